@@ -1,0 +1,3 @@
+#include "calfiles/frmCalFileRecall.h"
+
+void frmCalFileRecall::UpdateMtrxLoadProgressBar() {}

@@ -1,0 +1,3 @@
+#include "calfiles/frmCalFileSaveAs.h"
+
+void frmCalFileSaveAs::UpdateMtrxLoadProgressBar() {}

@@ -1,0 +1,30 @@
+#pragma once
+// The calibration-file making window. Only what the head link and the calibration
+// maths use of it exists so far.
+#include <QWidget>
+
+class QLineEdit;
+
+inline bool gbooFormCalFileMakeGeneralIsOpen = false;
+inline long geColorOrMonoDisplayTypeForCal = 1;  // 1 full-colour display, 2 monochrome
+inline bool gbooMakeNewMatrixFromMeas = false;
+
+class FormCalFileMakeGeneral : public QWidget {
+    Q_OBJECT
+public:
+    explicit FormCalFileMakeGeneral(QWidget* parent = nullptr);
+
+    // The unit's raw black X, Y, Z (hidden boxes).
+    QLineEdit* TextBlackX;
+    QLineEdit* TextBlackY;
+    QLineEdit* TextBlackZ;
+
+    void EnableCalBtns(bool enable);
+    void btnFreshQClmtrHookup_Click();
+    void FillInMeasQ_Clmtr_SN_etc_Texts();
+};
+
+FormCalFileMakeGeneral& FormCalFileMakeGeneralInstance();
+
+// Display type for new calibration files; 12 = all types.
+inline long geOlvanAutoSelectCalDisplayType = 12;

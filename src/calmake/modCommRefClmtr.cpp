@@ -1,0 +1,4 @@
+#include "calmake/modCommRefClmtr.h"
+
+void RefClmtrCommAccumTimerSub() {}
+void PR650StartupSequence() {}

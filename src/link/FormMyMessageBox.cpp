@@ -1,0 +1,136 @@
+#include "link/FormMyMessageBox.h"
+#include "platform/MessageSink.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <cmath>
+
+namespace {
+constexpr int kTwipsPerPixel = 15;
+int px(int twips) { return int(std::lround(double(twips) / kTwipsPerPixel)); }
+
+// The GUI sink: the program's own modal window, whose nested event loop keeps timers running.
+class WindowSink : public MessageSink {
+public:
+    int show(const QString&, int) override
+    {
+        FormMyMessageBox box;
+        box.Form_Load();
+        return box.exec();
+    }
+};
+} // namespace
+
+int ShowText(const QString& text, int buttons)
+{
+    gstrMyMsgBoxText = text;
+    gintMyMsgBoxButtons = buttons;
+    static WindowSink windowSink;
+    MessageSink* sink = CurrentMessageSink() ? CurrentMessageSink() : &windowSink;
+    const int answer = sink->show(text, buttons);
+    gintMyMsgBoxAnswer = answer;
+    return answer;
+}
+
+FormMyMessageBox::FormMyMessageBox(QWidget* parent) : QDialog(parent)
+{
+    setObjectName("FormMyMessageBox");
+    setModal(true);
+    setWindowTitle("Message");
+    setFixedSize(px(kClientWidth), px(kClientHeight));
+    QFont f("MS Sans Serif");
+    setFont(f);
+
+    Label1 = new QLabel(this);
+    Label1->setObjectName("Label1");
+    Label1->setGeometry(px(kLabelLeft), px(kLabelTop), px(kLabelWidth), px(kLabelHeight));
+    Label1->setWordWrap(true);
+    Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    auto button = [this](const char* name, const char* caption, int left) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(name);
+        b->setGeometry(px(left), px(kButtonTop), px(kButtonWidth), px(kButtonHeight));
+        b->setAutoDefault(false);
+        b->hide();
+        return b;
+    };
+    btnOK = button("btnOK", "OK", kLeftOK);
+    btnYes = button("btnYes", "Yes", kLeftYes);
+    btnCancel = button("btnCancel", "Cancel", kLeftCancel);
+    btnXX = button("btnXX", "XX", kLeftXX);
+    btnNo = button("btnNo", "No", kLeftNo);
+    connect(btnOK, &QPushButton::clicked, this, [this] { btnOK_Click(); });
+    connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancel_Click(); });
+    connect(btnYes, &QPushButton::clicked, this, [this] { btnYes_Click(); });
+    connect(btnNo, &QPushButton::clicked, this, [this] { btnNo_Click(); });
+}
+
+void FormMyMessageBox::Form_Load()
+{
+    auto place = [](QPushButton* b, int leftTwips) {
+        b->move(px(leftTwips), b->y());
+        b->show();
+    };
+    m_buttons = gintMyMsgBoxButtons;
+    switch (m_buttons) {
+    case vbOKOnly:
+        place(btnOK, kLeftCancel);
+        break;
+    case vbOKCancel:
+        place(btnOK, kLeftYes);
+        place(btnCancel, kLeftXX);
+        break;
+    case vbYesNoCancel:
+        place(btnYes, kLeftOK);
+        place(btnNo, kLeftCancel);
+        place(btnCancel, kLeftNo);
+        break;
+    case vbYesNo:
+        place(btnYes, kLeftCancel);
+        place(btnNo, kLeftXX);
+        break;
+    default:
+        break;  // any other code shows no button
+    }
+    // Upper left part of the work area, not centred.
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        const double wTw = double(area.width()) * kTwipsPerPixel;
+        const double hTw = double(area.height()) * kTwipsPerPixel;
+        const double left = std::round((wTw - 1 - double(width()) * kTwipsPerPixel) / 8);
+        const double top = std::round((hTw - 1 - double(height()) * kTwipsPerPixel) / 12);
+        move(area.left() + px(int(left)), area.top() + px(int(top)));
+    }
+    setWindowTitle(gstrMyMsgBoxText);
+    Label1->setText(gstrMyMsgBoxText);
+}
+
+void FormMyMessageBox::answer(int code)
+{
+    m_answered = true;
+    gintMyMsgBoxAnswer = code;
+    done(code);
+}
+
+void FormMyMessageBox::btnOK_Click() { answer(vbOK); }
+void FormMyMessageBox::btnCancel_Click() { answer(vbCancel); }
+void FormMyMessageBox::btnYes_Click() { answer(vbYes); }
+void FormMyMessageBox::btnNo_Click() { answer(vbNo); }
+
+void FormMyMessageBox::closeEvent(QCloseEvent* e)
+{
+    if (!m_answered)
+        answer(DefaultAnswerForButtons(m_buttons));
+    QDialog::closeEvent(e);
+}
+
+void FormMyMessageBox::reject()
+{
+    // Escape or the close box: Cancel where the set has it, No or OK otherwise.
+    if (!m_answered)
+        answer(DefaultAnswerForButtons(m_buttons));
+}

@@ -1,0 +1,58 @@
+#pragma once
+// The program's own modal message window and the message routine every window uses.
+#include <QDialog>
+#include <QString>
+#include <array>
+
+class QLabel;
+class QPushButton;
+
+// One call's data into the window and its answer back.
+inline QString gstrMyMsgBoxText;
+inline int gintMyMsgBoxButtons = 0;
+inline int gintMyMsgBoxAnswer = 0;
+
+// Button-set codes and answer codes, as the standard message box numbers them.
+enum MsgButtons { vbOKOnly = 0, vbOKCancel = 1, vbYesNoCancel = 3, vbYesNo = 4 };
+enum MsgAnswer { vbOK = 1, vbCancel = 2, vbYes = 6, vbNo = 7 };
+
+// Shows the text with a button set and returns the answer code. Timers keep running
+// while the box is up, so a reply handler may stack a second box on top.
+int ShowText(const QString& text, int buttons = vbOKOnly);
+
+class FormMyMessageBox : public QDialog {
+    Q_OBJECT
+public:
+    // Design geometry in twips (15 twips per pixel).
+    static constexpr int kClientWidth = 5745, kClientHeight = 3135;
+    static constexpr int kLabelLeft = 240, kLabelTop = 360, kLabelWidth = 5175, kLabelHeight = 1815;
+    static constexpr int kButtonTop = 2400, kButtonWidth = 1215, kButtonHeight = 615;
+    static constexpr int kLeftOK = 960, kLeftYes = 1680, kLeftCancel = 2280, kLeftXX = 3000, kLeftNo = 3600;
+
+    explicit FormMyMessageBox(QWidget* parent = nullptr);
+
+    QLabel* Label1;
+    QPushButton* btnOK;
+    QPushButton* btnYes;
+    QPushButton* btnCancel;
+    QPushButton* btnXX;
+    QPushButton* btnNo;
+
+    void Form_Load();
+    void btnOK_Click();
+    void btnCancel_Click();
+    void btnYes_Click();
+    void btnNo_Click();
+
+    // Left edge of a button in twips, as laid out by Form_Load.
+    static int TwipsOf(int pixels) { return pixels * 15; }
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void reject() override;
+
+private:
+    bool m_answered = false;
+    int m_buttons = 0;
+    void answer(int code);
+};

@@ -1,0 +1,194 @@
+#include "link/afrmMain.h"
+
+#include "calfiles/frmCalFileRecall.h"
+#include "calfiles/frmCalFileSaveAs.h"
+#include "calmake/FormCalFileMakeGeneral.h"
+#include "calmake/modCommRefClmtr.h"
+#include "colour/frmKelvinCalculator.h"
+#include "link/FormMyMessageBox.h"
+#include "link/modCommCode.h"
+#include "link/modUserCalRecord.h"
+#include "patterns/modVidPatGenComm.h"
+#include "platform/SerialPort.h"
+#include "platform/Shape.h"
+
+#include <QLineEdit>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <stdexcept>
+
+afrmMain::afrmMain(QWidget* parent) : QMainWindow(parent)
+{
+    setObjectName("afrmMain");
+    auto* central = new QWidget(this);
+    setCentralWidget(central);
+    auto* layout = new QVBoxLayout(central);
+
+    MSCommColormtr1 = new SerialPort("MSCommColormtr1", this);
+    MSCommColormtr1->setSettings("9600,n,8,1");
+    MSCommPatGen = new SerialPort("MSCommPatGen", this);
+    MSCommPatGen->setSettings("19200,n,8,1");
+    MSCommPatGen->setRtsHandshaking(true);
+    MSCommRefClmtr = new SerialPort("MSCommRefClmtr", this);
+    MSCommRefClmtr->setSettings("9600,n,8,1");
+
+    tmrAccumCommMsg = makeTimer("tmrAccumCommMsg", 50, &afrmMain::tmrAccumCommMsg_Timer);
+    tmrCommFlash = makeTimer("tmrCommFlash", 50, &afrmMain::tmrCommFlash_Timer);
+    timPauseAndReRunQCmd = makeTimer("timPauseAndReRunQCmd", 500, &afrmMain::timPauseAndReRunQCmd_Timer);
+    tmrWaitForMsgToClear = makeTimer("tmrWaitForMsgToClear", 300, &afrmMain::tmrWaitForMsgToClear_Timer);
+    tmrCommRefClmtrMsgAccum = makeTimer("tmrCommRefClmtrMsgAccum", 50, &afrmMain::tmrCommRefClmtrMsgAccum_Timer);
+    tmrPatGenCommMsgAccum = makeTimer("tmrPatGenCommMsgAccum", 50, &afrmMain::tmrPatGenCommMsgAccum_Timer);
+    TimerRefClmtrStartupDelay = makeTimer("TimerRefClmtrStartupDelay", 100, &afrmMain::TimerRefClmtrStartupDelay_Timer);
+
+    shpCommFlash2 = new Shape("shpCommFlash2", central);
+    shpCommFlash2->setFixedSize(16, 16);
+    auto edit = [central, layout](const char* name) {
+        auto* e = new QLineEdit(central);
+        e->setObjectName(name);
+        layout->addWidget(e);
+        return e;
+    };
+    txtCurrentMainFormCalFileName = edit("txtCurrentMainFormCalFileName");
+    FactoryCommReply = edit("FactoryCommReply");
+    TextErrByte = edit("TextErrByte");
+    FactoryCommReply->setVisible(gbooFactoryMenusVisible);
+    TextErrByte->setVisible(gbooFactoryMenusVisible);
+    layout->addWidget(shpCommFlash2);
+}
+
+afrmMain::~afrmMain() = default;
+
+QTimer* afrmMain::makeTimer(const char* name, int intervalMs, void (afrmMain::*handler)())
+{
+    auto* t = new QTimer(this);
+    t->setObjectName(name);
+    t->setInterval(intervalMs);
+    connect(t, &QTimer::timeout, this, handler);
+    return t;
+}
+
+afrmMain& MainForm()
+{
+    static afrmMain* form = new afrmMain;
+    return *form;
+}
+
+int afrmMain::ShowText(const QString& text, int buttons) { return ::ShowText(text, buttons); }
+
+bool afrmMain::Is_USB_gSN_Valid_or_Comm_Port_Open() { return MSCommColormtr1->portOpen(); }
+
+void afrmMain::PurgeMScommColormtr1Input_buffer()
+{
+    gstrAccumCommMsg[0].clear();
+    if (MSCommColormtr1->portOpen())
+        MSCommColormtr1->input();
+}
+
+void afrmMain::If_MSCommColormtr1_IsOpenThenCloseIt()
+{
+    if (MSCommColormtr1->portOpen())
+        MSCommColormtr1->setPortOpen(false);
+}
+
+void afrmMain::tmrAccumCommMsg_Timer()
+{
+    try {
+        AccumTick();
+    } catch (...) {
+        tmrAccumCommMsg->stop();
+        if (!IsFactoryModeForOneDisplayType()) {
+            ReportCommPortNotOpenAtSend(4);
+        } else if (gbooFormCalFileMakeGeneralIsOpen) {
+            MainCommMenuScrollDown();
+            FormCalFileMakeGeneralInstance().btnFreshQClmtrHookup_Click();
+        }
+        gbooWaitingForClmtrReply = false;
+    }
+}
+
+void afrmMain::AccumTick()
+{
+    tmrAccumCommMsg->stop();
+    QByteArray& reply = gstrAccumCommMsg[0];
+    if (MSCommColormtr1->portOpen()) {
+        const QByteArray got = MSCommColormtr1->input();
+        if (!got.isEmpty()) {
+            reply.append(got);
+            gintClmtrSilentTicks = 0;
+            if (gbooFactoryMenusVisible) {
+                const qsizetype n = reply.size();
+                FactoryCommReply->setText(QStringLiteral("accum reply: %1 bytes: ").arg(n) + QString::fromLatin1(reply));
+                if (n == gintClmtrExpectedReplyLen && n >= 3 && reply.contains('<'))
+                    TextErrByte->setText(QString::fromLatin1(reply.mid(n - 3, 2)));
+            }
+        }
+    }
+    if (reply.size() >= gintClmtrExpectedReplyLen) {
+        FlashCommActivityLamp();
+        gbooWaitingForClmtrReply = false;
+        gintClmtrResendCount = 0;
+        RunAfterGotResponseCascade();
+        return;
+    }
+    ++gintClmtrSilentTicks;
+    if (gintClmtrSilentTicks < kClmtrTimeoutTicks) {
+        tmrAccumCommMsg->start();
+        if (geResponseCascadeStep == 13) {
+            if (!gbooFrmCalFileRecallIsOpen)
+                ::ShowText("You are accessing a nonexistant form CalFileRecallForm", vbOKOnly);
+            frmCalFileRecall::UpdateMtrxLoadProgressBar();
+        } else if (geResponseCascadeStep == 14) {
+            if (!gbooFrmCalFileSaveAsIsOpen)
+                ::ShowText("You are accessing a nonexistant form FrmCalFileSaveAs", vbOKOnly);
+            frmCalFileSaveAs::UpdateMtrxLoadProgressBar();
+        }
+        return;
+    }
+    // Time-out: resend, or report after the last attempt.
+    gbooWaitingForClmtrReply = false;
+    ++gintClmtrResendCount;
+    if (gintClmtrResendCount < kClmtrMaxSends) {
+        reply.clear();
+        SendMsgToColorimeterAndStartAccumTimer(gstrClmtrLastMsg);
+    } else {
+        ReportColorimeterNotResponding();
+    }
+}
+
+void afrmMain::tmrCommFlash_Timer()
+{
+    tmrCommFlash->stop();
+    shpCommFlash2->setFillColor(0x80000004);
+}
+
+void afrmMain::timPauseAndReRunQCmd_Timer()
+{
+    timPauseAndReRunQCmd->stop();
+    SendMsgToColorimeterAndStartAccumTimer(gstrClmtrLastMsg);
+}
+
+void afrmMain::tmrWaitForMsgToClear_Timer()
+{
+    tmrWaitForMsgToClear->stop();
+    PurgeMScommColormtr1Input_buffer();
+    timPauseAndReRunQCmd->setInterval(500);
+    timPauseAndReRunQCmd->start();
+}
+
+void afrmMain::tmrCommRefClmtrMsgAccum_Timer()
+{
+    tmrCommRefClmtrMsgAccum->stop();
+    RefClmtrCommAccumTimerSub();
+}
+
+void afrmMain::tmrPatGenCommMsgAccum_Timer() { VPGCommAccumTimerSub(); }
+
+void afrmMain::TimerRefClmtrStartupDelay_Timer()
+{
+    TimerRefClmtrStartupDelay->stop();
+    PR650StartupSequence();
+}
+
+void afrmMain::TurnOffMeasurementProcess() {}
+
+void afrmMain::MainCommMenuScrollDown() {}

@@ -1,0 +1,233 @@
+#include "link/modCommCode.h"
+
+#include "calmake/FormCalFileMakeGeneral.h"
+#include "flicker/modFFT_run.h"
+#include "link/FormMyMessageBox.h"
+#include "link/afrmMain.h"
+#include "link/modParse_xyy.h"
+#include "platform/AppVersion.h"
+#include "platform/SerialPort.h"
+#include "platform/Shape.h"
+
+#include <QLineEdit>
+#include <QTimer>
+
+namespace {
+const QString CR = QStringLiteral("\r");
+const QString LF = QStringLiteral("\n");
+
+QString Latin1(const QByteArray& b) { return QString::fromLatin1(b); }
+
+// The message without its carriage return, as the reports print it.
+QString LastMsgWithoutCR() { return Latin1(gstrClmtrLastMsg.left(gstrClmtrLastMsg.size() - 1)); }
+
+QString VersionText()
+{
+    return QStringLiteral("%1.%2.%3").arg(App_Major).arg(App_Minor).arg(App_Revision);
+}
+
+void BookkeepingSend(const QByteArray& cmd, const QByteArray& msg, int replyLen, long nextStep)
+{
+    if (cmd != gstrClmtrLastCmd && gbooWaitingForClmtrReply) {
+        ShowText("We are waiting for a response from the previous command", vbOKOnly);
+        // The tick kept running while the box was up; the reply may have come meanwhile.
+        if (gbooWaitingForClmtrReply)
+            return;
+        ShowText("It will be sent now, the comm was received or timed out", vbOKOnly);
+    }
+    gstrClmtrLastCmd = cmd;
+    gbooWaitingForClmtrReply = true;
+    geResponseCascadeStep = nextStep;
+    gintClmtrExpectedReplyLen = replyLen;
+    gstrClmtrLastMsg = msg + '\r';
+    SendMsgToColorimeterAndStartAccumTimer(gstrClmtrLastMsg);
+}
+} // namespace
+
+QString NowText() { return QDateTime::currentDateTime().toString("M/d/yyyy h:mm:ss AP"); }
+
+void SendCmdToColorimeterAndSetResponseCascade(const QByteArray& cmd, int replyLen, long nextStep)
+{
+    BookkeepingSend(cmd, cmd, replyLen, nextStep);
+}
+
+void SendBinaryCmdToColorimeterAndSetResponseCascade(const QByteArray& block, int replyLen, long nextStep)
+{
+    glngClmtrBinarySend = 1;
+    BookkeepingSend(block, block, replyLen, nextStep);
+    glngClmtrBinarySend = 0;
+}
+
+void SendMsgToColorimeterAndStartAccumTimer(const QByteArray& msg)
+{
+    afrmMain& f = MainForm();
+    f.tmrAccumCommMsg->stop();
+    if (f.Is_USB_gSN_Valid_or_Comm_Port_Open()) {
+        PurgeAndSendRawMsgToColorimeter(msg);
+        f.tmrAccumCommMsg->start();
+    } else {
+        ReportCommPortNotOpenAtSend(1);
+    }
+}
+
+void PurgeAndSendRawMsgToColorimeter(const QByteArray& msg)
+{
+    afrmMain& f = MainForm();
+    f.tmrAccumCommMsg->stop();
+    if (f.Is_USB_gSN_Valid_or_Comm_Port_Open()) {
+        f.PurgeMScommColormtr1Input_buffer();
+        gintClmtrSilentTicks = 0;
+        WriteMsgToColorimeterCommPort(msg);
+    } else {
+        ReportCommPortNotOpenAtSend(2);
+    }
+}
+
+void WriteMsgToColorimeterCommPort(const QByteArray& msg)
+{
+    SerialPort* port = MainForm().MSCommColormtr1;
+    if (msg.isEmpty() || !port->portOpen())
+        return;
+    // Text and binary messages are both bytes on the wire; a write error loses the message.
+    port->output(msg);
+}
+
+void SendStopCmdToColorimeter()
+{
+    if (MainForm().Is_USB_gSN_Valid_or_Comm_Port_Open())
+        PurgeAndSendRawMsgToColorimeter(QByteArray("X\r"));
+}
+
+void OpenColorimeterCommPort()
+{
+    const int n = gintMScommColormtr1PortNo;
+    if (n <= 0 || n == 255)
+        return;
+    SerialPort* port = MainForm().MSCommColormtr1;
+    QString message;
+    if (port->portOpen() && !port->setPortOpen(false))
+        message = "Com Error: Error caused by trying to close MScommColormtr1";
+    else if (!port->setCommPort(n))
+        message = QStringLiteral("Com Error: Error caused by setting MSCommColormtr1.CommPort = %1").arg(n);
+    else if (!port->setPortOpen(true))
+        message = QStringLiteral("Com Error: Error caused by setting MSCommColormtr1.PortOpen where port no =  %1").arg(n);
+    if (message.isEmpty()) {
+        gbooClmtrHookedUp = true;
+        return;
+    }
+    ShowText(message, vbOKOnly);
+    ReportCommPortNotOpenAtSend(3);
+}
+
+void InitializePublicCommVariables()
+{
+    gintClmtrSilentTicks = 0;
+    gstrAccumCommMsg[0].clear();
+    gstrAccumFlickerMsg[0].clear();
+    gbooContinuousMeasure = false;
+    gdouRaw_x = gdouRaw_y = gdouRaw_Y = 0;
+    gdouRawX = gdouRawY = gdouRawZ = 0;
+    gbooClmtrHookedUp = false;
+    gbooFlickerRunning = false;
+    gintBadMeasReplyCount = 0;
+    geResponseCascadeStep = 52;
+    gstrClmtrLastMsg.clear();
+    gintClmtrExpectedReplyLen = 0;
+    gintClmtrRange[0] = 0;
+    gintFlickerRangeLastUsed[0] = 0;
+    gintFlickerRangeChangeCountdown[0] = 0;
+    glngFFT_GraphLeft = glngFFT_GraphTop = glngFFT_GraphRight = glngFFT_GraphHeight = 0;
+    gbooGrabOneFlickerCalRatio = false;
+    gbooUseFlickerCal = false;
+    gbooFFTcalModeRunning = false;
+    gbooGotFlickerCalRange2 = false;
+    gbooGotFlickerCalRange4 = false;
+    gbooGotFlickerCalRange6 = false;
+    gbooFFT_CalArraysLoaded = false;
+    geFFT_TimerStep = 2;
+    glngWaitThenRunRoutine = 0;
+}
+
+void ReportCommPortNotOpenAtSend(int code)
+{
+    afrmMain& f = MainForm();
+    const int n = gintMScommColormtr1PortNo;
+    f.txtCurrentMainFormCalFileName->setText(QString());
+    gbooStartupStringReceived = false;
+    f.TurnOffMeasurementProcess();
+
+    QString label = n == 255 ? QStringLiteral("USB Port. Perhaps unplug and re-plug USB connecton.")
+                             : QStringLiteral("Comm Port %1").arg(n);
+    int answer;
+    if (n < 0) {
+        label = "Port Closed";
+        answer = ShowText("Choose a Comm Port for the Colorimeter.", vbOKCancel);
+    } else if (n == 0) {
+        answer = ShowText("USB port Not Connecting.", vbOKCancel);
+    } else {
+        f.MainCommMenuScrollDown();
+        answer = ShowText(QStringLiteral("Error: %1.  We are trying to automatically connect to a Colorimeter, but")
+                                  .arg(code)
+                              + CR + "the Colorimeter is not responding (on " + label + ").",
+                          vbOKCancel);
+    }
+    if (answer == vbOK)
+        return;
+    ShowText("Com failed to receive expected bytes" + NowText() + CR + "Message Sent: " + LastMsgWithoutCR() + CR
+                 + "Number of Bytes Expected = " + QString::number(gintClmtrExpectedReplyLen) + CR
+                 + "Number of Bytes Received" + QString::number(gstrAccumCommMsg[0].size()) + CR + CR
+                 + gstrProductName + " Program Version: " + VersionText() + CR + LF
+                 + "Please Select a port from the menu: 'Setup / Comm / Colorimeter Comm' ." + CR + LF
+                 + "The port previously used was: " + label,
+             vbOKOnly);
+}
+
+void ReportColorimeterNotResponding()
+{
+    afrmMain& f = MainForm();
+    const int n = gintMScommColormtr1PortNo;
+    f.txtCurrentMainFormCalFileName->setText(QString());
+    const QString label = n == 255 ? QStringLiteral("USB Port")
+                          : n == -1 ? QStringLiteral("Comm Port Closed")
+                          : n == 0  ? QStringLiteral("USB Not Finding Colorimeter")
+                                    : QStringLiteral("Comm Port %1").arg(n);
+    const int answer = ShowText("This program attempted to auto hookup with the colorimeter." + CR
+                                    + "The Colorimeter is not responding (on " + label + ").",
+                                vbOKCancel);
+    if (answer != vbOK) {
+        const QByteArray& got = gstrAccumCommMsg[0];
+        ShowText(label + " is selected. The PC failed to receive expected bytes." + CR + CR
+                     + "Message Sent: " + LastMsgWithoutCR() + CR
+                     + "Message Received: " + Latin1(got) + CR
+                     + "Number of Bytes Expected = " + QString::number(gintClmtrExpectedReplyLen) + CR
+                     + "Number of Bytes Received" + QString::number(got.size()) + CR
+                     + "ReTry Count: " + QString::number(gintClmtrResendCount) + CR
+                     + "Time Meas Btn  : " + (gvarTimeMeasBtn.isValid() ? gvarTimeMeasBtn.toString("M/d/yyyy h:mm:ss AP") : QString()) + CR
+                     + "Time of Failure: " + NowText() + CR + CR
+                     + "Please check that the proper Comm Port is selected." + CR
+                     + "   .. Menu: Setup / Comm Port# (# to which the Colorimeter is attached." + CR + CR
+                     + "If the Comm Port is correctly chosen, Please Try the Command Again." + CR + CR
+                     + "If the problem persists, please check that" + CR
+                     + "   The Colorimeter is Connected to the Serial Comm Plug." + CR
+                     + "   The Colorimeter is Connected to Power (USB Style 5v Power Plug)." + CR + CR
+                     + "As an extreme troubleshooting measure, you may:" + CR
+                     + "  1. Change the automatic RTS/CTS setting in the comm port to OFF:" + CR
+                     + "     Open: 'Start/ Control Panel / System / Hardware / Device Manager / Ports (choose Comm Port #)'" + CR
+                     + "     Port Settings / Advanced / RTS_CTS_Automatic turned to OFF.  " + CR
+                     + "  2. Unplug and replug power to the colorimeter." + CR
+                     + "  3. Quit and Restart the " + gstrProductName + " Colorimeter Program." + CR
+                     + "  4. Restart the PC." + CR + CR
+                     + " " + gstrProductName + "  v " + VersionText(),
+                 vbOKOnly);
+    }
+    gbooStartupStringReceived = false;
+    if (gbooFormCalFileMakeGeneralIsOpen)
+        FormCalFileMakeGeneralInstance().EnableCalBtns(true);
+}
+
+void FlashCommActivityLamp()
+{
+    afrmMain& f = MainForm();
+    f.shpCommFlash2->setFillColor(0x8080FF);
+    f.tmrCommFlash->start();
+}

@@ -1,0 +1,42 @@
+#pragma once
+// The command link to the colorimeter head: one outstanding command, replies collected
+// by the main window's 50 ms tick, resends after 40 silent ticks, failure reports.
+#include <QByteArray>
+#include <QDateTime>
+#include <array>
+
+// Port number: 1..16 a COM port, 255 the USB entry, 0 the USB entry with no head, -1 none.
+inline int gintMScommColormtr1PortNo = -1;
+inline bool gbooClmtrHookedUp = false;          // the program opened the port
+inline bool gbooWaitingForClmtrReply = false;   // a bookkeeping send awaits its reply
+inline QByteArray gstrClmtrLastCmd;             // last bookkeeping command, no CR
+inline QByteArray gstrClmtrLastMsg;             // what a resend repeats, CR included
+inline long glngClmtrBinarySend = 0;            // 1 while a binary block is sent
+inline int gintClmtrExpectedReplyLen = 0;
+inline long geResponseCascadeStep = 52;         // next-step code of the awaited reply
+inline std::array<QByteArray, 10> gstrAccumCommMsg;  // 0: the main head; 1..9 the multi-head window
+inline int gintClmtrSilentTicks = 0;
+inline int gintClmtrResendCount = 0;
+inline int gintBadMeasReplyCount = 0;
+inline QDateTime gvarTimeMeasBtn;               // last Measure command, shown in the failure report
+
+inline constexpr int kClmtrTimeoutTicks = 40;   // 2 s without a byte
+inline constexpr int kClmtrMaxSends = 4;        // first send and three resends
+
+void SendCmdToColorimeterAndSetResponseCascade(const QByteArray& cmd, int replyLen, long nextStep);
+void SendBinaryCmdToColorimeterAndSetResponseCascade(const QByteArray& block, int replyLen, long nextStep);
+void SendMsgToColorimeterAndStartAccumTimer(const QByteArray& msg);
+void PurgeAndSendRawMsgToColorimeter(const QByteArray& msg);
+void WriteMsgToColorimeterCommPort(const QByteArray& msg);
+void SendStopCmdToColorimeter();
+void OpenColorimeterCommPort();
+void InitializePublicCommVariables();
+void ReportCommPortNotOpenAtSend(int code);
+void ReportColorimeterNotResponding();
+void FlashCommActivityLamp();
+
+// Date and time as the reports print them.
+QString NowText();
+
+// The reply dispatcher: runs the handler that the next-step code names.
+void RunAfterGotResponseCascade();

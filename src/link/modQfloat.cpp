@@ -1,0 +1,151 @@
+#include "link/modQfloat.h"
+
+#include "link/FormMyMessageBox.h"
+
+#include <QLocale>
+#include <cmath>
+
+namespace {
+
+// Sign bit, 15-bit mantissa, exponent byte where 0..128 count up and 129..255 are
+// negative: 0x80 is +128 in both 3-byte readers.
+double unpack3(const QByteArray& bytes, double mantissaScale)
+{
+    int b1 = static_cast<unsigned char>(bytes[0]);
+    const int b2 = static_cast<unsigned char>(bytes[1]);
+    const int b3 = static_cast<unsigned char>(bytes[2]);
+    const bool negative = b1 >= 128;
+    if (negative)
+        b1 -= 128;
+    const int e = b3 <= 128 ? b3 : b3 - 256;
+    const double v = std::ldexp((b1 * 256 + b2) / mantissaScale, e);
+    return negative ? -v : v;
+}
+
+bool isNumberChar(QChar c)
+{
+    const ushort u = c.unicode();
+    return u >= 43 && u <= 57 && u != 47;  // + , - . 0-9
+}
+
+}  // namespace
+
+double UnpackQ_float(const QByteArray& bytes)
+{
+    if (bytes.size() < 3) {
+        ShowText(QStringLiteral("error in function UnpackQ_float"));
+        return 0.0;
+    }
+    return unpack3(bytes, 32768.0);
+}
+
+double UnpackQ_floatMeasurement(const QByteArray& bytes)
+{
+    if (bytes.size() < 3) {
+        ShowText(QStringLiteral("error in function UnpackQ_float"));
+        return 0.0;
+    }
+    return unpack3(bytes, 65536.0);
+}
+
+QByteArray PackQ_float(double x, bool* ok)
+{
+    if (ok)
+        *ok = true;
+    if (x == 0.0)
+        return QByteArray(3, '\0');
+
+    const auto refuse = [ok]() {
+        ShowText(QStringLiteral("bad q_string conversion"));
+        if (ok)
+            *ok = false;
+        return QByteArray();
+    };
+    if (!std::isfinite(x))
+        return refuse();
+
+    const bool negative = x < 0.0;
+    const double a = std::fabs(x);
+    int e = static_cast<int>(std::floor(std::log(a) / std::log(2.0))) + 1;
+    double t = std::floor(std::ldexp(a, -e) * 32768.0 + 0.5);
+    if (t >= 32768.0) {  // rounding reached 1.0, or the logarithm came out one too small
+        t = t / 2.0;
+        e = e + 1;
+    }
+    // Outside 2^-128 .. just below 2^128 the exponent byte would wrap and read back as
+    // a wholly different number: too small is zero, too large is refused.
+    if (e < -127)
+        return QByteArray(3, '\0');
+    if (e > 128)
+        return refuse();
+
+    int high = static_cast<int>(std::floor(t / 256.0));
+    const int low = static_cast<int>(t) - high * 256;
+    if (negative)
+        high += 128;
+    const int expByte = e >= 0 ? e : e + 256;
+
+    QByteArray out(3, '\0');
+    out[0] = static_cast<char>(high);
+    out[1] = static_cast<char>(low);
+    out[2] = static_cast<char>(expByte);
+    return out;
+}
+
+double Convert_qfloat_String2Real(const QByteArray& text)
+{
+    if (text.size() < 4) {
+        ShowText(QStringLiteral("error in Convert_qfloat_String2Real"));
+        return 0.0;
+    }
+    const auto byteAt = [&text](int i) { return static_cast<int>(static_cast<unsigned char>(text[i])); };
+    const int m = byteAt(2) * 256 + byteAt(3);
+    int e = byteAt(1);
+    if (e >= 128)
+        e -= 256;
+    const double v = std::ldexp(m / 65536.0, e);
+    return byteAt(0) >= 1 ? -v : v;
+}
+
+double TryCDbl(const QString& text)
+{
+    bool ok = false;
+    const double v = QLocale().toDouble(text, &ok);
+    // A Double read from text is always finite; "inf", "nan" and overflow are not numbers here.
+    if (!ok || !std::isfinite(v)) {
+        gbooCDblOK = false;
+        return 0.0;
+    }
+    gbooCDblOK = true;
+    return v;
+}
+
+double Safe_CDbl(const QString& text)
+{
+    if (text.isEmpty())
+        return 0.0;
+
+    double v = TryCDbl(text);
+    if (gbooCDblOK)
+        return v;
+
+    QString rest = text;
+    while (!rest.isEmpty() && !isNumberChar(rest.at(0)))
+        rest = rest.mid(1).left(100);
+    if (rest.isEmpty())
+        return 0.0;
+
+    qsizetype n = 0;
+    while (n < rest.size() && isNumberChar(rest.at(n)))
+        ++n;
+    QString run = rest.left(n);
+    if (run.contains(QStringLiteral("--")))
+        return 0.0;
+
+    v = TryCDbl(run);
+    if (gbooCDblOK)
+        return v;
+
+    run.replace(QLatin1Char('.'), QLatin1Char(','));
+    return TryCDbl(run);
+}

@@ -1,0 +1,20 @@
+#pragma once
+// The head's own number formats: the 3-byte HeadFloat3 (calibration records), its
+// measurement variant (worth half, used in readings) and the 4-byte HeadFloat4.
+#include <QByteArray>
+#include <QString>
+
+inline bool gbooCDblOK = false;  // set by TryCDbl
+
+// First three bytes as HeadFloat3.
+double UnpackQ_float(const QByteArray& bytes);
+// First three bytes in the measurement variant: half the HeadFloat3 value.
+double UnpackQ_floatMeasurement(const QByteArray& bytes);
+// Packs a Double as HeadFloat3. On failure shows the conversion message, sets *ok false
+// and returns an empty array.
+QByteArray PackQ_float(double x, bool* ok = nullptr);
+// First four characters (one byte each) as HeadFloat4.
+double Convert_qfloat_String2Real(const QByteArray& text);
+
+double Safe_CDbl(const QString& text);
+double TryCDbl(const QString& text);

@@ -1,0 +1,130 @@
+#include "platform/SerialPort.h"
+#include "platform/SettingsStore.h"
+
+#include <QSerialPort>
+#include <QSet>
+#include <QStringList>
+
+namespace {
+QSet<QString>& heldPaths()
+{
+    static QSet<QString> held;
+    return held;
+}
+} // namespace
+
+SerialPort::SerialPort(const QString& name, QObject* parent) : QObject(parent), m_port(new QSerialPort(this))
+{
+    setObjectName(name);
+    connect(m_port, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError e) {
+        // An unplugged device: close cleanly so the next exchange reports it.
+        if (e == QSerialPort::ResourceError && m_port->isOpen()) {
+            closeQuietly();
+            emit lost();
+        }
+    });
+}
+
+SerialPort::~SerialPort() { closeQuietly(); }
+
+QString SerialPort::PortKey(int n)
+{
+    return n == 255 ? QStringLiteral("USB") : QStringLiteral("Comm%1").arg(n);
+}
+
+QString SerialPort::DevicePathForPort(int n)
+{
+    if (n == 255)
+        return GetSetting("Ports", PortKey(n), "/dev/ttyUSB0");
+    if (n < 1 || n > 16)
+        return {};
+    return GetSetting("Ports", PortKey(n), QStringLiteral("/dev/ttyS%1").arg(n - 1));
+}
+
+bool SerialPort::IsHeldByProgram(const QString& path) { return heldPaths().contains(path); }
+
+bool SerialPort::setCommPort(int n, QString* error)
+{
+    if (portOpen() || DevicePathForPort(n).isEmpty()) {
+        if (error)
+            *error = portOpen() ? "Port already open" : "Invalid port number";
+        return false;
+    }
+    m_commPort = n;
+    return true;
+}
+
+bool SerialPort::portOpen() const { return m_port->isOpen(); }
+
+void SerialPort::closeQuietly()
+{
+    if (m_port->isOpen())
+        m_port->close();
+    if (!m_path.isEmpty())
+        heldPaths().remove(m_path);
+    m_path.clear();
+}
+
+bool SerialPort::setPortOpen(bool open, QString* error)
+{
+    if (!open) {
+        closeQuietly();
+        return true;
+    }
+    if (portOpen()) {
+        if (error)
+            *error = "Port already open";
+        return false;
+    }
+    const QString path = DevicePathForPort(m_commPort);
+    if (path.isEmpty() || heldPaths().contains(path)) {
+        if (error)
+            *error = path.isEmpty() ? "Invalid port number" : "Port already in use";
+        return false;
+    }
+    m_port->setPortName(path);
+    if (!m_port->open(QIODevice::ReadWrite)) {
+        if (error)
+            *error = m_port->errorString();
+        m_port->clearError();
+        return false;
+    }
+    const QStringList parts = m_settings.split(',');
+    // Line settings may be refused by a pseudo-terminal; that is not a port failure.
+    m_port->setBaudRate(parts.value(0, "9600").toInt());
+    const QString parity = parts.value(1, "n").toLower();
+    m_port->setParity(parity == "e" ? QSerialPort::EvenParity
+                      : parity == "o" ? QSerialPort::OddParity : QSerialPort::NoParity);
+    m_port->setDataBits(parts.value(2, "8") == "7" ? QSerialPort::Data7 : QSerialPort::Data8);
+    m_port->setStopBits(parts.value(3, "1") == "2" ? QSerialPort::TwoStop : QSerialPort::OneStop);
+    m_port->setFlowControl(m_rts ? QSerialPort::HardwareControl : QSerialPort::NoFlowControl);
+    m_port->clearError();
+    m_path = path;
+    heldPaths().insert(path);
+    return true;
+}
+
+QByteArray SerialPort::input()
+{
+    if (!portOpen())
+        return {};
+    m_port->waitForReadyRead(0);  // take what the device holds now, without blocking
+    return m_port->readAll();
+}
+
+int SerialPort::inBufferCount()
+{
+    if (!portOpen())
+        return 0;
+    m_port->waitForReadyRead(0);
+    return int(m_port->bytesAvailable());
+}
+
+bool SerialPort::output(const QByteArray& bytes)
+{
+    if (!portOpen())
+        return false;
+    const bool ok = m_port->write(bytes) == bytes.size();
+    m_port->flush();
+    return ok;
+}

@@ -1,0 +1,56 @@
+#pragma once
+// A serial port as the program's windows use it: a port number, fixed line settings,
+// an open state, binary input of everything held and output of text or bytes.
+// Port numbers map to device paths through the settings section "Ports".
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+class QSerialPort;
+
+class SerialPort : public QObject {
+    Q_OBJECT
+public:
+    explicit SerialPort(const QString& name, QObject* parent = nullptr);
+    ~SerialPort() override;
+
+    // "9600,n,8,1" style line settings.
+    void setSettings(const QString& settings) { m_settings = settings; }
+    QString settings() const { return m_settings; }
+    void setRtsHandshaking(bool on) { m_rts = on; }
+
+    int commPort() const { return m_commPort; }
+    // Fails for an open port or a number without a device (outside 1..16 and 255).
+    bool setCommPort(int n, QString* error = nullptr);
+
+    bool portOpen() const;
+    // Opens or closes; an open fails when the device cannot be opened or the program
+    // already holds it on another port object.
+    bool setPortOpen(bool open, QString* error = nullptr);
+
+    // Everything received so far, removed from the port.
+    QByteArray input();
+    int inBufferCount();
+    // Writes the bytes; false when the port is closed or the write failed.
+    bool output(const QByteArray& bytes);
+
+    QString devicePath() const { return m_path; }
+
+    // "Comm1".."Comm16" and "USB" (255) in the section "Ports".
+    static QString DevicePathForPort(int n);
+    static QString PortKey(int n);
+    // True when the device path is held open by one of the program's ports.
+    static bool IsHeldByProgram(const QString& path);
+
+signals:
+    // The device disappeared and the port was closed.
+    void lost();
+
+private:
+    void closeQuietly();
+    QSerialPort* m_port;
+    QString m_settings = "9600,n,8,1";
+    bool m_rts = false;
+    int m_commPort = 1;
+    QString m_path;
+};

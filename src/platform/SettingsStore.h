@@ -1,0 +1,28 @@
+#pragma once
+// The per-user settings store: application "Olvan Colorimeter", sections and keys as
+// the windows name them, every value kept as text.
+#include <QString>
+
+class SettingsBackend {
+public:
+    virtual ~SettingsBackend() = default;
+    virtual bool contains(const QString& section, const QString& key) = 0;
+    virtual QString get(const QString& section, const QString& key) = 0;
+    virtual void save(const QString& section, const QString& key, const QString& value) = 0;
+};
+
+inline const char* const kSettingsAppName = "Olvan Colorimeter";
+
+// A missing key yields the default.
+QString GetSetting(const QString& section, const QString& key, const QString& defaultValue = {});
+void SaveSetting(const QString& section, const QString& key, const QString& value);
+
+// Text forms of the values the windows keep: Booleans as "True"/"False", Doubles with
+// "." (read back with either separator).
+QString BoolText(bool value);
+QString DoubleText(double value);
+
+// Replaces the backend (tests record writes with their own); nullptr restores the INI store.
+void SetSettingsBackend(SettingsBackend* backend);
+// Path of the INI file the default backend uses.
+QString SettingsFilePath();

@@ -126,7 +126,7 @@ void TstQfloat::packOutsideRange_data()
     QTest::newRow("2^128 refused") << std::ldexp(1.0, 128) << false << QByteArray();
     QTest::newRow("-1e39 refused") << -1e39 << false << QByteArray();
     QTest::newRow("1e300 refused") << 1e300 << false << QByteArray();
-    QTest::newRow("infinity refused") << INFINITY << false << QByteArray();
+    QTest::newRow("infinity refused") << double(INFINITY) << false << QByteArray();
     QTest::newRow("nan refused") << double(NAN) << false << QByteArray();
 }
 

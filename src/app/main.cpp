@@ -1,12 +1,22 @@
 #include "link/afrmMain.h"
 
 #include <QApplication>
+#include <QTimer>
+#include <cstdio>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Olvan Colorimeter");
     afrmMain& main = MainForm();
-    main.show();
+    main.show();  // the window's Form_Load runs as it is first shown; Form_Unload when it closes
+    // Start-up timing: announce the shown window and leave at once.
+    if (qEnvironmentVariableIsSet("QCOLORIMETER_EXIT_WHEN_SHOWN")) {
+        QTimer::singleShot(0, [] {
+            std::puts("shown");
+            std::fflush(stdout);
+            QCoreApplication::exit(0);
+        });
+    }
     return app.exec();
 }

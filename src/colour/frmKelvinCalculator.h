@@ -1,3 +1,8 @@
 #pragma once
 // Factory mode: the main window shows its factory menus and diagnostic boxes.
 inline bool gbooFactoryMenusVisible = false;
+
+inline bool gbooFrmKelvinCalculatorOpen = false;
+
+// Shows or hides the main window's factory menus and diagnostic boxes.
+void SetFactoryMenusVisible(bool visible);

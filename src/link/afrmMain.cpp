@@ -54,6 +54,8 @@ afrmMain::afrmMain(QWidget* parent) : QMainWindow(parent)
     FactoryCommReply->setVisible(gbooFactoryMenusVisible);
     TextErrByte->setVisible(gbooFactoryMenusVisible);
     layout->addWidget(shpCommFlash2);
+    BuildMeasureControls(central);
+    BuildStartupControls(central);
 }
 
 afrmMain::~afrmMain() = default;
@@ -114,6 +116,7 @@ void afrmMain::AccumTick()
         const QByteArray got = MSCommColormtr1->input();
         if (!got.isEmpty()) {
             reply.append(got);
+            DropStrayAutoRangeAnswer(reply);
             gintClmtrSilentTicks = 0;
             if (gbooFactoryMenusVisible) {
                 const qsizetype n = reply.size();
@@ -189,6 +192,3 @@ void afrmMain::TimerRefClmtrStartupDelay_Timer()
     PR650StartupSequence();
 }
 
-void afrmMain::TurnOffMeasurementProcess() {}
-
-void afrmMain::MainCommMenuScrollDown() {}

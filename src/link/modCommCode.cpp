@@ -36,6 +36,8 @@ void BookkeepingSend(const QByteArray& cmd, const QByteArray& msg, int replyLen,
         ShowText("It will be sent now, the comm was received or timed out", vbOKOnly);
     }
     gstrClmtrLastCmd = cmd;
+    if (cmd.startsWith("J8"))
+        gbooAutoRangeAnswerPending = false;  // this exchange awaits that answer itself
     gbooWaitingForClmtrReply = true;
     geResponseCascadeStep = nextStep;
     gintClmtrExpectedReplyLen = replyLen;

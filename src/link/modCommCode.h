@@ -19,6 +19,7 @@ inline int gintClmtrSilentTicks = 0;
 inline int gintClmtrResendCount = 0;
 inline int gintBadMeasReplyCount = 0;
 inline QDateTime gvarTimeMeasBtn;               // last Measure command, shown in the failure report
+inline bool gbooAutoRangeAnswerPending = false;  // a "J8" answer nobody awaits may still arrive
 
 inline constexpr int kClmtrTimeoutTicks = 40;   // 2 s without a byte
 inline constexpr int kClmtrMaxSends = 4;        // first send and three resends
@@ -40,3 +41,6 @@ QString NowText();
 
 // The reply dispatcher: runs the handler that the next-step code names.
 void RunAfterGotResponseCascade();
+bool IsColorimeterResponseValid();
+// Removes an unawaited "J8" answer from the front of the collected reply.
+void DropStrayAutoRangeAnswer(QByteArray& reply);

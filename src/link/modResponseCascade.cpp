@@ -1,10 +1,175 @@
+// The reply dispatcher and its step table.
+#include "calfiles/frmCalFileEditMakeWhiteSpec.h"
+#include "flicker/modFFT_run.h"
+#include "link/FormMyMessageBox.h"
+#include "link/afrmMain.h"
 #include "link/modCommCode.h"
+#include "link/modParse_xyy.h"
+#include "link/modUserCalRecord.h"
+#include "platform/SerialPort.h"
 
-// The step table. Codes without a handler consume the reply and leave the link idle.
+#include <QTimer>
+#include <stdexcept>
+
+namespace {
+
+enum class WhenClosed { Always, Dropped, Warn };
+
+struct Step {
+    long code;
+    void (*handler)();
+    WhenClosed rule;
+    const bool* isOpen;    // open flag of the handler's window (Dropped, Warn)
+    const char* warning;   // Warn: shown when the window is closed
+};
+
+int ByteOf(const QByteArray& b, int pos1)
+{
+    return pos1 >= 1 && pos1 <= b.size() ? static_cast<unsigned char>(b.at(pos1 - 1)) : -1;
+}
+
+// Step 41: the live reading, and the recovery from a bad reply.
+void LiveMeasurementStep()
+{
+    afrmMain& f = MainForm();
+    if (IsColorimeterResponseValid()) {
+        ParseN5ReplyToXYZ_xyY(gstrAccumCommMsg[0]);
+        f.MatrixMultiplyAndPrintxyYToScreen();
+        if (gbooContinuousMeasure)
+            f.ReRunMeasure();
+        return;
+    }
+    if (gintBadMeasReplyCount >= 3) {
+        // Nothing more goes to the head: a resend still armed would start another round.
+        f.timPauseAndReRunQCmd->stop();
+        f.tmrWaitForMsgToClear->stop();
+        ShowText("We got several bad responses", vbOKOnly);
+        return;
+    }
+    f.If_MSCommColormtr1_IsOpenThenCloseIt();
+    f.MSCommColormtr1->setPortOpen(true);
+    if (!f.Is_USB_gSN_Valid_or_Comm_Port_Open()) {
+        ShowText("Colorimeter comm port is not opening, not valid to send", vbOKOnly);
+        return;
+    }
+    f.PurgeMScommColormtr1Input_buffer();
+    WriteMsgToColorimeterCommPort("C\r");
+    ++gintBadMeasReplyCount;
+    f.timPauseAndReRunQCmd->setInterval(500);
+    f.tmrWaitForMsgToClear->setInterval(500);
+    f.timPauseAndReRunQCmd->start();
+    f.tmrWaitForMsgToClear->start();
+}
+
+// Step 43: a reading for the white-point learning.
+void WhiteLearnStep()
+{
+    if (!IsColorimeterResponseValid()) {
+        ShowText("Invalid measurement. No action taken.", vbOKOnly);
+        return;
+    }
+    afrmMain& f = MainForm();
+    ParseN5ReplyToXYZ_xyY(gstrAccumCommMsg[0]);
+    f.MatrixMultiplyAndPrintxyYToScreen();
+    f.AverageReadingIntoTemporaryWhiteSpec();
+}
+
+// Step 91: a white reading for the white-spec edit window, valid or not.
+void WhiteSpecEditStep()
+{
+    if (IsColorimeterResponseValid()) {
+        ParseN5ReplyToXYZ_xyY(gstrAccumCommMsg[0]);
+        MainForm().MatrixMultiplyAndPrintxyYToScreen();
+    }
+    frmCalFileEditMakeWhiteSpec::GotQ_WhiteNoFillIntoWhiteSpecTexts();
+}
+
+// Step 44: the flicker stream; takes out every complete 96-byte frame.
+void FlickerStreamStep()
+{
+    constexpr int kFrame = 96;
+    bool tookFrame = false;
+    if (gbooFlickerRunning) {
+        QByteArray& buffer = gstrAccumFlickerMsg[0];
+        buffer.append(gstrAccumCommMsg[0]);
+        if (buffer.size() > 10000) {
+            MainForm().TurnOffMeasurementProcess();
+            ShowText("Long pause in processing flicker data. Please restart Flicker if needed.", vbOKOnly);
+            return;
+        }
+        gstrAccumCommMsg[0].clear();
+        if (buffer.size() < kFrame) {
+            MainForm().tmrAccumCommMsg->start();
+            return;
+        }
+        ParseFFTString(buffer.left(kFrame), 0);
+        if (!gbooFFTStringParsedOK)
+            return;
+        DrawFFTGraph();
+        if (!gvarFFT_NoPeakList && giFlickerList != 1)
+            PrintMaxDB();
+        buffer.remove(0, kFrame);
+        tookFrame = true;
+    }
+    if (tookFrame && gstrAccumFlickerMsg[0].size() >= kFrame)
+        RunAfterGotResponseCascade();
+    else
+        MainForm().tmrAccumCommMsg->start();
+}
+
+const Step kSteps[] = {
+    {9, [] { MainForm().GotStartupStringNowUseIt(); }, WhenClosed::Always, nullptr, nullptr},
+    {10, GotMatrixFromHeadNowRouteIt, WhenClosed::Always, nullptr, nullptr},
+    {11, SendMatrixNumberAfterD1Reply, WhenClosed::Always, nullptr, nullptr},
+    {20, HaveMatrixNowParseAndPrintIt, WhenClosed::Always, nullptr, nullptr},
+    {41, LiveMeasurementStep, WhenClosed::Always, nullptr, nullptr},
+    {43, WhiteLearnStep, WhenClosed::Always, nullptr, nullptr},
+    {44, FlickerStreamStep, WhenClosed::Always, nullptr, nullptr},
+    {53, SendSecondRangeChangeCmd, WhenClosed::Always, nullptr, nullptr},
+    {91, WhiteSpecEditStep, WhenClosed::Dropped, &gbooFrmCalFileEditMakeWhiteSpecIsOpen, nullptr},
+};
+
+} // namespace
+
+bool IsColorimeterResponseValid()
+{
+    const QByteArray& reply = gstrAccumCommMsg[0];
+    const int first = ByteOf(reply, 1);
+    const bool firstEcho = first >= 0 && first == ByteOf(gstrClmtrLastMsg, 1);
+    const int second = ByteOf(reply, 2);
+    const bool qvHead = gstrStartupString.size() >= 2
+        && (gstrStartupString.at(1) == QLatin1Char('v') || gstrStartupString.at(1) == QLatin1Char('V'));
+    const bool secondEcho = (second >= 0 && second == ByteOf(gstrClmtrLastMsg, 2)) || (qvHead && first == 'N');
+    const bool endMarker = ByteOf(reply, gintClmtrExpectedReplyLen) == '>';
+    return firstEcho && secondEcho && endMarker;
+}
+
+void DropStrayAutoRangeAnswer(QByteArray& reply)
+{
+    // Only while another exchange awaits its reply: an idle link keeps the answer as it always did.
+    if (!gbooAutoRangeAnswerPending || !gbooWaitingForClmtrReply || gstrClmtrLastCmd.startsWith("J8"))
+        return;
+    if (reply.size() >= 5 && reply.startsWith("J8") && reply.at(4) == '>') {
+        reply.remove(0, 5);
+        gbooAutoRangeAnswerPending = false;
+    }
+}
+
 void RunAfterGotResponseCascade()
 {
-    switch (geResponseCascadeStep) {
-    default:
-        break;
+    try {
+        for (const Step& s : kSteps) {
+            if (s.code != geResponseCascadeStep)
+                continue;
+            if (s.rule != WhenClosed::Always && !*s.isOpen) {
+                if (s.rule == WhenClosed::Dropped)
+                    return;
+                ShowText(s.warning, vbOKOnly);
+            }
+            s.handler();
+            return;
+        }
+    } catch (...) {
+        ShowText("error in sub RunAfterGotResponseCascade", vbOKOnly);
     }
 }

@@ -17,8 +17,9 @@ SerialPort::SerialPort(const QString& name, QObject* parent) : QObject(parent), 
 {
     setObjectName(name);
     connect(m_port, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError e) {
-        // An unplugged device: close cleanly so the next exchange reports it.
-        if (e == QSerialPort::ResourceError && m_port->isOpen()) {
+        // An unplugged device (a vanished pseudo-terminal gives read errors instead):
+        // close cleanly so the next exchange reports it.
+        if ((e == QSerialPort::ResourceError || e == QSerialPort::ReadError) && m_port->isOpen()) {
             closeQuietly();
             emit lost();
         }

@@ -1,10 +1,17 @@
 #include "support/TestSupport.h"
 
+#include "link/afrmMain.h"
+#include "link/modCommCode.h"
+#include "platform/SerialPort.h"
+#include "sim/SimHead.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QWidget>
 
 void UseTemporaryEnvironment()
@@ -48,4 +55,51 @@ void OnNextModal(std::function<void(QWidget*)> action, int timeoutMs)
         }
     });
     timer->start(10);
+}
+
+void RunFor(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+void ResetLinkState()
+{
+    afrmMain& f = MainForm();
+    for (QTimer* t : f.findChildren<QTimer*>())
+        t->stop();
+    InitializePublicCommVariables();
+    gbooWaitingForClmtrReply = false;
+    gintClmtrResendCount = 0;
+    gstrClmtrLastCmd.clear();
+    gbooAutoRangeAnswerPending = false;
+}
+
+HeadOnComm1::HeadOnComm1() : m_sim(new SimHead)
+{
+    UseTemporaryEnvironment();
+    if (!m_sim->start())
+        qFatal("simulated head: %s", qPrintable(m_sim->errorString()));
+    reset();
+}
+
+HeadOnComm1::~HeadOnComm1()
+{
+    MainForm().If_MSCommColormtr1_IsOpenThenCloseIt();
+    ResetLinkState();
+    delete m_sim;
+}
+
+void HeadOnComm1::reset()
+{
+    ResetLinkState();
+    m_sim->reset();
+    gintMScommColormtr1PortNo = 1;
+    SaveSetting("Ports", "Comm1", m_sim->devicePath());  // a test may have cleared the store
+    OpenColorimeterCommPort();  // (re)opens and marks the head hooked up
+    RunFor(20);
+    MainForm().PurgeMScommColormtr1Input_buffer();
+    m_sim->clearMessages();
 }

@@ -28,3 +28,25 @@ public:
 
 // Runs the action on the next modal window that opens (within the timeout).
 void OnNextModal(std::function<void(QWidget*)> action, int timeoutMs = 5000);
+
+class SimHead;
+
+// A simulated head mapped to "Comm1" and the main window's colorimeter port opened on it.
+class HeadOnComm1 {
+public:
+    HeadOnComm1();
+    ~HeadOnComm1();
+    SimHead& sim() { return *m_sim; }
+    MemorySettings& settings() { return m_settings; }
+    // Link and head back to a quiet start: port open, nothing outstanding, logs empty.
+    void reset();
+
+private:
+    MemorySettings m_settings;
+    SimHead* m_sim;
+};
+
+// Stops every link timer and clears the link's bookkeeping.
+void ResetLinkState();
+// Lets the event loop run for a while.
+void RunFor(int ms);

@@ -1,0 +1,83 @@
+// Continuous measuring against the simulated head: readings per second at 9600-baud
+// pacing next to the wire limit, and CPU time per reading. The head runs in this
+// process, so a second run without pacing shows the CPU cost without the head's
+// 1 ms pacing timer.
+#include "link/afrmMain.h"
+#include "link/modCommCode.h"
+#include "link/modPublicVariables.h"
+#include "platform/MessageSink.h"
+#include "platform/SettingsStore.h"
+#include "sim/SimHead.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <ctime>
+
+namespace {
+struct Result {
+    double msPerReading;
+    double cpuMsPerReading;
+};
+
+Result Run(QApplication& app, SimHead& sim, bool pacing, int readings)
+{
+    sim.setPacing(pacing);
+    int count = 0;
+    QElapsedTimer wall;
+    std::clock_t cpu0 = 0;
+    QMetaObject::Connection c = QObject::connect(&sim, &SimHead::messageReceived, [&](const QByteArray& m) {
+        if (m != "N5\r")
+            return;
+        if (count == 0) {
+            wall.start();
+            cpu0 = std::clock();
+        }
+        if (count++ == readings) {
+            MainForm().TurnOffMeasurementProcess();
+            app.quit();
+        }
+    });
+    MainForm().ReRunMeasure();
+    app.exec();
+    QObject::disconnect(c);
+    return {double(wall.elapsed()) / readings, 1000.0 * double(std::clock() - cpu0) / CLOCKS_PER_SEC / readings};
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QStandardPaths::setTestModeEnabled(true);
+    QTemporaryDir root;
+    qputenv("OLVAN_DATA_ROOT", root.path().toUtf8());
+    QApplication app(argc, argv);
+    const int readings = argc > 1 ? std::atoi(argv[1]) : 200;
+
+    ScriptedMessageSink sink;  // any message would spoil the run
+    SimHead sim;
+    if (!sim.start()) {
+        std::fprintf(stderr, "no pseudo-terminal: %s\n", qPrintable(sim.errorString()));
+        return 1;
+    }
+    SaveSetting("Ports", "Comm1", sim.devicePath());
+    gintMScommColormtr1PortNo = 1;
+    OpenColorimeterCommPort();
+    gbooStartupStringReceived = true;
+    gbooMatrixLoaded = true;
+    gA = {0, 1, 0, 0, 0, 1, 0, 0, 0, 1};
+
+    const Result paced = Run(app, sim, true, readings);
+    const Result free = Run(app, sim, false, readings);
+    const double wireMs = 18 * 10 * 1000.0 / 9600;  // 3 bytes out, 15 in, 10 bits a byte
+    std::printf("readings: %d a run\n", readings);
+    std::printf("9600-baud pacing: %.2f ms a reading (%.1f readings/s); wire limit %.2f ms (%.1f readings/s); "
+                "accumulation tick 50 ms\n",
+                paced.msPerReading, 1000.0 / paced.msPerReading, wireMs, 1000.0 / wireMs);
+    std::printf("CPU a reading: %.3f ms with pacing, %.3f ms without (program and simulated head together)\n",
+                paced.cpuMsPerReading, free.cpuMsPerReading);
+    std::printf("messages shown: %d\n", sink.count());
+    return sink.count() == 0 ? 0 : 1;
+}

@@ -1,0 +1,530 @@
+#include "sim/SimHead.h"
+
+#include "link/modQfloat.h"
+
+#include <QSocketNotifier>
+#include <QTimer>
+#include <cerrno>
+#include <cmath>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr qint64 kByteNs = 10'000'000'000LL / 9600;  // start + 8 data + stop bits
+constexpr int kBinaryCrWaitMs = 100;
+
+QByteArray fitted(const QByteArray& text, int length, char pad = ' ')
+{
+    QByteArray out = text.left(length);
+    out.append(length - out.size(), pad);
+    return out;
+}
+
+QByteArray packed(double value)
+{
+    QByteArray bytes = PackQ_float(value);
+    return bytes.size() == 3 ? bytes : QByteArray(3, '\0');
+}
+
+QByteArray trimmedCommand(QByteArray line)
+{
+    while (!line.isEmpty() && line.back() == ' ')
+        line.chop(1);
+    return line;
+}
+
+}  // namespace
+
+SimHead::SimHead(QObject* parent)
+    : QObject(parent)
+{
+    m_clock.start();
+    m_pumpTimer = new QTimer(this);
+    m_pumpTimer->setSingleShot(true);
+    m_pumpTimer->setTimerType(Qt::PreciseTimer);
+    connect(m_pumpTimer, &QTimer::timeout, this, &SimHead::pump);
+    m_binaryFlushTimer = new QTimer(this);
+    m_binaryFlushTimer->setSingleShot(true);
+    m_binaryFlushTimer->setInterval(kBinaryCrWaitMs);
+    connect(m_binaryFlushTimer, &QTimer::timeout, this, [this] { recordPendingBinary(false); });
+    reset();
+}
+
+SimHead::~SimHead()
+{
+    closeFds();
+}
+
+bool SimHead::start()
+{
+    if (isRunning())
+        return true;
+    m_error.clear();
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0) {
+        m_error = QStringLiteral("posix_openpt: %1").arg(qt_error_string(errno));
+        return false;
+    }
+    if (grantpt(master) != 0 || unlockpt(master) != 0) {
+        m_error = QStringLiteral("grantpt/unlockpt: %1").arg(qt_error_string(errno));
+        ::close(master);
+        return false;
+    }
+    const char* name = ptsname(master);
+    const QString path = name ? QString::fromLocal8Bit(name) : QString();
+    // Holding a slave descriptor of our own keeps the pty (and its settings) alive
+    // while the program closes and reopens the port.
+    int slave = path.isEmpty() ? -1 : ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (slave < 0) {
+        m_error = QStringLiteral("open %1: %2").arg(path, qt_error_string(errno));
+        ::close(master);
+        return false;
+    }
+    termios tio{};
+    tcgetattr(slave, &tio);
+    cfmakeraw(&tio);
+    cfsetispeed(&tio, B9600);
+    cfsetospeed(&tio, B9600);
+    tcsetattr(slave, TCSANOW, &tio);
+    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+
+    m_master = master;
+    m_slave = slave;
+    m_devicePath = path;
+    m_notifier = new QSocketNotifier(m_master, QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &SimHead::onReadable);
+    return true;
+}
+
+void SimHead::closeFds()
+{
+    delete m_notifier;
+    m_notifier = nullptr;
+    if (m_master >= 0)
+        ::close(m_master);
+    if (m_slave >= 0)
+        ::close(m_slave);
+    m_master = m_slave = -1;
+}
+
+void SimHead::vanish()
+{
+    closeFds();
+    m_out.clear();
+    m_pumpTimer->stop();
+    m_line.clear();
+    m_binaryWanted = 0;
+    m_binary.clear();
+    m_onBinary = nullptr;
+}
+
+void SimHead::reset()
+{
+    m_model = "Q-10";
+    m_serial = "A00012345";
+    m_firmware = "v01.12aA";
+    m_flickerBlock = defaultFlickerCalBlock();
+    m_names.reset();
+    m_files.clear();
+    m_xyz = {95.0, 100.0, 109.0};
+    m_status = 3;
+    m_errorByte = '0';
+    m_aimingLights = false;
+    m_autoRange = true;
+    m_pacing = false;
+    m_overrides.clear();
+    m_handler = nullptr;
+
+    m_silent = false;
+    m_silenceCount = 0;
+    m_delayMs = 0;
+    m_splitAt = -1;
+    m_splitGapMs = 0;
+    m_corruptAt = 0;
+    m_corruptValue.reset();
+    m_extra.clear();
+
+    m_out.clear();
+    m_pumpTimer->stop();
+    m_line.clear();
+    m_binaryWanted = 0;
+    m_binary.clear();
+    m_onBinary = nullptr;
+    clearMessages();
+}
+
+void SimHead::clearMessages()
+{
+    m_binaryFlushTimer->stop();
+    m_binaryPendingRecord = false;
+    m_pendingBinary.clear();
+    m_messages.clear();
+    m_commands.clear();
+}
+
+// ---- identity and flash ----
+
+void SimHead::setModel(const QString& model) { m_model = model.toLatin1(); }
+void SimHead::setSerial(const QString& serial) { m_serial = serial.toLatin1(); }
+void SimHead::setFirmware(const QString& firmware) { m_firmware = firmware.toLatin1(); }
+
+void SimHead::setIdentification(const QByteArray& text)
+{
+    const QByteArray t = fitted(text, 24);
+    m_model = t.left(7);
+    m_serial = t.mid(7, 9);
+    m_firmware = t.mid(16, 8);
+}
+
+QByteArray SimHead::identification() const
+{
+    return fitted(m_model, 7) + fitted(m_serial, 9) + fitted(m_firmware, 8);
+}
+
+void SimHead::setFlickerCalBlock(const QByteArray& block)
+{
+    m_flickerBlock = fitted(block, 384, '\0');
+}
+
+QByteArray SimHead::defaultFlickerCalBlock()
+{
+    // Correction factors rising smoothly from exactly 1.0 at 0 Hz to a plausible
+    // damping at 98 Hz, so a check of the tables passes.
+    QByteArray block;
+    for (double top : {40.0, 50.0, 60.0}) {
+        for (int m = 0; m < 64; ++m) {
+            const int k = 2 * m + 1;
+            const double factor = std::pow(top, (k - 1) / 98.0);
+            const int word = int(std::lround(32768.0 / factor));
+            block.append(char(word >> 8));
+            block.append(char(word & 0xFF));
+        }
+    }
+    return block;
+}
+
+void SimHead::setUserFileNames(const QStringList& names)
+{
+    QByteArray block;
+    for (int i = 0; i < 10; ++i)
+        block += fitted(i < names.size() ? names[i].toLatin1() : QByteArray(), 20);
+    m_names = block;
+}
+
+QByteArray SimHead::userFileNamesBlock() const
+{
+    if (m_names)
+        return *m_names;
+    QByteArray block;
+    for (int n = 1; n <= 10; ++n)
+        block += userFile(n).left(20);
+    return block;
+}
+
+void SimHead::setUserFile(int fileNo, const QByteArray& record)
+{
+    m_files[fileNo] = fitted(record, RecordLength, char(0xFF));
+}
+
+void SimHead::eraseUserFile(int fileNo) { m_files.remove(fileNo); }
+void SimHead::clearUserFiles() { m_files.clear(); }
+
+QByteArray SimHead::userFile(int fileNo) const
+{
+    return m_files.value(fileNo, QByteArray(RecordLength, char(0xFF)));
+}
+
+QByteArray SimHead::makeUserCalRecord(const SimCalFile& file)
+{
+    QByteArray record = fitted(file.name.toLatin1(), 16) + fitted(file.multiSpecName.toLatin1(), 4);
+    record += "//";
+    record.append(char(2 * file.multiSpecCount + (file.uvTolerance ? 1 : 0)));
+    for (double v : file.measured)
+        record += packed(v);
+    for (double v : file.whiteSpec)
+        record += packed(v);
+    for (double v : file.rgbMatrix)
+        record += packed(v);
+    for (double v : file.correctionMatrix)
+        record += packed(v);
+    return record;
+}
+
+void SimHead::setXYZ(double X, double Y, double Z) { m_xyz = {X, Y, Z}; }
+
+quint8 SimHead::statusByteForRange(int range)
+{
+    range = qBound(1, range, 6);
+    const int pair = (range + 1) / 2;
+    const int upper = (range - 1) % 2;
+    return quint8(3 * (pair - 1) + 64 * upper);
+}
+
+void SimHead::setReply(const QByteArray& command, const QByteArray& reply)
+{
+    m_overrides.insert(trimmedCommand(command), reply);
+}
+
+void SimHead::splitNextReply(int firstPieceLength, int gapMs)
+{
+    m_splitAt = firstPieceLength;
+    m_splitGapMs = gapMs;
+}
+
+void SimHead::corruptNextReply(int position, std::optional<quint8> value)
+{
+    m_corruptAt = position;
+    m_corruptValue = value;
+}
+
+// ---- input ----
+
+void SimHead::onReadable()
+{
+    char buffer[512];
+    for (;;) {
+        const ssize_t n = ::read(m_master, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        for (ssize_t i = 0; i < n && m_master >= 0; ++i)
+            takeByte(buffer[i]);
+        if (m_master < 0)
+            break;
+    }
+}
+
+void SimHead::takeByte(char byte)
+{
+    if (m_binaryWanted > 0) {
+        m_binary.append(byte);
+        if (m_binary.size() >= m_binaryWanted)
+            finishBinary();
+        return;
+    }
+    if (m_binaryPendingRecord) {
+        // The program ends a binary block with a CR of its own; it is not a command.
+        if (byte == '\r') {
+            recordPendingBinary(true);
+            return;
+        }
+        recordPendingBinary(false);
+    }
+    m_line.append(byte);
+    if (byte == '\r')
+        finishText();
+}
+
+void SimHead::finishText()
+{
+    const QByteArray raw = m_line;
+    m_line.clear();
+    const QByteArray command = trimmedCommand(raw.chopped(1));
+    record(raw, command);
+    if (!command.isEmpty())
+        dispatch(command);
+}
+
+void SimHead::finishBinary()
+{
+    const QByteArray block = m_binary;
+    auto onBlock = std::move(m_onBinary);
+    m_binary.clear();
+    m_binaryWanted = 0;
+    m_onBinary = nullptr;
+    m_pendingBinary = block;
+    m_binaryPendingRecord = true;
+    m_binaryFlushTimer->start();
+    // The head answers as soon as it has the block's length, before the trailing CR.
+    if (consumeSilence())
+        return;
+    if (onBlock)
+        onBlock(block);
+}
+
+void SimHead::recordPendingBinary(bool withCr)
+{
+    if (!m_binaryPendingRecord)
+        return;
+    m_binaryFlushTimer->stop();
+    m_binaryPendingRecord = false;
+    const QByteArray block = m_pendingBinary;
+    m_pendingBinary.clear();
+    record(withCr ? block + '\r' : block, block);
+}
+
+void SimHead::record(const QByteArray& raw, const QByteArray& trimmed)
+{
+    m_messages.append(raw);
+    m_commands.append(trimmed);
+    emit messageReceived(raw);
+}
+
+bool SimHead::consumeSilence()
+{
+    if (m_silent)
+        return true;
+    if (m_silenceCount > 0) {
+        --m_silenceCount;
+        return true;
+    }
+    return false;
+}
+
+void SimHead::expectBinary(int length, std::function<void(const QByteArray&)> onBlock)
+{
+    m_binaryWanted = qMax(1, length);
+    m_binary.clear();
+    m_onBinary = std::move(onBlock);
+}
+
+void SimHead::dispatch(const QByteArray& command)
+{
+    if (consumeSilence())
+        return;
+    if (m_handler && m_handler(command))
+        return;
+
+    QByteArray reply;
+    if (command == "P4") {
+        reply = startupReply();
+    } else if (command == "D1") {
+        reply = "D1";
+        expectBinary(1, [this](const QByteArray& block) {
+            answer(userFile(quint8(block.at(0))) + closing());
+        });
+    } else if (command == "N5" || command == "N7") {
+        reply = measurementReply(command);
+    } else if (command.size() == 2 && command[0] == 'J' && command[1] >= '1' && command[1] <= '8') {
+        const int n = command[1] - '0';
+        if (n <= 6) {
+            m_status = statusByteForRange(n);
+            m_autoRange = false;
+        } else {
+            m_autoRange = (n == 8);
+        }
+        reply = command + closing();
+    } else if (command == "L0" || command == "L1") {
+        m_aimingLights = (command == "L1");
+    }
+    // "C", "X" and anything unknown get no answer.
+
+    if (m_overrides.contains(command))
+        reply = m_overrides.value(command);
+    if (!reply.isEmpty())
+        answer(reply);
+}
+
+QByteArray SimHead::closing() const
+{
+    QByteArray c("<");
+    c.append(m_errorByte);
+    c.append('>');
+    return c;
+}
+
+QByteArray SimHead::startupReply() const
+{
+    return QByteArray("P4") + identification() + m_flickerBlock + userFileNamesBlock() + closing();
+}
+
+QByteArray SimHead::measurementReply(const QByteArray& echo) const
+{
+    // Readings travel at half the calibration-file weight of the same bytes.
+    QByteArray reply = echo.left(2);
+    for (double v : m_xyz)
+        reply += packed(2.0 * v);
+    reply.append(char(m_status));
+    return reply + closing();
+}
+
+// ---- output ----
+
+void SimHead::sendReply(const QByteArray& reply)
+{
+    answer(reply);
+}
+
+void SimHead::answer(QByteArray reply)
+{
+    if (!m_extra.isEmpty()) {
+        reply += m_extra;
+        m_extra.clear();
+    }
+    if (m_corruptAt > 0 && m_corruptAt <= reply.size()) {
+        char& b = reply[m_corruptAt - 1];
+        b = m_corruptValue ? char(*m_corruptValue) : char(~quint8(b));
+    }
+    m_corruptAt = 0;
+    m_corruptValue.reset();
+
+    Outgoing first;
+    first.wholeReply = reply;
+    first.gapBeforeMs = m_delayMs;
+    if (m_splitAt > 0 && m_splitAt < reply.size()) {
+        first.bytes = reply.left(m_splitAt);
+        first.isLastPiece = false;
+        Outgoing second;
+        second.wholeReply = reply;
+        second.bytes = reply.mid(m_splitAt);
+        second.gapBeforeMs = m_splitGapMs;
+        m_out.append(first);
+        m_out.append(second);
+    } else {
+        first.bytes = reply;
+        m_out.append(first);
+    }
+    m_splitAt = -1;
+    m_splitGapMs = 0;
+    pump();
+}
+
+void SimHead::pump()
+{
+    while (!m_out.isEmpty()) {
+        if (m_master < 0) {
+            m_out.clear();
+            return;
+        }
+        Outgoing& item = m_out.first();
+        const qint64 now = m_clock.nsecsElapsed();
+        if (!item.gapDone) {
+            if (item.startNs < 0)
+                item.startNs = now;
+            const qint64 waitNs = item.startNs + qint64(item.gapBeforeMs) * 1'000'000 - now;
+            if (waitNs > 0) {
+                m_pumpTimer->start(int((waitNs + 999'999) / 1'000'000));
+                return;
+            }
+            item.gapDone = true;
+            item.startNs = now;
+        }
+        int due = item.bytes.size() - item.written;
+        if (m_pacing)
+            due = qMin<qint64>(due, (now - item.startNs) / kByteNs + 1 - item.written);
+        if (due > 0) {
+            const ssize_t n = ::write(m_master, item.bytes.constData() + item.written, size_t(due));
+            if (n < 0) {
+                if (errno == EAGAIN || errno == EINTR) {
+                    m_pumpTimer->start(5);  // the pty is full: nobody is reading yet
+                    return;
+                }
+                m_out.clear();
+                return;
+            }
+            item.written += int(n);
+        }
+        if (item.written < item.bytes.size()) {
+            const qint64 nextNs = item.startNs + qint64(item.written) * kByteNs;
+            m_pumpTimer->start(int(qMax<qint64>(0, (nextNs - now + 999'999) / 1'000'000)));
+            return;
+        }
+        const bool last = item.isLastPiece;
+        const QByteArray whole = item.wholeReply;
+        m_out.removeFirst();
+        if (last)
+            emit replyWritten(whole);
+    }
+}

@@ -1,0 +1,186 @@
+#pragma once
+// A colorimeter head simulated on a pseudo-terminal. The program opens devicePath()
+// like any serial port; the head answers its commands with the replies the real head
+// gives, and can be told to misbehave so the link's retries and recovery get exercised.
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <functional>
+#include <optional>
+
+class QSocketNotifier;
+class QTimer;
+
+// The contents of one user calibration file, in the order the record stores them.
+struct SimCalFile {
+    QString name;                   // up to 16 characters
+    QString multiSpecName;          // up to 4 characters
+    int multiSpecCount = 0;         // 0..3
+    bool uvTolerance = false;       // u'v' circle instead of xy box
+    std::array<double, 12> measured{};  // X, Y, Z of red, green, blue, white
+    std::array<double, 5> whiteSpec{95, 100, 109, 0.005, 5};
+    std::array<double, 9> rgbMatrix{1, 0, 0, 0, 1, 0, 0, 0, 1};
+    std::array<double, 9> correctionMatrix{1, 0, 0, 0, 1, 0, 0, 0, 1};
+};
+
+class SimHead : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int StartupReplyLength = 613;
+    static constexpr int MeasurementReplyLength = 15;
+    static constexpr int FileReplyLength = 131;
+    static constexpr int RecordLength = 128;
+
+    explicit SimHead(QObject* parent = nullptr);
+    ~SimHead() override;
+
+    // Opens a fresh pseudo-terminal; after vanish() a new one with a new path.
+    bool start();
+    bool isRunning() const { return m_master >= 0; }
+    QString devicePath() const { return m_devicePath; }
+    QString errorString() const { return m_error; }
+    // The head disappears: the master closes and the program's port errors.
+    void vanish();
+
+    // Identification text of the start-up string: model (7), serial (9), firmware (8).
+    void setModel(const QString& model);
+    void setSerial(const QString& serial);
+    void setFirmware(const QString& firmware);
+    void setIdentification(const QByteArray& text);  // raw, cut or blank-padded to 24
+    QByteArray identification() const;
+    void setFlickerCalBlock(const QByteArray& block);  // 384 bytes, padded with 0
+    QByteArray flickerCalBlock() const { return m_flickerBlock; }
+    static QByteArray defaultFlickerCalBlock();
+    // Ten names of 20 bytes; without them the names of stored files 1..10 are used.
+    void setUserFileNames(const QStringList& names);
+    QByteArray userFileNamesBlock() const;
+
+    // The head's flash: user files by number (any number, 100 included).
+    void setUserFile(int fileNo, const QByteArray& record);  // padded with 255 to 128
+    void setUserFile(int fileNo, const SimCalFile& file) { setUserFile(fileNo, makeUserCalRecord(file)); }
+    void eraseUserFile(int fileNo);
+    void clearUserFiles();
+    QByteArray userFile(int fileNo) const;  // 128 bytes of 255 when erased
+    static QByteArray makeUserCalRecord(const SimCalFile& file);
+
+    // What the head measures.
+    void setXYZ(double X, double Y, double Z);
+    std::array<double, 3> xyz() const { return m_xyz; }
+    void setStatusByte(quint8 status) { m_status = status; }
+    quint8 statusByte() const { return m_status; }
+    void setErrorByte(char error) { m_errorByte = error; }  // '0' = no error
+    char errorByte() const { return m_errorByte; }
+    bool aimingLightsOn() const { return m_aimingLights; }
+    bool autoRange() const { return m_autoRange; }
+    // Status byte that reads back as range 1..6.
+    static quint8 statusByteForRange(int range);
+
+    // Write replies at 9600 baud (about 1.04 ms a byte) instead of all at once.
+    void setPacing(bool on) { m_pacing = on; }
+
+    // Replaces the reply to a command (trimmed text); an empty reply mutes it.
+    void setReply(const QByteArray& command, const QByteArray& reply);
+    void clearReplyOverrides() { m_overrides.clear(); }
+    // Consulted before the built-in commands; returns true when it took the command.
+    // It answers with sendReply() and may ask for a binary block with expectBinary().
+    using CommandHandler = std::function<bool(const QByteArray& command)>;
+    void setCommandHandler(CommandHandler handler) { m_handler = std::move(handler); }
+    void sendReply(const QByteArray& reply);
+    void expectBinary(int length, std::function<void(const QByteArray&)> onBlock);
+
+    // Faults. Silenced commands are logged but otherwise ignored.
+    void setSilent(bool silent) { m_silent = silent; }
+    void silenceNextReplies(int count) { m_silenceCount = count; }
+    void setReplyDelay(int ms) { m_delayMs = ms; }
+    void splitNextReply(int firstPieceLength, int gapMs);
+    void corruptNextReply(int position, std::optional<quint8> value = std::nullopt);  // from 1
+    void appendToNextReply(const QByteArray& extra) { m_extra += extra; }
+
+    // Every message as the program sent it (terminating CR included), and trimmed:
+    // text without CR and trailing blanks, binary blocks without their CR.
+    QList<QByteArray> messages() const { return m_messages; }
+    QList<QByteArray> commands() const { return m_commands; }
+    void clearMessages();
+    // Back to the default head: identity, flash, reading, overrides, faults, log.
+    void reset();
+
+signals:
+    void messageReceived(const QByteArray& message);
+    void replyWritten(const QByteArray& reply);  // the last byte of a reply is out
+
+private:
+    struct Outgoing {
+        QByteArray bytes;
+        int gapBeforeMs = 0;
+        bool isLastPiece = true;
+        QByteArray wholeReply;
+        qint64 startNs = -1;  // when the gap began, then when writing began
+        bool gapDone = false;
+        int written = 0;
+    };
+
+    void onReadable();
+    void takeByte(char byte);
+    void finishText();
+    void finishBinary();
+    void recordPendingBinary(bool withCr);
+    void record(const QByteArray& raw, const QByteArray& trimmed);
+    void dispatch(const QByteArray& command);
+    bool consumeSilence();
+    void answer(QByteArray reply);
+    void pump();
+    QByteArray startupReply() const;
+    QByteArray measurementReply(const QByteArray& echo) const;
+    QByteArray closing() const;
+    void closeFds();
+
+    int m_master = -1;
+    int m_slave = -1;
+    QString m_devicePath;
+    QString m_error;
+    QSocketNotifier* m_notifier = nullptr;
+    QTimer* m_pumpTimer = nullptr;
+    QTimer* m_binaryFlushTimer = nullptr;
+    QElapsedTimer m_clock;
+
+    // Input state
+    QByteArray m_line;
+    int m_binaryWanted = 0;
+    QByteArray m_binary;
+    std::function<void(const QByteArray&)> m_onBinary;
+    bool m_binaryPendingRecord = false;
+    QByteArray m_pendingBinary;
+
+    // Head state
+    QByteArray m_model, m_serial, m_firmware;
+    QByteArray m_flickerBlock;
+    std::optional<QByteArray> m_names;
+    QMap<int, QByteArray> m_files;
+    std::array<double, 3> m_xyz{95.0, 100.0, 109.0};
+    quint8 m_status = 3;
+    char m_errorByte = '0';
+    bool m_aimingLights = false;
+    bool m_autoRange = true;
+    bool m_pacing = false;
+    QMap<QByteArray, QByteArray> m_overrides;
+    CommandHandler m_handler;
+
+    // Faults
+    bool m_silent = false;
+    int m_silenceCount = 0;
+    int m_delayMs = 0;
+    int m_splitAt = -1;
+    int m_splitGapMs = 0;
+    int m_corruptAt = 0;
+    std::optional<quint8> m_corruptValue;
+    QByteArray m_extra;
+
+    QList<Outgoing> m_out;
+    QList<QByteArray> m_messages;
+    QList<QByteArray> m_commands;
+};

@@ -1,0 +1,69 @@
+// qcolorimeter-sim: a simulated colorimeter head on a pseudo-terminal. Prints the
+// device path to open as the colorimeter port, then answers until it is killed.
+#include "sim/SimHead.h"
+#include "platform/SettingsStore.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QTextStream>
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("qcolorimeter-sim"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Simulated colorimeter head on a pseudo-terminal."));
+    parser.addHelpOption();
+    const QCommandLineOption modelOpt(QStringLiteral("model"), QStringLiteral("Model text (Q-1, Q-8, Q-10, QV-10...)."),
+                                      QStringLiteral("model"), QStringLiteral("Q-10"));
+    const QCommandLineOption serialOpt(QStringLiteral("serial"), QStringLiteral("Serial number (9 characters)."),
+                                       QStringLiteral("serial"), QStringLiteral("A00012345"));
+    const QCommandLineOption xyzOpt(QStringLiteral("xyz"), QStringLiteral("Raw reading X,Y,Z."),
+                                    QStringLiteral("X,Y,Z"));
+    const QCommandLineOption pacingOpt(QStringLiteral("pacing"), QStringLiteral("Send replies at 9600-baud speed."));
+    const QCommandLineOption storeOpt(QStringLiteral("store-as-comm1"),
+                                      QStringLiteral("Map \"Comm1\" to this head and store it as the colorimeter port."));
+    parser.addOptions({modelOpt, serialOpt, xyzOpt, pacingOpt, storeOpt});
+    parser.process(app);
+
+    SimHead head;
+    head.setModel(parser.value(modelOpt));
+    head.setSerial(parser.value(serialOpt));
+    head.setPacing(parser.isSet(pacingOpt));
+    if (parser.isSet(xyzOpt)) {
+        const QStringList parts = parser.value(xyzOpt).split(QLatin1Char(','));
+        if (parts.size() == 3)
+            head.setXYZ(parts[0].toDouble(), parts[1].toDouble(), parts[2].toDouble());
+    }
+
+    // A few files so a fresh program has something to load and list.
+    SimCalFile lcd;
+    lcd.name = QStringLiteral("Sim LCD");
+    lcd.measured = {40, 21, 2, 36, 72, 12, 18, 7, 95, 94, 100, 109};
+    head.setUserFile(1, lcd);
+    SimCalFile multi = lcd;
+    multi.name = QStringLiteral("Sim Multi");
+    multi.multiSpecName = QStringLiteral("D65");
+    multi.multiSpecCount = 2;
+    head.setUserFile(2, multi);
+    SimCalFile second = multi;
+    second.multiSpecName = QStringLiteral("D93");
+    second.multiSpecCount = 0;
+    second.whiteSpec = {90, 100, 130, 0.005, 5};
+    head.setUserFile(3, second);
+
+    if (!head.start()) {
+        QTextStream(stderr) << "qcolorimeter-sim: " << head.errorString() << Qt::endl;
+        return 1;
+    }
+    if (parser.isSet(storeOpt)) {
+        SaveSetting(QStringLiteral("Ports"), QStringLiteral("Comm1"), head.devicePath());
+        SaveSetting(QStringLiteral("Settings"), QStringLiteral("MScommColormtr1PortNo"), QStringLiteral("1"));
+    }
+    std::printf("%s\n", qPrintable(head.devicePath()));
+    std::fflush(stdout);
+
+    return app.exec();
+}

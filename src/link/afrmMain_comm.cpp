@@ -1,0 +1,197 @@
+// The colorimeter's comm menu: which ports can be opened, which is chosen, and hooking
+// the head up on a port.
+#include "flicker/modFFT_run.h"
+#include "link/FormMyMessageBox.h"
+#include "link/afrmMain.h"
+#include "link/modSN_Recognize.h"
+#include "link/modCommCode.h"
+#include "link/modParse_xyy.h"
+#include "multihead/frmMultiColorimeters.h"
+#include "patterns/modVidPatGenComm.h"
+#include "platform/SerialPort.h"
+
+#include <QAction>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTimer>
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+const QString CR = QStringLiteral("\r");
+
+QString ModelTag()
+{
+    switch (geXYZ_AveragingType) {
+    case 0: return " Q-x";
+    case 1: return " Q-1";
+    case 2: return " Q-10";
+    case 3: return " Q-8";
+    default: return {};
+    }
+}
+} // namespace
+
+void afrmMain::mnuHeadingMainComm_Click() { MainCommMenuScrollDown(); }
+
+void afrmMain::MainCommMenuScrollDown()
+{
+    try {
+        // No reply may be lost while the port is closed for the test opens.
+        if (gbooContinuousMeasure || gbooFlickerRunning)
+            TurnOffMeasurementProcess();
+        int p = gintMScommColormtr1PortNo;
+        if (MSCommColormtr1->portOpen()) {
+            MSCommColormtr1->setPortOpen(false);
+            p = MSCommColormtr1->commPort();
+        }
+        GreyOutUnavailableCommPortsInMenuList();
+        if (IsCommPortAvailable(p) && p >= 1 && p <= 16) {
+            MSCommColormtr1->setCommPort(p);
+            MSCommColormtr1->setPortOpen(true);
+        }
+        UpdateMainCommMenuCaptions(p);
+    } catch (...) {
+        ShowText("error in subroutine MainCommMenuScrollDown", vbOKOnly);
+    }
+}
+
+void afrmMain::GreyOutUnavailableCommPortsInMenuList()
+{
+    try {
+        for (int i = 1; i <= 16; ++i)
+            mnuMainComm[i]->setEnabled(IsCommPortAvailable(i));
+    } catch (...) {
+        ShowText("error in subroutine GreyOutUnavailableCommPortsInMenuList", vbOKOnly);
+    }
+}
+
+bool afrmMain::IsCommPortAvailable(int port)
+{
+    // A port that once took 3 units (about 2.6 s) or more to open is not tried again.
+    if (port < 1 || port > 16 || gintCommPortOpenTime[port] >= 3)
+        return false;
+    QElapsedTimer clock;
+    clock.start();
+    if (!MSCommColormtr1->setCommPort(port) || !MSCommColormtr1->setPortOpen(true))
+        return false;
+    MSCommColormtr1->setPortOpen(false);
+    // Days x 100000: one unit is 864 ms.
+    gintCommPortOpenTime[port] = int(std::lround(double(clock.elapsed()) / 864.0));
+    return true;
+}
+
+void afrmMain::ClearCommMenuChecks()
+{
+    for (QAction* a : mnuMainUSBComm)
+        a->setChecked(false);
+    for (QAction* a : mnuMainComm)
+        a->setChecked(false);
+}
+
+void afrmMain::UpdateMainCommMenuCaptions(int p)
+{
+    const QString tag = ModelTag();
+    ClearCommMenuChecks();
+    for (int i = 1; i <= 16; ++i)
+        mnuMainComm[i]->setText(QStringLiteral("Comm%1").arg(i));
+    if (p < 0) {
+        mnuMainComm[0]->setChecked(true);
+        txtCurrentMainFormCalFileName->setText("No Colorimeter");
+        txtCurrentMainFormCalFileNo->setText("--");
+        AddNoteToMainFormCaption(QString());
+    } else if (p >= 1 && p <= 16) {
+        mnuMainComm[0]->setChecked(false);
+        mnuMainComm[p]->setChecked(true);
+        mnuMainComm[p]->setText(QStringLiteral("Comm%1").arg(p) + tag);
+    }
+    if (gbooVPGCommPortOpen && giVPGCommPortNo >= 1 && giVPGCommPortNo <= 16)
+        mnuMainComm[giVPGCommPortNo]->setText(QStringLiteral("Comm%1").arg(giVPGCommPortNo) + GetPatGenName(geVideoSource) + " ");
+    for (int i = 1; i <= 8; ++i) {
+        if (gintCommPortOpenTime[i] >= 2)
+            mnuMainComm[i]->setText(mnuMainComm[i]->text() + " - port slow to open:"
+                                    + QString::number(gintCommPortOpenTime[i]) + " sec");
+    }
+}
+
+void afrmMain::TryQColorimeterCommPort(int port)
+{
+    if (gbooVPGCommPortOpen && giVPGCommPortNo == port) {
+        const int answer = ShowText("We are trying to automatically connect the  " + gstrProductName
+                                        + "  to a comm port currently " + "selected for controlling the pattern generator."
+                                        + CR + "Do you wish to disconnect the Pattern Generator from Comm Port "
+                                        + QString::number(port) + " and connect the colorimeter to that port?",
+                                    vbYesNo);
+        if (answer != vbYes)
+            return;
+        try {
+            gbooVPGCommPortOpen = false;
+            if (MSCommPatGen->portOpen())
+                MSCommPatGen->setPortOpen(false);
+        } catch (...) {
+            ShowText("Unexpected error addressing MSCommPatGen.", vbOKOnly);
+        }
+    }
+    If_MSCommColormtr1_IsOpenThenCloseIt();
+    if (port <= 0) {
+        gbooClmtrHookedUp = false;
+        gintMScommColormtr1PortNo = -1;
+        return;
+    }
+    if (port != 255 && !(MSCommColormtr1->setCommPort(port) && MSCommColormtr1->setPortOpen(true))) {
+        // A port that cannot be opened leaves the colorimeter without a port, silently.
+        gbooClmtrHookedUp = false;
+        gintMScommColormtr1PortNo = -1;
+        return;
+    }
+    gbooClmtrHookedUp = true;
+    gintMScommColormtr1PortNo = port;
+    ResetCalFileBoxesAndStartupFlags();
+    GetStartupStringAndColorMatrix();
+}
+
+void afrmMain::mnuMainComm_Click(int index)
+{
+    try {
+        // Whatever answers on the new port is a new head until its start-up string says otherwise.
+        ForgetHeldHeadIdentity();
+        TryQColorimeterCommPort(index);
+        // The choice is kept for the next start unless the pattern generator kept the port.
+        if (!(gbooVPGCommPortOpen && giVPGCommPortNo == index))
+            m_intColormtrPortChoice = index > 0 ? index : -1;
+        UpdateMainCommMenuCaptions(index == 0 ? -1 : index);
+    } catch (...) {
+        ShowText("error in sub mnuMainComm_Click", vbOKOnly);
+    }
+}
+
+void afrmMain::mnuCommHighNumber_Click()
+{
+    ShowText("New USB comm ports use the lowest comm port number that has not been used before by a USB comm port." + CR
+                 + "If numerous USB comm ports have been installed on a PC, then you may want to run the windows " + CR
+                 + "'uninstall program' utility on the FTDI (or other) USB comm driver in the windows control panel."
+                 + CR + CR + "When the driver is re-installed, the USB comm ports will be assiged lower port numbers.",
+             vbOKOnly);
+}
+
+void afrmMain::TryToOpen_frmMultiColorimeters()
+{
+    try {
+        const bool wasOpen = MSCommColormtr1->portOpen();
+        if (wasOpen)
+            MSCommColormtr1->setPortOpen(false);
+        TurnOffMeasurementProcess();
+        if (txtCurrentMainFormCalFileName->text().contains("seeking"))
+            txtCurrentMainFormCalFileName->clear();
+        frmMultiColorimeters::ShowModal();
+        if (wasOpen)
+            MSCommColormtr1->setPortOpen(true);
+    } catch (...) {
+        ShowText("error in sub TryToOpen_frmMultiColorimeters", vbOKOnly);
+    }
+}
+
+void afrmMain::TimerCheckForValidQ_ClmtrUSB_DevicesUpdateMenus_Timer()
+{
+    TimerCheckForValidQ_ClmtrUSB_DevicesUpdateMenus->stop();
+}

@@ -1,0 +1,176 @@
+// The data root, the folders and database files made at start-up, and the small file
+// helpers every window uses. Paths are written with "/".
+#include "link/FormMyMessageBox.h"
+#include "link/afrmMain.h"
+#include "platform/AppVersion.h"
+#include "platform/DataRoot.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QUuid>
+#include <stdexcept>
+
+namespace {
+const QString CR = QStringLiteral("\r");
+
+// The per-user data folder, the last place the data root may be.
+QString PerUserDataFolder()
+{
+    QString user = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (user.isEmpty())
+        user = QDir::homePath() + "/.local/share";
+    return QDir::cleanPath(user + "/" + gstrMakerNameCaps);
+}
+
+void MakeFolder(const QString& path)
+{
+    if (path.isEmpty() || !QDir().mkdir(path))
+        throw std::runtime_error("cannot make folder");
+}
+
+void CopyFile(const QString& from, const QString& to)
+{
+    if (!QFile::copy(from, to))
+        throw std::runtime_error("cannot copy file");
+}
+
+// An empty SQLite database; the QC code adds its table when it first uses the file.
+bool CreateEmptyDatabaseFile(const QString& path)
+{
+    const QString connection = "template-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", connection);
+        db.setDatabaseName(path);
+        if (db.open()) {
+            // Writing the header page makes the file a database in its own right.
+            ok = QSqlQuery(db).exec("PRAGMA user_version = 0") && QSqlQuery(db).exec("VACUUM");
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return ok && QFileInfo::exists(path);
+}
+} // namespace
+
+QString afrmMain::FindDataRootFolder()
+{
+    const QString marker = "/GammaData/Template/CIE1931xyBackground.olv";
+    QStringList candidates;
+    const QString env = qEnvironmentVariable("OLVAN_DATA_ROOT");
+    if (!env.isEmpty()) {
+        candidates << QDir::cleanPath(env);  // overrides every other place
+    } else {
+        const QFileInfo opt("/opt/" + gstrMakerNameCaps);
+        if (opt.isDir() && opt.isWritable())
+            candidates << opt.absoluteFilePath();
+        candidates << PerUserDataFolder();
+    }
+    for (const QString& c : candidates) {
+        if (FileOrDirExists(c + marker))
+            return c;
+    }
+    // Without an installer's marker the program lays the data root out itself, in the
+    // first usable place.
+    const QString root = DataRoot();
+    if (QDir().mkpath(root))
+        return root;
+    ShowText("At startup, we are unable to verify the file path of the stored Olvan Files.  "
+             "Has the install disk been run on this pc?",
+             vbOKOnly);
+    return {};
+}
+
+void afrmMain::CheckOrArrangeFilesAndFolders()
+{
+    try {
+        const QString root = gstrBaseFilePath;
+        for (const char* sub : {"", "/DataBase", "/DataBase/Template", "/DataBase/Archive", "/TempWhiteFiles",
+                                "/GammaData", "/GammaData/Template"}) {
+            const QString folder = root + sub;
+            if (!FileOrDirExists(folder))
+                MakeFolder(folder);
+        }
+        CreateDefaultWhiteSpecFilesIfTheyDoNotExist();
+
+        const QString templates = root + "/DataBase/Template/";
+        const QString makerTemplate = templates + "Olvan_Q_QC_DataBaseTemplate.db";
+        const QString templateFile = templates + gstrOEM_FilePrefix + "_QC_DataBaseTemplate.db";
+        if (FileOrDirExists(makerTemplate) && !FileOrDirExists(templateFile))
+            CopyFile(makerTemplate, templateFile);
+        // What an installer would have put there: an empty template.
+        if (!FileOrDirExists(templateFile))
+            CreateEmptyDatabaseFile(templateFile);
+
+        const QString database = root + "/DataBase/" + gstrOEM_FilePrefix + "_QC_DataBase.db";
+        if (!FileOrDirExists(database)) {
+            if (!FileOrDirExists(templateFile)) {
+                ShowText("The file '" + gstrOEM_FilePrefix + "_QC_DataBaseTemplate.db'" + CR + "in the '"
+                             + gstrBaseFilePath + "/DataBase/Template' path is missing." + CR + CR
+                             + "Please Reinstall the  " + gstrProductName + "  Program." + CR + "Contact "
+                             + gstrOEM_WebSite + " if you need an installation disk.",
+                         vbOKOnly);
+                return;
+            }
+            ShowText("I am creating a new (empty) QC_DataBase file.", vbOKOnly);
+            CopyFile(templateFile, database);
+        }
+        for (const char* copy : {"_QC_DataBaseTemplate2.db", "_QC_DataBaseTemplate3.db"}) {
+            const QString working = templates + gstrOEM_FilePrefix + copy;
+            if (!FileOrDirExists(working))
+                CopyFile(templateFile, working);
+        }
+    } catch (...) {
+        ShowText("error in subroutine CheckOrArrangeFilesAndFolders", vbOKOnly);
+    }
+}
+
+bool afrmMain::FileOrDirExists(const QString& path)
+{
+    return !path.isEmpty() && QFileInfo::exists(path);
+}
+
+QString afrmMain::GetTheBaseName(QString& path)
+{
+    for (qsizetype p = path.indexOf('/'); p >= 0; p = path.indexOf('/'))
+        path = path.mid(p + 1);
+    return path;
+}
+
+QString afrmMain::ExtractTheFileNameWithoutExtensionFromThisPathString(const QString& path)
+{
+    return QFileInfo(path).completeBaseName();
+}
+
+QString afrmMain::VerifyOrCreateThisFilePath(const QString& path)
+{
+    QString folder;
+    for (qsizetype p = path.indexOf('/'); p >= 0; p = path.indexOf('/', p + 1)) {
+        folder = path.left(p);
+        // The text before a leading "/" is the file system's root, which always exists.
+        if (folder.isEmpty() || FileOrDirExists(folder))
+            continue;
+        if (!QDir().mkdir(folder)) {
+            ::ShowText("error in function VerifyOrCreateThisFilePath", vbOKOnly);
+            return {};
+        }
+    }
+    return folder;
+}
+
+long afrmMain::ShowFileSize(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.isFile() ? long(info.size()) : 0;
+}
+
+void afrmMain::PrintDataBaseError(int errorNumber, const QString& moduleName)
+{
+    ::ShowText(" " + gstrProductName + "  v " + QStringLiteral("%1.%2.%3").arg(App_Major).arg(App_Minor).arg(App_Revision)
+                 + CR + "There was an error in " + moduleName + " module. Error#" + QString::number(errorNumber),
+             vbOKOnly);
+}

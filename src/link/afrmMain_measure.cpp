@@ -1,0 +1,235 @@
+// The measure cycle of the main window: Measure and Hold, the "N5" loop, range choice.
+#include "calmake/FormCalFileMakeGeneral.h"
+#include "flicker/modFFT_run.h"
+#include "link/FormMyMessageBox.h"
+#include "link/afrmMain.h"
+#include "link/modCommCode.h"
+#include "link/modParse_xyy.h"
+#include "logging/frmSinglePointDataLogging.h"
+#include "patterns/frmMeasPanel.h"
+#include "calfiles/formQ_ColorimeterBlackCalibration.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+void afrmMain::BuildMeasureControls(QWidget* central)
+{
+    auto* layout = static_cast<QVBoxLayout*>(central->layout());
+    auto* row = new QHBoxLayout;
+    layout->addLayout(row);
+
+    txbVal1 = new QLineEdit(central);
+    txbVal1->setObjectName("txbVal1");
+    txbVal1->setReadOnly(true);
+    row->addWidget(txbVal1);
+    txtAverageCnt = new QLineEdit(central);
+    txtAverageCnt->setObjectName("txtAverageCnt");
+    txtAverageCnt->setReadOnly(true);
+    txtAverageCnt->hide();
+    row->addWidget(txtAverageCnt);
+
+    btnMeasure = new QPushButton("Measure", central);
+    btnMeasure->setObjectName("btnMeasure");
+    btnHold = new QPushButton("Hold", central);
+    btnHold->setObjectName("btnHold");
+    row->addWidget(btnMeasure);
+    row->addWidget(btnHold);
+    connect(btnMeasure, &QPushButton::clicked, this, [this] { btnMeasure_Click(); });
+    connect(btnHold, &QPushButton::clicked, this, [this] { btnHold_Click(); });
+
+    FrameRangeSelect = new QGroupBox("Rng", central);
+    FrameRangeSelect->setObjectName("FrameRangeSelect");
+    auto* ranges = new QHBoxLayout(FrameRangeSelect);
+    const char* captions[] = {"A", "1", "2", "3", "4", "5", "6"};
+    for (int i = 0; i < 7; ++i) {
+        auto* b = new QRadioButton(captions[i], FrameRangeSelect);
+        b->setObjectName(QStringLiteral("btnRangeSelect_%1").arg(i));
+        ranges->addWidget(b);
+        connect(b, &QRadioButton::clicked, this, [this, i] { btnRangeSelect_Click(i); });
+        btnRangeSelect[i] = b;
+    }
+    btnRangeSelect[0]->setChecked(true);
+    FrameRangeSelect->hide();  // shown only with the flicker view
+    layout->addWidget(FrameRangeSelect);
+
+    picFFT = new QWidget(central);
+    picFFT->setObjectName("picFFT");
+    picFFT->hide();
+    layout->addWidget(picFFT);
+
+    tmrWaitThenRunRangeChangeCmd = makeTimer("tmrWaitThenRunRangeChangeCmd", 200, &afrmMain::tmrWaitThenRunRangeChangeCmd_Timer);
+
+    frmQ10LightsErr = new QGroupBox("Q-10 Aiming Lights", central);
+    frmQ10LightsErr->setObjectName("frmQ10LightsErr");
+    auto* lights = new QVBoxLayout(frmQ10LightsErr);
+    labelAimingLightMsg1 = new QLabel(
+        "The Q-10 Aiming Lights are on.  When you finish aiming the Colorimeter, turn off the aiming lights by "
+        "closing the Aperture Door. (Turn the Silver Knobs at the Top of the Colorimeter Head). ",
+        frmQ10LightsErr);
+    labelAimingLightMsg1->setObjectName("labelAimingLightMsg1");
+    labelAimingLightMsg1->setWordWrap(true);
+    lights->addWidget(labelAimingLightMsg1);
+    frmQ10LightsErr->resize(300, 120);
+    frmQ10LightsErr->hide();
+
+    FrameListDevelopment = new QGroupBox(central);
+    FrameListDevelopment->setObjectName("FrameListDevelopment");
+    auto* dev = new QVBoxLayout(FrameListDevelopment);
+    ListDevelopment = new QListWidget(FrameListDevelopment);
+    ListDevelopment->setObjectName("ListDevelopment");
+    btnFrameListDevelopmentClose = new QPushButton("Close", FrameListDevelopment);
+    btnFrameListDevelopmentClose->setObjectName("btnFrameListDevelopmentClose");
+    dev->addWidget(ListDevelopment);
+    dev->addWidget(btnFrameListDevelopmentClose);
+    FrameListDevelopment->hide();
+    connect(btnFrameListDevelopmentClose, &QPushButton::clicked, this, [this] { btnFrameListDevelopmentClose_Click(); });
+
+    mmuDevelopmentListToggle = new QAction("Programmer's XYZ Parse Example", this);
+    mmuDevelopmentListToggle->setObjectName("mmuDevelopmentListToggle");
+    connect(mmuDevelopmentListToggle, &QAction::triggered, this, [this] { mmuDevelopmentListToggle_Click(); });
+}
+
+void afrmMain::btnMeasure_Click()
+{
+    if (gintMScommColormtr1PortNo >= 1)
+        RunMeasure();
+    else
+        ShowText("You will need to choose a color device or port in the menu 'Setup / Colorimeter Comm'", vbOKOnly);
+}
+
+void afrmMain::RunMeasure()
+{
+    if (picFFT->isVisible()) {
+        HideFFTDisplay();
+        ShowColorMeasurementDisplay();
+        SizeAndPositionMainFormPicBoxesForMfgOr3GraphCal();
+    }
+    SetRangeOption(0);
+    gvarTimeMeasBtn = QDateTime::currentDateTime();
+    if (!gbooStartupStringReceived || !gbooMatrixLoaded) {
+        RestartProgram();
+        return;
+    }
+    MeasureButtonActivated();
+}
+
+void afrmMain::MeasureButtonActivated()
+{
+    gbooFlickerRunning = false;
+    gbooFFT_WindowShowing = false;
+    HideFFTDisplay();
+    ShowColorMeasurementDisplay();
+    ReRunMeasure();
+}
+
+void afrmMain::ReRunMeasure()
+{
+    if (!gbooClmtrHookedUp && gintMScommColormtr1PortNo != 255) {
+        OpenColorimeterCommPort();
+        return;
+    }
+    if (!gbooMatrixLoaded)
+        return;
+    // The calibration-making window drives the head itself.
+    if (gbooFormCalFileMakeGeneralIsOpen && !gbooFrmMeasPanelIsOpen && !gbooFormQ_ColorimeterBlackCalibrationIsOpen)
+        return;
+    gintBadMeasReplyCount = 0;
+    gbooContinuousMeasure = true;
+    SendCmdToColorimeterAndSetResponseCascade("N5", kMeasurementReplyLen, 41);
+}
+
+void afrmMain::ReRunMeasureForWhiteLearn()
+{
+    SendCmdToColorimeterAndSetResponseCascade("N5", kMeasurementReplyLen, 43);
+}
+
+void afrmMain::btnHold_Click()
+{
+    geFlickerTestSignal = 0;
+    TurnOffMeasurementProcess();
+}
+
+void afrmMain::TurnOffMeasurementProcess()
+{
+    gbooFlickerRunning = false;
+    StopAutoMeasure();
+    if (txtCurrentMainFormCalFileName->text().contains("seeking"))
+        txtCurrentMainFormCalFileName->clear();
+    if (Is_USB_gSN_Valid_or_Comm_Port_Open()) {
+        SendStopCmdToColorimeter();
+        gbooWaitingForClmtrReply = false;  // a reply still on its way is dropped
+    }
+}
+
+void afrmMain::StopAutoMeasure()
+{
+    gbooContinuousMeasure = false;
+    tmrAccumCommMsg->stop();
+}
+
+void afrmMain::TurnOnAutoRange()
+{
+    TurnOffMeasurementProcess();
+    WaitThenRunMainRoutine(4);
+}
+
+void afrmMain::GotFFT_or_ColorMeasurement_MaybePrintToSinglePointDataLoggingForm()
+{
+    if (gbooFrmSinglePointDataLoggingIsOpen)
+        frmSinglePointDataLogging::CheckIfPrintToSinglePointDataLoggingFormFromMain();
+}
+
+void afrmMain::SetRangeOption(int index)
+{
+    if (index < 0 || index > 6 || btnRangeSelect[index]->isChecked())
+        return;
+    btnRangeSelect[index]->setChecked(true);
+    btnRangeSelect_Click(index);
+}
+
+void afrmMain::btnRangeSelect_Click(int index)
+{
+    if (index == 0)
+        SendAutoRangeCmd();
+    else if (index >= 1 && index <= 6)
+        RequestRangeChangeCmd("J" + QByteArray::number(index));
+}
+
+void afrmMain::tmrWaitThenRunRangeChangeCmd_Timer()
+{
+    tmrWaitThenRunRangeChangeCmd->stop();
+    SendCmdToColorimeterAndSetResponseCascade(gstrRangeCmdFirst, 5, 53);
+}
+
+void afrmMain::SendAutoRangeCmd()
+{
+    // The head answers "J8" with 5 bytes that nobody awaits; the link drops them should
+    // they land in front of the next reply.
+    gbooAutoRangeAnswerPending = true;
+    SendMsgToColorimeterAndStartAccumTimer("J8\r");
+}
+
+void afrmMain::mmuDevelopmentListToggle_Click()
+{
+    if (FrameListDevelopment->isHidden()) {
+        FrameListDevelopment->setGeometry(txbVal1->x() + txbVal1->width(), int(0.1 * height()),
+                                          FrameListDevelopment->width(), int(0.8 * height()));
+        FrameListDevelopment->show();
+        FrameListDevelopment->raise();
+        gbooDevelopmentListShown = true;
+    } else {
+        FrameListDevelopment->hide();
+        gbooDevelopmentListShown = false;
+    }
+}
+
+void afrmMain::btnFrameListDevelopmentClose_Click() { FrameListDevelopment->hide(); }

@@ -1,0 +1,4 @@
+#pragma once
+// The colorimeter setup window. Only its open flag is used so far.
+
+inline bool gbooFrmSetupQColorimeterIsOpen = false;

@@ -1,0 +1,3 @@
+#include "logging/frmSinglePointDataLogging.h"
+
+void frmSinglePointDataLogging::CheckIfPrintToSinglePointDataLoggingFormFromMain() {}

@@ -1,0 +1,3 @@
+#include "multihead/frmMultiColorimeters.h"
+
+void frmMultiColorimeters::ShowModal() {}

@@ -1,0 +1,3 @@
+#include "qc/modMultiPoint.h"
+
+void SetUpMultiSpecButtons() {}

@@ -1,0 +1,5 @@
+#pragma once
+// Multi-point QC services. Only what the calibration-file loading calls exists so far.
+
+// Shows the multi-spec slot buttons for the loaded file's number of specs.
+void SetUpMultiSpecButtons();

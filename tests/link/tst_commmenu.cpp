@@ -1,0 +1,283 @@
+// The colorimeter's comm menu against the simulated head: test opens, greyed and slow
+// ports, captions, choosing a port and the pattern generator's port.
+#include "link/FormMyMessageBox.h"
+#include "link/afrmMain.h"
+#include "link/modCommCode.h"
+#include "link/modParse_xyy.h"
+#include "link/modSN_Recognize.h"
+#include "patterns/modVidPatGenComm.h"
+#include "platform/MessageSink.h"
+#include "platform/SerialPort.h"
+#include "sim/SimHead.h"
+#include "support/TestSupport.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+#include <QtTest>
+
+class TestCommMenu : public QObject {
+    Q_OBJECT
+    SimHead* head = nullptr;   // on Comm1
+    SimHead* other = nullptr;  // on Comm3
+    MemorySettings* store = nullptr;
+    afrmMain& f() { return MainForm(); }
+
+    void OpenHeadOn(int port)
+    {
+        gintMScommColormtr1PortNo = port;
+        QVERIFY(f().MSCommColormtr1->setCommPort(port));
+        QVERIFY(f().MSCommColormtr1->setPortOpen(true));
+        gbooClmtrHookedUp = true;
+    }
+    void OpenGeneratorOn(int port)
+    {
+        QVERIFY(f().MSCommPatGen->setCommPort(port));
+        QVERIFY(f().MSCommPatGen->setPortOpen(true));
+        gbooVPGCommPortOpen = true;
+        giVPGCommPortNo = port;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        UseTemporaryEnvironment();
+        head = new SimHead;
+        other = new SimHead;
+        QVERIFY(head->start());
+        QVERIFY(other->start());
+    }
+    void cleanupTestCase()
+    {
+        delete head;
+        delete other;
+    }
+    void init()
+    {
+        store = new MemorySettings;
+        for (int i = 1; i <= 16; ++i)
+            store->values[QStringLiteral("Ports/Comm%1").arg(i)] = QStringLiteral("/nonexistent/olvan-tty%1").arg(i);
+        store->values["Ports/Comm1"] = head->devicePath();
+        store->values["Ports/Comm3"] = other->devicePath();
+        store->values["Settings/booShowFirstRunInitialize"] = "False";
+        ResetLinkState();
+        gintMScommColormtr1PortNo = -1;
+        gintCommPortOpenTime.fill(0);
+        gbooVPGCommPortOpen = false;
+        giVPGCommPortNo = -1;
+        geXYZ_AveragingType = 0;
+        for (QAction* a : f().mnuMainComm)
+            a->setEnabled(true);
+    }
+    void cleanup()
+    {
+        f().If_MSCommColormtr1_IsOpenThenCloseIt();
+        f().MSCommPatGen->setPortOpen(false);
+        ResetLinkState();
+        gbooVPGCommPortOpen = false;
+        head->reset();
+        other->reset();
+        delete store;
+    }
+
+    void openingTheMenuGreysPortsThatCannotOpen()
+    {
+        ScriptedMessageSink sink;
+        OpenHeadOn(1);
+        OpenGeneratorOn(3);  // a port the program holds cannot be opened a second time
+        gbooContinuousMeasure = true;
+        f().mnuHeadingMainComm->popup(QPoint(0, 0));  // the menu refreshes as it opens
+        f().mnuHeadingMainComm->hide();
+        QVERIFY(!gbooContinuousMeasure);
+        QTRY_VERIFY(head->commands().contains("X"));  // measuring stopped before the port closed
+        QVERIFY(f().mnuMainComm[1]->isEnabled());
+        for (int i = 2; i <= 16; ++i)
+            QVERIFY2(!f().mnuMainComm[i]->isEnabled(), qPrintable(QString::number(i)));
+        QVERIFY(f().MSCommColormtr1->portOpen());  // opened again on its port
+        QCOMPARE(f().MSCommColormtr1->commPort(), 1);
+        QCOMPARE(gintCommPortOpenTime[1], 0);      // a pseudo-terminal opens at once
+        QVERIFY(f().mnuMainComm[1]->isChecked());
+        QVERIFY(!f().mnuMainComm[0]->isChecked());
+        QCOMPARE(f().mnuMainComm[1]->text(), QString("Comm1 Q-x"));
+        QCOMPARE(sink.count(), 0);
+    }
+
+    void aPortThatWasVerySlowIsNotTriedAgain()
+    {
+        ScriptedMessageSink sink;
+        OpenHeadOn(1);
+        gintCommPortOpenTime[1] = 3;
+        f().MainCommMenuScrollDown();
+        QVERIFY(!f().mnuMainComm[1]->isEnabled());
+        QVERIFY(!f().MSCommColormtr1->portOpen());
+        QCOMPARE(f().mnuMainComm[1]->text(), QString("Comm1 Q-x - port slow to open:3 sec"));
+        QCOMPARE(sink.count(), 0);
+    }
+
+    void captions_data()
+    {
+        QTest::addColumn<long>("family");
+        QTest::addColumn<int>("port");
+        QTest::addColumn<int>("slowPort");
+        QTest::addColumn<int>("slowTime");
+        QTest::addColumn<int>("generatorPort");  // 0: no generator
+        QTest::addColumn<int>("item");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<int>("checkedItem");
+        QTest::newRow("no model known") << 0L << 1 << 0 << 0 << 0 << 1 << "Comm1 Q-x" << 1;
+        QTest::newRow("Q-1 family") << 1L << 2 << 0 << 0 << 0 << 2 << "Comm2 Q-1" << 2;
+        QTest::newRow("Q-10 on the last port") << 2L << 16 << 0 << 0 << 0 << 16 << "Comm16 Q-10" << 16;
+        QTest::newRow("Q-8 family") << 3L << 4 << 0 << 0 << 0 << 4 << "Comm4 Q-8" << 4;
+        QTest::newRow("unknown family") << 7L << 4 << 0 << 0 << 0 << 4 << "Comm4" << 4;
+        QTest::newRow("other ports plain") << 2L << 4 << 0 << 0 << 0 << 5 << "Comm5" << 4;
+        QTest::newRow("slow port") << 0L << -1 << 2 << 2 << 0 << 2 << "Comm2 - port slow to open:2 sec" << 0;
+        QTest::newRow("slow chosen port") << 2L << 8 << 8 << 2 << 0 << 8 << "Comm8 Q-10 - port slow to open:2 sec" << 8;
+        QTest::newRow("one unit is not slow") << 0L << -1 << 2 << 1 << 0 << 2 << "Comm2" << 0;
+        QTest::newRow("no suffix past port 8") << 0L << -1 << 9 << 2 << 0 << 9 << "Comm9" << 0;
+        QTest::newRow("generator's port") << 0L << -1 << 0 << 0 << 5 << 5 << "Comm5 " << 0;
+    }
+    void captions()
+    {
+        QFETCH(long, family);
+        QFETCH(int, port);
+        QFETCH(int, slowPort);
+        QFETCH(int, slowTime);
+        QFETCH(int, generatorPort);
+        QFETCH(int, item);
+        QFETCH(QString, caption);
+        QFETCH(int, checkedItem);
+        ScriptedMessageSink sink;
+        geXYZ_AveragingType = family;
+        if (slowPort > 0)
+            gintCommPortOpenTime[slowPort] = slowTime;
+        gbooVPGCommPortOpen = generatorPort > 0;
+        giVPGCommPortNo = generatorPort;
+        f().UpdateMainCommMenuCaptions(port);
+        QCOMPARE(f().mnuMainComm[item]->text(), caption);
+        for (int i = 0; i <= 16; ++i)
+            QCOMPARE(f().mnuMainComm[i]->isChecked(), i == checkedItem);
+        if (port < 0) {
+            QCOMPARE(f().txtCurrentMainFormCalFileName->text(), QString("No Colorimeter"));
+            QCOMPARE(f().txtCurrentMainFormCalFileNo->text(), QString("--"));
+        }
+        QCOMPARE(sink.count(), 0);
+    }
+
+    void choosingAPortHooksTheHeadUp()
+    {
+        ScriptedMessageSink sink;
+        f().mnuMainComm[1]->trigger();
+        QCOMPARE(gintMScommColormtr1PortNo, 1);
+        QVERIFY(gbooClmtrHookedUp);
+        QVERIFY(f().MSCommColormtr1->portOpen());
+        QCOMPARE(f().txtCurrentMainFormCalFileName->text(), QString(" seeking colorimeter..."));
+        QVERIFY(f().mnuMainComm[1]->isChecked());
+        QVERIFY(!f().mnuMainComm[0]->isChecked());
+        QVERIFY(head->commands().isEmpty());  // one tick before "P4"
+        QTRY_VERIFY(head->commands().contains("P4"));
+        QCOMPARE(head->commands().first(), QByteArray("P4"));
+    }
+
+    // The head on a newly chosen port is a stranger until its own start-up string arrives.
+    void choosingAPortForgetsThePreviousHead()
+    {
+        ScriptedMessageSink sink;
+        gstrStartupString = "Q-1     B00000007v01.09fB";
+        SetXYZ_AveragingType();
+        QCOMPARE(geXYZ_AveragingType, 1L);
+        f().mnuMainComm[3]->trigger();
+        QVERIFY(gstrStartupString.isEmpty());
+        QCOMPARE(geXYZ_AveragingType, 0L);
+        QTRY_VERIFY(other->commands().contains("P4"));
+    }
+
+    void choosingNoPortClosesIt()
+    {
+        ScriptedMessageSink sink;
+        OpenHeadOn(1);
+        f().mnuMainComm[0]->trigger();
+        QCOMPARE(gintMScommColormtr1PortNo, -1);
+        QVERIFY(!gbooClmtrHookedUp);
+        QVERIFY(!f().MSCommColormtr1->portOpen());
+        QVERIFY(f().mnuMainComm[0]->isChecked());
+        QCOMPARE(f().txtCurrentMainFormCalFileName->text(), QString("No Colorimeter"));
+        QCOMPARE(f().txtCurrentMainFormCalFileNo->text(), QString("--"));
+        QVERIFY(f().windowTitle().endsWith("          Colorimeter Not Attached Yet. "));
+        QCOMPARE(sink.count(), 0);
+    }
+
+    void choosingAPortThatCannotOpenLeavesNoPort()
+    {
+        ScriptedMessageSink sink;
+        OpenHeadOn(1);
+        f().mnuMainComm[6]->trigger();
+        QCOMPARE(gintMScommColormtr1PortNo, -1);
+        QVERIFY(!gbooClmtrHookedUp);
+        QVERIFY(!f().MSCommColormtr1->portOpen());
+        RunFor(300);
+        QVERIFY(head->commands().isEmpty());
+        QCOMPARE(sink.count(), 0);
+    }
+
+    void generatorsPortAsksFirst_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("Yes") << int(vbYes);
+        QTest::newRow("No") << int(vbNo);
+    }
+    void generatorsPortAsksFirst()
+    {
+        QFETCH(int, answer);
+        ScriptedMessageSink sink;
+        sink.queue(answer);
+        OpenGeneratorOn(3);
+        f().mnuMainComm[3]->trigger();
+        QCOMPARE(sink.count(), 1);
+        QCOMPARE(sink.shown().first().buttons, int(vbYesNo));
+        QCOMPARE(sink.texts().first(),
+                 "We are trying to automatically connect the  " + gstrProductName
+                     + "  to a comm port currently selected for controlling the pattern generator.\r"
+                       "Do you wish to disconnect the Pattern Generator from Comm Port 3 and connect the colorimeter to that port?");
+        if (answer == vbYes) {
+            QVERIFY(!gbooVPGCommPortOpen);
+            QVERIFY(!f().MSCommPatGen->portOpen());
+            QCOMPARE(gintMScommColormtr1PortNo, 3);
+            QVERIFY(f().MSCommColormtr1->portOpen());
+            QTRY_VERIFY(other->commands().contains("P4"));
+        } else {
+            QVERIFY(gbooVPGCommPortOpen);
+            QVERIFY(f().MSCommPatGen->portOpen());
+            QCOMPARE(gintMScommColormtr1PortNo, -1);
+            QVERIFY(!f().MSCommColormtr1->portOpen());
+            RunFor(300);
+            QVERIFY(other->commands().isEmpty());
+        }
+    }
+
+    void highPortNumberNote()
+    {
+        ScriptedMessageSink sink;
+        f().mnuCommHighNumber->trigger();
+        QCOMPARE(sink.texts(),
+                 QStringList{"New USB comm ports use the lowest comm port number that has not been used before by a USB comm port.\r"
+                             "If numerous USB comm ports have been installed on a PC, then you may want to run the windows \r"
+                             "'uninstall program' utility on the FTDI (or other) USB comm driver in the windows control panel.\r\r"
+                             "When the driver is re-installed, the USB comm ports will be assiged lower port numbers."});
+    }
+
+    void multipleColorimetersWindowBorrowsThePort()
+    {
+        ScriptedMessageSink sink;
+        OpenHeadOn(1);
+        f().txtCurrentMainFormCalFileName->setText(" seeking colorimeter...");
+        gbooContinuousMeasure = true;
+        f().TryToOpen_frmMultiColorimeters();
+        QVERIFY(!gbooContinuousMeasure);
+        QVERIFY(f().MSCommColormtr1->portOpen());  // given back when the window closed
+        QVERIFY(f().txtCurrentMainFormCalFileName->text().isEmpty());
+        QCOMPARE(sink.count(), 0);
+    }
+};
+
+QTEST_MAIN(TestCommMenu)
+#include "tst_commmenu.moc"

@@ -1,0 +1,281 @@
+// The measure cycle and the reply dispatcher, end to end against the simulated head.
+#include "link/FormMyMessageBox.h"
+#include "link/afrmMain.h"
+#include "link/modCommCode.h"
+#include "link/modParse_xyy.h"
+#include "link/modPublicVariables.h"
+#include "calmake/FormCalFileMakeGeneral.h"
+#include "patterns/frmMeasPanel.h"
+#include "platform/MessageSink.h"
+#include "sim/SimHead.h"
+#include "support/TestSupport.h"
+
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+int CountOf(const QList<QByteArray>& list, const QByteArray& item) { return int(list.count(item)); }
+
+QByteArray GoodReply() { return QByteArray::fromHex("4E3552340A40000A38000A033C303E"); }
+}
+
+class TestMeasureCycle : public QObject {
+    Q_OBJECT
+    HeadOnComm1* head = nullptr;
+    SimHead& sim() { return head->sim(); }
+    afrmMain& f() { return MainForm(); }
+
+private slots:
+    void initTestCase() { head = new HeadOnComm1; }
+    void cleanupTestCase() { delete head; }
+    void init()
+    {
+        head->reset();
+        gbooStartupStringReceived = true;
+        gbooMatrixLoaded = true;
+        gstrStartupString = "Q-10    1234567 v01.09fB";
+        gA = {0, 1, 0, 0, 0, 1, 0, 0, 0, 1};
+        f().btnRangeSelect[0]->setChecked(true);
+    }
+
+    void measureRunsContinuouslyAndHoldStopsIt()
+    {
+        ScriptedMessageSink sink;
+        f().btnMeasure->click();
+        QTRY_VERIFY2(CountOf(sim().commands(), "N5") >= 5, qPrintable(QString::fromLatin1(sim().commands().join(" "))));
+        QVERIFY(gbooContinuousMeasure);
+        QCOMPARE(gdou_cor_Y, 100.0);  // the head's reading through the identity matrix
+
+        sim().setReplyDelay(300);     // the next reply is late
+        QTRY_VERIFY(gbooWaitingForClmtrReply);
+        f().btnHold->click();
+        QVERIFY(!gbooContinuousMeasure);
+        QTRY_COMPARE(sim().commands().last(), QByteArray("X"));
+        const int sent = int(sim().commands().size());
+        RunFor(800);                  // the late reply comes and is ignored
+        QCOMPARE(int(sim().commands().size()), sent);
+        QCOMPARE(sink.count(), 0);
+    }
+
+    void measureWithoutAPortOnlyAsks_data()
+    {
+        QTest::addColumn<int>("port");
+        QTest::newRow("USB without a head") << 0;
+        QTest::newRow("none") << -1;
+    }
+    void measureWithoutAPortOnlyAsks()
+    {
+        QFETCH(int, port);
+        gintMScommColormtr1PortNo = port;
+        ScriptedMessageSink sink;
+        f().btnMeasure_Click();
+        QCOMPARE(sink.texts(), QStringList{"You will need to choose a color device or port in the menu 'Setup / Colorimeter Comm'"});
+        RunFor(100);
+        QVERIFY(sim().messages().isEmpty());
+    }
+
+    // Three bad replies are each answered by "C" and the request again; the fourth ends it.
+    void badRepliesAreRecoveredThenReported()
+    {
+        ScriptedMessageSink sink;
+        QList<int> counts;
+        sim().setCommandHandler([this, &counts](const QByteArray& cmd) {
+            if (cmd != "N5")
+                return false;
+            counts << gintBadMeasReplyCount;
+            QByteArray bad = GoodReply();
+            bad[14] = '?';
+            sim().sendReply(bad);
+            return true;
+        });
+        f().ReRunMeasure();
+        QTRY_VERIFY_WITH_TIMEOUT(sink.count() == 1, 8000);
+        QCOMPARE(sink.texts().at(0), QString("We got several bad responses"));
+        QCOMPARE(sim().commands(), (QList<QByteArray>{"N5", "C", "N5", "C", "N5", "C", "N5"}));
+        QCOMPARE(counts, (QList<int>{0, 1, 2, 3}));
+        RunFor(1500);  // nothing armed any more
+        QCOMPARE(int(sim().commands().size()), 7);
+        QCOMPARE(sink.count(), 1);
+        QVERIFY(!f().timPauseAndReRunQCmd->isActive());
+        sim().setCommandHandler({});
+    }
+
+    void newRequestClearsTheBadReplyCount()
+    {
+        ScriptedMessageSink sink;
+        bool spoilNext = true;
+        sim().setCommandHandler([this, &spoilNext](const QByteArray& cmd) {
+            if (cmd != "N5" || !spoilNext)
+                return false;
+            spoilNext = false;
+            QByteArray bad = GoodReply();
+            bad[1] = '6';
+            sim().sendReply(bad);
+            return true;
+        });
+        f().ReRunMeasure();
+        QTRY_VERIFY_WITH_TIMEOUT(CountOf(sim().commands(), "N5") >= 4, 5000);
+        QCOMPARE(sim().commands().mid(0, 2), (QList<QByteArray>{"N5", "C"}));
+        QTRY_COMPARE(gintBadMeasReplyCount, 0);
+        f().TurnOffMeasurementProcess();
+        QCOMPARE(sink.count(), 0);
+        sim().setCommandHandler({});
+    }
+
+    void validityOfAMeasurementReply_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("identity");
+        QTest::addColumn<bool>("valid");
+        const QByteArray good = GoodReply();
+        QByteArray badEnd = good; badEnd[14] = '0';
+        QByteArray six = good; six[1] = '6';
+        QByteArray otherFirst = good; otherFirst[0] = 'M';
+        QTest::newRow("good") << good << "Q-10" << true;
+        QTest::newRow("wrong last byte") << badEnd << "Q-10" << false;
+        QTest::newRow("6 for 5") << six << "Q-10" << false;
+        QTest::newRow("QV head: any second echo") << six << "QV-10" << true;
+        QTest::newRow("lower-case v too") << six << "Qv" << true;
+        QTest::newRow("QV head: first echo still counts") << otherFirst << "QV-10" << false;
+        QTest::newRow("extra bytes: '>' at the announced length") << good + "xyz" << "Q-10" << true;
+        QTest::newRow("short") << good.left(10) << "Q-10" << false;
+        QTest::newRow("empty") << QByteArray() << "Q-10" << false;
+    }
+    void validityOfAMeasurementReply()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, identity);
+        QFETCH(bool, valid);
+        gstrStartupString = identity;
+        gstrClmtrLastMsg = "N5\r";
+        gintClmtrExpectedReplyLen = 15;
+        gstrAccumCommMsg[0] = reply;
+        QCOMPARE(IsColorimeterResponseValid(), valid);
+    }
+
+    // Replies of any length and content to the measurement steps: reported at worst, never a crash.
+    void anyReplyIsSafeForTheDispatcher()
+    {
+        ScriptedMessageSink sink;
+        gstrClmtrLastMsg = "N5\r";
+        gintClmtrExpectedReplyLen = 15;
+        gbooContinuousMeasure = false;
+        for (long step : {41L, 43L, 44L, 53L, 91L, 12L, 200L, -1L}) {
+            for (int len : {0, 1, 2, 14, 15, 16, 300}) {
+                geResponseCascadeStep = step;
+                gstrAccumCommMsg[0] = QByteArray(len, '>');
+                if (len >= 2)
+                    gstrAccumCommMsg[0].replace(0, 2, "N5");
+                RunAfterGotResponseCascade();
+            }
+        }
+        f().timPauseAndReRunQCmd->stop();
+        f().tmrWaitForMsgToClear->stop();
+        f().tmrAccumCommMsg->stop();
+        gintBadMeasReplyCount = 0;
+    }
+
+    void codesWithoutAHandlerLeaveTheLinkIdle_data()
+    {
+        QTest::addColumn<long>("step");
+        for (long s : {12L, 31L, 52L, 90L})
+            QTest::newRow(qPrintable(QString::number(s))) << s;
+    }
+    void codesWithoutAHandlerLeaveTheLinkIdle()
+    {
+        QFETCH(long, step);
+        ScriptedMessageSink sink;
+        SendCmdToColorimeterAndSetResponseCascade(PadRangeCmd("J7"), 5, step);
+        QTRY_VERIFY(!gbooWaitingForClmtrReply);
+        RunFor(200);
+        QVERIFY(!f().tmrAccumCommMsg->isActive());
+        QCOMPARE(sim().commands(), QList<QByteArray>{"J7"});
+        QCOMPARE(sink.count(), 0);
+    }
+
+    void rangeButtonStopsThenSendsTheTwoCommands()
+    {
+        ScriptedMessageSink sink;
+        f().ReRunMeasure();
+        QTRY_VERIFY(CountOf(sim().commands(), "N5") >= 2);
+        QElapsedTimer clock;
+        clock.start();
+        qint64 j7At = -1;
+        QObject scope;
+        connect(&sim(), &SimHead::messageReceived, &scope, [&](const QByteArray& m) {
+            if (m.startsWith("J7") && j7At < 0) j7At = clock.elapsed();
+        });
+        f().btnRangeSelect[3]->click();
+        QVERIFY(!gbooContinuousMeasure);
+        QTRY_VERIFY(CountOf(sim().commands(), "J3") == 1);
+        QVERIFY(j7At >= 190);
+        const QList<QByteArray> raw = sim().messages();
+        const QByteArray j7 = QByteArray("J7") + QByteArray(18, ' ') + '\r';
+        const QByteArray j3 = QByteArray("J3") + QByteArray(18, ' ') + '\r';
+        QCOMPARE(raw.mid(raw.size() - 3), (QList<QByteArray>{"X\r", j7, j3}));
+        QCOMPARE(j3.size(), 21);
+        RunFor(300);
+        QCOMPARE(sim().commands().last(), QByteArray("J3"));  // measuring stays off
+        QCOMPARE(sim().statusByte(), SimHead::statusByteForRange(3));
+        QCOMPARE(sink.count(), 0);
+    }
+
+    // "A" writes "J8" without awaiting its answer; that answer must not spoil the next reading.
+    void autoRangeAnswerDoesNotSpoilTheNextReading()
+    {
+        ScriptedMessageSink sink;
+        f().btnRangeSelect[3]->click();
+        QTRY_VERIFY(CountOf(sim().commands(), "J3") == 1);
+        QTRY_VERIFY(!gbooWaitingForClmtrReply);
+        sim().clearMessages();
+        f().btnMeasure->click();  // back to "A": "J8", then "N5" at once
+        QVERIFY(f().btnRangeSelect[0]->isChecked());
+        QTRY_VERIFY(CountOf(sim().commands(), "N5") >= 3);
+        QCOMPARE(sim().commands().first(), QByteArray("J8"));
+        QCOMPARE(CountOf(sim().commands(), "C"), 0);
+        QVERIFY(sim().autoRange());
+        f().TurnOffMeasurementProcess();
+        QCOMPARE(sink.count(), 0);
+    }
+
+    void autoRangeWhileIdleKeepsTheOldHandling()
+    {
+        ScriptedMessageSink sink;
+        f().btnRangeSelect[3]->click();
+        QTRY_VERIFY(CountOf(sim().commands(), "J3") == 1);
+        QTRY_VERIFY(!gbooWaitingForClmtrReply);
+        f().btnRangeSelect[0]->click();
+        QTRY_COMPARE(sim().commands().last(), QByteArray("J8"));
+        RunFor(300);
+        QCOMPARE(sim().commands().last(), QByteArray("J8"));  // nothing resent
+        QCOMPARE(sink.count(), 0);
+    }
+
+    void measureBeforeTheStartupStringRestartsInstead()
+    {
+        gbooStartupStringReceived = false;
+        f().btnMeasure_Click();
+        RunFor(100);
+        QCOMPARE(CountOf(sim().commands(), "N5"), 0);
+    }
+
+    void calibrationWindowOwnsTheHead()
+    {
+        gbooFormCalFileMakeGeneralIsOpen = true;
+        f().ReRunMeasure();
+        RunFor(100);
+        QVERIFY(sim().messages().isEmpty());
+        gbooFrmMeasPanelIsOpen = true;  // with the test panel open the main window measures
+        f().ReRunMeasure();
+        QTRY_VERIFY(CountOf(sim().commands(), "N5") >= 1);
+        f().TurnOffMeasurementProcess();
+        gbooFrmMeasPanelIsOpen = false;
+        gbooFormCalFileMakeGeneralIsOpen = false;
+    }
+};
+
+QTEST_MAIN(TestMeasureCycle)
+#include "tst_measurecycle.moc"

@@ -1,0 +1,281 @@
+// Start-up and restart against the simulated head: the pause, the deferred hook-up, "P4"
+// and the exit.
+#include "link/afrmMain.h"
+#include "link/modCommCode.h"
+#include "link/modParse_xyy.h"
+#include "link/modPublicVariables.h"
+#include "patterns/modVidPatGenComm.h"
+#include "platform/AppVersion.h"
+#include "platform/MessageSink.h"
+#include "platform/SerialPort.h"
+#include "qc/frmMultiPointMeasure.h"
+#include "sim/SimHead.h"
+#include "support/TestSupport.h"
+
+#include <QAction>
+#include <QElapsedTimer>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+int CountOf(const QList<QByteArray>& list, const QByteArray& item) { return int(list.count(item)); }
+} // namespace
+
+class TestStartup : public QObject {
+    Q_OBJECT
+    SimHead* head = nullptr;       // on Comm1
+    SimHead* generator = nullptr;  // a second device, on Comm3
+    afrmMain& f() { return MainForm(); }
+
+    // Comm1 is the head, Comm3 the second device; every other port has no device.
+    // The first-run window of the head's factory file is not wanted here.
+    void MapPorts(MemorySettings& store)
+    {
+        for (int i = 1; i <= 16; ++i)
+            store.values[QStringLiteral("Ports/Comm%1").arg(i)] = QStringLiteral("/nonexistent/olvan-tty%1").arg(i);
+        store.values["Ports/Comm1"] = head->devicePath();
+        store.values["Ports/Comm3"] = generator->devicePath();
+        store.values["Settings/booShowFirstRunInitialize"] = "False";  // no first-run window
+    }
+
+    QList<QWidget*> PausedWidgets()
+    {
+        return {f().btnMeasure, f().btnFlicker, f().opt_xyY, f().opt_uvY, f().opt_RGB, f().opt_KduvY, f().opt_nm,
+                f().opt_Lab, f().Btn_LHc, f().btn_CIE_BigChart, f().btn_CIE_MagnifiedChart, f().btn_CIE_BarChart,
+                f().btnCIE_ThreeChart, f().txtCurrentMainFormCalFileNo, f().txtCurrentMainFormCalFileName};
+    }
+    QList<QMenu*> PausedMenus() { return {f().mnuFile, f().mnuHeadingMainComm, f().mnuCalibrate, f().mnuSetUpMain, f().mnuSpecialTest}; }
+
+private slots:
+    void initTestCase()
+    {
+        UseTemporaryEnvironment();
+        head = new SimHead;
+        generator = new SimHead;
+        QVERIFY(head->start());
+        QVERIFY(generator->start());
+        MemorySettings store;
+        ScriptedMessageSink sink;
+        f().Form_Load();  // the first load makes the data folders
+        f().Form_Unload();
+    }
+    void cleanupTestCase()
+    {
+        delete head;
+        delete generator;
+    }
+    void cleanup()
+    {
+        ScriptedMessageSink sink;
+        MemorySettings store;
+        f().Form_Unload();
+        ResetLinkState();
+        gbooVPGCommPortOpen = false;
+        head->reset();
+        generator->reset();
+    }
+
+    void loadNamesTheProgramAndArmsTheTimers()
+    {
+        MemorySettings store;
+        MapPorts(store);
+        ScriptedMessageSink sink;
+        f().Form_Load();
+        const QString version = QStringLiteral("%1.%2.%3").arg(App_Major).arg(App_Minor).arg(App_Revision);
+        QCOMPARE(f().windowTitle(),
+                 "Olvan  Q Colorimeter       v " + version + "          Colorimeter Not Attached Yet. ");
+        QCOMPARE(gstrProductName, QString("Q Colorimeter"));
+        QCOMPARE(f().mnuManual->text(), QString("Olvan Q Colorimeter Manual"));
+        QCOMPARE(f().mnuQuickStart->text(), QString("Olvan Q Colorimeter Quick Start Guide"));
+        QCOMPARE(f().mnuUninstall->text(), QString("Uninstall the Q Colorimeter Program"));
+        QCOMPARE(f().mnuBlackCalibration->text(), QString("Q Colorimeter Black Calibration"));
+        QCOMPARE(gstrBaseFilePath, qEnvironmentVariable("OLVAN_DATA_ROOT"));
+        QCOMPARE(geMeasPanelTestMode, 2L);
+        QCOMPARE(gintMultiPtCurrentPoint, 5);
+        QVERIFY(gbooMainFormLoaded);
+        QVERIFY(gbooFirstStartupMatrixPending);
+        QVERIFY(gbooHeadHasFlicker);
+        QVERIFY(!gbooStartupPauseOver);
+        QVERIFY(f().isVisible());
+        QVERIFY(!f().opt_nm->isHidden());
+        QCOMPARE(f().tmrStartupPause->interval(), 2500);
+        QVERIFY(f().tmrStartupPause->isActive());
+        QCOMPARE(f().timWaitThenRun->interval(), 1000);
+        QVERIFY(f().timWaitThenRun->isActive());
+        QCOMPARE(glngWaitThenRunRoutine, 1L);
+        QCOMPARE(f().txtAverageCnt->text(), QString("0"));
+        QCOMPARE(sink.count(), 0);
+    }
+
+    void p4FollowsThePauseHoweverManyRestarts_data()
+    {
+        QTest::addColumn<QList<int>>("restartsAtMs");
+        QTest::newRow("start alone") << QList<int>{};
+        QTest::newRow("five restarts at once") << QList<int>{0, 0, 0, 0, 0};
+        QTest::newRow("restarts through the first second") << QList<int>{0, 300, 600, 900, 1200};
+    }
+    void p4FollowsThePauseHoweverManyRestarts()
+    {
+        QFETCH(QList<int>, restartsAtMs);
+        MemorySettings store;
+        MapPorts(store);
+        store.values["Settings/MScommColormtr1PortNo"] = "1";
+        ScriptedMessageSink sink;
+        QElapsedTimer clock;
+        clock.start();
+        f().Form_Load();
+        for (QWidget* w : PausedWidgets())
+            QVERIFY2(!w->isEnabled(), qPrintable(w->objectName()));
+        for (QMenu* m : PausedMenus())
+            QVERIFY2(!m->menuAction()->isEnabled(), qPrintable(m->objectName()));
+        QVERIFY(!f().mnuKelvinCalculator->isEnabled());
+        for (int at : restartsAtMs) {
+            RunFor(int(std::max<qint64>(0, at - clock.elapsed())));
+            f().RestartProgram();
+        }
+
+        QTRY_VERIFY_WITH_TIMEOUT(head->commands().contains("P4"), 6000);
+        const qint64 sentAt = clock.elapsed();
+        QVERIFY2(sentAt >= 2400, qPrintable(QString::number(sentAt)));
+        QVERIFY2(sentAt <= 5000, qPrintable(QString::number(sentAt)));
+        QVERIFY(gbooStartupPauseOver);
+        for (QWidget* w : PausedWidgets())
+            QVERIFY2(w->isEnabled(), qPrintable(w->objectName()));
+        for (QMenu* m : PausedMenus())
+            QVERIFY2(m->menuAction()->isEnabled(), qPrintable(m->objectName()));
+        for (QPushButton* b : {f().btnHold, f().btnSetStandard, f().btnMeasGamma, f().btnColorGamut, f().btnContrastRatio})
+            QVERIFY(b->isEnabled());
+        QCOMPARE(gintMScommColormtr1PortNo, 1);
+        QVERIFY(gbooClmtrHookedUp);
+        RunFor(1500);
+        QCOMPARE(CountOf(head->commands(), "P4"), 1);
+    }
+
+    void laterRestartReconnectsOneSecondOn()
+    {
+        MemorySettings store;
+        MapPorts(store);
+        store.values["Settings/MScommColormtr1PortNo"] = "1";
+        ScriptedMessageSink sink;
+        f().Form_Load();
+        QTRY_VERIFY_WITH_TIMEOUT(head->commands().contains("P4"), 6000);
+        RunFor(300);
+        head->clearMessages();
+        gstrStartupString = "Q-10    123456789v01.09fB";
+        QElapsedTimer clock;
+        clock.start();
+        f().RestartProgram();
+        QVERIFY(!gbooStartupStringReceived);
+        QVERIFY(!gbooMatrixLoaded);
+        QVERIFY(f().txtCurrentMainFormCalFileName->text().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(head->commands().contains("P4"), 4000);
+        QVERIFY(clock.elapsed() >= 800);
+        QVERIFY(clock.elapsed() <= 2500);
+        QVERIFY(gbooStartupPauseOver);
+    }
+
+    void deferredRoutinesOtherThanOneDoNothing()
+    {
+        MemorySettings store;
+        MapPorts(store);
+        store.values["Settings/MScommColormtr1PortNo"] = "1";
+        ScriptedMessageSink sink;
+        f().Form_Load();
+        QTRY_VERIFY_WITH_TIMEOUT(head->commands().contains("P4"), 6000);
+        RunFor(300);
+        head->clearMessages();
+        f().TurnOnAutoRange();
+        RunFor(1600);
+        QVERIFY(!head->commands().contains("P4"));
+        QCOMPARE(glngWaitThenRunRoutine, 4L);
+        QVERIFY(!gbooContinuousMeasure);
+    }
+
+    void absentHeadKeepsThePortChoice_data()
+    {
+        QTest::addColumn<int>("chosen");  // menu index the user picks afterwards, -2 none
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("no choice") << -2 << "2";
+        QTest::newRow("head on Comm1 chosen") << 1 << "1";
+        QTest::newRow("port closed by choice") << 0 << "-1";
+        QTest::newRow("port without device chosen") << 5 << "5";
+    }
+    void absentHeadKeepsThePortChoice()
+    {
+        QFETCH(int, chosen);
+        QFETCH(QString, stored);
+        MemorySettings store;
+        MapPorts(store);
+        store.values["Settings/MScommColormtr1PortNo"] = "2";  // nothing there today
+        ScriptedMessageSink sink;
+        f().Form_Load();
+        QCOMPARE(gintMScommColormtr1PortNo, 2);
+        QTRY_COMPARE_WITH_TIMEOUT(gintMScommColormtr1PortNo, -1, 6000);
+        QVERIFY(!gbooClmtrHookedUp);
+        QCOMPARE(sink.count(), 0);  // silently
+        if (chosen >= 0)
+            f().mnuMainComm_Click(chosen);
+        store.writes.clear();
+        f().Form_Unload();
+        QCOMPARE(store.values.value("Settings/MScommColormtr1PortNo"), stored);
+    }
+
+    void exitStopsTheHeadAndClosesThePorts_data()
+    {
+        QTest::addColumn<bool>("headConnected");
+        QTest::newRow("head connected") << true;
+        QTest::newRow("no head") << false;
+    }
+    void exitStopsTheHeadAndClosesThePorts()
+    {
+        QFETCH(bool, headConnected);
+        MemorySettings store;
+        MapPorts(store);
+        store.values["Settings/MScommColormtr1PortNo"] = headConnected ? "1" : "0";
+        ScriptedMessageSink sink;
+        f().Form_Load();
+        QTRY_VERIFY_WITH_TIMEOUT(gbooStartupPauseOver && !f().timWaitThenRun->isActive(), 6000);
+        RunFor(500);
+        QCOMPARE(f().MSCommColormtr1->portOpen(), headConnected);
+        QVERIFY(f().MSCommPatGen->setCommPort(3));
+        QVERIFY(f().MSCommPatGen->setPortOpen(true));
+        gbooVPGCommPortOpen = true;
+        head->clearMessages();
+
+        f().Form_Unload();
+        QVERIFY(!f().MSCommColormtr1->portOpen());
+        QVERIFY(!f().MSCommPatGen->portOpen());
+        for (QTimer* t : f().findChildren<QTimer*>())
+            QVERIFY2(!t->isActive(), qPrintable(t->objectName()));
+        RunFor(300);
+        QCOMPARE(head->messages().contains("J8\r"), headConnected);
+        QVERIFY(generator->messages().isEmpty());  // only an Astro generator gets its end byte
+        QCOMPARE(sink.count(), 0);
+    }
+
+    void turnOffAllTimersStopsItsFiveOnly()
+    {
+        afrmMain& w = f();
+        const QList<QTimer*> stopped = {w.tmrAccumCommMsg, w.timPauseAndReRunQCmd, w.tmrWaitForMsgToClear,
+                                        w.timWaitThenRun, w.tmrWaitThenRunFFTsubroutine};
+        const QList<QTimer*> untouched = {w.tmrStartupPause, w.TimerPauseBeforeSending_P4cmdBecauseUSBneedsIt,
+                                          w.tmrPatGenCommMsgAccum, w.tmrCommRefClmtrMsgAccum};
+        for (QTimer* t : stopped + untouched)
+            t->start();  // no event is processed before the check, so none fires
+        w.TurnOffAllTimers();
+        for (QTimer* t : stopped)
+            QVERIFY2(!t->isActive(), qPrintable(t->objectName()));
+        for (QTimer* t : untouched)
+            QVERIFY2(t->isActive(), qPrintable(t->objectName()));
+        for (QTimer* t : untouched)
+            t->stop();
+    }
+};
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"

@@ -1,0 +1,403 @@
+// The first-run white-point window, headless, and the program's start against the
+// simulated head: the window on the first load of file 0, and a stored user file that
+// ends in continuous measuring.
+#include "link/FormMyMessageBox.h"
+#include "link/afrmMain.h"
+#include "link/modCommCode.h"
+#include "link/modParse_xyy.h"
+#include "link/modPublicVariables.h"
+#include "link/modSN_Recognize.h"
+#include "link/modWhiteSpec.h"
+#include "mainwindow/frmSetStartupDefaults.h"
+#include "platform/MessageSink.h"
+#include "sim/SimHead.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+#include <cmath>
+#include <functional>
+
+namespace {
+
+const QStringList kCustomKeys{"Settings/CustomXspec", "Settings/CustomYspec", "Settings/CustomZspec",
+                              "Settings/Custom_xy_tolerance", "Settings/Custom_Ypercent_tolerance"};
+const WhiteSpecRecord kUntouched{0, 1, 2, 3, 4, 5};
+const QString kZeroMessage =
+    QStringLiteral("error in subroutine CloseButFirstRunInitialize. One or more of the custom values is probably zero.");
+const QString kRangeMessage =
+    QStringLiteral("Custom x,y must be between .02 and .99.\rCustom Y must be between .02 and 9999 cd/m2");
+
+bool Near(double a, double b, double tol = 1e-6) { return std::fabs(a - b) <= tol * std::max(1.0, std::fabs(b)); }
+
+// The keys written, in order, without the section.
+QStringList WrittenKeys(const MemorySettings& s)
+{
+    QStringList keys;
+    for (const auto& w : s.writes)
+        keys << w.first;
+    return keys;
+}
+
+// Messages of the start-up, without the data folders' note on a fresh data root.
+QStringList OwnMessages(const ScriptedMessageSink& sink)
+{
+    QStringList texts = sink.texts();
+    texts.removeIf([](const QString& t) { return t.startsWith("I am creating a new (empty)"); });
+    return texts;
+}
+
+} // namespace
+
+class TestFirstRun : public QObject {
+    Q_OBJECT
+    HeadOnComm1* head = nullptr;
+    SimHead& sim() { return head->sim(); }
+    afrmMain& f() { return MainForm(); }
+    MemorySettings& settings() { return head->settings(); }
+
+    // Opens the window modally and runs the action inside it; the action closes it.
+    void WithWindow(const std::function<void(frmSetStartupDefaults&)>& action)
+    {
+        bool ran = false;
+        OnNextModal([&](QWidget* w) {
+            auto* window = qobject_cast<frmSetStartupDefaults*>(w);
+            QVERIFY(window);
+            QCOMPARE(window, frmSetStartupDefaults::Instance());
+            ran = true;
+            action(*window);
+            if (window->isVisible())
+                window->close();
+        });
+        frmSetStartupDefaults::ShowModal();
+        QVERIFY(ran);
+        QVERIFY(!frmSetStartupDefaults::Instance());
+    }
+    static QStringList Fields(frmSetStartupDefaults& w)
+    {
+        return {w.TextCustomWhiteSpec_x->text(), w.TextCustomWhiteSpec_y->text(), w.TextCustomWhiteSpec_L->text(),
+                w.TextCustomWhiteSpec_xyTolerance->text(), w.TextCustomWhiteSpec_L_Tolerance->text()};
+    }
+    static void Type(frmSetStartupDefaults& w, const QStringList& values)
+    {
+        QLineEdit* boxes[] = {w.TextCustomWhiteSpec_x, w.TextCustomWhiteSpec_y, w.TextCustomWhiteSpec_L,
+                              w.TextCustomWhiteSpec_xyTolerance, w.TextCustomWhiteSpec_L_Tolerance};
+        for (int i = 0; i < 5; ++i)
+            boxes[i]->setText(values[i]);
+    }
+    void MapPortsAndStore(int calFileNo, const QString& calFileName = {})
+    {
+        for (int i = 2; i <= 16; ++i)
+            settings().values[QStringLiteral("Ports/Comm%1").arg(i)] = QStringLiteral("/nonexistent/olvan-tty%1").arg(i);
+        settings().values["Ports/Comm1"] = sim().devicePath();
+        settings().values["Settings/MScommColormtr1PortNo"] = "1";
+        settings().values["Settings/CalFileNo"] = QString::number(calFileNo);
+        if (!calFileName.isNull())
+            settings().values["Settings/CalFileName"] = calFileName;
+    }
+
+private slots:
+    void initTestCase() { head = new HeadOnComm1; }
+    void cleanupTestCase() { delete head; }
+    void init()
+    {
+        head->reset();
+        const QString comm1 = settings().values.value("Ports/Comm1");
+        settings().values.clear();
+        settings().values["Ports/Comm1"] = comm1;
+        settings().writes.clear();
+        gC = kUntouched;
+        gintCalFileNo = 0;
+        geDefaultWhiteSpec = 0;
+        gbooDefaultWhiteSpecSettingRead = false;
+        gbooFirstStartupMatrixPending = false;
+        f().SetNits_fL_to_fL(false);
+    }
+
+    void openingShowsTheStoredChoice_data()
+    {
+        QTest::addColumn<long>("choice");
+        QTest::addColumn<QString>("offerStored");
+        QTest::addColumn<int>("selected");   // -1 none
+        QTest::addColumn<bool>("customShown");
+        QTest::addColumn<bool>("fLAfter");   // the unit was fL before opening
+        QTest::addColumn<bool>("ticked");
+        QTest::newRow("D65 leaves the unit alone") << 0L << QString() << 0 << false << true << false;
+        QTest::newRow("US Broadcast switches to fL") << 1L << "True" << 1 << false << true << false;
+        QTest::newRow("custom shows its frame") << 2L << "False" << 2 << true << true << true;
+        QTest::newRow("outside the three") << 5L << QString() << -1 << false << true << false;
+    }
+    void openingShowsTheStoredChoice()
+    {
+        QFETCH(long, choice);
+        QFETCH(QString, offerStored);
+        QFETCH(int, selected);
+        QFETCH(bool, customShown);
+        QFETCH(bool, fLAfter);
+        QFETCH(bool, ticked);
+        ScriptedMessageSink sink;
+        if (!offerStored.isNull())
+            settings().values["Settings/booShowFirstRunInitialize"] = offerStored;
+        f().SetNits_fL_to_fL(choice == 1 ? false : true);
+        geDefaultWhiteSpec = choice;
+        WithWindow([&](frmSetStartupDefaults& w) {
+            QCOMPARE(w.windowTitle(), QString("White Point"));
+            QVERIFY(w.LabelExplainFirstRunning->text().startsWith(
+                "Please select a White Balance Spec for the Default (#0 Cal File). This Spec only controls"));
+            for (int i = 0; i < 3; ++i)
+                QCOMPARE(w.btnFirstRunInitialize[i]->isChecked(), i == selected);
+            QCOMPARE(w.FrameCustomDefaultWhiteSpec->isVisible(), customShown);
+            QCOMPARE(w.CheckDoNotShowFirstRunInitialize->isChecked(), ticked);
+            QCOMPARE(gboo_fLmode, fLAfter);
+        });
+        QCOMPARE(geDefaultWhiteSpec, choice);
+        QCOMPARE(gC, kUntouched);
+        QCOMPARE(WrittenKeys(settings()), QStringList{"Settings/booShowFirstRunInitialize"});
+        QCOMPARE(settings().values["Settings/booShowFirstRunInitialize"], ticked ? QString("False") : QString("True"));
+        QCOMPARE(sink.count(), 0);
+    }
+
+    // D65 and US Broadcast take effect with the next load of file 0 and set the unit;
+    // Custom with OK is taken at once and stored as X, Y, Z.
+    void choices_data()
+    {
+        QTest::addColumn<int>("option");
+        QTest::addColumn<QStringList>("typed");  // empty: the fields as shown
+        QTest::addColumn<bool>("fL");            // the window opens on US Broadcast, or on D65 for it
+        QTest::addColumn<QList<double>>("spec"); // empty: gC untouched
+        QTest::newRow("D65 CRT") << 0 << QStringList{} << false << QList<double>{};
+        QTest::newRow("US Broadcast") << 1 << QStringList{} << true << QList<double>{};
+        QTest::newRow("Custom as shown")
+            << 2 << QStringList{} << true << QList<double>{0.3127 * 80 / 0.3291, 80, (1 - 0.3127 - 0.3291) * 80 / 0.3291, 0.005, 5};
+        QTest::newRow("Custom typed") << 2 << QStringList{" 0.3127", "0.3290", "35", "0.005", "5 %"} << true
+                                      << QList<double>{0.3127 * 35 / 0.3290, 35, (1 - 0.3127 - 0.3290) * 35 / 0.3290, 0.005, 5};
+    }
+    void choices()
+    {
+        QFETCH(int, option);
+        QFETCH(QStringList, typed);
+        QFETCH(bool, fL);
+        QFETCH(QList<double>, spec);
+        ScriptedMessageSink sink;
+        geDefaultWhiteSpec = option == 1 ? 0 : 1;
+        WithWindow([&](frmSetStartupDefaults& w) {
+            w.btnFirstRunInitialize[option]->click();
+            if (option == 2) {
+                QCOMPARE(Fields(w), (QStringList{"0.3127", "0.3291", "80.0000", "0.0050", "5.00"}));
+                if (!typed.isEmpty())
+                    Type(w, typed);
+            }
+            w.btnCloseButFirstRunInitialize->click();
+            QVERIFY(!w.isVisible());
+        });
+        QCOMPARE(geDefaultWhiteSpec, long(option));
+        QCOMPARE(gboo_fLmode, fL);  // Custom leaves the unit as the opening set it
+        if (spec.isEmpty()) {
+            QCOMPARE(gC, kUntouched);
+            QCOMPARE(WrittenKeys(settings()), QStringList{"Settings/booShowFirstRunInitialize"});
+        } else {
+            QCOMPARE(WrittenKeys(settings()), kCustomKeys + QStringList{"Settings/booShowFirstRunInitialize"});
+            for (int i = 1; i <= 5; ++i) {
+                QVERIFY2(Near(gC[i], spec[i - 1]), qPrintable(QString::number(gC[i], 'g', 12)));
+                QCOMPARE(settings().values[kCustomKeys[i - 1]].toDouble(), gC[i]);
+            }
+        }
+        QVERIFY(!settings().values.contains("Settings/geDefaultWhiteSpec"));
+        QCOMPARE(sink.count(), 0);
+    }
+
+    // Nothing of the custom spec is taken unless every value is usable; the window closes.
+    void unusableCustomValues_data()
+    {
+        QTest::addColumn<QStringList>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("y 0") << QStringList{"0.3127", "0", "80", "0.005", "5"} << kZeroMessage;
+        QTest::newRow("y empty") << QStringList{"0.3127", "", "80", "0.005", "5"} << kZeroMessage;
+        QTest::newRow("y not a number") << QStringList{"0.3127", "y", "80", "0.005", "5"} << kZeroMessage;
+        QTest::newRow("x 0.995") << QStringList{"0.995", "0.3291", "80", "0.005", "5"} << kRangeMessage;
+        QTest::newRow("Y 0") << QStringList{"0.3127", "0.3291", "0", "0.005", "5"} << kRangeMessage;
+        QTest::newRow("Y above 9999") << QStringList{"0.3127", "0.3291", "12000", "0.005", "5"} << kRangeMessage;
+        QTest::newRow("xy tolerance 0") << QStringList{"0.3127", "0.3291", "80", "0", "5"}
+                                        << "Custom +/- xy and +/- Y% tolerances must be above 0.";
+        QTest::newRow("Y% tolerance negative") << QStringList{"0.3127", "0.3291", "80", "0.005", "-5"}
+                                               << "Custom +/- xy and +/- Y% tolerances must be above 0.";
+    }
+    void unusableCustomValues()
+    {
+        QFETCH(QStringList, typed);
+        QFETCH(QString, message);
+        ScriptedMessageSink sink;
+        geDefaultWhiteSpec = 2;
+        WithWindow([&](frmSetStartupDefaults& w) {
+            Type(w, typed);
+            w.btnCloseButFirstRunInitialize->click();
+            QVERIFY(!w.isVisible());
+        });
+        QCOMPARE(sink.texts(), QStringList{message});
+        QCOMPARE(gC, kUntouched);
+        QCOMPARE(WrittenKeys(settings()), QStringList{"Settings/booShowFirstRunInitialize"});
+    }
+
+    // The custom spec is file 0's: with a user file loaded it is stored for later only.
+    void customWithAUserFileLoadedIsOnlyStored()
+    {
+        ScriptedMessageSink sink;
+        gintCalFileNo = 5;
+        geDefaultWhiteSpec = 2;
+        WithWindow([](frmSetStartupDefaults& w) { w.btnCloseButFirstRunInitialize->click(); });
+        QCOMPARE(gC, kUntouched);
+        QCOMPARE(WrittenKeys(settings()), kCustomKeys + QStringList{"Settings/booShowFirstRunInitialize"});
+        QCOMPARE(sink.count(), 0);
+    }
+
+    void storedCustomValues_data()
+    {
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<QStringList>("shown");   // empty: left as they were
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("above one thousand, no grouping")
+            << QStringList{"1200", "1234.5", "1300", "0.002", "2.5"}
+            << QStringList{"0.3213", "0.3306", "1234.5000", "0.0020", "2.50"} << QStringList{};
+        QTest::newRow("zero") << QStringList{"0", "0", "0", "0.005", "5"} << QStringList{}
+                              << QStringList{"Stored Values of xyY spec are zero."};
+    }
+    void storedCustomValues()
+    {
+        QFETCH(QStringList, stored);
+        QFETCH(QStringList, shown);
+        QFETCH(QStringList, messages);
+        ScriptedMessageSink sink;
+        for (int i = 0; i < 5; ++i)
+            settings().values[kCustomKeys[i]] = stored[i];
+        geDefaultWhiteSpec = 2;
+        WithWindow([&](frmSetStartupDefaults& w) {
+            QVERIFY(w.FrameCustomDefaultWhiteSpec->isVisible());
+            const QStringList expected = shown.isEmpty() ? QStringList{"", "", "", "", ""} : shown;
+            QCOMPARE(Fields(w), expected);
+            w.close();
+        });
+        QCOMPARE(sink.texts(), messages);
+    }
+
+    void unchangedLargeValueReadsBack()
+    {
+        ScriptedMessageSink sink;
+        settings().values["Settings/CustomYspec"] = "1234.5";
+        geDefaultWhiteSpec = 2;
+        WithWindow([](frmSetStartupDefaults& w) { w.btnCloseButFirstRunInitialize->click(); });
+        QCOMPARE(settings().values["Settings/CustomYspec"], QString("1234.5"));
+        QCOMPARE(gC[2], 1234.5);
+    }
+
+    // --- the program's start ---
+
+    void cleanup()
+    {
+        if (gbooMainFormLoaded) {
+            ScriptedMessageSink sink;
+            f().Form_Unload();
+            gbooMainFormLoaded = false;
+        }
+    }
+
+    // First load of file 0 in the run: the window is offered once; the choice is used by
+    // the next load of file 0 and saved by the main window at exit.
+    void firstLoadOfFileZeroOffersTheWindow()
+    {
+        ScriptedMessageSink sink;
+        MapPortsAndStore(0);
+        settings().values["Settings/geDefaultWhiteSpec"] = "0";
+        int offered = 0;
+        OnNextModal(
+            [&](QWidget* w) {
+                auto* window = qobject_cast<frmSetStartupDefaults*>(w);
+                QVERIFY(window);
+                ++offered;
+                QVERIFY(window->btnFirstRunInitialize[0]->isChecked());
+                QCOMPARE(gintCalFileNo, 0);
+                window->btnFirstRunInitialize[1]->click();
+                window->btnCloseButFirstRunInitialize->click();
+            },
+            10000);
+        f().Form_Load();
+        QTRY_VERIFY_WITH_TIMEOUT(offered == 1 && gbooMatrixLoaded, 10000);
+        QCOMPARE(sim().commands(), QList<QByteArray>{"P4"});
+        QCOMPARE(geDefaultWhiteSpec, 1L);
+        QVERIFY(gboo_fLmode);
+        QCOMPARE(gC[2], 80.0);  // the D65 spec stays until file 0 is loaded again
+        QCOMPARE(gdouCurrentlyUsedWhiteSpec, gC);
+        QCOMPARE(settings().values["Settings/booShowFirstRunInitialize"], QString("True"));
+        QVERIFY(!gbooContinuousMeasure);
+
+        // A restart loads file 0 again: the US Broadcast spec, and no second offer.
+        sim().clearMessages();
+        f().RestartProgram();
+        QTRY_VERIFY_WITH_TIMEOUT(gbooMatrixLoaded, 6000);
+        RunFor(300);
+        QCOMPARE(offered, 1);
+        QCOMPARE(gC[2], 119.9190685);
+        QCOMPARE(gdouCurrentlyUsedWhiteSpec[2], 119.9190685);
+
+        f().Form_Unload();
+        gbooMainFormLoaded = false;
+        QCOMPARE(settings().values["Settings/geDefaultWhiteSpec"], QString("1"));
+        QCOMPARE(settings().values["Settings/CalFileNo"], QString("0"));
+        QCOMPARE(OwnMessages(sink), QStringList{});
+    }
+
+    void windowNotOfferedOnceDeclined()
+    {
+        ScriptedMessageSink sink;
+        MapPortsAndStore(0);
+        settings().values["Settings/booShowFirstRunInitialize"] = "False";
+        bool opened = false;
+        OnNextModal([&](QWidget* w) {
+            opened = true;
+            w->close();
+        }, 8000);
+        f().Form_Load();
+        QTRY_VERIFY_WITH_TIMEOUT(gbooMatrixLoaded, 8000);
+        RunFor(300);
+        QVERIFY(!opened);
+        QVERIFY(!gbooFirstStartupMatrixPending);
+        QVERIFY(!settings().values.contains("Settings/booShowFirstRunInitialize") || settings().values["Settings/booShowFirstRunInitialize"] == "False");
+    }
+
+    // Program start with a stored user file: "P4", "D1", the file byte, then measuring.
+    void programStartMeasuresWithTheStoredUserFile()
+    {
+        ScriptedMessageSink sink;
+        SimCalFile file;
+        file.name = "Panel A";
+        file.correctionMatrix = {1.1, 0, 0, 0, 0.9, 0.01, 0, 0, 1.2};
+        sim().setModel("Q-8");
+        sim().setSerial("A1338    ");
+        sim().setUserFile(5, file);
+        MapPortsAndStore(5, "Panel A             ");
+        f().Form_Load();
+        QTRY_VERIFY_WITH_TIMEOUT(sim().commands().count("N5") >= 3, 12000);
+        QCOMPARE(sim().commands().mid(0, 4), (QList<QByteArray>{"P4", "D1", "\x05", "N5"}));
+        QVERIFY(gbooContinuousMeasure);
+        QCOMPARE(geXYZ_AveragingType, 3L);
+        QCOMPARE(gstrFactoryCalFileName, QString("Olvan OLED file     "));
+        QVERIFY(f().windowTitle().endsWith("          The Attached Colorimeter is Q-8     SN: A1338    "));
+        QVERIFY(Near(gA[1], 1.1, 1e-4));
+        QCOMPARE(gintCalFileNo, 5);
+        QCOMPARE(f().txtCurrentMainFormCalFileName->text(), QString("Panel A         "));
+        QVERIFY(!frmSetStartupDefaults::Instance());
+        f().Form_Unload();
+        gbooMainFormLoaded = false;
+        QCOMPARE(settings().values["Settings/CalFileNo"], QString("5"));
+        QCOMPARE(settings().values["Settings/CalFileName"], QString("Panel A             "));
+        QCOMPARE(OwnMessages(sink), QStringList{});
+    }
+};
+
+QTEST_MAIN(TestFirstRun)
+#include "tst_firstrun.moc"

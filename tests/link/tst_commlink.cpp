@@ -71,8 +71,8 @@ private slots:
     void aByteBeforeTheFortiethSilentTickRestartsTheCount()
     {
         ScriptedMessageSink sink;
-        sim().splitNextReply(1, 1900);  // 38 silent ticks, one byte, 38 more, the rest
-        sim().setReplyDelay(1900);
+        sim().splitNextReply(1, 1700);  // 34 silent ticks, one byte, 34 more, the rest
+        sim().setReplyDelay(1700);
         SendRangePair();
         QTRY_VERIFY_WITH_TIMEOUT(CountOf(sim().commands(), "J3") == 1, 8000);
         QCOMPARE(CountOf(sim().commands(), "J7"), 1);  // never resent

@@ -4,6 +4,7 @@
 #include "link/modCommCode.h"
 #include "link/modParse_xyy.h"
 #include "link/modPublicVariables.h"
+#include "flicker/modFFT_run.h"
 #include "calmake/FormCalFileMakeGeneral.h"
 #include "patterns/frmMeasPanel.h"
 #include "platform/MessageSink.h"
@@ -176,6 +177,34 @@ private slots:
         f().tmrWaitForMsgToClear->stop();
         f().tmrAccumCommMsg->stop();
         gintBadMeasReplyCount = 0;
+    }
+
+    // The flicker stream step: an unparsed frame stays at the head of the buffer; a
+    // buffer that runs far behind stops the stream.
+    void flickerStreamStep()
+    {
+        ScriptedMessageSink sink;
+        gbooFlickerRunning = true;
+        gstrAccumFlickerMsg[0].clear();
+        geResponseCascadeStep = 44;
+        gstrAccumCommMsg[0] = QByteArray(96, 'f');
+        RunAfterGotResponseCascade();
+        QCOMPARE(gstrAccumFlickerMsg[0].size(), 96);
+        QVERIFY(gstrAccumCommMsg[0].isEmpty());
+        QVERIFY(!f().tmrAccumCommMsg->isActive());
+
+        gstrAccumCommMsg[0] = QByteArray(10000, 'f');
+        RunAfterGotResponseCascade();
+        QCOMPARE(sink.texts(), QStringList{"Long pause in processing flicker data. Please restart Flicker if needed."});
+        QVERIFY(!gbooFlickerRunning);
+        QVERIFY(!f().tmrAccumCommMsg->isActive());
+
+        gstrAccumFlickerMsg[0].clear();  // not streaming: only collects on
+        gstrAccumCommMsg[0] = QByteArray(96, 'f');
+        RunAfterGotResponseCascade();
+        QVERIFY(gstrAccumFlickerMsg[0].isEmpty());
+        QVERIFY(f().tmrAccumCommMsg->isActive());
+        f().tmrAccumCommMsg->stop();
     }
 
     void codesWithoutAHandlerLeaveTheLinkIdle_data()

@@ -244,6 +244,7 @@ public:
     bool CheckForQVandDisableFlicker();
     void GotMatrixForMainStartupNowUseIt();
     void GotFactoryValueMatrixForMainStartupNowUseIt();
+    void UseLoadedMatrix();
     QString ConvertFileNameBasedOnOEM(const QString& name);
     void PrintFileNamesToMainFormTextFields();
     QString AdjustStringBasedOnMagnitude(double& value);

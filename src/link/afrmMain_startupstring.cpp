@@ -127,6 +127,13 @@ void afrmMain::GotMatrixForMainStartupNowUseIt()
         gintCalFileNo = 0;
     }
     UnpackCalStringToGlobalMatrices(reply);
+    UseLoadedMatrix();
+}
+
+// The matrix is in use: fetch the further specs, show the file, and measure unless a
+// multi-spec download still runs.
+void afrmMain::UseLoadedMatrix()
+{
     StartMultiSpecDownload();
     PrintFileNamesToMainFormTextFields();
     gbooMatrixLoaded = true;
@@ -137,12 +144,7 @@ void afrmMain::GotMatrixForMainStartupNowUseIt()
 
 void afrmMain::GotFactoryValueMatrixForMainStartupNowUseIt()
 {
-    StartMultiSpecDownload();
-    PrintFileNamesToMainFormTextFields();
-    gbooMatrixLoaded = true;
-    gbooStartupStringReceived = true;
-    if (gintMultiSpecQty == 0)
-        MeasureButtonActivated();
+    UseLoadedMatrix();
     ReadDefaultWhiteSpecSettingOnce();
     if (gbooFirstStartupMatrixPending) {
         gbooFirstStartupMatrixPending = false;

@@ -153,12 +153,14 @@ void afrmMain::TryQColorimeterCommPort(int port)
 void afrmMain::mnuMainComm_Click(int index)
 {
     try {
-        // Whatever answers on the new port is a new head until its start-up string says otherwise.
-        ForgetHeldHeadIdentity();
         TryQColorimeterCommPort(index);
         // The choice is kept for the next start unless the pattern generator kept the port.
-        if (!(gbooVPGCommPortOpen && giVPGCommPortNo == index))
+        if (!(gbooVPGCommPortOpen && giVPGCommPortNo == index)) {
             m_intColormtrPortChoice = index > 0 ? index : -1;
+            // Whatever answers on the new port is a new head until its start-up string says
+            // otherwise; "P4" goes out a tick later, so nothing has answered yet.
+            ForgetHeldHeadIdentity();
+        }
         UpdateMainCommMenuCaptions(index == 0 ? -1 : index);
     } catch (...) {
         ShowText("error in sub mnuMainComm_Click", vbOKOnly);

@@ -108,7 +108,7 @@ void afrmMain::btnMeasure_Click()
 
 void afrmMain::RunMeasure()
 {
-    if (picFFT->isVisible()) {
+    if (!picFFT->isHidden()) {  // the flicker view is up
         HideFFTDisplay();
         ShowColorMeasurementDisplay();
         SizeAndPositionMainFormPicBoxesForMfgOr3GraphCal();

@@ -19,6 +19,7 @@
 #include "link/frmSetupQColorimeter.h"
 #include "link/modCommCode.h"
 #include "link/modPublicVariables.h"
+#include "link/modWhiteSpec.h"
 #include "logging/frmContrastRatio.h"
 #include "logging/frmSinglePointDataLogging.h"
 #include "logging/frmz_LongStability.h"
@@ -314,7 +315,9 @@ void afrmMain::SaveMainFormSettings()
         port = m_intColormtrPortChoice;
     whole("MScommColormtr1PortNo", port);
     whole("CalFileNo", gintCalFileNo);
-    text("CalFileName", gstrCalFileName);
+    // A run that loaded no file (no head) keeps the stored name, or the next start with
+    // the head would take it for another colorimeter.
+    text("CalFileName", gstrCalFileName.isEmpty() ? GetSetting(S, "CalFileName") : gstrCalFileName);
     text("Operator", gvarOperator);
     text("Shift", gstrShift);
     text("DataBaseSetupPath1", gvarDataBaseSetupPath1);
@@ -353,6 +356,7 @@ void afrmMain::SaveMainFormSettings()
     whole("geCurrentCIExy_uv_ab_graph_mode", geCurrentCIExy_uv_ab_graph_mode);
     whole("gintDispPrecisionVal", gintDispPrecisionVal);
     number("gsinSizeFactor", gsinSizeFactor);
+    ReadDefaultWhiteSpecSettingOnce();  // a run without file 0 keeps the stored choice
     whole("geDefaultWhiteSpec", geDefaultWhiteSpec);
 }
 

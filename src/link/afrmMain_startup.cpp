@@ -205,7 +205,21 @@ void afrmMain::closeEvent(QCloseEvent* e)
 void afrmMain::Form_Load()
 {
     m_booFormLoaded = true;
-    try {
+    // A failing step is reported once and the load goes on with the next step, so one
+    // fault cannot silently skip the settings, layout or restart after it.
+    bool reported = false;
+    auto guarded = [this, &reported](const std::function<void()>& run) {
+        try {
+            run();
+            return true;
+        } catch (...) {
+            if (!reported)
+                ShowText("error in sub Form_Load", vbOKOnly);
+            reported = true;
+            return false;
+        }
+    };
+    guarded([this] {
         geMeasPanelTestMode = 2;
         SetOEMStrings();
         gstrBaseFilePath = FindDataRootFolder();
@@ -226,29 +240,20 @@ void afrmMain::Form_Load()
         gbooStartupPauseOver = false;
         InitSpecialAddedCode();
         gintMultiPtCurrentPoint = 5;
-        CheckOrArrangeFilesAndFolders();
-        ReadMainFormSettingsRows1To60();
-        LayOutMainFormAtLoad();
-        SetCIEPictureGeometry();
-        SaveOriginalScaleSize_afrmMain();
-    } catch (...) {
-        ShowText("error in sub Form_Load", vbOKOnly);
-    }
+    });
+    guarded([this] { CheckOrArrangeFilesAndFolders(); });
+    guarded([this] { ReadMainFormSettingsRows1To60(); });
+    guarded([this] { LayOutMainFormAtLoad(); });
+    guarded([this] { SetCIEPictureGeometry(); });
+    guarded([this] { SaveOriginalScaleSize_afrmMain(); });
 
-    // From here on a failing step takes the fallback values (gamma spec 2.3,
-    // gamma minimum 1.5, size factor 1.0) and the load goes on with the next step; a step
-    // that keeps failing is reported once and never makes the load start over.
-    bool reported = false;
-    auto step = [this, &reported](const std::function<void()>& run) {
-        try {
-            run();
-        } catch (...) {
+    // From here on a failing step also takes the fallback values (gamma spec 2.3,
+    // gamma minimum 1.5, size factor 1.0); it never makes the load start over.
+    auto step = [&guarded](const std::function<void()>& run) {
+        if (!guarded(run)) {
             gdouGammaSpec = 2.3;
             gdouGammaMinSpec = 1.5;
             gsinSizeFactor = 1.0;
-            if (!reported)
-                ShowText("error in sub Form_Load", vbOKOnly);
-            reported = true;
         }
     };
     step([this] { ReadMainFormSettingsRows61To64(); });

@@ -231,6 +231,8 @@ private slots:
         ScriptedMessageSink sink;
         sink.queue(answer);
         OpenGeneratorOn(3);
+        gstrStartupString = "Q-1     B00000007v01.09fB";  // the head known so far
+        SetXYZ_AveragingType();
         f().mnuMainComm[3]->trigger();
         QCOMPARE(sink.count(), 1);
         QCOMPARE(sink.shown().first().buttons, int(vbYesNo));
@@ -243,12 +245,14 @@ private slots:
             QVERIFY(!f().MSCommPatGen->portOpen());
             QCOMPARE(gintMScommColormtr1PortNo, 3);
             QVERIFY(f().MSCommColormtr1->portOpen());
+            QCOMPARE(geXYZ_AveragingType, 0L);  // a new head until it says otherwise
             QTRY_VERIFY(other->commands().contains("P4"));
         } else {
             QVERIFY(gbooVPGCommPortOpen);
             QVERIFY(f().MSCommPatGen->portOpen());
             QCOMPARE(gintMScommColormtr1PortNo, -1);
             QVERIFY(!f().MSCommColormtr1->portOpen());
+            QCOMPARE(geXYZ_AveragingType, 1L);  // No changes nothing
             RunFor(300);
             QVERIFY(other->commands().isEmpty());
         }

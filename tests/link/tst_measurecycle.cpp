@@ -4,10 +4,12 @@
 #include "link/modCommCode.h"
 #include "link/modParse_xyy.h"
 #include "link/modPublicVariables.h"
+#include "calfiles/frmCalFileEditMakeWhiteSpec.h"
 #include "flicker/modFFT_run.h"
 #include "calmake/FormCalFileMakeGeneral.h"
 #include "patterns/frmMeasPanel.h"
 #include "platform/MessageSink.h"
+#include "platform/SerialPort.h"
 #include "sim/SimHead.h"
 #include "support/TestSupport.h"
 
@@ -281,6 +283,69 @@ private slots:
         RunFor(300);
         QCOMPARE(sim().commands().last(), QByteArray("J8"));  // nothing resent
         QCOMPARE(sink.count(), 0);
+    }
+
+    void measureFromTheFlickerViewComesBackToColourInAutoRange()
+    {
+        ScriptedMessageSink sink;
+        f().picFFT->show();
+        f().btnRangeSelect[2]->setChecked(true);
+        gbooFlickerRunning = true;
+        gbooFFT_WindowShowing = true;
+        f().btnMeasure->click();
+        QVERIFY(f().btnRangeSelect[0]->isChecked());
+        QVERIFY(!gbooFlickerRunning);
+        QVERIFY(!gbooFFT_WindowShowing);
+        QTRY_VERIFY(CountOf(sim().commands(), "N5") >= 1);
+        QCOMPARE(sim().commands().first(), QByteArray("J8"));
+        f().TurnOffMeasurementProcess();
+        f().picFFT->hide();
+        QCOMPARE(sink.count(), 0);
+    }
+
+    void resumingWithoutAnOpenedPortOnlyOpensIt()
+    {
+        f().If_MSCommColormtr1_IsOpenThenCloseIt();
+        gbooClmtrHookedUp = false;
+        f().ReRunMeasure();
+        QVERIFY(gbooClmtrHookedUp);
+        QVERIFY(f().MSCommColormtr1->portOpen());
+        RunFor(200);
+        QVERIFY(sim().messages().isEmpty());
+    }
+
+    void whiteLearnAndWhiteSpecEditReadings()
+    {
+        ScriptedMessageSink sink;
+        gstrClmtrLastMsg = "N5\r";
+        gintClmtrExpectedReplyLen = 15;
+        QByteArray bad = GoodReply();
+        bad[14] = '?';
+        gdouRawX = -1;
+        geResponseCascadeStep = 43;
+        gstrAccumCommMsg[0] = bad;
+        RunAfterGotResponseCascade();
+        QCOMPARE(sink.texts(), QStringList{"Invalid measurement. No action taken."});
+        QCOMPARE(gdouRawX, -1.0);  // nothing parsed
+        gstrAccumCommMsg[0] = GoodReply();
+        RunAfterGotResponseCascade();
+        QCOMPARE(gdouRawX, 328.8125);
+
+        // Step 91 belongs to the white-spec editor: dropped while it is closed.
+        gstrClmtrLastMsg = "N7\r";
+        QByteArray n7 = GoodReply();
+        n7[1] = '7';
+        gdouRawX = -1;
+        geResponseCascadeStep = 91;
+        gstrAccumCommMsg[0] = n7;
+        gbooFrmCalFileEditMakeWhiteSpecIsOpen = false;
+        RunAfterGotResponseCascade();
+        QCOMPARE(gdouRawX, -1.0);
+        gbooFrmCalFileEditMakeWhiteSpecIsOpen = true;
+        RunAfterGotResponseCascade();
+        QCOMPARE(gdouRawX, 328.8125);
+        gbooFrmCalFileEditMakeWhiteSpecIsOpen = false;
+        QCOMPARE(sink.count(), 1);
     }
 
     void measureBeforeTheStartupStringRestartsInstead()

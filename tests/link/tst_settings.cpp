@@ -4,6 +4,7 @@
 #include "colour/modGammaCode.h"
 #include "flicker/modFFT_run.h"
 #include "link/afrmMain.h"
+#include "link/modWhiteSpec.h"
 #include "link/modCommCode.h"
 #include "link/modPublicVariables.h"
 #include "mainwindow/modScaleMainForm.h"
@@ -163,6 +164,7 @@ private slots:
         gstrCalFileName.clear();
         gstrVideoSource.clear();
         geDefaultWhiteSpec = 0;
+        gbooDefaultWhiteSpecSettingRead = false;
     }
 
     void emptyStoreGivesEveryDefault()
@@ -208,7 +210,7 @@ private slots:
             {"geFFT_DisplayMode", "1"}, {"giFlickerList", "0"}, {"giFlickerAveragingMode", "0"},
             {"geNTSC_EBU_GamutCompare", "1"}, {"gboo_fLmode", "False"}, {"gbooShowRangeLockOnMainForm", "False"},
             {"gbooTduv2Showing", "True"}, {"geViewMode", "0"}, {"geCurrentCIExy_uv_ab_graph_mode", "0"},
-            {"gintDispPrecisionVal", "1"}, {"gsinSizeFactor", N(WorkAreaRatio())}, {"geDefaultWhiteSpec", "0"},
+            {"gintDispPrecisionVal", "1"}, {"gsinSizeFactor", N(WorkAreaRatio())}, {"geDefaultWhiteSpec", "1"},
         };
         QCOMPARE(expected.size(), 40);
         QCOMPARE(store.writes.size(), expected.size());
@@ -217,6 +219,20 @@ private slots:
             QCOMPARE(store.writes[i].second, expected[i].second);
         }
         QCOMPARE(sink.count(), 0);
+    }
+
+    // Without a head nothing of the file in use is learned; exit keeps what was stored.
+    void aRunWithoutAHeadKeepsTheStoredFileChoices()
+    {
+        MemorySettings store;
+        store.values["Settings/CalFileName"] = "Panel A         ";
+        store.values["Settings/geDefaultWhiteSpec"] = "2";
+        ScriptedMessageSink sink;
+        f().Form_Load();
+        QTRY_COMPARE_WITH_TIMEOUT(gintMScommColormtr1PortNo, -1, 6000);
+        f().Form_Unload();
+        QCOMPARE(store.values["Settings/CalFileName"], QString("Panel A         "));
+        QCOMPARE(store.values["Settings/geDefaultWhiteSpec"], QString("2"));
     }
 
     void storedTextComesBackAsTheExitWritesIt_data()

@@ -1,9 +1,12 @@
 // Start-up and restart against the simulated head: the pause, the deferred hook-up, "P4"
 // and the exit.
+#include "colour/frmKelvinCalculator.h"
+#include "flicker/modFFT_run.h"
 #include "link/afrmMain.h"
 #include "link/modCommCode.h"
 #include "link/modParse_xyy.h"
 #include "link/modPublicVariables.h"
+#include "patterns/frmMeasPanel.h"
 #include "patterns/modVidPatGenComm.h"
 #include "platform/AppVersion.h"
 #include "platform/MessageSink.h"
@@ -256,6 +259,27 @@ private slots:
         QCOMPARE(head->messages().contains("J8\r"), headConnected);
         QVERIFY(generator->messages().isEmpty());  // only an Astro generator gets its end byte
         QCOMPARE(sink.count(), 0);
+    }
+
+    // Windows still open at exit are closed; the numbered ones are listed for information.
+    void exitClosesTheWindowsLeftOpen()
+    {
+        MemorySettings store;
+        MapPorts(store);
+        ScriptedMessageSink sink;
+        f().Form_Load();
+        QWidget kelvin;  // stands for the window itself: exit closes it by name
+        kelvin.setObjectName("frmKelvinCalculator");
+        kelvin.show();
+        gbooFrmKelvinCalculatorOpen = true;
+        gbooCalSignalInput = true;
+        gbooFrmMeasPanelIsOpen = true;  // unlisted
+        f().Form_Unload();
+        QVERIFY(!kelvin.isVisible());
+        QVERIFY(!gbooFrmKelvinCalculatorOpen && !gbooCalSignalInput && !gbooFrmMeasPanelIsOpen);
+        QCOMPARE(sink.texts().value(sink.count() - 1),
+                 QString("NOT A PROBLEM! (Just for information only): Form #11 12  was open when the application closed.\r"
+                         "Perhaps a subroutine on that form was used without the form being explicitly opened?"));
     }
 
     void turnOffAllTimersStopsItsFiveOnly()

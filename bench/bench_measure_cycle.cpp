@@ -67,7 +67,7 @@ int main(int argc, char** argv)
     OpenColorimeterCommPort();
     gbooStartupStringReceived = true;
     gbooMatrixLoaded = true;
-    gA = {0, 1, 0, 0, 0, 1, 0, 0, 0, 1};
+    gA = kIdentityMatrix;
 
     const Result paced = Run(app, sim, true, readings);
     const Result free = Run(app, sim, false, readings);

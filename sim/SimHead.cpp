@@ -113,6 +113,12 @@ void SimHead::closeFds()
 void SimHead::vanish()
 {
     closeFds();
+    dropPendingIo();
+}
+
+// Nothing half-read or half-written survives a reset or a vanished pty.
+void SimHead::dropPendingIo()
+{
     m_out.clear();
     m_pumpTimer->stop();
     m_line.clear();
@@ -147,12 +153,7 @@ void SimHead::reset()
     m_corruptValue.reset();
     m_extra.clear();
 
-    m_out.clear();
-    m_pumpTimer->stop();
-    m_line.clear();
-    m_binaryWanted = 0;
-    m_binary.clear();
-    m_onBinary = nullptr;
+    dropPendingIo();
     clearMessages();
 }
 

@@ -138,6 +138,7 @@ private:
     QByteArray measurementReply(const QByteArray& echo) const;
     QByteArray closing() const;
     void closeFds();
+    void dropPendingIo();
 
     int m_master = -1;
     int m_slave = -1;

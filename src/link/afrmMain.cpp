@@ -10,6 +10,7 @@
 #include "link/modUserCalRecord.h"
 #include "patterns/modVidPatGenComm.h"
 #include "platform/SerialPort.h"
+#include "platform/Controls.h"
 #include "platform/Shape.h"
 
 #include <QLineEdit>
@@ -42,15 +43,9 @@ afrmMain::afrmMain(QWidget* parent) : QMainWindow(parent)
 
     shpCommFlash2 = new Shape("shpCommFlash2", central);
     shpCommFlash2->setFixedSize(16, 16);
-    auto edit = [central, layout](const char* name) {
-        auto* e = new QLineEdit(central);
-        e->setObjectName(name);
-        layout->addWidget(e);
-        return e;
-    };
-    txtCurrentMainFormCalFileName = edit("txtCurrentMainFormCalFileName");
-    FactoryCommReply = edit("FactoryCommReply");
-    TextErrByte = edit("TextErrByte");
+    txtCurrentMainFormCalFileName = Named(new QLineEdit(central), "txtCurrentMainFormCalFileName", layout);
+    FactoryCommReply = Named(new QLineEdit(central), "FactoryCommReply", layout);
+    TextErrByte = Named(new QLineEdit(central), "TextErrByte", layout);
     FactoryCommReply->setVisible(gbooFactoryMenusVisible);
     TextErrByte->setVisible(gbooFactoryMenusVisible);
     layout->addWidget(shpCommFlash2);

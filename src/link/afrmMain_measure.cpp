@@ -8,6 +8,7 @@
 #include "logging/frmSinglePointDataLogging.h"
 #include "patterns/frmMeasPanel.h"
 #include "calfiles/formQ_ColorimeterBlackCalibration.h"
+#include "platform/Controls.h"
 
 #include <QAction>
 #include <QGroupBox>
@@ -27,27 +28,22 @@ void afrmMain::BuildMeasureControls(QWidget* central)
     auto* row = new QHBoxLayout;
     layout->addLayout(row);
 
-    txbVal1 = new QLineEdit(central);
-    txbVal1->setObjectName("txbVal1");
+    txbVal1 = Named(new QLineEdit(central), "txbVal1");
     txbVal1->setReadOnly(true);
     row->addWidget(txbVal1);
-    txtAverageCnt = new QLineEdit(central);
-    txtAverageCnt->setObjectName("txtAverageCnt");
+    txtAverageCnt = Named(new QLineEdit(central), "txtAverageCnt");
     txtAverageCnt->setReadOnly(true);
     txtAverageCnt->hide();
     row->addWidget(txtAverageCnt);
 
-    btnMeasure = new QPushButton("Measure", central);
-    btnMeasure->setObjectName("btnMeasure");
-    btnHold = new QPushButton("Hold", central);
-    btnHold->setObjectName("btnHold");
+    btnMeasure = Named(new QPushButton("Measure", central), "btnMeasure");
+    btnHold = Named(new QPushButton("Hold", central), "btnHold");
     row->addWidget(btnMeasure);
     row->addWidget(btnHold);
     connect(btnMeasure, &QPushButton::clicked, this, [this] { btnMeasure_Click(); });
     connect(btnHold, &QPushButton::clicked, this, [this] { btnHold_Click(); });
 
-    FrameRangeSelect = new QGroupBox("Rng", central);
-    FrameRangeSelect->setObjectName("FrameRangeSelect");
+    FrameRangeSelect = Named(new QGroupBox("Rng", central), "FrameRangeSelect");
     auto* ranges = new QHBoxLayout(FrameRangeSelect);
     const char* captions[] = {"A", "1", "2", "3", "4", "5", "6"};
     for (int i = 0; i < 7; ++i) {
@@ -61,15 +57,13 @@ void afrmMain::BuildMeasureControls(QWidget* central)
     FrameRangeSelect->hide();  // shown only with the flicker view
     layout->addWidget(FrameRangeSelect);
 
-    picFFT = new QWidget(central);
-    picFFT->setObjectName("picFFT");
+    picFFT = Named(new QWidget(central), "picFFT");
     picFFT->hide();
     layout->addWidget(picFFT);
 
     tmrWaitThenRunRangeChangeCmd = makeTimer("tmrWaitThenRunRangeChangeCmd", 200, &afrmMain::tmrWaitThenRunRangeChangeCmd_Timer);
 
-    frmQ10LightsErr = new QGroupBox("Q-10 Aiming Lights", central);
-    frmQ10LightsErr->setObjectName("frmQ10LightsErr");
+    frmQ10LightsErr = Named(new QGroupBox("Q-10 Aiming Lights", central), "frmQ10LightsErr");
     auto* lights = new QVBoxLayout(frmQ10LightsErr);
     labelAimingLightMsg1 = new QLabel(
         "The Q-10 Aiming Lights are on.  When you finish aiming the Colorimeter, turn off the aiming lights by "
@@ -81,20 +75,16 @@ void afrmMain::BuildMeasureControls(QWidget* central)
     frmQ10LightsErr->resize(300, 120);
     frmQ10LightsErr->hide();
 
-    FrameListDevelopment = new QGroupBox(central);
-    FrameListDevelopment->setObjectName("FrameListDevelopment");
+    FrameListDevelopment = Named(new QGroupBox(central), "FrameListDevelopment");
     auto* dev = new QVBoxLayout(FrameListDevelopment);
-    ListDevelopment = new QListWidget(FrameListDevelopment);
-    ListDevelopment->setObjectName("ListDevelopment");
-    btnFrameListDevelopmentClose = new QPushButton("Close", FrameListDevelopment);
-    btnFrameListDevelopmentClose->setObjectName("btnFrameListDevelopmentClose");
+    ListDevelopment = Named(new QListWidget(FrameListDevelopment), "ListDevelopment");
+    btnFrameListDevelopmentClose = Named(new QPushButton("Close", FrameListDevelopment), "btnFrameListDevelopmentClose");
     dev->addWidget(ListDevelopment);
     dev->addWidget(btnFrameListDevelopmentClose);
     FrameListDevelopment->hide();
     connect(btnFrameListDevelopmentClose, &QPushButton::clicked, this, [this] { btnFrameListDevelopmentClose_Click(); });
 
-    mmuDevelopmentListToggle = new QAction("Programmer's XYZ Parse Example", this);
-    mmuDevelopmentListToggle->setObjectName("mmuDevelopmentListToggle");
+    mmuDevelopmentListToggle = Named(new QAction("Programmer's XYZ Parse Example", this), "mmuDevelopmentListToggle");
     connect(mmuDevelopmentListToggle, &QAction::triggered, this, [this] { mmuDevelopmentListToggle_Click(); });
 }
 

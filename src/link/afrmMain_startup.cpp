@@ -13,6 +13,7 @@
 #include "patterns/modVidPatGenComm.h"
 #include "platform/AppVersion.h"
 #include "qc/frmMultiPointMeasure.h"
+#include "platform/Controls.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -109,19 +110,12 @@ void afrmMain::BuildStartupControls(QWidget* central)
 
     auto* row = new QHBoxLayout;
     layout->addLayout(row);
-    btnFlicker = new QPushButton("Flicker", central);
-    btnFlicker->setObjectName("btnFlicker");
-    row->addWidget(btnFlicker);
-    txtCurrentMainFormCalFileNo = new QLineEdit(" --", central);
-    txtCurrentMainFormCalFileNo->setObjectName("txtCurrentMainFormCalFileNo");
-    row->addWidget(txtCurrentMainFormCalFileNo);
-    txtPassNoPass = new QLineEdit(central);
-    txtPassNoPass->setObjectName("txtPassNoPass");
+    btnFlicker = Named(new QPushButton("Flicker", central), "btnFlicker", row);
+    txtCurrentMainFormCalFileNo = Named(new QLineEdit(" --", central), "txtCurrentMainFormCalFileNo", row);
+    txtPassNoPass = Named(new QLineEdit(central), "txtPassNoPass");
     txtPassNoPass->setReadOnly(true);
     row->addWidget(txtPassNoPass);
-    LabelWhiteBalance = new QLabel(central);
-    LabelWhiteBalance->setObjectName("LabelWhiteBalance");
-    row->addWidget(LabelWhiteBalance);
+    LabelWhiteBalance = Named(new QLabel(central), "LabelWhiteBalance", row);
 
     auto option = [this](QGroupBox* box, const char* name, const QString& caption, void (afrmMain::*handler)()) {
         auto* b = new QRadioButton(caption, box);
@@ -130,8 +124,7 @@ void afrmMain::BuildStartupControls(QWidget* central)
         connect(b, &QRadioButton::clicked, this, handler);
         return b;
     };
-    frmDispMode = new QGroupBox(central);
-    frmDispMode->setObjectName("frmDispMode");
+    frmDispMode = Named(new QGroupBox(central), "frmDispMode");
     new QVBoxLayout(frmDispMode);
     opt_xyY = option(frmDispMode, "opt_xyY", "xyY", &afrmMain::opt_xyY_Click);
     opt_uvY = option(frmDispMode, "opt_uvY", "u'v'Y", &afrmMain::opt_uvY_Click);
@@ -143,8 +136,7 @@ void afrmMain::BuildStartupControls(QWidget* central)
     opt_nm->setVisible(false);
     row->addWidget(frmDispMode);
 
-    frmCIE_opts = new QGroupBox(central);
-    frmCIE_opts->setObjectName("frmCIE_opts");
+    frmCIE_opts = Named(new QGroupBox(central), "frmCIE_opts");
     new QVBoxLayout(frmCIE_opts);
     btn_CIE_BarChart = option(frmCIE_opts, "btn_CIE_BarChart", "Bar", &afrmMain::btn_CIE_BarChart_Click);
     btn_CIE_BigChart = option(frmCIE_opts, "btn_CIE_BigChart", "CIE", &afrmMain::btn_CIE_BigChart_Click);
@@ -152,8 +144,7 @@ void afrmMain::BuildStartupControls(QWidget* central)
     btnCIE_ThreeChart = option(frmCIE_opts, "btnCIE_ThreeChart", "3", &afrmMain::btnCIE_ThreeChart_Click);
     row->addWidget(frmCIE_opts);
 
-    frameColorTestButtons = new QGroupBox(central);
-    frameColorTestButtons->setObjectName("frameColorTestButtons");
+    frameColorTestButtons = Named(new QGroupBox(central), "frameColorTestButtons");
     auto* tests = new QVBoxLayout(frameColorTestButtons);
     auto testButton = [this, tests](const char* name, const QString& caption) {
         auto* b = new QPushButton(caption, frameColorTestButtons);
@@ -168,8 +159,7 @@ void afrmMain::BuildStartupControls(QWidget* central)
     btnContrastRatio = testButton("btnContrastRatio", "Contrast");
     row->addWidget(frameColorTestButtons);
 
-    frmQuickSpec = new QGroupBox("Quick Spec  ", central);
-    frmQuickSpec->setObjectName("frmQuickSpec");
+    frmQuickSpec = Named(new QGroupBox("Quick Spec  ", central), "frmQuickSpec");
     frmQuickSpec->hide();
     row->addWidget(frmQuickSpec);
 
@@ -180,8 +170,7 @@ void afrmMain::BuildStartupControls(QWidget* central)
     TimerCheckForValidQ_ClmtrUSB_DevicesUpdateMenus = makeTimer(
         "TimerCheckForValidQ_ClmtrUSB_DevicesUpdateMenus", 2000, &afrmMain::TimerCheckForValidQ_ClmtrUSB_DevicesUpdateMenus_Timer);
     // The flicker code connects its own handler to this one.
-    tmrWaitThenRunFFTsubroutine = new QTimer(this);
-    tmrWaitThenRunFFTsubroutine->setObjectName("tmrWaitThenRunFFTsubroutine");
+    tmrWaitThenRunFFTsubroutine = Named(new QTimer(this), "tmrWaitThenRunFFTsubroutine");
 }
 
 void afrmMain::showEvent(QShowEvent* e)

@@ -4,6 +4,7 @@
 #include "link/afrmMain.h"
 #include "link/modCalibCalculations.h"
 #include "link/modUserCalRecord.h"
+#include "platform/Controls.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -16,23 +17,16 @@ void afrmMain::BuildWhiteSpecPanel()
     if (FrameWhiteSpec)
         return;
     QWidget* central = centralWidget();
-    FrameWhiteSpec = new QGroupBox(central);
-    FrameWhiteSpec->setObjectName("FrameWhiteSpec");
+    FrameWhiteSpec = Named(new QGroupBox(central), "FrameWhiteSpec");
     auto* row = new QHBoxLayout(FrameWhiteSpec);
-    auto box = [this, row](const char* name) {
-        auto* e = new QLineEdit(FrameWhiteSpec);
-        e->setObjectName(name);
-        row->addWidget(e);
-        return e;
-    };
+    auto box = [this, row](const char* name) { return Named(new QLineEdit(FrameWhiteSpec), name, row); };
     TextWhiteSpecFileName = box("TextWhiteSpecFileName");
     TextWhiteSpec1 = box("TextWhiteSpec1");
     TextWhiteSpec2 = box("TextWhiteSpec2");
     TextWhiteSpec3 = box("TextWhiteSpec3");
     TextWhiteSpecTolerance1 = box("TextWhiteSpecTolerance1");
     TextWhiteSpecTolerance2 = box("TextWhiteSpecTolerance2");
-    btnTemporaryWhite = new QPushButton("White Spec:", central);
-    btnTemporaryWhite->setObjectName("btnTemporaryWhite");
+    btnTemporaryWhite = Named(new QPushButton("White Spec:", central), "btnTemporaryWhite");
     if (auto* layout = qobject_cast<QVBoxLayout*>(central->layout())) {
         layout->addWidget(FrameWhiteSpec);
         layout->addWidget(btnTemporaryWhite);

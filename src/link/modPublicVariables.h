@@ -12,6 +12,7 @@ using CalTargetXYZSet = std::array<double, 13>;
 using WhiteSpecRecord = std::array<double, 6>;
 
 inline constexpr int MatIdx(int r, int c) { return 3 * (r - 1) + c; }
+inline constexpr CalMatrix kIdentityMatrix{0, 1, 0, 0, 0, 1, 0, 0, 0, 1};
 
 // The loaded file.
 inline CalMatrix gA{};   // correction matrix: calibrated XYZ = gA x raw XYZ

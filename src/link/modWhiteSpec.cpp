@@ -77,7 +77,7 @@ void ReadDefaultWhiteSpecSettingOnce()
 void LoadFactoryDefaultCalState()
 {
     afrmMain& f = MainForm();
-    gA = {0, 1, 0, 0, 0, 1, 0, 0, 0, 1};
+    gA = kIdentityMatrix;
     gD = {};
     gB = DefaultRGBMatrix;
     // The stored white-point choice counts from the first load of file 0 on.

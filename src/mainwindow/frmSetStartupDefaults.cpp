@@ -6,6 +6,7 @@
 #include "link/modPublicVariables.h"
 #include "link/modWhiteSpec.h"
 #include "platform/SettingsStore.h"
+#include "platform/Controls.h"
 
 #include <QCheckBox>
 #include <QFont>
@@ -126,15 +127,12 @@ frmSetStartupDefaults::frmSetStartupDefaults(QWidget* parent) : QDialog(parent)
     setWindowTitle("White Point");
     setModal(true);
 
-    FrameFirstRunInitialize = new QGroupBox(this);
-    FrameFirstRunInitialize->setObjectName("FrameFirstRunInitialize");
+    FrameFirstRunInitialize = Named(new QGroupBox(this), "FrameFirstRunInitialize");
     QWidget* f = FrameFirstRunInitialize;
 
-    LabelInitializeFirstRunning = new QLabel("Select White Point Spec for Default Cal File 0", f);
-    LabelInitializeFirstRunning->setObjectName("LabelInitializeFirstRunning");
+    LabelInitializeFirstRunning = Named(new QLabel("Select White Point Spec for Default Cal File 0", f), "LabelInitializeFirstRunning");
     LabelInitializeFirstRunning->setFont(BoldArial());
-    LabelExplainFirstRunning = new QLabel(f);
-    LabelExplainFirstRunning->setObjectName("LabelExplainFirstRunning");
+    LabelExplainFirstRunning = Named(new QLabel(f), "LabelExplainFirstRunning");
     LabelExplainFirstRunning->setWordWrap(true);
     QFont sans("MS Sans Serif");
     sans.setPointSizeF(9.75);
@@ -154,13 +152,11 @@ frmSetStartupDefaults::frmSetStartupDefaults(QWidget* parent) : QDialog(parent)
         btnFirstRunInitialize[i] = b;
     }
 
-    FrameCustomDefaultWhiteSpec = new QGroupBox(f);
-    FrameCustomDefaultWhiteSpec->setObjectName("FrameCustomDefaultWhiteSpec");
+    FrameCustomDefaultWhiteSpec = Named(new QGroupBox(f), "FrameCustomDefaultWhiteSpec");
     FrameCustomDefaultWhiteSpec->hide();
     QWidget* c = FrameCustomDefaultWhiteSpec;
     auto label = [c](const char* name, const char* text) {
-        auto* l = new QLabel(text, c);
-        l->setObjectName(name);
+        auto* l = Named(new QLabel(text, c), name);
         l->setFont(BoldArial());
         return l;
     };
@@ -169,21 +165,15 @@ frmSetStartupDefaults::frmSetStartupDefaults(QWidget* parent) : QDialog(parent)
     Label3 = label("Label3", "Y");
     Label4 = label("Label4", "+/- xy");
     Label5 = label("Label5", "+/- Y%");
-    auto edit = [c](const char* name) {
-        auto* e = new QLineEdit(c);
-        e->setObjectName(name);
-        return e;
-    };
+    auto edit = [c](const char* name) { return Named(new QLineEdit(c), name); };
     TextCustomWhiteSpec_x = edit("TextCustomWhiteSpec_x");
     TextCustomWhiteSpec_y = edit("TextCustomWhiteSpec_y");
     TextCustomWhiteSpec_L = edit("TextCustomWhiteSpec_L");
     TextCustomWhiteSpec_xyTolerance = edit("TextCustomWhiteSpec_xyTolerance");
     TextCustomWhiteSpec_L_Tolerance = edit("TextCustomWhiteSpec_L_Tolerance");
 
-    CheckDoNotShowFirstRunInitialize = new QCheckBox("Do not show this message at startup.", f);
-    CheckDoNotShowFirstRunInitialize->setObjectName("CheckDoNotShowFirstRunInitialize");
-    btnCloseButFirstRunInitialize = new QPushButton("OK", f);
-    btnCloseButFirstRunInitialize->setObjectName("btnCloseButFirstRunInitialize");
+    CheckDoNotShowFirstRunInitialize = Named(new QCheckBox("Do not show this message at startup.", f), "CheckDoNotShowFirstRunInitialize");
+    btnCloseButFirstRunInitialize = Named(new QPushButton("OK", f), "btnCloseButFirstRunInitialize");
     btnCloseButFirstRunInitialize->setFont(BoldArial());
     connect(btnCloseButFirstRunInitialize, &QPushButton::clicked, this,
             [this] { btnCloseButFirstRunInitialize_Click(); });

@@ -5,6 +5,8 @@
 #include "platform/MessageSink.h"
 
 #include <QLineEdit>
+#include "support/TestSupport.h"
+
 #include <QtTest>
 #include <cmath>
 
@@ -38,14 +40,6 @@ CalTargetXYZSet Times(const CalMatrix& m, const CalTargetXYZSet& s)
     return out;
 }
 
-CalMatrix Mat(std::initializer_list<double> v)
-{
-    CalMatrix m{};
-    int i = 1;
-    for (double d : v)
-        m[i++] = d;
-    return m;
-}
 
 const CalMatrix kIdentity = Mat({1, 0, 0, 0, 1, 0, 0, 0, 1});
 // A display's primaries, roughly BT.709 at 100 cd/m2.

@@ -26,7 +26,6 @@ void SendRangePair()
     SendCmdToColorimeterAndSetResponseCascade(J7, 5, 53);
 }
 
-int CountOf(const QList<QByteArray>& list, const QByteArray& item) { return int(list.count(item)); }
 } // namespace
 
 class TestCommLink : public QObject {

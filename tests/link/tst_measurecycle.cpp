@@ -20,7 +20,6 @@
 #include <QtTest>
 
 namespace {
-int CountOf(const QList<QByteArray>& list, const QByteArray& item) { return int(list.count(item)); }
 
 QByteArray GoodReply() { return QByteArray::fromHex("4E3552340A40000A38000A033C303E"); }
 }
@@ -40,7 +39,7 @@ private slots:
         gbooStartupStringReceived = true;
         gbooMatrixLoaded = true;
         gstrStartupString = "Q-10    1234567 v01.09fB";
-        gA = {0, 1, 0, 0, 0, 1, 0, 0, 0, 1};
+        gA = kIdentityMatrix;
         f().btnRangeSelect[0]->setChecked(true);
     }
 

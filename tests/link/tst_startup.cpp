@@ -25,10 +25,6 @@
 #include <QTimer>
 #include <QtTest>
 
-namespace {
-int CountOf(const QList<QByteArray>& list, const QByteArray& item) { return int(list.count(item)); }
-} // namespace
-
 class TestStartup : public QObject {
     Q_OBJECT
     SimHead* head = nullptr;       // on Comm1
@@ -44,6 +40,18 @@ class TestStartup : public QObject {
         store.values["Ports/Comm1"] = head->devicePath();
         store.values["Ports/Comm3"] = generator->devicePath();
         store.values["Settings/booShowFirstRunInitialize"] = "False";  // no first-run window
+    }
+
+    // Starts with the head stored as the colorimeter port and waits until it has been asked
+    // for its start-up string; the head's log is then empty.
+    void StartConnectedToTheHead(MemorySettings& store)
+    {
+        MapPorts(store);
+        store.values["Settings/MScommColormtr1PortNo"] = "1";
+        f().Form_Load();
+        QTRY_VERIFY_WITH_TIMEOUT(head->commands().contains("P4"), 6000);
+        RunFor(300);
+        head->clearMessages();
     }
 
     QList<QWidget*> PausedWidgets()
@@ -162,13 +170,8 @@ private slots:
     void laterRestartReconnectsOneSecondOn()
     {
         MemorySettings store;
-        MapPorts(store);
-        store.values["Settings/MScommColormtr1PortNo"] = "1";
         ScriptedMessageSink sink;
-        f().Form_Load();
-        QTRY_VERIFY_WITH_TIMEOUT(head->commands().contains("P4"), 6000);
-        RunFor(300);
-        head->clearMessages();
+        StartConnectedToTheHead(store);
         gstrStartupString = "Q-10    123456789v01.09fB";
         QElapsedTimer clock;
         clock.start();
@@ -185,13 +188,8 @@ private slots:
     void deferredRoutinesOtherThanOneDoNothing()
     {
         MemorySettings store;
-        MapPorts(store);
-        store.values["Settings/MScommColormtr1PortNo"] = "1";
         ScriptedMessageSink sink;
-        f().Form_Load();
-        QTRY_VERIFY_WITH_TIMEOUT(head->commands().contains("P4"), 6000);
-        RunFor(300);
-        head->clearMessages();
+        StartConnectedToTheHead(store);
         f().TurnOnAutoRange();
         RunFor(1600);
         QVERIFY(!head->commands().contains("P4"));

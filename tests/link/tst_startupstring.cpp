@@ -22,7 +22,7 @@
 
 namespace {
 
-const CalMatrix kIdentity{0, 1, 0, 0, 0, 1, 0, 0, 0, 1};
+const CalMatrix kIdentity = kIdentityMatrix;
 const QString kDifferent = QStringLiteral(
     "Different Colorimeter detected.\rDownloading Default factory File\rPlease Click in the 'Calibration File' Box to "
     "use a Custom File");

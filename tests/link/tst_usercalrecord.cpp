@@ -30,16 +30,8 @@ const QString kMonochrome = QStringLiteral(
     "The downloaded cal file has three on-axis values that are not zero and are not one, but all 6 off-axis values "
     "are zero.. assuming monochrome and setting to monochrome.");
 
-const CalMatrix kIdentity{0, 1, 0, 0, 0, 1, 0, 0, 0, 1};
+const CalMatrix kIdentity = kIdentityMatrix;
 
-CalMatrix Mat(std::initializer_list<double> v)
-{
-    CalMatrix m{};
-    int i = 1;
-    for (double d : v)
-        m[i++] = d;
-    return m;
-}
 
 // To the precision of the head's 3-byte number (15-bit mantissa).
 bool Near(double a, double b) { return std::fabs(a - b) <= 1e-4 * std::max(1.0, std::fabs(b)); }

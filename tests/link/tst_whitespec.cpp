@@ -19,7 +19,7 @@
 
 namespace {
 
-const CalMatrix kIdentity{0, 1, 0, 0, 0, 1, 0, 0, 0, 1};
+const CalMatrix kIdentity = kIdentityMatrix;
 const QString kMultiSpecError = QStringLiteral("There was an error in one of the MultiSpec Matrices");
 
 bool Near(double a, double b) { return std::fabs(a - b) <= 1e-4 * std::max(1.0, std::fabs(b)); }

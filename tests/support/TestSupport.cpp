@@ -103,3 +103,12 @@ void HeadOnComm1::reset()
     MainForm().PurgeMScommColormtr1Input_buffer();
     m_sim->clearMessages();
 }
+
+CalMatrix Mat(std::initializer_list<double> v)
+{
+    CalMatrix m{};
+    int i = 1;
+    for (double d : v)
+        m[i++] = d;
+    return m;
+}

@@ -1,7 +1,11 @@
 #pragma once
 // Shared test fixtures: a private settings store and data root, and helpers for
 // modal windows.
+#include "link/modPublicVariables.h"
 #include "platform/SettingsStore.h"
+
+#include <QByteArray>
+#include <initializer_list>
 
 #include <QList>
 #include <QMap>
@@ -50,3 +54,9 @@ private:
 void ResetLinkState();
 // Lets the event loop run for a while.
 void RunFor(int ms);
+
+// How often a command stands in the head's log.
+inline int CountOf(const QList<QByteArray>& list, const QByteArray& item) { return int(list.count(item)); }
+
+// A matrix from its nine elements, row by row (index 0 unused).
+CalMatrix Mat(std::initializer_list<double> v);

@@ -2,7 +2,7 @@
 // pacing next to the wire limit, and CPU time per reading. The head runs in this
 // process, so a second run without pacing shows the CPU cost without the head's
 // 1 ms pacing timer.
-#include "link/afrmMain.h"
+#include "mainwindow/afrmMain.h"
 #include "link/modCommCode.h"
 #include "link/modPublicVariables.h"
 #include "platform/MessageSink.h"

@@ -1,7 +1,7 @@
 // Time from starting the program to its main window being shown (goal: under 1 s).
 // The built qcolorimeter runs headless against a prepared data root and a private
 // settings folder, announces the shown window on stdout and leaves at once.
-#include "link/afrmMain.h"
+#include "mainwindow/afrmMain.h"
 #include "platform/MessageSink.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "link/afrmMain.h"
+#include "mainwindow/afrmMain.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -2,7 +2,7 @@
 // menu tree; until then the mode shows and hides the diagnostic boxes only.
 #include "colour/frmKelvinCalculator.h"
 
-#include "link/afrmMain.h"
+#include "mainwindow/afrmMain.h"
 
 #include <QLineEdit>
 

@@ -3,7 +3,7 @@
 #include "calmake/FormCalFileMakeGeneral.h"
 #include "flicker/modFFT_run.h"
 #include "link/FormMyMessageBox.h"
-#include "link/afrmMain.h"
+#include "mainwindow/afrmMain.h"
 #include "link/modParse_xyy.h"
 #include "platform/AppVersion.h"
 #include "platform/SerialPort.h"

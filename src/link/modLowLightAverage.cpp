@@ -2,7 +2,7 @@
 
 #include "flicker/modFFT_run.h"
 #include "gamma/frmMeasGamma.h"
-#include "link/afrmMain.h"
+#include "mainwindow/afrmMain.h"
 #include "link/modParse_xyy.h"
 
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 #include "link/modParse_xyy.h"
 
 #include "link/FormMyMessageBox.h"
-#include "link/afrmMain.h"
+#include "mainwindow/afrmMain.h"
 #include "link/modCommCode.h"
 #include "link/modLowLightAverage.h"
 #include "link/modQfloat.h"

@@ -2,8 +2,8 @@
 
 #include "flicker/modFFT_run.h"
 #include "link/FormMyMessageBox.h"
-#include "link/afrmMain.h"
-#include "link/afrmMain_settings.h"
+#include "mainwindow/afrmMain.h"
+#include "mainwindow/afrmMain_settings.h"
 
 #include <QStringList>
 #include <cmath>

@@ -2,8 +2,8 @@
 
 #include "colour/modKelvin_calcs.h"
 #include "link/FormMyMessageBox.h"
-#include "link/afrmMain.h"
-#include "link/afrmMain_settings.h"
+#include "mainwindow/afrmMain.h"
+#include "mainwindow/afrmMain_settings.h"
 #include "link/modCommCode.h"
 #include "link/modQfloat.h"
 #include "link/modSN_Recognize.h"

@@ -1,8 +1,8 @@
 #include "mainwindow/frmSetStartupDefaults.h"
 
 #include "link/FormMyMessageBox.h"
-#include "link/afrmMain.h"
-#include "link/afrmMain_settings.h"
+#include "mainwindow/afrmMain.h"
+#include "mainwindow/afrmMain_settings.h"
 #include "link/modPublicVariables.h"
 #include "link/modWhiteSpec.h"
 #include "platform/SettingsStore.h"

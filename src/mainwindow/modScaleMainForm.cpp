@@ -1,6 +1,6 @@
 #include "mainwindow/modScaleMainForm.h"
 
-#include "link/afrmMain.h"
+#include "mainwindow/afrmMain.h"
 
 #include <QPushButton>
 #include <algorithm>

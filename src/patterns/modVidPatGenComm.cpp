@@ -1,6 +1,6 @@
 #include "patterns/modVidPatGenComm.h"
 
-#include "link/afrmMain.h"
+#include "mainwindow/afrmMain.h"
 
 #include <QTimer>
 

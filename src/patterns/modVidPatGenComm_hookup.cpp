@@ -2,7 +2,7 @@
 // with the pattern generator Parts; until then no make is known by name.
 #include "patterns/modVidPatGenComm.h"
 
-#include "link/afrmMain.h"
+#include "mainwindow/afrmMain.h"
 #include "platform/SerialPort.h"
 
 QString GetPatGenName(long)

@@ -1,6 +1,6 @@
 // The head command link, end to end against the simulated head on a pseudo-terminal.
 #include "link/FormMyMessageBox.h"
-#include "link/afrmMain.h"
+#include "mainwindow/afrmMain.h"
 #include "link/modCommCode.h"
 #include "link/modParse_xyy.h"
 #include "platform/MessageSink.h"

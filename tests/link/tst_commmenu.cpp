@@ -1,7 +1,7 @@
 // The colorimeter's comm menu against the simulated head: test opens, greyed and slow
 // ports, captions, choosing a port and the pattern generator's port.
 #include "link/FormMyMessageBox.h"
-#include "link/afrmMain.h"
+#include "mainwindow/afrmMain.h"
 #include "link/modCommCode.h"
 #include "link/modParse_xyy.h"
 #include "link/modSN_Recognize.h"

@@ -1,5 +1,5 @@
 // The data root, the folders and files made at start-up, and the file helpers.
-#include "link/afrmMain.h"
+#include "mainwindow/afrmMain.h"
 #include "platform/AppVersion.h"
 #include "platform/MessageSink.h"
 #include "support/TestSupport.h"

@@ -1,6 +1,6 @@
 // The measure cycle and the reply dispatcher, end to end against the simulated head.
 #include "link/FormMyMessageBox.h"
-#include "link/afrmMain.h"
+#include "mainwindow/afrmMain.h"
 #include "link/modCommCode.h"
 #include "link/modParse_xyy.h"
 #include "link/modPublicVariables.h"

@@ -1,5 +1,5 @@
 // Parsing the measurement reply, the status byte and coefficient words, and low-light averaging.
-#include "link/afrmMain.h"
+#include "mainwindow/afrmMain.h"
 #include "link/modCommCode.h"
 #include "link/modLowLightAverage.h"
 #include "link/modParse_xyy.h"

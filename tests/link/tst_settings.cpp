@@ -3,7 +3,7 @@
 #include "calmake/FormCalFileMakeGeneral.h"
 #include "colour/modGammaCode.h"
 #include "flicker/modFFT_run.h"
-#include "link/afrmMain.h"
+#include "mainwindow/afrmMain.h"
 #include "link/modWhiteSpec.h"
 #include "link/modCommCode.h"
 #include "link/modPublicVariables.h"

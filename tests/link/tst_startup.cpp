@@ -2,7 +2,7 @@
 // and the exit.
 #include "colour/frmKelvinCalculator.h"
 #include "flicker/modFFT_run.h"
-#include "link/afrmMain.h"
+#include "mainwindow/afrmMain.h"
 #include "link/modCommCode.h"
 #include "link/modParse_xyy.h"
 #include "link/modPublicVariables.h"

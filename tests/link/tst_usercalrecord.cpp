@@ -1,7 +1,7 @@
 // The user calibration record: packing, unpacking into the calibration globals, the
 // "C" record kind, the recall reply (step 20), the loaded-matrix checks and file 100.
 #include "link/FormMyMessageBox.h"
-#include "link/afrmMain.h"
+#include "mainwindow/afrmMain.h"
 #include "link/modCommCode.h"
 #include "link/modPublicVariables.h"
 #include "link/modSN_Recognize.h"

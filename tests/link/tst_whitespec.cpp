@@ -2,7 +2,7 @@
 // panel, the small entry routines, and the multi-spec download against the simulated head.
 #include "colour/modKelvin_calcs.h"
 #include "link/FormMyMessageBox.h"
-#include "link/afrmMain.h"
+#include "mainwindow/afrmMain.h"
 #include "link/modCommCode.h"
 #include "link/modParse_xyy.h"
 #include "link/modPublicVariables.h"

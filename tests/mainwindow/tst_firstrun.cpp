@@ -2,7 +2,7 @@
 // simulated head: the window on the first load of file 0, and a stored user file that
 // ends in continuous measuring.
 #include "link/FormMyMessageBox.h"
-#include "link/afrmMain.h"
+#include "mainwindow/afrmMain.h"
 #include "link/modCommCode.h"
 #include "link/modParse_xyy.h"
 #include "link/modPublicVariables.h"

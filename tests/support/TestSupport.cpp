@@ -1,6 +1,6 @@
 #include "support/TestSupport.h"
 
-#include "link/afrmMain.h"
+#include "mainwindow/afrmMain.h"
 #include "link/modCommCode.h"
 #include "platform/SerialPort.h"
 #include "sim/SimHead.h"

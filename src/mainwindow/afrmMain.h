@@ -4,7 +4,7 @@
 #include <QString>
 #include <array>
 
-#include "link/afrmMain_settings.h"
+#include "mainwindow/afrmMain_settings.h"
 
 class QAction;
 class QMenu;

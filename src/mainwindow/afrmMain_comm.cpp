@@ -2,7 +2,7 @@
 // the head up on a port.
 #include "flicker/modFFT_run.h"
 #include "link/FormMyMessageBox.h"
-#include "link/afrmMain.h"
+#include "mainwindow/afrmMain.h"
 #include "link/modSN_Recognize.h"
 #include "link/modCommCode.h"
 #include "link/modParse_xyy.h"

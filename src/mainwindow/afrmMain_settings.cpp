@@ -15,7 +15,7 @@
 #include "flicker/modFFT_run.h"
 #include "gamma/frmMeasGamma.h"
 #include "link/FormMyMessageBox.h"
-#include "link/afrmMain.h"
+#include "mainwindow/afrmMain.h"
 #include "link/frmSetupQColorimeter.h"
 #include "link/modCommCode.h"
 #include "link/modPublicVariables.h"

@@ -1,7 +1,7 @@
 // Main-window procedures whose controls come with later Parts (display units, display
 // modes, chart panels): what they do to the shared state is here, their captions and
 // drawing are added with those Parts.
-#include "link/afrmMain.h"
+#include "mainwindow/afrmMain.h"
 #include "link/modParse_xyy.h"
 #include "mainwindow/modScaleMainForm.h"
 

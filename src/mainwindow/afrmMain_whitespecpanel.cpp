@@ -1,7 +1,7 @@
 // The main window's white-spec panel and the procedures every spec change runs. The
 // values are written by the white-spec sources; the verdict, the captions and the
 // temporary spec fill in the rest of these procedures with their own code.
-#include "link/afrmMain.h"
+#include "mainwindow/afrmMain.h"
 #include "link/modCalibCalculations.h"
 #include "link/modUserCalRecord.h"
 #include "platform/Controls.h"

@@ -4,7 +4,7 @@
 #include "colour/modKelvin_calcs.h"
 #include "flicker/modFFT_run.h"
 #include "link/FormMyMessageBox.h"
-#include "link/afrmMain.h"
+#include "mainwindow/afrmMain.h"
 #include "link/modCommCode.h"
 #include "link/modParse_xyy.h"
 #include "link/modPublicVariables.h"

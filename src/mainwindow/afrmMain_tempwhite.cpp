@@ -1,6 +1,6 @@
 // Temporary white-spec files of the main window.
 #include "link/FormMyMessageBox.h"
-#include "link/afrmMain.h"
+#include "mainwindow/afrmMain.h"
 
 #include <QFile>
 #include <stdexcept>

@@ -1,7 +1,7 @@
 // The data root, the folders and database files made at start-up, and the small file
 // helpers every window uses. Paths are written with "/".
 #include "link/FormMyMessageBox.h"
-#include "link/afrmMain.h"
+#include "mainwindow/afrmMain.h"
 #include "platform/AppVersion.h"
 #include "platform/DataRoot.h"
 

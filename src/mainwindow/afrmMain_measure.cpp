@@ -2,7 +2,7 @@
 #include "calmake/FormCalFileMakeGeneral.h"
 #include "flicker/modFFT_run.h"
 #include "link/FormMyMessageBox.h"
-#include "link/afrmMain.h"
+#include "mainwindow/afrmMain.h"
 #include "link/modCommCode.h"
 #include "link/modParse_xyy.h"
 #include "logging/frmSinglePointDataLogging.h"

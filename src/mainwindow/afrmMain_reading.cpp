@@ -1,5 +1,5 @@
 // The reading display of the main window.
-#include "link/afrmMain.h"
+#include "mainwindow/afrmMain.h"
 #include "link/modParse_xyy.h"
 #include "link/modPublicVariables.h"
 

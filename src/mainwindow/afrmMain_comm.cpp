@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTimer>
 #include <cmath>
 #include <stdexcept>
@@ -28,6 +29,18 @@ QString ModelTag()
     case 2: return " Q-10";
     case 3: return " Q-8";
     default: return {};
+    }
+}
+// Each number's device path as tooltip and status tip; the number keeps naming that
+// device from now on.
+void ShowDevicePaths(QMenu* menu, const std::array<QAction*, 17>& items)
+{
+    const CommPortMap paths = SerialPort::KeepCommPortPaths();
+    menu->setToolTipsVisible(true);
+    for (int i = 1; i <= 16; ++i) {
+        const QString tip = paths[i].isEmpty() ? QStringLiteral("No serial device") : paths[i];
+        items[i]->setToolTip(tip);
+        items[i]->setStatusTip(tip);
     }
 }
 } // namespace
@@ -95,6 +108,7 @@ void afrmMain::UpdateMainCommMenuCaptions(int p)
     ClearCommMenuChecks();
     for (int i = 1; i <= 16; ++i)
         mnuMainComm[i]->setText(QStringLiteral("Comm%1").arg(i));
+    ShowDevicePaths(mnuHeadingMainComm, mnuMainComm);
     if (p < 0) {
         mnuMainComm[0]->setChecked(true);
         txtCurrentMainFormCalFileName->setText("No Colorimeter");

@@ -1,6 +1,7 @@
 #include "platform/SerialPort.h"
 #include "platform/SettingsStore.h"
 
+#include <QFileInfo>
 #include <QSerialPort>
 #include <QSet>
 #include <QStringList>
@@ -10,6 +11,13 @@ QSet<QString>& heldPaths()
 {
     static QSet<QString> held;
     return held;
+}
+
+// One device may be reached by its node and by a persistent link.
+QString DeviceOf(const QString& path)
+{
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return canonical.isEmpty() ? path : canonical;
 }
 } // namespace
 
@@ -33,20 +41,38 @@ QString SerialPort::PortKey(int n)
     return n == 255 ? QStringLiteral("USB") : QStringLiteral("Comm%1").arg(n);
 }
 
+CommPortMap SerialPort::CommPortPaths()
+{
+    CommPortMap stored;
+    for (int n = 1; n <= 16; ++n)
+        stored[n] = GetSetting("Ports", PortKey(n));
+    return MapCommPorts(stored, ListSerialDevices());
+}
+
+CommPortMap SerialPort::KeepCommPortPaths()
+{
+    const CommPortMap paths = CommPortPaths();
+    for (int n = 1; n <= 16; ++n) {
+        if (!paths[n].isEmpty() && GetSetting("Ports", PortKey(n)).isEmpty())
+            SaveSetting("Ports", PortKey(n), paths[n]);
+    }
+    return paths;
+}
+
 QString SerialPort::DevicePathForPort(int n)
 {
     if (n == 255)
         return GetSetting("Ports", PortKey(n), "/dev/ttyUSB0");
     if (n < 1 || n > 16)
         return {};
-    return GetSetting("Ports", PortKey(n), QStringLiteral("/dev/ttyS%1").arg(n - 1));
+    return CommPortPaths()[n];
 }
 
-bool SerialPort::IsHeldByProgram(const QString& path) { return heldPaths().contains(path); }
+bool SerialPort::IsHeldByProgram(const QString& path) { return heldPaths().contains(DeviceOf(path)); }
 
 bool SerialPort::setCommPort(int n, QString* error)
 {
-    if (portOpen() || DevicePathForPort(n).isEmpty()) {
+    if (portOpen() || (n != 255 && (n < 1 || n > 16))) {
         if (error)
             *error = portOpen() ? "Port already open" : "Invalid port number";
         return false;
@@ -61,8 +87,8 @@ void SerialPort::closeQuietly()
 {
     if (m_port->isOpen())
         m_port->close();
-    if (!m_path.isEmpty())
-        heldPaths().remove(m_path);
+    heldPaths().remove(m_heldDevice);
+    m_heldDevice.clear();
     m_path.clear();
 }
 
@@ -78,9 +104,9 @@ bool SerialPort::setPortOpen(bool open, QString* error)
         return false;
     }
     const QString path = DevicePathForPort(m_commPort);
-    if (path.isEmpty() || heldPaths().contains(path)) {
+    if (path.isEmpty() || IsHeldByProgram(path)) {
         if (error)
-            *error = path.isEmpty() ? "Invalid port number" : "Port already in use";
+            *error = path.isEmpty() ? "No device for this port number" : "Port already in use";
         return false;
     }
     m_port->setPortName(path);
@@ -101,7 +127,12 @@ bool SerialPort::setPortOpen(bool open, QString* error)
     m_port->setFlowControl(m_rts ? QSerialPort::HardwareControl : QSerialPort::NoFlowControl);
     m_port->clearError();
     m_path = path;
-    heldPaths().insert(path);
+    // Resolved now: a vanished device's link no longer leads to it at the close.
+    m_heldDevice = DeviceOf(path);
+    heldPaths().insert(m_heldDevice);
+    // The number now names this device, also at the next start.
+    if (m_commPort != 255 && GetSetting("Ports", PortKey(m_commPort)).isEmpty())
+        SaveSetting("Ports", PortKey(m_commPort), path);
     return true;
 }
 

@@ -2,6 +2,8 @@
 // A serial port as the program's windows use it: a port number, fixed line settings,
 // an open state, binary input of everything held and output of text or bytes.
 // Port numbers map to device paths through the settings section "Ports".
+#include "platform/SerialDevices.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -20,12 +22,12 @@ public:
     void setRtsHandshaking(bool on) { m_rts = on; }
 
     int commPort() const { return m_commPort; }
-    // Fails for an open port or a number without a device (outside 1..16 and 255).
+    // Fails for an open port or a number outside 1..16 and 255.
     bool setCommPort(int n, QString* error = nullptr);
 
     bool portOpen() const;
-    // Opens or closes; an open fails when the device cannot be opened or the program
-    // already holds it on another port object.
+    // Opens or closes; an open fails when the number has no device, the device cannot be
+    // opened or the program already holds it on another port object.
     bool setPortOpen(bool open, QString* error = nullptr);
 
     // Everything received so far, removed from the port.
@@ -36,8 +38,13 @@ public:
 
     QString devicePath() const { return m_path; }
 
-    // "Comm1".."Comm16" and "USB" (255) in the section "Ports".
+    // "Comm1".."Comm16" and "USB" (255) in the section "Ports"; a number without a key
+    // stands for a device of this machine (SerialDevices.h). Empty: no device.
     static QString DevicePathForPort(int n);
+    static CommPortMap CommPortPaths();
+    // Stores the keys of the numbers that stand for a device without one, so that each
+    // number names the same device at the next start; returns the paths.
+    static CommPortMap KeepCommPortPaths();
     static QString PortKey(int n);
     // True when the device path is held open by one of the program's ports.
     static bool IsHeldByProgram(const QString& path);
@@ -53,4 +60,5 @@ private:
     bool m_rts = false;
     int m_commPort = 1;
     QString m_path;
+    QString m_heldDevice;  // m_path's device, as the registry of held ports knows it
 };

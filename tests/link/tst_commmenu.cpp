@@ -7,13 +7,16 @@
 #include "link/modSN_Recognize.h"
 #include "patterns/modVidPatGenComm.h"
 #include "platform/MessageSink.h"
+#include "platform/SerialDevices.h"
 #include "platform/SerialPort.h"
 #include "sim/SimHead.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTemporaryDir>
 #include <QtTest>
 
 class TestCommMenu : public QObject {
@@ -78,6 +81,7 @@ private slots:
         head->reset();
         other->reset();
         delete store;
+        SetSerialDeviceListing([] { return QList<SerialDeviceEntry>{}; });
     }
 
     void openingTheMenuGreysPortsThatCannotOpen()
@@ -256,6 +260,43 @@ private slots:
             RunFor(300);
             QVERIFY(other->commands().isEmpty());
         }
+    }
+
+    // No stored keys: the simulated head, offered by the device listing as a USB adapter
+    // with a persistent name, is Comm1 in the menu and answers there.
+    void aUsbHeadIsFoundWithoutStoredKeys()
+    {
+        ScriptedMessageSink sink;
+        for (int i = 1; i <= 16; ++i)
+            store->values.remove(QStringLiteral("Ports/Comm%1").arg(i));
+        QTemporaryDir byId;
+        const QString link = byId.filePath("usb-Olvan_Q_Colorimeter_SIM0001-if00-port0");
+        QVERIFY(QFile::link(head->devicePath(), link));
+        const QList<SerialDeviceEntry> devices{{"/nonexistent/ttyS0", {}}, {head->devicePath(), link}};
+        SetSerialDeviceListing([devices] { return devices; });
+        f().mnuHeadingMainComm->popup(QPoint(0, 0));
+        f().mnuHeadingMainComm->hide();
+        QVERIFY(f().mnuHeadingMainComm->toolTipsVisible());
+        QVERIFY(f().mnuMainComm[1]->isEnabled());
+        QCOMPARE(f().mnuMainComm[1]->toolTip(), link);
+        QCOMPARE(f().mnuMainComm[1]->statusTip(), link);
+        QVERIFY(!f().mnuMainComm[2]->isEnabled());  // listed, but it cannot be opened
+        QCOMPARE(f().mnuMainComm[2]->toolTip(), QString("/nonexistent/ttyS0"));
+        QVERIFY(!f().mnuMainComm[3]->isEnabled());
+        QCOMPARE(f().mnuMainComm[3]->toolTip(), QString("No serial device"));
+        QCOMPARE(f().mnuMainComm[1]->text(), QString("Comm1"));
+        QCOMPARE(store->values.value("Ports/Comm1"), link);  // the number keeps naming the head
+        QCOMPARE(store->values.value("Ports/Comm2"), QString("/nonexistent/ttyS0"));
+        QVERIFY(!store->values.contains("Ports/Comm3"));
+
+        f().mnuMainComm[1]->trigger();
+        QVERIFY(f().MSCommColormtr1->portOpen());
+        QCOMPARE(f().MSCommColormtr1->devicePath(), link);
+        QTRY_VERIFY(head->commands().contains("P4"));
+        QTRY_VERIFY(!gstrStartupString.isEmpty());  // the head's answer was taken
+        QCOMPARE(f().mnuMainComm[1]->text(), QString("Comm1 Q-x"));
+        QCOMPARE(f().mnuMainComm[1]->toolTip(), link);
+        QCOMPARE(sink.count(), 0);
     }
 
     void highPortNumberNote()

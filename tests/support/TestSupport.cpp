@@ -2,6 +2,7 @@
 
 #include "mainwindow/afrmMain.h"
 #include "link/modCommCode.h"
+#include "platform/SerialDevices.h"
 #include "platform/SerialPort.h"
 #include "sim/SimHead.h"
 
@@ -17,6 +18,8 @@
 void UseTemporaryEnvironment()
 {
     QStandardPaths::setTestModeEnabled(true);
+    // The machine's own serial devices stay out of every test.
+    SetSerialDeviceListing([] { return QList<SerialDeviceEntry>{}; });
     static QTemporaryDir root;
     if (qEnvironmentVariableIsEmpty("OLVAN_DATA_ROOT"))
         qputenv("OLVAN_DATA_ROOT", root.path().toUtf8());

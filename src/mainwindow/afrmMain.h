@@ -223,6 +223,10 @@ public:
     void TryQColorimeterCommPort(int port);
     void TryToOpen_frmMultiColorimeters();
 
+    // About box ("About" in the File and in the Help menu).
+    void mnuAbout_Click();
+    void munAbout2_Click();
+
     // Least bodies of procedures whose Parts come later.
     void SetNits_fL_to_fL(bool fL);
     void showTduv2(bool show);

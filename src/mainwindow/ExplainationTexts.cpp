@@ -15,7 +15,7 @@ QString Lines(std::initializer_list<QString> lines)
 }
 
 // Where the Delta E test's procedure, spec values and computations are published.
-const char* const kVozEzizoDeltaE_Address = "https://learn.microsoft.com/windows-hardware/";
+const char* const kVozEzizoDeltaE_Address = "https://www.microsoft.com/";
 
 QString FlickerListText()
 {

@@ -154,6 +154,9 @@ void ReportCommPortNotOpenAtSend(int code)
 {
     afrmMain& f = MainForm();
     const int n = gintMScommColormtr1PortNo;
+    // The exchange ends here: nothing will answer a message that never went out, and a
+    // waiting flag left set would make every later command wait behind it.
+    gbooWaitingForClmtrReply = false;
     f.txtCurrentMainFormCalFileName->setText(QString());
     gbooStartupStringReceived = false;
     f.TurnOffMeasurementProcess();

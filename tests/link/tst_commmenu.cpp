@@ -182,6 +182,23 @@ private slots:
         QCOMPARE(head->commands().first(), QByteArray("P4"));
     }
 
+    // A send that finds the port closed ends its exchange: choosing the head's port
+    // afterwards asks it for its start-up string at once, without the busy message.
+    void sendToAClosedPortDoesNotHoldUpTheNextChoice()
+    {
+        ScriptedMessageSink sink;
+        sink.queue(vbOK);
+        OpenHeadOn(1);
+        f().If_MSCommColormtr1_IsOpenThenCloseIt();
+        SendCmdToColorimeterAndSetResponseCascade("N5", 15, 41);
+        QCOMPARE(sink.count(), 1);
+        QVERIFY(sink.texts().at(0).startsWith("Error: 1.  We are trying to automatically connect"));
+        QVERIFY(!gbooWaitingForClmtrReply);
+        f().mnuMainComm[1]->trigger();
+        QTRY_VERIFY(head->commands().contains("P4"));
+        QCOMPARE(sink.count(), 1);
+    }
+
     // The head on a newly chosen port is a stranger until its own start-up string arrives.
     void choosingAPortForgetsThePreviousHead()
     {

@@ -36,6 +36,7 @@ void BookkeepingSend(const QByteArray& cmd, const QByteArray& msg, int replyLen,
         ShowText("It will be sent now, the comm was received or timed out", vbOKOnly);
     }
     gstrClmtrLastCmd = cmd;
+    gbooNameListWindowWarned = false;
     if (cmd.startsWith("J8"))
         gbooAutoRangeAnswerPending = false;  // this exchange awaits that answer itself
     gbooWaitingForClmtrReply = true;

@@ -20,6 +20,7 @@ inline int gintClmtrResendCount = 0;
 inline int gintBadMeasReplyCount = 0;
 inline QDateTime gvarTimeMeasBtn;               // last Measure command, shown in the failure report
 inline bool gbooAutoRangeAnswerPending = false;  // a "J8" answer nobody awaits may still arrive
+inline bool gbooNameListWindowWarned = false;    // this exchange showed its missing-window box
 
 inline constexpr int kClmtrTimeoutTicks = 40;   // 2 s without a byte
 inline constexpr int kClmtrMaxSends = 4;        // first send and three resends

@@ -131,13 +131,19 @@ void afrmMain::AccumTick()
     ++gintClmtrSilentTicks;
     if (gintClmtrSilentTicks < kClmtrTimeoutTicks) {
         tmrAccumCommMsg->start();
+        // The ticks go on while a box is up, so the missing-window box is shown once per
+        // exchange; otherwise every tick would stack another one.
         if (geResponseCascadeStep == 13) {
-            if (!gbooFrmCalFileRecallIsOpen)
+            if (!gbooFrmCalFileRecallIsOpen && !gbooNameListWindowWarned) {
+                gbooNameListWindowWarned = true;
                 ::ShowText("You are accessing a nonexistant form CalFileRecallForm", vbOKOnly);
+            }
             frmCalFileRecall::UpdateMtrxLoadProgressBar();
         } else if (geResponseCascadeStep == 14) {
-            if (!gbooFrmCalFileSaveAsIsOpen)
+            if (!gbooFrmCalFileSaveAsIsOpen && !gbooNameListWindowWarned) {
+                gbooNameListWindowWarned = true;
                 ::ShowText("You are accessing a nonexistant form FrmCalFileSaveAs", vbOKOnly);
+            }
             frmCalFileSaveAs::UpdateMtrxLoadProgressBar();
         }
         return;

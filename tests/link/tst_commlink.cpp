@@ -1,4 +1,5 @@
 // The head command link, end to end against the simulated head on a pseudo-terminal.
+#include "calfiles/frmCalFileRecall.h"
 #include "link/FormMyMessageBox.h"
 #include "mainwindow/afrmMain.h"
 #include "link/modCommCode.h"
@@ -105,6 +106,24 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(sink.count() >= 1, 6000);
         QVERIFY(sink.texts().at(0).startsWith("This program attempted to auto hookup"));
         QCOMPARE(sim().messages(), QList<QByteArray>{"P4\r"});
+    }
+
+    // The name list takes many ticks; with its window closed the box comes once per
+    // exchange, not once per tick, even while it is held open.
+    void missingNameListWindowIsReportedOncePerExchange()
+    {
+        ScriptedMessageSink sink;
+        for (int i = 0; i < 20; ++i)
+            sink.queue(vbOK, 300);
+        sim().setSilent(true);
+        gbooFrmCalFileRecallIsOpen = false;
+        SendCmdToColorimeterAndSetResponseCascade("D7", 1925, 13);
+        RunFor(1000);
+        QCOMPARE(sink.texts(), QStringList{"You are accessing a nonexistant form CalFileRecallForm"});
+        SendCmdToColorimeterAndSetResponseCascade("D7", 1925, 13);  // a new exchange warns again
+        RunFor(1000);
+        QCOMPARE(sink.count(), 2);
+        MainForm().TurnOffMeasurementProcess();
     }
 
     void sameCommandWhileWaitingIsSentWithoutAsking()

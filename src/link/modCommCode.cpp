@@ -101,6 +101,13 @@ void SendStopCmdToColorimeter()
         PurgeAndSendRawMsgToColorimeter(QByteArray("X\r"));
 }
 
+void StopBadReplyPauseTimers()
+{
+    afrmMain& f = MainForm();
+    f.timPauseAndReRunQCmd->stop();
+    f.tmrWaitForMsgToClear->stop();
+}
+
 void OpenColorimeterCommPort()
 {
     const int n = gintMScommColormtr1PortNo;

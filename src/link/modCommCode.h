@@ -31,6 +31,8 @@ void SendMsgToColorimeterAndStartAccumTimer(const QByteArray& msg);
 void PurgeAndSendRawMsgToColorimeter(const QByteArray& msg);
 void WriteMsgToColorimeterCommPort(const QByteArray& msg);
 void SendStopCmdToColorimeter();
+// Disarms the resends that a bad measurement reply scheduled.
+void StopBadReplyPauseTimers();
 void OpenColorimeterCommPort();
 void InitializePublicCommVariables();
 void ReportCommPortNotOpenAtSend(int code);

@@ -41,8 +41,7 @@ void LiveMeasurementStep()
     }
     if (gintBadMeasReplyCount >= 3) {
         // Nothing more goes to the head: a resend still armed would start another round.
-        f.timPauseAndReRunQCmd->stop();
-        f.tmrWaitForMsgToClear->stop();
+        StopBadReplyPauseTimers();
         ShowText("We got several bad responses", vbOKOnly);
         return;
     }

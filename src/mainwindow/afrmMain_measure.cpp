@@ -152,6 +152,8 @@ void afrmMain::TurnOffMeasurementProcess()
 {
     gbooFlickerRunning = false;
     StopAutoMeasure();
+    // A bad reply's pause would otherwise send the request again after the stop.
+    StopBadReplyPauseTimers();
     if (txtCurrentMainFormCalFileName->text().contains("seeking"))
         txtCurrentMainFormCalFileName->clear();
     if (Is_USB_gSN_Valid_or_Comm_Port_Open()) {

@@ -105,6 +105,31 @@ private slots:
         sim().setCommandHandler({});
     }
 
+    // Hold within the pause after a bad reply: nothing goes out after the "X".
+    void holdAfterABadReplyDisarmsTheResend()
+    {
+        ScriptedMessageSink sink;
+        bool spoilNext = true;
+        sim().setCommandHandler([this, &spoilNext](const QByteArray& cmd) {
+            if (cmd != "N5" || !spoilNext)
+                return false;
+            spoilNext = false;
+            QByteArray bad = GoodReply();
+            bad[14] = '?';
+            sim().sendReply(bad);
+            return true;
+        });
+        f().ReRunMeasure();
+        QTRY_VERIFY(sim().commands().contains("C"));
+        f().btnHold->click();
+        RunFor(1500);
+        QCOMPARE(sim().commands(), (QList<QByteArray>{"N5", "C", "X"}));
+        QVERIFY(!f().timPauseAndReRunQCmd->isActive());
+        QVERIFY(!f().tmrWaitForMsgToClear->isActive());
+        QCOMPARE(sink.count(), 0);
+        sim().setCommandHandler({});
+    }
+
     void newRequestClearsTheBadReplyCount()
     {
         ScriptedMessageSink sink;

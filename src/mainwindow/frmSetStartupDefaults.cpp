@@ -200,6 +200,9 @@ void frmSetStartupDefaults::Form_Load()
 {
     LabelExplainFirstRunning->setText(kExplanation);
     setWindowIcon(MainForm().windowIcon());
+    // Opened before file 0 was first loaded, the window shows the stored choice, and what
+    // is picked here is what the main window saves at exit.
+    ReadDefaultWhiteSpecSettingOnce();
     if (geDefaultWhiteSpec == 1 || geDefaultWhiteSpec == 2) {
         btnFirstRunInitialize[geDefaultWhiteSpec]->setChecked(true);
     } else if (geDefaultWhiteSpec != 0) {

@@ -79,6 +79,12 @@ class TestFirstRun : public QObject {
         QVERIFY(ran);
         QVERIFY(!frmSetStartupDefaults::Instance());
     }
+    // The white point was already chosen or read in this run.
+    static void ChoiceOfThisRun(long choice)
+    {
+        geDefaultWhiteSpec = choice;
+        gbooDefaultWhiteSpecSettingRead = true;
+    }
     static QStringList Fields(frmSetStartupDefaults& w)
     {
         return {w.TextCustomWhiteSpec_x->text(), w.TextCustomWhiteSpec_y->text(), w.TextCustomWhiteSpec_L->text(),
@@ -145,7 +151,7 @@ private slots:
         if (!offerStored.isNull())
             settings().values["Settings/booShowFirstRunInitialize"] = offerStored;
         f().SetNits_fL_to_fL(choice == 1 ? false : true);
-        geDefaultWhiteSpec = choice;
+        ChoiceOfThisRun(choice);
         WithWindow([&](frmSetStartupDefaults& w) {
             QCOMPARE(w.windowTitle(), QString("White Point"));
             QVERIFY(w.LabelExplainFirstRunning->text().startsWith(
@@ -185,7 +191,7 @@ private slots:
         QFETCH(bool, fL);
         QFETCH(QList<double>, spec);
         ScriptedMessageSink sink;
-        geDefaultWhiteSpec = option == 1 ? 0 : 1;
+        ChoiceOfThisRun(option == 1 ? 0 : 1);
         WithWindow([&](frmSetStartupDefaults& w) {
             w.btnFirstRunInitialize[option]->click();
             if (option == 2) {
@@ -233,7 +239,7 @@ private slots:
         QFETCH(QStringList, typed);
         QFETCH(QString, message);
         ScriptedMessageSink sink;
-        geDefaultWhiteSpec = 2;
+        ChoiceOfThisRun(2);
         WithWindow([&](frmSetStartupDefaults& w) {
             Type(w, typed);
             w.btnCloseButFirstRunInitialize->click();
@@ -249,10 +255,42 @@ private slots:
     {
         ScriptedMessageSink sink;
         gintCalFileNo = 5;
-        geDefaultWhiteSpec = 2;
+        ChoiceOfThisRun(2);
         WithWindow([](frmSetStartupDefaults& w) { w.btnCloseButFirstRunInitialize->click(); });
         QCOMPARE(gC, kUntouched);
         QCOMPARE(WrittenKeys(settings()), kCustomKeys + QStringList{"Settings/booShowFirstRunInitialize"});
+        QCOMPARE(sink.count(), 0);
+    }
+
+    // A run that has not loaded file 0: the window opens on the stored choice, and the
+    // main window stores at exit what was picked.
+    void choiceInARunWithoutFileZeroIsKept_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("picked");
+        QTest::newRow("stored US Broadcast, D65 picked") << "1" << 0;
+        QTest::newRow("stored D65, Custom picked") << "0" << 2;
+        QTest::newRow("stored Custom, US Broadcast picked") << "2" << 1;
+    }
+    void choiceInARunWithoutFileZeroIsKept()
+    {
+        QFETCH(QString, stored);
+        QFETCH(int, picked);
+        ScriptedMessageSink sink;
+        settings().values["Settings/geDefaultWhiteSpec"] = stored;
+        QList<bool> shown;
+        WithWindow([&](frmSetStartupDefaults& w) {
+            for (QRadioButton* b : w.btnFirstRunInitialize)
+                shown << b->isChecked();
+            w.btnFirstRunInitialize[picked]->click();
+            w.btnCloseButFirstRunInitialize->click();
+        });
+        QList<bool> expected{false, false, false};
+        expected[stored.toInt()] = true;
+        QCOMPARE(shown, expected);
+        QCOMPARE(geDefaultWhiteSpec, long(picked));
+        f().Form_Unload();
+        QCOMPARE(settings().values["Settings/geDefaultWhiteSpec"], QString::number(picked));
         QCOMPARE(sink.count(), 0);
     }
 
@@ -275,7 +313,7 @@ private slots:
         ScriptedMessageSink sink;
         for (int i = 0; i < 5; ++i)
             settings().values[kCustomKeys[i]] = stored[i];
-        geDefaultWhiteSpec = 2;
+        ChoiceOfThisRun(2);
         WithWindow([&](frmSetStartupDefaults& w) {
             QVERIFY(w.FrameCustomDefaultWhiteSpec->isVisible());
             const QStringList expected = shown.isEmpty() ? QStringList{"", "", "", "", ""} : shown;
@@ -289,7 +327,7 @@ private slots:
     {
         ScriptedMessageSink sink;
         settings().values["Settings/CustomYspec"] = "1234.5";
-        geDefaultWhiteSpec = 2;
+        ChoiceOfThisRun(2);
         WithWindow([](frmSetStartupDefaults& w) { w.btnCloseButFirstRunInitialize->click(); });
         QCOMPARE(settings().values["Settings/CustomYspec"], QString("1234.5"));
         QCOMPARE(gC[2], 1234.5);

@@ -518,6 +518,10 @@ void SimHead::pump()
             item.written += int(n);
         }
         if (item.written < item.bytes.size()) {
+            if (!m_pacing) {
+                m_pumpTimer->start(5);  // the pty took part of it: the rest as soon as it drains
+                return;
+            }
             const qint64 nextNs = item.startNs + qint64(item.written) * kByteNs;
             m_pumpTimer->start(int(qMax<qint64>(0, (nextNs - now + 999'999) / 1'000'000)));
             return;

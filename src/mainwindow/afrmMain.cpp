@@ -27,11 +27,14 @@ afrmMain::afrmMain(QWidget* parent) : QMainWindow(parent)
 
     MSCommColormtr1 = new SerialPort("MSCommColormtr1", this);
     MSCommColormtr1->setSettings("9600,n,8,1");
+    MSCommColormtr1->setInBufferSize(30000);
     MSCommPatGen = new SerialPort("MSCommPatGen", this);
     MSCommPatGen->setSettings("19200,n,8,1");
     MSCommPatGen->setRtsHandshaking(true);
+    MSCommPatGen->setInBufferSize(1024);
     MSCommRefClmtr = new SerialPort("MSCommRefClmtr", this);
     MSCommRefClmtr->setSettings("9600,n,8,1");
+    MSCommRefClmtr->setInBufferSize(1024);
 
     tmrAccumCommMsg = makeTimer("tmrAccumCommMsg", 50, &afrmMain::tmrAccumCommMsg_Timer);
     tmrCommFlash = makeTimer("tmrCommFlash", 50, &afrmMain::tmrCommFlash_Timer);

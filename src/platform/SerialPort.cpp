@@ -24,6 +24,7 @@ QString DeviceOf(const QString& path)
 SerialPort::SerialPort(const QString& name, QObject* parent) : QObject(parent), m_port(new QSerialPort(this))
 {
     setObjectName(name);
+    m_port->setReadBufferSize(m_inBufferSize);
     connect(m_port, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError e) {
         // An unplugged device (a vanished pseudo-terminal gives read errors instead):
         // close cleanly so the next exchange reports it.
@@ -35,6 +36,12 @@ SerialPort::SerialPort(const QString& name, QObject* parent) : QObject(parent), 
 }
 
 SerialPort::~SerialPort() { closeQuietly(); }
+
+void SerialPort::setInBufferSize(int bytes)
+{
+    m_inBufferSize = qMax(1, bytes);
+    m_port->setReadBufferSize(m_inBufferSize);
+}
 
 QString SerialPort::PortKey(int n)
 {

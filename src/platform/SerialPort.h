@@ -20,6 +20,10 @@ public:
     void setSettings(const QString& settings) { m_settings = settings; }
     QString settings() const { return m_settings; }
     void setRtsHandshaking(bool on) { m_rts = on; }
+    // Most bytes held for input; a device that keeps sending waits in the system
+    // beyond that, instead of growing the program's memory.
+    void setInBufferSize(int bytes);
+    int inBufferSize() const { return m_inBufferSize; }
 
     int commPort() const { return m_commPort; }
     // Fails for an open port or a number outside 1..16 and 255.
@@ -59,6 +63,7 @@ private:
     QString m_settings = "9600,n,8,1";
     bool m_rts = false;
     int m_commPort = 1;
+    int m_inBufferSize = 1024;
     QString m_path;
     QString m_heldDevice;  // m_path's device, as the registry of held ports knows it
 };

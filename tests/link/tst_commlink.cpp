@@ -126,6 +126,25 @@ private slots:
         MainForm().TurnOffMeasurementProcess();
     }
 
+    // A head that keeps sending while nothing reads holds the program to the port's
+    // 30000-byte input buffer; the rest waits in the system.
+    void inputIsBoundedByTheInputBuffer()
+    {
+        SerialPort* port = MainForm().MSCommColormtr1;
+        QCOMPARE(port->inBufferSize(), 30000);
+        sim().sendReply(QByteArray(1'000'000, 'x'));
+        RunFor(1500);
+        const int held = port->inBufferCount();
+        QVERIFY2(held > 20000 && held <= 30000, qPrintable(QString::number(held)));
+        QCOMPARE(int(port->input().size()), held);
+        // Drain what is left so the next case starts quiet.
+        sim().reset();
+        for (int quiet = 0; quiet < 5;) {
+            RunFor(20);
+            quiet = port->input().isEmpty() ? quiet + 1 : 0;
+        }
+    }
+
     void sameCommandWhileWaitingIsSentWithoutAsking()
     {
         ScriptedMessageSink sink;

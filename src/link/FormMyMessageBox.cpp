@@ -96,17 +96,20 @@ void FormMyMessageBox::Form_Load()
     default:
         break;  // any other code shows no button
     }
-    // Upper left part of the work area, not centred.
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        const double wTw = double(area.width()) * kTwipsPerPixel;
-        const double hTw = double(area.height()) * kTwipsPerPixel;
-        const double left = std::round((wTw - 1 - double(width()) * kTwipsPerPixel) / 8);
-        const double top = std::round((hTw - 1 - double(height()) * kTwipsPerPixel) / 12);
-        move(area.left() + px(int(left)), area.top() + px(int(top)));
-    }
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(PlaceOnWorkArea(screen->availableGeometry(), size()));
     setWindowTitle(gstrMyMsgBoxText);
     Label1->setText(gstrMyMsgBoxText);
+}
+
+QPoint FormMyMessageBox::PlaceOnWorkArea(const QRect& workArea, const QSize& size)
+{
+    // In twips, as the design measures: an eighth of the free width, a twelfth of the height.
+    const double wTw = double(workArea.width()) * kTwipsPerPixel;
+    const double hTw = double(workArea.height()) * kTwipsPerPixel;
+    const double left = std::round((wTw - 1 - double(size.width()) * kTwipsPerPixel) / 8);
+    const double top = std::round((hTw - 1 - double(size.height()) * kTwipsPerPixel) / 12);
+    return {workArea.left() + px(int(left)), workArea.top() + px(int(top))};
 }
 
 void FormMyMessageBox::answer(int code)

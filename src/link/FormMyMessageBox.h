@@ -44,6 +44,9 @@ public:
     void btnYes_Click();
     void btnNo_Click();
 
+    // Where a window of the size goes on the work area: upper left, not centred.
+    static QPoint PlaceOnWorkArea(const QRect& workArea, const QSize& size);
+
     // Left edge of a button in twips, as laid out by Form_Load.
     static int TwipsOf(int pixels) { return pixels * 15; }
 

@@ -183,26 +183,59 @@ private slots:
         QCOMPARE(IsColorimeterResponseValid(), valid);
     }
 
-    // Replies of any length and content to the measurement steps: reported at worst, never a crash.
-    void anyReplyIsSafeForTheDispatcher()
+    // Replies of odd lengths to each kind of step: "N5" and then ">" bytes, so the end
+    // marker sits at the announced 15th byte only when at least 15 came.
+    void oddRepliesToEachStep_data()
     {
+        QTest::addColumn<long>("step");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<bool>("parsed");
+        QTest::addColumn<QList<QByteArray>>("sent");
+        QTest::addColumn<QStringList>("messages");
+        const QList<QByteArray> none;
+        const QList<QByteArray> recovery{"C"};
+        const QStringList quiet;
+        QTest::newRow("41 empty") << 41L << 0 << false << recovery << quiet;
+        QTest::newRow("41 one byte") << 41L << 1 << false << recovery << quiet;
+        QTest::newRow("41 one short") << 41L << 14 << false << recovery << quiet;
+        QTest::newRow("41 exact") << 41L << 15 << true << none << quiet;
+        QTest::newRow("41 long") << 41L << 300 << true << none << quiet;
+        QTest::newRow("43 short") << 43L << 2 << false << none << QStringList{"Invalid measurement. No action taken."};
+        QTest::newRow("43 one more") << 43L << 16 << true << none << quiet;
+        QTest::newRow("44 not streaming") << 44L << 300 << false << none << quiet;
+        QTest::newRow("53 sends the second range") << 53L << 1 << false << QList<QByteArray>{"J3"} << quiet;
+        QTest::newRow("91 window closed") << 91L << 15 << false << none << quiet;
+        QTest::newRow("12 no handler") << 12L << 15 << false << none << quiet;
+        QTest::newRow("200 beyond the table") << 200L << 15 << false << none << quiet;
+        QTest::newRow("-1") << -1L << 15 << false << none << quiet;
+    }
+    void oddRepliesToEachStep()
+    {
+        QFETCH(long, step);
+        QFETCH(int, length);
+        QFETCH(bool, parsed);
+        QFETCH(QList<QByteArray>, sent);
+        QFETCH(QStringList, messages);
         ScriptedMessageSink sink;
         gstrClmtrLastMsg = "N5\r";
         gintClmtrExpectedReplyLen = 15;
         gbooContinuousMeasure = false;
-        for (long step : {41L, 43L, 44L, 53L, 91L, 12L, 200L, -1L}) {
-            for (int len : {0, 1, 2, 14, 15, 16, 300}) {
-                geResponseCascadeStep = step;
-                gstrAccumCommMsg[0] = QByteArray(len, '>');
-                if (len >= 2)
-                    gstrAccumCommMsg[0].replace(0, 2, "N5");
-                RunAfterGotResponseCascade();
-            }
-        }
-        f().timPauseAndReRunQCmd->stop();
-        f().tmrWaitForMsgToClear->stop();
-        f().tmrAccumCommMsg->stop();
-        gintBadMeasReplyCount = 0;
+        gbooFlickerRunning = false;
+        gbooFrmCalFileEditMakeWhiteSpecIsOpen = false;
+        gstrRangeCmdSecond = PadRangeCmd("J3");
+        gdouRawX = -1;
+        geResponseCascadeStep = step;
+        gstrAccumCommMsg[0] = QByteArray(length, '>');
+        if (length >= 2)
+            gstrAccumCommMsg[0].replace(0, 2, "N5");
+        RunAfterGotResponseCascade();
+        RunFor(150);
+        QCOMPARE(gdouRawX != -1, parsed);
+        QCOMPARE(sim().commands(), sent);
+        QCOMPARE(sink.texts(), messages);
+        QCOMPARE(gintBadMeasReplyCount, sent == QList<QByteArray>{"C"} ? 1 : 0);
+        QCOMPARE(f().timPauseAndReRunQCmd->isActive(), gintBadMeasReplyCount == 1);
+        f().TurnOffMeasurementProcess();
     }
 
     // The flicker stream step: an unparsed frame stays at the head of the buffer; a
@@ -372,12 +405,33 @@ private slots:
         QCOMPARE(sink.count(), 1);
     }
 
-    void measureBeforeTheStartupStringRestartsInstead()
+    void measureBeforeTheStartupRestartsInstead_data()
     {
-        gbooStartupStringReceived = false;
+        QTest::addColumn<bool>("stringReceived");
+        QTest::addColumn<bool>("matrixLoaded");
+        QTest::newRow("no start-up string") << false << true;
+        QTest::newRow("no matrix") << true << false;
+    }
+    void measureBeforeTheStartupRestartsInstead()
+    {
+        QFETCH(bool, stringReceived);
+        QFETCH(bool, matrixLoaded);
+        ScriptedMessageSink sink;
+        gbooStartupStringReceived = stringReceived;
+        gbooMatrixLoaded = matrixLoaded;
+        gbooContinuousMeasure = true;
+        glngWaitThenRunRoutine = 0;
         f().btnMeasure_Click();
+        // The restart: flags cleared, the link reset and the reconnection asked for.
+        QVERIFY(!gbooStartupStringReceived);
+        QVERIFY(!gbooMatrixLoaded);
+        QVERIFY(!gbooContinuousMeasure);
+        QCOMPARE(glngWaitThenRunRoutine, 1L);
+        QVERIFY(f().timWaitThenRun->isActive());
         RunFor(100);
         QCOMPARE(CountOf(sim().commands(), "N5"), 0);
+        QCOMPARE(sink.count(), 0);
+        f().timWaitThenRun->stop();
     }
 
     void calibrationWindowOwnsTheHead()

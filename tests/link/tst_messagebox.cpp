@@ -53,16 +53,36 @@ private slots:
         QCOMPARE(box.Label1->text(), QString("Some text"));
     }
 
+    // Worked by hand in twips: left = round((W - 1 - 5745) / 8), top = round((H - 1 - 3135) / 12).
+    void placementIsUpperLeftOfWorkArea_data()
+    {
+        QTest::addColumn<QRect>("area");
+        QTest::addColumn<QPoint>("position");
+        // 12000 x 9000 twips: left 781.75 -> 782 tw (52 px), top 488.67 -> 489 tw (33 px)
+        QTest::newRow("800 x 600") << QRect(0, 0, 800, 600) << QPoint(52, 33);
+        // 28800 x 15600 twips: 2881.75 -> 2882 tw (192 px), 1038.67 -> 1039 tw (69 px)
+        QTest::newRow("1920 x 1040") << QRect(0, 0, 1920, 1040) << QPoint(192, 69);
+        // a taskbar above: 19200 x 14760 twips: 1682 tw (112 px), 969 tw (65 px), then the offset
+        QTest::newRow("1280 x 984 below a 40 px bar") << QRect(0, 40, 1280, 984) << QPoint(112, 105);
+    }
     void placementIsUpperLeftOfWorkArea()
     {
+        QFETCH(QRect, area);
+        QFETCH(QPoint, position);
         gintMyMsgBoxButtons = 0;
+        FormMyMessageBox box;
+        QCOMPARE(box.size(), QSize(383, 209));
+        QCOMPARE(FormMyMessageBox::PlaceOnWorkArea(area, box.size()), position);
+    }
+
+    void theWindowIsPlacedOnTheScreensWorkArea()
+    {
         FormMyMessageBox box;
         box.Form_Load();
         const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-        const int left = int(std::lround((area.width() * 15.0 - 1 - box.width() * 15.0) / 8) / 15.0);
-        const int top = int(std::lround((area.height() * 15.0 - 1 - box.height() * 15.0) / 12) / 15.0);
-        QVERIFY(qAbs(box.x() - area.left() - left) <= 1);
-        QVERIFY(qAbs(box.y() - area.top() - top) <= 1);
+        QCOMPARE(box.pos(), FormMyMessageBox::PlaceOnWorkArea(area, box.size()));
+        QVERIFY(box.x() > area.left() && box.x() < area.center().x());
+        QVERIFY(box.y() > area.top() && box.y() < area.center().y());
     }
 
     // The real window, answered by clicking its buttons.

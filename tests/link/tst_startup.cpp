@@ -123,16 +123,20 @@ private slots:
         QCOMPARE(sink.count(), 0);
     }
 
+    // The deferred routine runs on the 1 s tick of its timer after the 2.5 s pause, not
+    // when the pause ends: at 3000 ms, or 3200 ms when the last restart re-armed it at 1200.
     void p4FollowsThePauseHoweverManyRestarts_data()
     {
         QTest::addColumn<QList<int>>("restartsAtMs");
-        QTest::newRow("start alone") << QList<int>{};
-        QTest::newRow("five restarts at once") << QList<int>{0, 0, 0, 0, 0};
-        QTest::newRow("restarts through the first second") << QList<int>{0, 300, 600, 900, 1200};
+        QTest::addColumn<int>("afterPauseMs");  // from the end of the pause to the routine
+        QTest::newRow("start alone") << QList<int>{} << 500;
+        QTest::newRow("five restarts at once") << QList<int>{0, 0, 0, 0, 0} << 500;
+        QTest::newRow("restarts through the first second") << QList<int>{0, 300, 600, 900, 1200} << 700;
     }
     void p4FollowsThePauseHoweverManyRestarts()
     {
         QFETCH(QList<int>, restartsAtMs);
+        QFETCH(int, afterPauseMs);
         MemorySettings store;
         MapPorts(store);
         store.values["Settings/MScommColormtr1PortNo"] = "1";
@@ -140,6 +144,9 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         f().Form_Load();
+        qint64 pauseEndedAt = -1;
+        QObject scope;  // the connection ends with the test
+        connect(f().tmrStartupPause, &QTimer::timeout, &scope, [&] { pauseEndedAt = clock.elapsed(); });
         for (QWidget* w : PausedWidgets())
             QVERIFY2(!w->isEnabled(), qPrintable(w->objectName()));
         for (QMenu* m : PausedMenus())
@@ -152,8 +159,12 @@ private slots:
 
         QTRY_VERIFY_WITH_TIMEOUT(head->commands().contains("P4"), 6000);
         const qint64 sentAt = clock.elapsed();
-        QVERIFY2(sentAt >= 2400, qPrintable(QString::number(sentAt)));
-        QVERIFY2(sentAt <= 5000, qPrintable(QString::number(sentAt)));
+        const QString times = QStringLiteral("pause ended %1 ms, P4 %2 ms").arg(pauseEndedAt).arg(sentAt);
+        QVERIFY2(pauseEndedAt >= 2350, qPrintable(times));
+        // Timers may fire a little early or late; a routine run with the pause's end, or a
+        // tick later than due, falls outside.
+        QVERIFY2(sentAt - pauseEndedAt >= afterPauseMs - 200, qPrintable(times));
+        QVERIFY2(sentAt - pauseEndedAt <= afterPauseMs + 700, qPrintable(times));
         QVERIFY(gbooStartupPauseOver);
         for (QWidget* w : PausedWidgets())
             QVERIFY2(w->isEnabled(), qPrintable(w->objectName()));

@@ -17,6 +17,8 @@
 #include <QtTest>
 #include <cmath>
 
+Q_DECLARE_METATYPE(WhiteSpecRecord)
+
 namespace {
 
 const CalMatrix kIdentity = kIdentityMatrix;
@@ -70,7 +72,11 @@ class TestWhiteSpec : public QObject {
     }
 
 private slots:
-    void initTestCase() { head = new HeadOnComm1; }
+    void initTestCase()
+    {
+        head = new HeadOnComm1;
+        InitColorimetryTables();  // as every start of the program does
+    }
     void cleanupTestCase() { delete head; }
     void init()
     {
@@ -216,22 +222,24 @@ private slots:
         QTest::addColumn<long>("mode");
         QTest::addColumn<bool>("fL");
         QTest::addColumn<QStringList>("texts");
-        Convert_xy_to_CCT_duv(90.0 / 285, 95.0 / 285);
-        const QString cct = QString::number(gvarCCT_DegK);
-        const QString duv = QString::number(gdou_duv, 'f', 4);
-        QTest::newRow("x, y, Y") << 0L << false << QStringList{"0.3158", "0.3333", "95.00"};
-        QTest::newRow("x, y, Y in fL") << 0L << true << QStringList{"0.3158", "0.3333", "27.73"};
-        QTest::newRow("Tc, duv, Y") << 1L << false << QStringList{cct, duv, "95.00"};
-        QTest::newRow("X, Y, Z") << 2L << false << QStringList{"90.00", "95.00", "100.00"};
+        QTest::addColumn<WhiteSpecRecord>("spec");
+        const WhiteSpecRecord plain{0, 90, 95, 100, 0.004, 2.5};
+        // D65 (x 0.3127, y 0.3290) is 6504 K with duv 0.0032.
+        const WhiteSpecRecord d65{0, 0.3127 * 95 / 0.3290, 95, (1 - 0.3127 - 0.3290) * 95 / 0.3290, 0.004, 2.5};
+        QTest::newRow("x, y, Y") << 0L << false << QStringList{"0.3158", "0.3333", "95.00"} << plain;
+        QTest::newRow("x, y, Y in fL") << 0L << true << QStringList{"0.3158", "0.3333", "27.73"} << plain;
+        QTest::newRow("Tc, duv, Y") << 1L << false << QStringList{"6504", "0.0032", "95.00"} << d65;
+        QTest::newRow("X, Y, Z") << 2L << false << QStringList{"90.00", "95.00", "100.00"} << plain;
     }
     void panelDisplayModes()
     {
         QFETCH(long, mode);
         QFETCH(bool, fL);
         QFETCH(QStringList, texts);
+        QFETCH(WhiteSpecRecord, spec);
         geWhiteSpecDisplayMode = mode;
         gdouLuminanceUnitFactor = fL ? 1.0 / 3.4262591 : 1.0;
-        gdouCurrentlyUsedWhiteSpec = {0, 90, 95, 100, 0.004, 2.5};
+        gdouCurrentlyUsedWhiteSpec = spec;
         gbooWhiteSpecUnlockedForEdit = true;
         gbooWhiteSpecFieldEdited = {false, true, true, true, true, true};
         RefreshWhiteSpecDisplay();

@@ -404,7 +404,9 @@ private slots:
         RunFor(300);
         QVERIFY(!opened);
         QVERIFY(!gbooFirstStartupMatrixPending);
-        QVERIFY(!settings().values.contains("Settings/booShowFirstRunInitialize") || settings().values["Settings/booShowFirstRunInitialize"] == "False");
+        // The window writes this key whenever it closes; the start-up never did.
+        QVERIFY(!WrittenKeys(settings()).contains("Settings/booShowFirstRunInitialize"));
+        QCOMPARE(settings().values["Settings/booShowFirstRunInitialize"], QString("False"));
     }
 
     // Program start with a stored user file: "P4", "D1", the file byte, then measuring.

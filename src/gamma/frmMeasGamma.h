@@ -1,4 +1,11 @@
 #pragma once
-// The gamma test window. Only its open flag is used so far.
+// The gamma test window. Only its open flag and its chart's line drawing exist so far.
+
+class QPainter;
 
 inline bool gbooFrmMeasGammaOpen = false;
+
+// Draws a line between two chart points (x, y or u', v') in a colour (R + 256 G + 65536 B)
+// on the gamut chart's surface, its picture or the printer; nothing when a mapped
+// coordinate lies beyond 100000.
+void DrawLineOn_picCIE2(QPainter& surface, double x1, double y1, double x2, double y2, long colour);

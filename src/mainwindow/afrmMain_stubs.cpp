@@ -2,6 +2,7 @@
 // modes, chart panels): what they do to the shared state is here, their captions and
 // drawing are added with those Parts.
 #include "mainwindow/afrmMain.h"
+#include "colour/modDrawCIE.h"
 #include "link/modParse_xyy.h"
 #include "mainwindow/modScaleMainForm.h"
 
@@ -41,3 +42,11 @@ void afrmMain::btn_CIE_BarChart_Click() { ChartChosen(*this, 0); }
 void afrmMain::btn_CIE_BigChart_Click() { ChartChosen(*this, 1); }
 void afrmMain::btn_CIE_MagnifiedChart_Click() { ChartChosen(*this, 2); }
 void afrmMain::btnCIE_ThreeChart_Click() { ChartChosen(*this, 3); }
+
+// The main chart picture and its geometry come with the chart drawing; until then the
+// mapping is the identity and the chart takes no drawing.
+double Convert_x_to_PicX(double value) { return value; }
+double Convert_y_to_PicY(double value) { return value; }
+void Draw_picCIE_Background(long) {}
+void Paint_picCIE(const std::function<void(QPainter&)>&) {}
+void Keep_picCIE_Drawing() {}

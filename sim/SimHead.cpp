@@ -391,6 +391,8 @@ void SimHead::dispatch(const QByteArray& command)
     QByteArray reply;
     if (command == "P4") {
         reply = startupReply();
+    } else if (command == "D7") {
+        reply = nameListReply();
     } else if (command == "D1") {
         reply = "D1";
         expectBinary(1, [this](const QByteArray& block) {
@@ -429,6 +431,15 @@ QByteArray SimHead::closing() const
 QByteArray SimHead::startupReply() const
 {
     return QByteArray("P4") + identification() + m_flickerBlock + userFileNamesBlock() + closing();
+}
+
+// The name fields (first 20 record bytes) of user files 1..96.
+QByteArray SimHead::nameListReply() const
+{
+    QByteArray reply("D7");
+    for (int n = 1; n <= UserFileCount; ++n)
+        reply += userFile(n).left(20);
+    return reply + closing();
 }
 
 QByteArray SimHead::measurementReply(const QByteArray& echo) const

@@ -35,6 +35,8 @@ public:
     static constexpr int MeasurementReplyLength = 15;
     static constexpr int FileReplyLength = 131;
     static constexpr int RecordLength = 128;
+    static constexpr int UserFileCount = 96;
+    static constexpr int NameListReplyLength = 1925;
 
     explicit SimHead(QObject* parent = nullptr);
     ~SimHead() override;
@@ -135,6 +137,7 @@ private:
     void answer(QByteArray reply);
     void pump();
     QByteArray startupReply() const;
+    QByteArray nameListReply() const;
     QByteArray measurementReply(const QByteArray& echo) const;
     QByteArray closing() const;
     void closeFds();

@@ -1,17 +1,78 @@
 #pragma once
-// Only what the head link uses of this window exists so far.
+// The recall window "Cal File from Colorimeter": the list of the head's user calibration
+// files, the recall of one of them as the file in use, and what the loaded file holds.
+#include <QDialog>
 #include <QString>
+#include <array>
+
+#include "ui_frmCalFileRecall.h"
+
+class QTimer;
 
 inline bool gbooFrmCalFileRecallIsOpen = false;
+// The list has been filled from a "D7" reply since the program started.
+inline bool gboo96NamesListed = false;
+// MultiSpec name of the recalled file, trimmed; empty when it has none.
+inline QString gstrCalFileMultiSpecName;
 
-namespace frmCalFileRecall {
-// Sets the window's progress bar from the bytes received so far of the name list.
-void UpdateMtrxLoadProgressBar();
-// A recalled file: its number and name in the window, and the settings "CalFileNo", "CalFileName".
-void PrintOneCalFileNameToScreen(const QString& name);
-// The window's white-spec frame from gC and the multi-spec count.
-void InitializeFrameExamineWhiteSpec();
-void SetWhitePoint_or_ColorSpec_Captions();
-// Selects entry 0, the factory default file, in the window's list lstMatrixCal.
-void SelectFactoryDefaultEntry();
-}
+class frmCalFileRecall : public QDialog, public Ui::frmCalFileRecall {
+    Q_OBJECT
+public:
+    // Opens the window modally (loading it first if needed); returns when it has closed.
+    static void ShowModal();
+
+    std::array<QLineEdit*, 10> text_A_matrix{};                 // 1..9
+    std::array<QLineEdit*, 13> text_gsinUserMeasuredColors{};   // 1..12
+    std::array<QLineEdit*, 13> text_TrueColors{};               // 1..12
+    QTimer* tmrPauseThenAskFor96Names;
+
+    void Form_Load();
+    void Form_Unload();
+
+    // The file list.
+    void Print_gstrTenUserColorMatrixNames_to_lstMatrixCal();
+    void tmrPauseThenAskFor96Names_Timer();
+    void UpdateMtrxLoadProgressBar();
+    void Parse96UserNames_for_FormCalFileMakeGeneral();   // reply step 13
+    void lstMatrixCal_Click();
+    void lstMatrixCal_Scroll();
+
+    // Recall.
+    void RecallMatrix();
+    void NextSendUserMatrixNo();                          // reply step 19
+    void PrintOneCalFileNameToScreen(const QString& name);
+    // Selects row 0, which recalls the factory default file.
+    void SelectFactoryDefaultEntry();
+
+    // What the loaded file holds.
+    void InitializeFrameExamineWhiteSpec();
+    void SetWhitePoint_or_ColorSpec_Captions();
+    void btnShowWhiteSpecAndMatrixForThisFile_Click();
+    void btnExamineMatrix_Click();
+    void btnHideCalSourceReadings_Click();
+    void btnShowBinaryValues_Click();
+    void btnConvert_Click();
+
+    // Buttons that open other windows.
+    void btnCopyCurrentMatrixToNewMatrix_Click();
+    void btnEditWhiteSpec_Click();
+    void btnCreateNewColorMatrix_Click();
+    void Examine_Factory_Cal_Click();
+    void mnuCalInstrucions_Click();
+
+protected:
+    // Every way of closing ends here, so Form_Unload runs once.
+    void done(int result) override;
+
+private:
+    friend frmCalFileRecall& frmCalFileRecallInstance();
+    explicit frmCalFileRecall(QWidget* parent = nullptr);
+    void ConnectControls();
+    void AskHeadFor96UserCalFileNames();
+    void Print96UserNamesTo_lstMatrixCal();
+    void SetListRow(int row, const QString& text);
+    bool m_loaded = false;
+};
+
+// The window, loaded (hidden) on first use as its public procedures need it.
+frmCalFileRecall& frmCalFileRecallInstance();

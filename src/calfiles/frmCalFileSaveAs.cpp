@@ -1,3 +1,6 @@
 #include "calfiles/frmCalFileSaveAs.h"
 
+#include "link/FormMyMessageBox.h"
+
 void frmCalFileSaveAs::UpdateMtrxLoadProgressBar() {}
+void frmCalFileSaveAs::ShowModal() { ShowWindowNotAvailable("Save Calibration File As"); }

@@ -1,4 +1,5 @@
 #include "calmake/FormCalFileMakeGeneral.h"
+#include "link/FormMyMessageBox.h"
 
 #include <QLineEdit>
 
@@ -25,3 +26,4 @@ FormCalFileMakeGeneral& FormCalFileMakeGeneralInstance()
     static FormCalFileMakeGeneral* form = new FormCalFileMakeGeneral;
     return *form;
 }
+void FormCalFileMakeGeneral::ShowModal() { ShowWindowNotAvailable("Make Calibration File"); }

@@ -13,6 +13,8 @@ class FormCalFileMakeGeneral : public QWidget {
     Q_OBJECT
 public:
     explicit FormCalFileMakeGeneral(QWidget* parent = nullptr);
+    // Opens the window modally; returns when it has closed.
+    static void ShowModal();
 
     // The unit's raw black X, Y, Z (hidden boxes).
     QLineEdit* TextBlackX;

@@ -137,3 +137,8 @@ void FormMyMessageBox::reject()
     if (!m_answered)
         answer(DefaultAnswerForButtons(m_buttons));
 }
+
+void ShowWindowNotAvailable(const QString& caption)
+{
+    ShowText("The window \"" + caption + "\" is not available in this version.", vbOKOnly);
+}

@@ -19,6 +19,8 @@ enum MsgAnswer { vbOK = 1, vbCancel = 2, vbYes = 6, vbNo = 7 };
 // Shows the text with a button set and returns the answer code. Timers keep running
 // while the box is up, so a reply handler may stack a second box on top.
 int ShowText(const QString& text, int buttons = vbOKOnly);
+// What a button says while the window it opens is not part of this version.
+void ShowWindowNotAvailable(const QString& caption);
 
 class FormMyMessageBox : public QDialog {
     Q_OBJECT

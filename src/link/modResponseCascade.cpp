@@ -1,5 +1,6 @@
 // The reply dispatcher and its step table.
 #include "calfiles/frmCalFileEditMakeWhiteSpec.h"
+#include "calfiles/frmCalFileRecall.h"
 #include "flicker/modFFT_run.h"
 #include "link/FormMyMessageBox.h"
 #include "mainwindow/afrmMain.h"
@@ -120,6 +121,9 @@ const Step kSteps[] = {
     {9, [] { MainForm().GotStartupStringNowUseIt(); }, WhenClosed::Always, nullptr, nullptr},
     {10, GotMatrixFromHeadNowRouteIt, WhenClosed::Always, nullptr, nullptr},
     {11, SendMatrixNumberAfterD1Reply, WhenClosed::Always, nullptr, nullptr},
+    {13, [] { frmCalFileRecallInstance().Parse96UserNames_for_FormCalFileMakeGeneral(); }, WhenClosed::Warn,
+     &gbooFrmCalFileRecallIsOpen, "you are accessing a nonexistant form 4"},
+    {19, [] { frmCalFileRecallInstance().NextSendUserMatrixNo(); }, WhenClosed::Always, nullptr, nullptr},
     {20, HaveMatrixNowParseAndPrintIt, WhenClosed::Always, nullptr, nullptr},
     {41, LiveMeasurementStep, WhenClosed::Always, nullptr, nullptr},
     {43, WhiteLearnStep, WhenClosed::Always, nullptr, nullptr},

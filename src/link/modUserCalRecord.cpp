@@ -41,7 +41,7 @@ void TakeToleranceBit(bool uvCircle)
 void SelectFactoryDefaultInRecallList()
 {
     if (gbooFrmCalFileRecallIsOpen)
-        frmCalFileRecall::SelectFactoryDefaultEntry();
+        frmCalFileRecallInstance().SelectFactoryDefaultEntry();
 }
 
 } // namespace
@@ -223,11 +223,11 @@ void HaveMatrixNowParseAndPrintIt()
             return;
         }
         if (gbooFrmCalFileRecallIsOpen)
-            frmCalFileRecall::PrintOneCalFileNameToScreen(QString::fromLatin1(reply.left(20)));
+            frmCalFileRecallInstance().PrintOneCalFileNameToScreen(QString::fromLatin1(reply.left(20)));
         UnpackCalStringToGlobalMatrices(reply);
         StartMultiSpecDownload();
         if (gbooFrmCalFileRecallIsOpen)
-            frmCalFileRecall::InitializeFrameExamineWhiteSpec();
+            frmCalFileRecallInstance().InitializeFrameExamineWhiteSpec();
     } catch (...) {
         ShowText("error in HaveMatrixNowParseAndPrintIt", vbOKOnly);
     }
@@ -257,7 +257,7 @@ void CheckDownloadedCalMatrix()
     if (gbooFrmCalFileEditMakeWhiteSpecIsOpen)
         frmCalFileEditMakeWhiteSpec::SetWhitePoint_or_ColorSpec_Captions();
     if (gbooFrmCalFileRecallIsOpen)
-        frmCalFileRecall::SetWhitePoint_or_ColorSpec_Captions();
+        frmCalFileRecallInstance().SetWhitePoint_or_ColorSpec_Captions();
 }
 
 void Load_102Gamut_CalFile()

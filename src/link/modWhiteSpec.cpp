@@ -29,10 +29,9 @@ double CustomSpecSetting(const char* key, double defaultValue)
     return v;
 }
 
-// Fixed decimals in the user's regional number format.
-QString Regional(double v, int decimals) { return QLocale().toString(v, 'f', decimals); }
-
 } // namespace
+
+QString Regional(double v, int decimals) { return QLocale().toString(v, 'f', decimals); }
 
 double TellMeFactoryWhitePoint(int index)
 {

@@ -45,6 +45,9 @@ void StartMultiSpecDownload();
 void GotMultiSpecNowParse();
 void CopyCurrentSpecToMultiSpecSlot1();
 
+// Fixed decimals in the user's regional number format.
+QString Regional(double v, int decimals);
+
 // Trims blanks at both ends; an empty result becomes one blank. Changes and returns it.
 QString TrimSpacesOrBlank(QString& text);
 // True when x and y are within .02..99 and Y within .02..9999 cd/m2; else says so.

@@ -141,7 +141,7 @@ void afrmMain::AccumTick()
                 gbooNameListWindowWarned = true;
                 ::ShowText("You are accessing a nonexistant form CalFileRecallForm", vbOKOnly);
             }
-            frmCalFileRecall::UpdateMtrxLoadProgressBar();
+            frmCalFileRecallInstance().UpdateMtrxLoadProgressBar();
         } else if (geResponseCascadeStep == 14) {
             if (!gbooFrmCalFileSaveAsIsOpen && !gbooNameListWindowWarned) {
                 gbooNameListWindowWarned = true;

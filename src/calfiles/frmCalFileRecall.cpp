@@ -7,8 +7,8 @@
 #include "calmake/FormCalFileMakeGeneral.h"
 #include "colour/modKelvin_calcs.h"
 #include "link/FormMyMessageBox.h"
-#include "link/afrmMain.h"
-#include "link/afrmMain_settings.h"
+#include "mainwindow/afrmMain.h"
+#include "mainwindow/afrmMain_settings.h"
 #include "link/modCalibCalculations.h"
 #include "link/modCommCode.h"
 #include "link/modParse_xyy.h"
@@ -147,6 +147,8 @@ void frmCalFileRecall::Form_Load()
     const int margin = frmCalFiles->x();
     setFixedSize(2 * margin + frmCalFiles->width(), btnClose2->y() + btnClose2->height() + margin);
     btnShowWhiteSpecAndMatrixForThisFile->setVisible(true);
+    frameCalSourceReadings->setVisible(false);
+    FrameShowBinaryMatrix->setVisible(false);
     txt_Matrix_No->setText(QString::number(gintCalFileNo));
     txtCurrentCalFileName->setText(gstrCalFileName);
     Print_gstrTenUserColorMatrixNames_to_lstMatrixCal();
@@ -198,7 +200,7 @@ void frmCalFileRecall::AskHeadFor96UserCalFileNames()
         ShowText("Not getting cal files from probe.. Select a comm port first", vbOKOnly);
         return;
     }
-    lstMatrixCal->clear();
+    // The list on view stays until the reply replaces it.
     pbrMatrixLoad->setValue(0);
     pbrMatrixLoad->setVisible(true);
     tmrPauseThenAskFor96Names->start();
@@ -218,18 +220,17 @@ void frmCalFileRecall::UpdateMtrxLoadProgressBar()
 
 void frmCalFileRecall::Parse96UserNames_for_FormCalFileMakeGeneral()
 {
-    const NameListCheck check = CheckAndRepairUserCalFileNames(gstrAccumCommMsg[0]);
-    if (check == NameListCheck::Accepted) {
+    switch (CheckAndRepairUserCalFileNames(gstrAccumCommMsg[0])) {
+    case NameListCheck::Accepted:
         Print96UserNamesTo_lstMatrixCal();
-        return;
-    }
-    // The request emptied the list: the names of the start-up string keep the window usable.
-    if (lstMatrixCal->count() == 0)
-        Print_gstrTenUserColorMatrixNames_to_lstMatrixCal();
-    if (check == NameListCheck::Garbled)
+        break;
+    case NameListCheck::Garbled:
         ShowText(kNamesGarbledMessage, vbOKOnly);
-    else
-        throw std::runtime_error("no echo in the name list");  // reported by the dispatcher
+        break;
+    case NameListCheck::NoEcho:
+        // No report of its own: the dispatcher reports it.
+        throw std::runtime_error("no echo in the name list");
+    }
 }
 
 void frmCalFileRecall::Print96UserNamesTo_lstMatrixCal()
@@ -374,7 +375,7 @@ void frmCalFileRecall::InitializeFrameExamineWhiteSpec()
         txtWhite_y_spec->setText(Fixed(uv ? Convert_xy_to_v(x, y) : y, 4));
         Convert_xy_to_CCT_duv(x, y);
         txt_K->setText(QString::number(gvarCCT_DegK, 'f', 0));
-        txt_duv->setText(gdou_duv < -1 || gdou_duv >= 1 ? QStringLiteral("--") : Fixed(gdou_duv, 4));
+        txt_duv->setText(DuvText(gdou_duv));
         const double tenY = Y * 10;
         txtWhite_L_spec->setText(Fixed(Y, tenY == std::floor(tenY) ? 1 : 3));
         const double t = gC[4] / 1000;
@@ -442,7 +443,7 @@ void frmCalFileRecall::btnHideCalSourceReadings_Click()
 void frmCalFileRecall::btnShowBinaryValues_Click()
 {
     try {
-        if (FrameShowBinaryMatrix->isVisible()) {
+        if (!FrameShowBinaryMatrix->isHidden()) {
             FrameShowBinaryMatrix->setVisible(false);
             return;
         }

@@ -33,6 +33,8 @@ double CustomSpecSetting(const char* key, double defaultValue)
 
 QString Regional(double v, int decimals) { return QLocale().toString(v, 'f', decimals); }
 
+QString DuvText(double duv) { return duv >= -1 && duv < 1 ? Regional(duv, 4) : QStringLiteral("--"); }
+
 double TellMeFactoryWhitePoint(int index)
 {
     static constexpr double kD65[6] = {0, 76.01337, 80, 87.07384, 0.005, 5};
@@ -138,7 +140,7 @@ void PrintWhiteSpecValuesToMainForm()
     case 1:
         Convert_xy_to_CCT_duv(x, y);
         f.TextWhiteSpec1->setText(QString::number(gvarCCT_DegK));
-        f.TextWhiteSpec2->setText(gdou_duv >= -1 && gdou_duv < 1 ? Regional(gdou_duv, 4) : QStringLiteral("--"));
+        f.TextWhiteSpec2->setText(DuvText(gdou_duv));
         f.TextWhiteSpec3->setText(Regional(k * W[2], 2));
         break;
     case 2:

@@ -47,6 +47,8 @@ void CopyCurrentSpecToMultiSpecSlot1();
 
 // Fixed decimals in the user's regional number format.
 QString Regional(double v, int decimals);
+// duv as the spec displays show it: 4 decimals, or "--" off the chart (999 included).
+QString DuvText(double duv);
 
 // Trims blanks at both ends; an empty result becomes one blank. Changes and returns it.
 QString TrimSpacesOrBlank(QString& text);

@@ -47,6 +47,7 @@ afrmMain::afrmMain(QWidget* parent) : QMainWindow(parent)
     shpCommFlash2 = new Shape("shpCommFlash2", central);
     shpCommFlash2->setFixedSize(16, 16);
     txtCurrentMainFormCalFileName = Named(new QLineEdit(central), "txtCurrentMainFormCalFileName", layout);
+    OnClick(txtCurrentMainFormCalFileName, [this] { txtCurrentMainFormCalFileName_Click(); });
     FactoryCommReply = Named(new QLineEdit(central), "FactoryCommReply", layout);
     TextErrByte = Named(new QLineEdit(central), "TextErrByte", layout);
     FactoryCommReply->setVisible(gbooFactoryMenusVisible);

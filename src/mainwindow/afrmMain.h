@@ -222,6 +222,8 @@ public:
     void ClearCommMenuChecks();
     void TryQColorimeterCommPort(int port);
     void TryToOpen_frmMultiColorimeters();
+    // Opens the recall window with measuring paused.
+    void txtCurrentMainFormCalFileName_Click();
 
     // About box ("About" in the File and in the Help menu).
     void mnuAbout_Click();

@@ -19,6 +19,7 @@
 #include "link/modWhiteSpec.h"
 #include "mainwindow/frmCalHelp.h"
 #include "platform/AppVersion.h"
+#include "platform/ModalWindow.h"
 #include "platform/SettingsStore.h"
 
 #include <QRegularExpression>
@@ -74,6 +75,7 @@ frmCalFileRecall& frmCalFileRecallInstance()
 void frmCalFileRecall::ShowModal()
 {
     frmCalFileRecall& w = frmCalFileRecallInstance();
+    CentreOnScreen(w);
     w.exec();
     // Closed means unloaded: the next opening starts from a fresh window.
     if (g_instance == &w && !w.m_loaded) {

@@ -693,13 +693,18 @@ private slots:
         w.btnEditWhiteSpec->click();
         w.btnCreateNewColorMatrix->click();
         w.Examine_Factory_Cal->click();
+        QString help;
+        OnNextModal([&](QWidget* shown) {
+            help = shown->objectName();
+            shown->close();
+        });
         w.mnuCalInstrucions->trigger();
+        QCOMPARE(help, QString("frmCalHelp"));
         QCOMPARE(sink.texts(), (QStringList{
                                    "The window \"Save Calibration File As\" is not available in this version.",
                                    "The window \"Edit White Point Spec\" is not available in this version.",
                                    "The window \"Make Calibration File\" is not available in this version.",
                                    "The window \"Factory Color Calibration\" is not available in this version.",
-                                   "The window \"Calibration Help\" is not available in this version.",
                                }));
     }
 

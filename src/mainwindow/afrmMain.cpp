@@ -142,7 +142,9 @@ void afrmMain::AccumTick()
                 gbooNameListWindowWarned = true;
                 ::ShowText("You are accessing a nonexistant form CalFileRecallForm", vbOKOnly);
             }
-            frmCalFileRecallInstance().UpdateMtrxLoadProgressBar();
+            // Only a window on view has a bar to move; loading one here would ask again.
+            if (gbooFrmCalFileRecallIsOpen)
+                frmCalFileRecallInstance().UpdateMtrxLoadProgressBar();
         } else if (geResponseCascadeStep == 14) {
             if (!gbooFrmCalFileSaveAsIsOpen && !gbooNameListWindowWarned) {
                 gbooNameListWindowWarned = true;

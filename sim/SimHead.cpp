@@ -50,6 +50,10 @@ SimHead::SimHead(QObject* parent)
     m_binaryFlushTimer->setSingleShot(true);
     m_binaryFlushTimer->setInterval(kBinaryCrWaitMs);
     connect(m_binaryFlushTimer, &QTimer::timeout, this, [this] { recordPendingBinary(false); });
+    m_flickerTimer = new QTimer(this);
+    m_flickerTimer->setTimerType(Qt::PreciseTimer);
+    m_flickerTimer->setInterval(1000 * FlickerSamplesPerFrame / FlickerSampleRate);
+    connect(m_flickerTimer, &QTimer::timeout, this, &SimHead::sendFlickerFrame);
     reset();
 }
 
@@ -119,6 +123,7 @@ void SimHead::vanish()
 // Nothing half-read or half-written survives a reset or a vanished pty.
 void SimHead::dropPendingIo()
 {
+    stopFlickerStream();
     m_out.clear();
     m_pumpTimer->stop();
     m_line.clear();
@@ -143,6 +148,10 @@ void SimHead::reset()
     m_pacing = false;
     m_overrides.clear();
     m_handler = nullptr;
+    m_flickerMean = 20000;
+    m_flickerComponents.clear();
+    m_flickerNext = 0;
+    m_flickerFrames = 0;
 
     m_silent = false;
     m_silenceCount = 0;
@@ -387,9 +396,17 @@ void SimHead::dispatch(const QByteArray& command)
         return;
     if (m_handler && m_handler(command))
         return;
+    stopFlickerStream();  // any command ends the stream
 
     QByteArray reply;
-    if (command == "P4") {
+    if (command == "T2") {
+        sendFlickerFrame();
+        m_flickerTimer->start();
+    } else if (command == "T4" || command == "T5" || command == "T6") {
+        reply = command + flickerCalGroup(2 * (command[1] - '3')) + closing();
+    } else if (command == "C0") {
+        reply = "0";
+    } else if (command == "P4") {
         reply = startupReply();
     } else if (command == "D7") {
         reply = nameListReply();

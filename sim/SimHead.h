@@ -28,6 +28,12 @@ struct SimCalFile {
     std::array<double, 9> correctionMatrix{1, 0, 0, 0, 1, 0, 0, 0, 1};
 };
 
+// One sine component of the light a flickering source gives the head.
+struct SimFlickerComponent {
+    double frequency = 0;    // Hz
+    double modulation = 0;   // peak-to-peak over mean, as the flicker meter measures it
+};
+
 class SimHead : public QObject {
     Q_OBJECT
 public:
@@ -81,6 +87,23 @@ public:
     bool autoRange() const { return m_autoRange; }
     // Status byte that reads back as range 1..6.
     static quint8 statusByteForRange(int range);
+
+    // Flicker: "T2" streams 96-byte frames of 32 samples at the head's 256 samples a
+    // second, each with the reading spread over its status bytes, until the next command.
+    // Each component reaches the samples damped by the head's correction factor for its
+    // frequency and range, so the program's correction brings it back.
+    static constexpr int FlickerFrameLength = 96;
+    static constexpr int FlickerSamplesPerFrame = 32;
+    static constexpr int FlickerSampleRate = 256;
+    void setFlickerWaveform(double meanCount, const QList<SimFlickerComponent>& components);
+    bool isStreamingFlicker() const;
+    int flickerFramesSent() const { return m_flickerFrames; }
+    // Count of sample n (0 the first sample since reset) as the head sends it.
+    quint16 flickerSample(qint64 n) const;
+    // Correction factor of the head's table for a frequency in a measuring range 1..6.
+    double flickerCorrectionFactor(int range, double frequency) const;
+    // A frame of 32 counts with a 15-byte reading in the status bytes of triplets 1..15.
+    static QByteArray makeFlickerFrame(const std::array<quint16, 32>& samples, const QByteArray& reading);
 
     // Write replies at 9600 baud (about 1.04 ms a byte) instead of all at once.
     void setPacing(bool on) { m_pacing = on; }
@@ -142,6 +165,9 @@ private:
     QByteArray closing() const;
     void closeFds();
     void dropPendingIo();
+    void sendFlickerFrame();
+    void stopFlickerStream();
+    QByteArray flickerCalGroup(int range) const;
 
     int m_master = -1;
     int m_slave = -1;
@@ -150,6 +176,7 @@ private:
     QSocketNotifier* m_notifier = nullptr;
     QTimer* m_pumpTimer = nullptr;
     QTimer* m_binaryFlushTimer = nullptr;
+    QTimer* m_flickerTimer = nullptr;
     QElapsedTimer m_clock;
 
     // Input state
@@ -173,6 +200,10 @@ private:
     bool m_pacing = false;
     QMap<QByteArray, QByteArray> m_overrides;
     CommandHandler m_handler;
+    double m_flickerMean = 20000;
+    QList<SimFlickerComponent> m_flickerComponents;
+    qint64 m_flickerNext = 0;     // index of the next sample to send
+    int m_flickerFrames = 0;
 
     // Faults
     bool m_silent = false;

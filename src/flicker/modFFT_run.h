@@ -1,7 +1,15 @@
 #pragma once
-// Flicker state shared with the head link. The flicker measurement itself comes later.
+// The flicker stream: "T2" frames of 96 bytes, each with 32 samples and an embedded
+// reading, cut from the head's stream and slid into each head's sample window.
 #include <QByteArray>
+#include <QString>
 #include <array>
+
+inline constexpr int kFlickerHeads = 10;        // 0 the main head, 1..9 the multi-head boxes
+inline constexpr int kFlickerFrameLen = 96;
+inline constexpr int kFlickerFrameSamples = 32;
+inline constexpr int kFlickerMaxSamples = 512;
+inline constexpr long kFlickerSaturationCount = 62500;
 
 inline std::array<QByteArray, 10> gstrAccumFlickerMsg;
 inline bool gbooFlickerRunning = false;
@@ -23,10 +31,55 @@ inline bool gbooFFTStringParsedOK = false;
 inline bool gvarFFT_NoPeakList = false;
 inline int giFlickerList = 0;
 
-// Decodes one 96-byte flicker frame of a head (0 the main head) and runs the transform.
+// Per head (index 0..9), indexes from 1 as the flicker maths counts them.
+using FlickerSampleRow = std::array<double, kFlickerMaxSamples + 1>;
+inline std::array<FlickerSampleRow, kFlickerHeads> gdouFlickerSamples{};    // 1..N, oldest first
+inline std::array<FlickerSampleRow, kFlickerHeads> gdouFlickerFFTWork{};    // 1..N
+inline std::array<std::array<double, kFlickerMaxSamples / 2 + 1>, kFlickerHeads> gdouFlickerMagnitude{};  // 1..N/2
+inline std::array<std::array<double, 129>, kFlickerHeads> gdouUndampingFactor{};  // 1..128, the active group
+inline long glngFlickerMaxCount = 0;             // highest count of the last frame parsed
+inline bool gbooFlickerRangeSaturated = false;   // that count was above 62500
+inline int gintPP_FlickerAverageCount = 0;
+inline float gsinTestSignalSweep = 0;
+inline long geFFT_GraphOverlay = 0;
+inline int gintFFT_GraphLastBin = 101;
+
+// The window length in use: gintFlickerSampleSize when it is one of 32..512, else 256.
+int FlickerWindowSize();
+
+void InitFlickerGraphGeometry();
+// Stops the head, clears head 0's window and arms the wait timer for the next step.
+void ResetFFTDataAndScheduleRun();
+void RequestFlickerFrame();
+// The wait timer's tick: step 0 asks for frames, step 1 for the correction ranges.
+void RunScheduledFFTStep();
+// Decodes one 96-byte frame of head 0..9 into its window, reading and spectrum;
+// sets gbooFFTStringParsedOK when it reached its end.
 void ParseFFTString(const QByteArray& frame, int head);
+// True when the frame is 96 bytes long and carries its three markers.
+bool VerifygBstrFFTString(const QByteArray& frame);
+// The 15-byte reading of a frame, laid out as a measurement reply.
+QByteArray Parse_NcmdReplyFromFFTstr(const QByteArray& frame, int head);
+void TakeFlickerFrameSamples(const QByteArray& frame, int head);
+// Multiplies head h's magnitudes by the active correction and, when on, the discount,
+// each bin by the index of its frequency in whole Hz.
+void CorrectAndDiscountFlickerMagnitudes(int head);
 void DrawFFTGraph();
 void PrintMaxDB();
+
+// The main window's flicker procedures.
+void RunFlickerMeasureNotSignal();               // the Flicker button
+void ReRunFFT_or_Signal_if_No_QV_and_If_ArraysLoaded_OtherwiseGetFFT_Array();
+void StopFFTandShowFFTWindow();
+bool IsFFTCorrectionArrayLoaded();
+// Text at a place of the flicker graph, in the graph's units.
+void PrintOnFlickerGraph(double x, double y, const QString& text);
+// The flicker view's option buttons; selecting one from code runs its click.
+void btnMainFFT_speed_Click(int index);
+void btnMainFFT_SmoothingOn_Click();
+void btnMainFFT_SmoothingOff_Click();
+void btnMainFFT_CosineOn_Click();
+void btnMainFFT_CosineOff_Click();
 
 // Flicker settings the main window restores at start-up and saves at exit.
 inline int gintFlickerSampleSize = 256;          // FFT length: 32, 64, 128, 256 or 512
@@ -52,6 +105,9 @@ inline bool gbooCalSignalInput = false;          // the flicker calibration wind
 void LockOrUnlockFreqRolloffOnMainForm();
 void TurnFFT_Discount_Off();
 void TurnFFT_Discount_On();
+void UpdateEIAJ_Discount();
+void btnEIAJ_Discount_Click();                  // inverts the discount, then UpdateEIAJ_Discount
+QString TellMeCurrentFFT_Rolloff_Type();
 void ShowOrHideFFT_rateButtons();
 void ShowOrHideFFT_FFT_cosineBtnsOnMainForm();
 void ShowOrHideFFT_FFT_smoothingBtnsOnMainForm();

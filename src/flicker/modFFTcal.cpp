@@ -1,13 +1,203 @@
 #include "flicker/modFFTcal.h"
 
+#include "flicker/frmFlickerSigmaTest.h"
+#include "flicker/modFFT_run.h"
 #include "link/FormMyMessageBox.h"
+#include "mainwindow/afrmMain.h"
+#include "link/modCommCode.h"
+#include "link/modParse_xyy.h"
 
-void ClearFFTCalRangeArrays() {}
+#include <QLocale>
+#include <QTimer>
+#include <cmath>
 
-void LoadThisStartupBStringToFFTCalRange(QByteArray& block, int& /*flag*/)
+namespace {
+
+constexpr int kRangeReplyLen = 133;   // echo, 128 bytes of group, "<", error byte, ">"
+
+QString Decimals8(double v) { return QLocale().toString(v, 'f', 8); }
+
+bool ValidHead(int head) { return head >= 0 && head < kFlickerHeads; }
+
+} // namespace
+
+int FlickerCorrectionGroup(int range)
 {
-    if (block.size() != 384)
-        ShowText("string length is not 384", vbOKOnly);
+    if (range == 1 || range == 2)
+        return 0;
+    if (range == 3 || range == 4)
+        return 1;
+    return 2;
 }
 
-void VerifyFFTCalArrays(int& /*which*/) {}
+FFTCalTable DecodeFFTCalGroup(const QByteArray& group)
+{
+    FFTCalTable v{};
+    for (int m = 0; m < 64; ++m) {
+        const int hi = 2 * m, lo = 2 * m + 1;
+        double w = lo < group.size()
+            ? 256.0 * static_cast<unsigned char>(group.at(hi)) + static_cast<unsigned char>(group.at(lo))
+            : 0.0;
+        if (w == 0)
+            w = 1e-7;
+        v[2 * m + 1] = (1 / w) * 256 * 128;
+    }
+    v[0] = v[1];
+    for (int k = 1; k <= 125; k += 2)
+        v[k + 1] = (v[k] + v[k + 2]) / 2;
+    FinishFFTCalGroup(v);
+    return v;
+}
+
+void FinishFFTCalGroup(FFTCalTable& v)
+{
+    // The heads' tables often carry a kink near 100 Hz: continue the line through 98 and 99 Hz.
+    const double p = 2 * v[99] - v[98];
+    if (p != 0 && std::fabs((v[100] - p) / p) > 0.02) {
+        v[100] = p;
+        v[101] = 2 * p - v[99];
+    }
+    if (v[102] < 1)
+        for (int k = 102; k <= kFFTCalTop; ++k)
+            v[k] = 0;
+    v[kFFTCalTop] = v[kFFTCalTop - 1];
+}
+
+void ClearFFTCalRangeArrays()
+{
+    for (FFTCalTable& t : gdouFFTCalRangeArray[0])
+        for (int k = 1; k <= kFFTCalTop; ++k)
+            t[k] = 0;
+}
+
+bool IsAccumTimerStillOn()
+{
+    QTimer* t = MainForm().tmrAccumCommMsg;
+    if (!t->isActive())
+        return false;
+    ShowText("the accum timer was still on", vbOKOnly);
+    t->stop();
+    return true;
+}
+
+void LoadThisStartupBStringToFFTCalRange(const QByteArray& block, int head)
+{
+    try {
+        if (IsAccumTimerStillOn())
+            return;
+        if (block.size() != kFFTCalBlockBytes) {
+            ShowText("string length is not 384", vbOKOnly);
+            return;
+        }
+        if (!ValidHead(head))
+            throw std::out_of_range("head");
+        for (int g = 0; g < 3; ++g)
+            gdouFFTCalRangeArray[head][g] = DecodeFFTCalGroup(block.mid(kFFTCalGroupBytes * g, kFFTCalGroupBytes));
+    } catch (...) {
+        ShowText("error in sub LoadThisStartupBStringToFFTCalRange", vbOKOnly);
+    }
+}
+
+void LoadThisBStringToFFTCalRange(const QByteArray& group, int range)
+{
+    try {
+        ShowText("re-write to use startup string instead of three FFT string gets.", vbOKOnly);
+        if (IsAccumTimerStillOn())
+            return;
+        if (group.size() != kFFTCalGroupBytes) {
+            ShowText("string length is not 128", vbOKOnly);
+            return;
+        }
+        const int g = range == 2 ? 0 : range == 4 ? 1 : 2;
+        gdouFFTCalRangeArray[0][g] = DecodeFFTCalGroup(group);
+    } catch (...) {
+        ShowText("error in sub LoadThisBStringToFFTCalRange", vbOKOnly);
+    }
+}
+
+bool VerifyFFTCalArrays(int head)
+{
+    if (!ValidHead(head))
+        return false;
+    QString report;
+    for (int g = 0; g < 3; ++g) {
+        const FFTCalTable& v = gdouFFTCalRangeArray[head][g];
+        const QString ranges = QString::number(2 * g + 1) + "," + QString::number(2 * g + 2);
+        if (v[1] != 1.0)
+            report += "The First Value of the FFT array, Range# " + ranges + " is " + Decimals8(v[1]) + "\r";
+        if (v[99] < 25 || v[99] > 150)
+            report += "The Last Value of the FFT array, Range# " + ranges + " is " + Decimals8(v[99]) + "\r";
+        bool monotonic = true;
+        for (int k = 2; k <= 99; ++k)
+            if (0.99 * v[k - 1] >= v[k])
+                monotonic = false;
+        if (!monotonic)
+            report += "FFT array # " + QString::number(g) + " is not Monotonic.\r";
+    }
+    if (gbooFlickerSigmaTestOpen || report.isEmpty())
+        return true;
+    if (!gbooCalSignalInput)
+        report = "The FFT array loaded from the colorimeter is not yet correct.\r\r" + report;
+    ShowText(report, vbOKOnly);
+    return false;
+}
+
+void ShowFFTcalStatus(const QString&) {}   // the flicker calibration window comes later
+
+void RequestFFTRatiosFromHead()
+{
+    ShowText("why do this, when you can get all three fft strings from the startup string?", vbOKOnly);
+    gbooFFT_CalArraysLoaded = false;
+    if (!gbooFlickerRunning && !gbooContinuousMeasure) {
+        ClearFFTCalRangeArrays();
+        SendCmdToColorimeterAndSetResponseCascade("T4", kRangeReplyLen, 49);
+        ShowFFTcalStatus("sending T4");
+        return;
+    }
+    SendCmdToColorimeterAndSetResponseCascade("C0", 1, 52);
+    ShowText("Get Ratios from probe?  Turn off measurement routine first", vbOKOnly);
+}
+
+void TakeFFTCalRangeFromReply(int range)
+{
+    ShowText("do not need to do this.. get fft from startup string", vbOKOnly);
+    LoadThisBStringToFFTCalRange(gstrAccumCommMsg[0].mid(2, kFFTCalGroupBytes), range);
+}
+
+namespace {
+// A garbled reply must not pass for factors: the chain stops and the tables stay unloaded.
+bool TakeValidFFTCalRangeReply(int range)
+{
+    if (!IsColorimeterResponseValid()) {
+        ShowText("Comm Error in Getting the FFT correction array from the colorimeter.", vbOKOnly);
+        return false;
+    }
+    TakeFFTCalRangeFromReply(range);
+    return true;
+}
+} // namespace
+
+void GotFFTCalRange1_RequestNext()
+{
+    if (!TakeValidFFTCalRangeReply(2))
+        return;
+    SendCmdToColorimeterAndSetResponseCascade("T5", kRangeReplyLen, 50);
+    ShowFFTcalStatus("sending T5");
+}
+
+void GotFFTCalRange2_RequestNext()
+{
+    if (!TakeValidFFTCalRangeReply(4))
+        return;
+    SendCmdToColorimeterAndSetResponseCascade("T6", kRangeReplyLen, 51);
+    ShowFFTcalStatus("sending T6");
+}
+
+void GotFFTCalRange3_LoadAll()
+{
+    if (!TakeValidFFTCalRangeReply(6))
+        return;
+    gbooFFT_CalArraysLoaded = true;
+    ShowFFTcalStatus("got all 3 fft matrices from probe");
+    ResetFFTDataAndScheduleRun();
+}

@@ -2,6 +2,7 @@
 #include "calfiles/frmCalFileEditMakeWhiteSpec.h"
 #include "calfiles/frmCalFileRecall.h"
 #include "flicker/modFFT_run.h"
+#include "flicker/modFFTcal.h"
 #include "link/FormMyMessageBox.h"
 #include "mainwindow/afrmMain.h"
 #include "link/modCommCode.h"
@@ -128,6 +129,10 @@ const Step kSteps[] = {
     {41, LiveMeasurementStep, WhenClosed::Always, nullptr, nullptr},
     {43, WhiteLearnStep, WhenClosed::Always, nullptr, nullptr},
     {44, FlickerStreamStep, WhenClosed::Always, nullptr, nullptr},
+    {49, GotFFTCalRange1_RequestNext, WhenClosed::Always, nullptr, nullptr},
+    {50, GotFFTCalRange2_RequestNext, WhenClosed::Always, nullptr, nullptr},
+    {51, GotFFTCalRange3_LoadAll, WhenClosed::Always, nullptr, nullptr},
+    {52, [] {}, WhenClosed::Always, nullptr, nullptr},   // "C0": the reply is dropped
     {53, SendSecondRangeChangeCmd, WhenClosed::Always, nullptr, nullptr},
     {91, WhiteSpecEditStep, WhenClosed::Dropped, &gbooFrmCalFileEditMakeWhiteSpecIsOpen, nullptr},
 };

@@ -110,6 +110,8 @@ public:
     void AverageReadingIntoTemporaryWhiteSpec();
     void HideFFTDisplay();
     void ShowColorMeasurementDisplay();
+    void HideColorMeasurementDisplay();
+    void ShowFFTDisplay();
     void SizeAndPositionMainFormPicBoxesForMfgOr3GraphCal();
 
     // --- start-up ---
@@ -185,7 +187,8 @@ public:
     QTimer* timWaitThenRun;
     QTimer* TimerPauseBeforeSending_P4cmdBecauseUSBneedsIt;
     QTimer* TimerCheckForValidQ_ClmtrUSB_DevicesUpdateMenus;
-    QTimer* tmrWaitThenRunFFTsubroutine;
+    QTimer* tmrWaitThenRunFFTsubroutine;            // 400 ms one-shot before the next flicker step
+    void tmrWaitThenRunFFTsubroutine_Timer();
 
     void TurnOffAllTimers();
     void ResetCalFileBoxesAndStartupFlags();

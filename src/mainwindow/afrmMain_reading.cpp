@@ -21,4 +21,6 @@ void afrmMain::MatrixMultiplyAndPrintxyYToScreen()
 void afrmMain::AverageReadingIntoTemporaryWhiteSpec() {}
 void afrmMain::HideFFTDisplay() {}
 void afrmMain::ShowColorMeasurementDisplay() {}
+void afrmMain::HideColorMeasurementDisplay() {}
+void afrmMain::ShowFFTDisplay() {}
 void afrmMain::SizeAndPositionMainFormPicBoxesForMfgOr3GraphCal() {}

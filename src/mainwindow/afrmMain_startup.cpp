@@ -169,8 +169,8 @@ void afrmMain::BuildStartupControls(QWidget* central)
         "TimerPauseBeforeSending_P4cmdBecauseUSBneedsIt", 1, &afrmMain::TimerPauseBeforeSending_P4cmdBecauseUSBneedsIt_Timer);
     TimerCheckForValidQ_ClmtrUSB_DevicesUpdateMenus = makeTimer(
         "TimerCheckForValidQ_ClmtrUSB_DevicesUpdateMenus", 2000, &afrmMain::TimerCheckForValidQ_ClmtrUSB_DevicesUpdateMenus_Timer);
-    // The flicker code connects its own handler to this one.
-    tmrWaitThenRunFFTsubroutine = Named(new QTimer(this), "tmrWaitThenRunFFTsubroutine");
+    tmrWaitThenRunFFTsubroutine = makeTimer("tmrWaitThenRunFFTsubroutine", 400, &afrmMain::tmrWaitThenRunFFTsubroutine_Timer);
+    connect(btnFlicker, &QPushButton::clicked, this, [] { RunFlickerMeasureNotSignal(); });
 }
 
 void afrmMain::showEvent(QShowEvent* e)
@@ -462,6 +462,12 @@ void afrmMain::TurnOffAllTimers()
     tmrWaitForMsgToClear->stop();
     timWaitThenRun->stop();
     tmrWaitThenRunFFTsubroutine->stop();
+}
+
+void afrmMain::tmrWaitThenRunFFTsubroutine_Timer()
+{
+    tmrWaitThenRunFFTsubroutine->stop();
+    RunScheduledFFTStep();
 }
 
 void afrmMain::ClearContinuousMeasureFlag() { gbooContinuousMeasure = false; }

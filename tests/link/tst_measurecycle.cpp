@@ -251,7 +251,12 @@ private slots:
         QCOMPARE(gstrAccumFlickerMsg[0].size(), 96);
         QVERIFY(gstrAccumCommMsg[0].isEmpty());
         QVERIFY(!f().tmrAccumCommMsg->isActive());
+        // A frame without its markers schedules a fresh run.
+        QVERIFY(!gbooFlickerRunning);
+        QVERIFY(f().tmrWaitThenRunFFTsubroutine->isActive());
+        f().tmrWaitThenRunFFTsubroutine->stop();
 
+        gbooFlickerRunning = true;
         gstrAccumCommMsg[0] = QByteArray(10000, 'f');
         RunAfterGotResponseCascade();
         QCOMPARE(sink.texts(), QStringList{"Long pause in processing flicker data. Please restart Flicker if needed."});

@@ -1,0 +1,7 @@
+#pragma once
+// The flicker sigma test window. Only what the flicker stream calls exists so far.
+
+inline bool gbooFlickerSigmaTestOpen = false;
+
+// Adds the newest frame's samples to the test's boxcar.
+void AddFlickerTo_gDouFlickerBoxcar_and_MaybeCalculateSigma();

@@ -22,6 +22,7 @@
 #include "support/TestSupport.h"
 
 #include <QLocale>
+#include <QScrollBar>
 #include <QTimer>
 #include <QtTest>
 #include <cmath>
@@ -181,6 +182,23 @@ private slots:
         QVERIFY(std::any_of(progress.begin(), progress.end(), [](int v) { return v > 10 && v < 90; }));
     }
 
+    // Scrolling asks again only while the full list has never been built.
+    void scrollingAsksAgainUntilListed()
+    {
+        ScriptedMessageSink sink;
+        LoadWithFullList();
+        QScrollBar* bar = W().lstMatrixCal->verticalScrollBar();
+        bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        RunFor(1000);
+        QCOMPARE(sim().commands(), QList<QByteArray>{});
+        gboo96NamesListed = false;
+        bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        QVERIFY(!W().pbrMatrixLoad->isHidden());
+        QTRY_COMPARE_WITH_TIMEOUT(sim().commands(), QList<QByteArray>{"D7"}, 3000);
+        QTRY_VERIFY(gboo96NamesListed);
+        QCOMPARE(sink.count(), 0);
+    }
+
     void listEndsByFamilyAndConvertsOemNames_data()
     {
         QTest::addColumn<long>("family");
@@ -282,6 +300,22 @@ private slots:
         ClickRow(3);
         QTRY_COMPARE(W().txt_Matrix_No->text(), QString("3"));
         QVERIFY(W().txtCurrentCalFileName->text().startsWith("Third"));
+    }
+
+    // A list for a window that is not loaded: the dispatcher warns, then loads it hidden.
+    void nameListForAClosedWindowLoadsIt()
+    {
+        ScriptedMessageSink sink;
+        QVERIFY(!gbooFrmCalFileRecallIsOpen);
+        gstrAccumCommMsg[0] = "D7" + NameFields() + "<0>";
+        geResponseCascadeStep = 13;
+        RunAfterGotResponseCascade();
+        QCOMPARE(sink.texts(), QStringList{"you are accessing a nonexistant form 4"});
+        QVERIFY(gbooFrmCalFileRecallIsOpen);
+        QVERIFY(gboo96NamesListed);
+        QCOMPARE(W().lstMatrixCal->count(), 101);
+        QCOMPARE(Row(1), QString("1   File 01         -MS  "));
+        QVERIFY(W().isHidden());
     }
 
     void incompleteReplyTimesOutWithTheLinkReport()

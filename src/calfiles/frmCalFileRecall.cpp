@@ -255,15 +255,23 @@ void frmCalFileRecall::Print96UserNamesTo_lstMatrixCal()
     gboo96NamesListed = true;
 }
 
+// The list on view is about to be replaced, and the link is busy with the names.
+bool frmCalFileRecall::NameRequestInProgress() const
+{
+    return tmrPauseThenAskFor96Names->isActive() || (gbooWaitingForClmtrReply && geResponseCascadeStep == 13);
+}
+
 void frmCalFileRecall::lstMatrixCal_Click()
 {
+    if (NameRequestInProgress())
+        return;
     gintCalFileNo = lstMatrixCal->currentRow();
     RecallMatrix();
 }
 
 void frmCalFileRecall::lstMatrixCal_Scroll()
 {
-    if (!gboo96NamesListed)
+    if (!gboo96NamesListed && !NameRequestInProgress())
         AskHeadFor96UserCalFileNames();
 }
 

@@ -71,6 +71,7 @@ private:
     void AskHeadFor96UserCalFileNames();
     void Print96UserNamesTo_lstMatrixCal();
     void SetListRow(int row, const QString& text);
+    bool NameRequestInProgress() const;
     bool m_loaded = false;
 };
 

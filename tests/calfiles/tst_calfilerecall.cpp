@@ -199,6 +199,26 @@ private slots:
         QCOMPARE(sink.count(), 0);
     }
 
+    // While the names come in, a click on the list on view recalls nothing: the link is
+    // busy and the rows are about to change.
+    void clicksWaitForTheNameList()
+    {
+        ScriptedMessageSink sink;
+        sim().setUserFile(3, Sample("Third"));
+        sim().setPacing(true);
+        W();
+        gintCalFileNo = 7;
+        ClickRow(3);  // during the pause before "D7"
+        QTRY_VERIFY_WITH_TIMEOUT(gbooWaitingForClmtrReply, 2000);
+        ClickRow(3);  // while the reply comes in
+        QCOMPARE(gintCalFileNo, 7);
+        QTRY_VERIFY_WITH_TIMEOUT(gboo96NamesListed, 5000);
+        QCOMPARE(sim().commands(), QList<QByteArray>{"D7"});
+        ClickRow(3);
+        QTRY_COMPARE(W().txt_Matrix_No->text(), QString("3"));
+        QCOMPARE(sink.count(), 0);
+    }
+
     void listEndsByFamilyAndConvertsOemNames_data()
     {
         QTest::addColumn<long>("family");

@@ -121,6 +121,20 @@ private slots:
         QVERIFY(std::abs(AmplitudeAt(40) * gdouUndampingFactor[0][41] / 20000 * 2 - 0.1) < 0.002);
     }
 
+    void bytesWaitingBeforeTheStreamAreDiscarded()
+    {
+        ScriptedMessageSink sink;
+        f().btnFlicker->click();
+        RunFor(100);
+        sim().sendReply(QByteArray(50, 'z'));   // stray bytes while the run waits to start
+        QTRY_VERIFY(sim().isStreamingFlicker());
+        RunFor(1000);
+        QCOMPARE(CountOf(sim().commands(), "T2"), 1);   // every frame kept its markers
+        QVERIFY(gbooFlickerRunning);
+        QCOMPARE(gdou_cor_Y, 100.0);
+        QCOMPARE(sink.count(), 0);
+    }
+
     void aBadFrameInTheStreamRestartsTheRun()
     {
         ScriptedMessageSink sink;

@@ -1,4 +1,4 @@
 #include "link/modSliderCalc.h"
 
 // The slider shapes come with the chart panels; until then there is nothing to place.
-void LayoutSpecSliders() {}
+void LayoutSpecSliders() { ++glngLayoutSpecSlidersCalls; }

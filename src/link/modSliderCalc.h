@@ -3,3 +3,4 @@
 
 // Places the slider shapes, outlines and zero lines by the colour bar's current geometry.
 void LayoutSpecSliders();
+inline long glngLayoutSpecSlidersCalls = 0;   // counted until the sliders are built

@@ -121,7 +121,6 @@ void RefreshWhiteSpecDisplay()
 void PrintWhiteSpecValuesToMainForm()
 {
     afrmMain& f = MainForm();
-    f.BuildWhiteSpecPanel();
     const WhiteSpecRecord& W = gdouCurrentlyUsedWhiteSpec;
     const double s = W[1] + W[2] + W[3];
     if (s <= 0) {
@@ -155,7 +154,6 @@ void PrintWhiteSpecValuesToMainForm()
 void PrintWhiteSpecTolerancesToMainForm()
 {
     afrmMain& f = MainForm();
-    f.BuildWhiteSpecPanel();
     const WhiteSpecRecord& W = gdouCurrentlyUsedWhiteSpec;
     f.TextWhiteSpecTolerance1->setText(Regional(W[4], 4));
     f.TextWhiteSpecTolerance2->setText(Regional(W[5], 2) + "%");

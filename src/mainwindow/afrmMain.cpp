@@ -9,21 +9,26 @@
 #include "link/modCommCode.h"
 #include "link/modUserCalRecord.h"
 #include "patterns/modVidPatGenComm.h"
-#include "platform/SerialPort.h"
 #include "platform/Controls.h"
+#include "platform/SerialPort.h"
 #include "platform/Shape.h"
 
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTimer>
-#include <QVBoxLayout>
 #include <stdexcept>
 
 afrmMain::afrmMain(QWidget* parent) : QMainWindow(parent)
 {
-    setObjectName("afrmMain");
-    auto* central = new QWidget(this);
-    setCentralWidget(central);
-    auto* layout = new QVBoxLayout(central);
+    setupUi(this);
+    btnRangeSelect = {btnRangeSelect_0, btnRangeSelect_1, btnRangeSelect_2, btnRangeSelect_3,
+                      btnRangeSelect_4, btnRangeSelect_5, btnRangeSelect_6};
+    btnMainFFT_speed = {nullptr, nullptr, nullptr, nullptr, nullptr, btnMainFFT_speed_5, btnMainFFT_speed_6,
+                        btnMainFFT_speed_7, btnMainFFT_speed_8, btnMainFFT_speed_9};
+    // A top menu's action carries its name too, so the menu bar's entries can be found.
+    for (QMenu* m : menuBar()->findChildren<QMenu*>())
+        m->menuAction()->setObjectName(m->objectName());
 
     MSCommColormtr1 = new SerialPort("MSCommColormtr1", this);
     MSCommColormtr1->setSettings("9600,n,8,1");
@@ -44,17 +49,31 @@ afrmMain::afrmMain(QWidget* parent) : QMainWindow(parent)
     tmrPatGenCommMsgAccum = makeTimer("tmrPatGenCommMsgAccum", 50, &afrmMain::tmrPatGenCommMsgAccum_Timer);
     TimerRefClmtrStartupDelay = makeTimer("TimerRefClmtrStartupDelay", 100, &afrmMain::TimerRefClmtrStartupDelay_Timer);
 
-    shpCommFlash2 = new Shape("shpCommFlash2", central);
-    shpCommFlash2->setFixedSize(16, 16);
-    txtCurrentMainFormCalFileName = Named(new QLineEdit(central), "txtCurrentMainFormCalFileName", layout);
     OnClick(txtCurrentMainFormCalFileName, [this] { txtCurrentMainFormCalFileName_Click(); });
-    FactoryCommReply = Named(new QLineEdit(central), "FactoryCommReply", layout);
-    TextErrByte = Named(new QLineEdit(central), "TextErrByte", layout);
     FactoryCommReply->setVisible(gbooFactoryMenusVisible);
     TextErrByte->setVisible(gbooFactoryMenusVisible);
-    layout->addWidget(shpCommFlash2);
-    BuildMeasureControls(central);
-    BuildStartupControls(central);
+    BuildMeasureControls();
+    BuildStartupControls();
+    BuildSizeControls();
+    RememberDesignLayout();
+}
+
+void afrmMain::RememberDesignLayout()
+{
+    m_designLayout = {{this, geometry(), font()}};
+    for (QWidget* w : centralWidget()->findChildren<QWidget*>())
+        m_designLayout.append({w, w->geometry(), w->font()});
+}
+
+void afrmMain::RestoreDesignLayout()
+{
+    for (auto& [w, rect, design] : m_designLayout) {
+        w->setFont(design);
+        if (w == this)
+            resize(rect.size());
+        else
+            w->setGeometry(rect);
+    }
 }
 
 afrmMain::~afrmMain() = default;

@@ -1,22 +1,22 @@
 #pragma once
-// The main window: host of the head's port, the link's timers and the activity lamp.
+// The main window: host of the head's port, the link's timers and the activity lamp. Its
+// controls, captions and design geometry come from its form, afrmMain.ui.
 #include <QMainWindow>
 #include <QString>
+#include <QFont>
+#include <QList>
+#include <QRect>
 #include <array>
+#include <tuple>
 
 #include "mainwindow/afrmMain_settings.h"
+#include "ui_afrmMain.h"
 
 class QAction;
 class QMenu;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QPushButton;
 class QRadioButton;
 class QTimer;
 class SerialPort;
-class Shape;
 
 // Maker and product strings, set once at start-up.
 inline QString gstrMakerName = "Olvan";
@@ -47,7 +47,7 @@ void SendMatrixNumberAfterD1Reply();   // reply step 11
 void GotMatrixFromHeadNowRouteIt();    // reply step 10
 // --- end of start-up string and calibration file ---
 
-class afrmMain : public QMainWindow {
+class afrmMain : public QMainWindow, public Ui::afrmMain {
     Q_OBJECT
 public:
     explicit afrmMain(QWidget* parent = nullptr);
@@ -65,28 +65,15 @@ public:
     QTimer* tmrPatGenCommMsgAccum;
     QTimer* TimerRefClmtrStartupDelay;
 
-    Shape* shpCommFlash2;          // comm activity lamp
-    QLineEdit* FactoryCommReply;
-    QLineEdit* TextErrByte;
-    QLineEdit* txtCurrentMainFormCalFileName;
 
     int ShowText(const QString& text, int buttons);
 
+    // Control arrays of the form, by index.
+    std::array<QRadioButton*, 7> btnRangeSelect;    // "A", "1".."6"
+    std::array<QRadioButton*, 10> btnMainFFT_speed; // elements 5..9; 0..4 do not exist
+
     // --- measure cycle ---
-    QPushButton* btnMeasure;
-    QPushButton* btnHold;
-    QGroupBox* FrameRangeSelect;
-    std::array<QRadioButton*, 7> btnRangeSelect;   // "A", "1".."6"
     QTimer* tmrWaitThenRunRangeChangeCmd;
-    QWidget* picFFT;                                // flicker graph; visible with the flicker view
-    QLineEdit* txbVal1;                             // first reading box
-    QLineEdit* txtAverageCnt;                       // low-light averaging time
-    QGroupBox* frmQ10LightsErr;
-    QLabel* labelAimingLightMsg1;
-    QGroupBox* FrameListDevelopment;
-    QListWidget* ListDevelopment;
-    QPushButton* btnFrameListDevelopmentClose;
-    QAction* mmuDevelopmentListToggle;
 
     void btnMeasure_Click();
     void RunMeasure();
@@ -114,6 +101,19 @@ public:
     void ShowFFTDisplay();
     void SizeAndPositionMainFormPicBoxesForMfgOr3GraphCal();
 
+    // --- window size ---
+    void RescaleMainFormToSizeFactor();
+    void MakeMainFormWindowSmaller();
+    void mnuAdjustMainFormToScreenSize_Click();
+    void mnuLarge_Click();
+    void mnuWindowLarger_Click();
+    void mnuDefaultSize_Click();
+    void mnuSmall_Click();
+    void mnuWindowSmaller_Click();
+    void LabelLarger_Click();
+    void LabelSmaller_Click();
+    void mnuNetbookMode_Click();
+
     // --- start-up ---
     void RestartProgram();
     void WaitThenRunMainRoutine(long routine);
@@ -140,48 +140,10 @@ public:
     void Form_Load();
     void Form_Unload();
 
-    QMenu* mnuFile;
-    QAction* mnuAppendMainFormData;
-    QAction* mnuUninstall;
-    QMenu* mnuHeadingMainComm;                      // "Colorimeter Comm"
+    // The comm menu's indexed items, built into mnuHeadingMainComm at creation.
     std::array<QAction*, 16> mnuMainUSBComm;        // hidden; only their checks are used
     std::array<QAction*, 17> mnuMainComm;           // 0 "Close Colorimeter Port", 1..16 "Comm1".."Comm16"
     QAction* mnuCommHighNumber;
-    QMenu* mnuSetUpMain;
-    QMenu* mnuCalibrate;
-    QAction* mnuBlackCalibration;
-    QMenu* mnuFeatures;
-    QAction* mnuKelvinCalculator;
-    QMenu* mnuSpecialTest;
-    QMenu* mnuHelp;
-    QAction* mnuManual;
-    QAction* mnuQuickStart;
-
-    // Controls the start-up disables, enables or selects; their own behaviour lives with
-    // the display-mode, chart and test Parts.
-    QPushButton* btnFlicker;
-    QLineEdit* txtCurrentMainFormCalFileNo;
-    QGroupBox* frmDispMode;
-    QRadioButton* opt_xyY;
-    QRadioButton* opt_uvY;
-    QRadioButton* opt_RGB;
-    QRadioButton* opt_KduvY;
-    QRadioButton* opt_nm;
-    QRadioButton* opt_Lab;
-    QRadioButton* Btn_LHc;
-    QGroupBox* frmCIE_opts;
-    QRadioButton* btn_CIE_BarChart;
-    QRadioButton* btn_CIE_BigChart;
-    QRadioButton* btn_CIE_MagnifiedChart;
-    QRadioButton* btnCIE_ThreeChart;
-    QGroupBox* frameColorTestButtons;
-    QPushButton* btnSetStandard;
-    QPushButton* btnMeasGamma;
-    QPushButton* btnColorGamut;
-    QPushButton* btnContrastRatio;
-    QLineEdit* txtPassNoPass;
-    QLabel* LabelWhiteBalance;
-    QGroupBox* frmQuickSpec;
 
     QTimer* tmrStartupPause;
     QTimer* timWaitThenRun;
@@ -235,7 +197,6 @@ public:
     // Least bodies of procedures whose Parts come later.
     void SetNits_fL_to_fL(bool fL);
     void showTduv2(bool show);
-    void RescaleMainFormToSizeFactor();
     void opt_xyY_Click();
     void opt_uvY_Click();
     void opt_RGB_Click();
@@ -257,16 +218,6 @@ public:
     QString ConvertFileNameBasedOnOEM(const QString& name);
     void PrintFileNamesToMainFormTextFields();
     QString AdjustStringBasedOnMagnitude(double& value);
-    // The white-spec panel; built on first use.
-    QGroupBox* FrameWhiteSpec = nullptr;
-    QLineEdit* TextWhiteSpecFileName = nullptr;
-    QLineEdit* TextWhiteSpec1 = nullptr;
-    QLineEdit* TextWhiteSpec2 = nullptr;
-    QLineEdit* TextWhiteSpec3 = nullptr;
-    QLineEdit* TextWhiteSpecTolerance1 = nullptr;
-    QLineEdit* TextWhiteSpecTolerance2 = nullptr;
-    QPushButton* btnTemporaryWhite = nullptr;
-    void BuildWhiteSpecPanel();
     void CalcAndRePrint_gD_xy_uv_Specs_FromCurrentAfterAnySpecChangeIncludingMultiSpecChange();
     void PrintToleranceMode();
     void WriteThisStringInto_txtCurrentMainFormCalFileName(const QString& name);
@@ -279,7 +230,7 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
-    void BuildStartupControls(QWidget* central);
+    void BuildStartupControls();
     void SetOEMStrings();
     void DisableMainFormForStartupPause();
     void EndStartupPause();
@@ -293,6 +244,10 @@ private:
     void ReadMainFormSettingsRows65And66();
     void SaveMainFormSettings();
     void UnloadOpenSecondaryWindows();
+    // The form's design geometry and fonts, so that every load starts from the design.
+    void RememberDesignLayout();
+    void RestoreDesignLayout();
+    QList<std::tuple<QWidget*, QRect, QFont>> m_designLayout;
     bool m_booFormLoaded = false;
     bool booStartupPauseDone = false;
     int m_intColormtrPortChoice = 0;   // the port the user last chose, kept for the next start
@@ -301,7 +256,8 @@ public:
 
 private:
     QTimer* makeTimer(const char* name, int intervalMs, void (afrmMain::*handler)());
-    void BuildMeasureControls(QWidget* central);
+    void BuildMeasureControls();
+    void BuildSizeControls();
     void AccumTick();
 };
 

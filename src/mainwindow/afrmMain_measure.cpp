@@ -8,11 +8,9 @@
 #include "logging/frmSinglePointDataLogging.h"
 #include "patterns/frmMeasPanel.h"
 #include "calfiles/formQ_ColorimeterBlackCalibration.h"
-#include "platform/Controls.h"
 
 #include <QAction>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -20,71 +18,15 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
-#include <QVBoxLayout>
 
-void afrmMain::BuildMeasureControls(QWidget* central)
+void afrmMain::BuildMeasureControls()
 {
-    auto* layout = static_cast<QVBoxLayout*>(central->layout());
-    auto* row = new QHBoxLayout;
-    layout->addLayout(row);
-
-    txbVal1 = Named(new QLineEdit(central), "txbVal1");
-    txbVal1->setReadOnly(true);
-    row->addWidget(txbVal1);
-    txtAverageCnt = Named(new QLineEdit(central), "txtAverageCnt");
-    txtAverageCnt->setReadOnly(true);
-    txtAverageCnt->hide();
-    row->addWidget(txtAverageCnt);
-
-    btnMeasure = Named(new QPushButton("Measure", central), "btnMeasure");
-    btnHold = Named(new QPushButton("Hold", central), "btnHold");
-    row->addWidget(btnMeasure);
-    row->addWidget(btnHold);
     connect(btnMeasure, &QPushButton::clicked, this, [this] { btnMeasure_Click(); });
     connect(btnHold, &QPushButton::clicked, this, [this] { btnHold_Click(); });
-
-    FrameRangeSelect = Named(new QGroupBox("Rng", central), "FrameRangeSelect");
-    auto* ranges = new QHBoxLayout(FrameRangeSelect);
-    const char* captions[] = {"A", "1", "2", "3", "4", "5", "6"};
-    for (int i = 0; i < 7; ++i) {
-        auto* b = new QRadioButton(captions[i], FrameRangeSelect);
-        b->setObjectName(QStringLiteral("btnRangeSelect_%1").arg(i));
-        ranges->addWidget(b);
-        connect(b, &QRadioButton::clicked, this, [this, i] { btnRangeSelect_Click(i); });
-        btnRangeSelect[i] = b;
-    }
-    btnRangeSelect[0]->setChecked(true);
-    FrameRangeSelect->hide();  // shown only with the flicker view
-    layout->addWidget(FrameRangeSelect);
-
-    picFFT = Named(new QWidget(central), "picFFT");
-    picFFT->hide();
-    layout->addWidget(picFFT);
-
+    for (int i = 0; i < 7; ++i)
+        connect(btnRangeSelect[i], &QRadioButton::clicked, this, [this, i] { btnRangeSelect_Click(i); });
     tmrWaitThenRunRangeChangeCmd = makeTimer("tmrWaitThenRunRangeChangeCmd", 200, &afrmMain::tmrWaitThenRunRangeChangeCmd_Timer);
-
-    frmQ10LightsErr = Named(new QGroupBox("Q-10 Aiming Lights", central), "frmQ10LightsErr");
-    auto* lights = new QVBoxLayout(frmQ10LightsErr);
-    labelAimingLightMsg1 = new QLabel(
-        "The Q-10 Aiming Lights are on.  When you finish aiming the Colorimeter, turn off the aiming lights by "
-        "closing the Aperture Door. (Turn the Silver Knobs at the Top of the Colorimeter Head). ",
-        frmQ10LightsErr);
-    labelAimingLightMsg1->setObjectName("labelAimingLightMsg1");
-    labelAimingLightMsg1->setWordWrap(true);
-    lights->addWidget(labelAimingLightMsg1);
-    frmQ10LightsErr->resize(300, 120);
-    frmQ10LightsErr->hide();
-
-    FrameListDevelopment = Named(new QGroupBox(central), "FrameListDevelopment");
-    auto* dev = new QVBoxLayout(FrameListDevelopment);
-    ListDevelopment = Named(new QListWidget(FrameListDevelopment), "ListDevelopment");
-    btnFrameListDevelopmentClose = Named(new QPushButton("Close", FrameListDevelopment), "btnFrameListDevelopmentClose");
-    dev->addWidget(ListDevelopment);
-    dev->addWidget(btnFrameListDevelopmentClose);
-    FrameListDevelopment->hide();
     connect(btnFrameListDevelopmentClose, &QPushButton::clicked, this, [this] { btnFrameListDevelopmentClose_Click(); });
-
-    mmuDevelopmentListToggle = Named(new QAction("Programmer's XYZ Parse Example", this), "mmuDevelopmentListToggle");
     connect(mmuDevelopmentListToggle, &QAction::triggered, this, [this] { mmuDevelopmentListToggle_Click(); });
 }
 

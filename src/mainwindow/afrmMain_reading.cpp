@@ -23,4 +23,3 @@ void afrmMain::HideFFTDisplay() {}
 void afrmMain::ShowColorMeasurementDisplay() {}
 void afrmMain::HideColorMeasurementDisplay() {}
 void afrmMain::ShowFFTDisplay() {}
-void afrmMain::SizeAndPositionMainFormPicBoxesForMfgOr3GraphCal() {}

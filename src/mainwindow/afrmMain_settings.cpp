@@ -108,16 +108,6 @@ double StrictDouble(const QString& key, double defaultValue)
     return v;
 }
 
-// Width of the screen's work area over the design width of the window's outline.
-double WorkAreaRatio()
-{
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen || ScaleSize[4] == 0)
-        throw std::runtime_error("no work area");
-    const float workAreaTwips = float(screen->availableGeometry().width() * 15);
-    return double(workAreaTwips) / double(ScaleSize[4]);
-}
-
 void SelectOption(QRadioButton* button, const std::function<void()>& handler)
 {
     if (button->isChecked())

@@ -14,11 +14,11 @@
 #include "platform/AppVersion.h"
 #include "qc/frmMultiPointMeasure.h"
 #include "platform/Controls.h"
+#include "platform/Twips.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -27,13 +27,10 @@
 #include <QRadioButton>
 #include <QShowEvent>
 #include <QTimer>
-#include <QVBoxLayout>
 #include <cmath>
 #include <functional>
 
 namespace {
-
-constexpr int kTwipsPerPixel = 15;
 
 void SetMenuEnabled(QMenu* menu, bool enabled)
 {
@@ -50,118 +47,46 @@ void SelectOption(QRadioButton* button, const std::function<void()>& handler)
     handler();
 }
 
-long Twips(int pixels) { return long(pixels) * kTwipsPerPixel; }
 long RoundLong(double v) { return long(std::lround(v)); }
 
 } // namespace
 
-void afrmMain::BuildStartupControls(QWidget* central)
+void afrmMain::BuildStartupControls()
 {
-    auto* layout = static_cast<QVBoxLayout*>(central->layout());
-    QMenuBar* bar = menuBar();
-    auto topMenu = [this, bar](const char* name, const QString& caption) {
-        QMenu* m = bar->addMenu(caption);
-        m->setObjectName(name);
-        m->menuAction()->setObjectName(name);
-        return m;
-    };
-    auto item = [this](QMenu* menu, const char* name, const QString& caption) {
-        QAction* a = menu->addAction(caption);
-        a->setObjectName(name);
-        return a;
-    };
-
-    mnuFile = topMenu("mnuFile", "File");
-    mnuAppendMainFormData = item(mnuFile, "mnuAppendMainFormData", "Append Data To");
-    mnuUninstall = item(mnuFile, "mnuUninstall", "Uninstall Q Colorimeter Program");
-
-    mnuHeadingMainComm = topMenu("mnuHeadingMainComm", "Colorimeter Comm");
     for (int i = 0; i < 16; ++i) {
-        QAction* a = item(mnuHeadingMainComm, "mnuMainUSBComm", QStringLiteral("USB %1").arg(i));
+        QAction* a = mnuHeadingMainComm->addAction(QStringLiteral("USB %1").arg(i));
+        a->setObjectName("mnuMainUSBComm");
         a->setCheckable(true);
         a->setVisible(false);
         a->setProperty("Index", i);
         mnuMainUSBComm[i] = a;
     }
     for (int i = 0; i <= 16; ++i) {
-        QAction* a = item(mnuHeadingMainComm, "mnuMainComm",
-                          i == 0 ? QStringLiteral("Close Colorimeter Port") : QStringLiteral("Comm%1").arg(i));
+        QAction* a = mnuHeadingMainComm->addAction(i == 0 ? QStringLiteral("Close Colorimeter Port")
+                                                          : QStringLiteral("Comm%1").arg(i));
+        a->setObjectName("mnuMainComm");
         a->setCheckable(true);
         a->setProperty("Index", i);
         connect(a, &QAction::triggered, this, [this, i] { mnuMainComm_Click(i); });
         mnuMainComm[i] = a;
     }
-    mnuCommHighNumber = item(mnuHeadingMainComm, "mnuCommHighNumber", "CommHigh#");
+    mnuCommHighNumber = mnuHeadingMainComm->addAction("CommHigh#");
+    mnuCommHighNumber->setObjectName("mnuCommHighNumber");
     connect(mnuCommHighNumber, &QAction::triggered, this, [this] { mnuCommHighNumber_Click(); });
     connect(mnuHeadingMainComm, &QMenu::aboutToShow, this, [this] { mnuHeadingMainComm_Click(); });
 
-    mnuSetUpMain = topMenu("mnuSetUpMain", "SetUp");
-    mnuCalibrate = topMenu("mnuCalibrate", "Calibration");
-    mnuBlackCalibration = item(mnuCalibrate, "mnuBlackCalibration", "Black Calibration Verification");
-    mnuFeatures = topMenu("mnuFeatures", "Features");
-    mnuKelvinCalculator = item(mnuFeatures, "mnuKelvinCalculator", "KelvinCalculator");
-    mnuSpecialTest = mnuFeatures->addMenu("Other Tests");
-    mnuSpecialTest->setObjectName("mnuSpecialTest");
-    mnuSpecialTest->addAction(mmuDevelopmentListToggle);
-    mnuHelp = topMenu("mnuHelp", "Help");
-    mnuManual = item(mnuHelp, "mnuManual", "Olvan Colorimeter Manual");
-    mnuQuickStart = item(mnuHelp, "mnuQuickStart", "Olvan Colorimeter Quick Start Guide");
-    mnuQuickStart->setVisible(false);
-
-    auto* row = new QHBoxLayout;
-    layout->addLayout(row);
-    btnFlicker = Named(new QPushButton("Flicker", central), "btnFlicker", row);
-    txtCurrentMainFormCalFileNo = Named(new QLineEdit(" --", central), "txtCurrentMainFormCalFileNo", row);
-    txtPassNoPass = Named(new QLineEdit(central), "txtPassNoPass");
-    txtPassNoPass->setReadOnly(true);
-    row->addWidget(txtPassNoPass);
-    LabelWhiteBalance = Named(new QLabel(central), "LabelWhiteBalance", row);
-
-    auto option = [this](QGroupBox* box, const char* name, const QString& caption, void (afrmMain::*handler)()) {
-        auto* b = new QRadioButton(caption, box);
-        b->setObjectName(name);
-        box->layout()->addWidget(b);
-        connect(b, &QRadioButton::clicked, this, handler);
-        return b;
-    };
-    frmDispMode = Named(new QGroupBox(central), "frmDispMode");
-    new QVBoxLayout(frmDispMode);
-    opt_xyY = option(frmDispMode, "opt_xyY", "xyY", &afrmMain::opt_xyY_Click);
-    opt_uvY = option(frmDispMode, "opt_uvY", "u'v'Y", &afrmMain::opt_uvY_Click);
-    opt_RGB = option(frmDispMode, "opt_RGB", "RGB", &afrmMain::opt_RGB_Click);
-    opt_KduvY = option(frmDispMode, "opt_KduvY", "Tc duv Y", &afrmMain::opt_KduvY_Click);
-    opt_nm = option(frmDispMode, "opt_nm", "nm", &afrmMain::opt_nm_Click);
-    opt_Lab = option(frmDispMode, "opt_Lab", "L*a*b*", &afrmMain::opt_Lab_Click);
-    Btn_LHc = option(frmDispMode, "Btn_LHc", "L*Hc", &afrmMain::Btn_LHc_Click);
-    opt_nm->setVisible(false);
-    row->addWidget(frmDispMode);
-
-    frmCIE_opts = Named(new QGroupBox(central), "frmCIE_opts");
-    new QVBoxLayout(frmCIE_opts);
-    btn_CIE_BarChart = option(frmCIE_opts, "btn_CIE_BarChart", "Bar", &afrmMain::btn_CIE_BarChart_Click);
-    btn_CIE_BigChart = option(frmCIE_opts, "btn_CIE_BigChart", "CIE", &afrmMain::btn_CIE_BigChart_Click);
-    btn_CIE_MagnifiedChart = option(frmCIE_opts, "btn_CIE_MagnifiedChart", "Zoom", &afrmMain::btn_CIE_MagnifiedChart_Click);
-    btnCIE_ThreeChart = option(frmCIE_opts, "btnCIE_ThreeChart", "3", &afrmMain::btnCIE_ThreeChart_Click);
-    row->addWidget(frmCIE_opts);
-
-    frameColorTestButtons = Named(new QGroupBox(central), "frameColorTestButtons");
-    auto* tests = new QVBoxLayout(frameColorTestButtons);
-    auto testButton = [this, tests](const char* name, const QString& caption) {
-        auto* b = new QPushButton(caption, frameColorTestButtons);
-        b->setObjectName(name);
-        b->setEnabled(false);  // enabled when the start-up pause ends
-        tests->addWidget(b);
-        return b;
-    };
-    btnSetStandard = testButton("btnSetStandard", "Setup");
-    btnMeasGamma = testButton("btnMeasGamma", "Gamma");
-    btnColorGamut = testButton("btnColorGamut", "Gamut");
-    btnContrastRatio = testButton("btnContrastRatio", "Contrast");
-    row->addWidget(frameColorTestButtons);
-
-    frmQuickSpec = Named(new QGroupBox("Quick Spec  ", central), "frmQuickSpec");
-    frmQuickSpec->hide();
-    row->addWidget(frmQuickSpec);
+    auto onClick = [this](QRadioButton* b, void (afrmMain::*handler)()) { connect(b, &QRadioButton::clicked, this, handler); };
+    onClick(opt_xyY, &afrmMain::opt_xyY_Click);
+    onClick(opt_uvY, &afrmMain::opt_uvY_Click);
+    onClick(opt_RGB, &afrmMain::opt_RGB_Click);
+    onClick(opt_KduvY, &afrmMain::opt_KduvY_Click);
+    onClick(opt_nm, &afrmMain::opt_nm_Click);
+    onClick(opt_Lab, &afrmMain::opt_Lab_Click);
+    onClick(Btn_LHc, &afrmMain::Btn_LHc_Click);
+    onClick(btn_CIE_BarChart, &afrmMain::btn_CIE_BarChart_Click);
+    onClick(btn_CIE_BigChart, &afrmMain::btn_CIE_BigChart_Click);
+    onClick(btn_CIE_MagnifiedChart, &afrmMain::btn_CIE_MagnifiedChart_Click);
+    onClick(btnCIE_ThreeChart, &afrmMain::btnCIE_ThreeChart_Click);
 
     tmrStartupPause = makeTimer("tmrStartupPause", 1500, &afrmMain::tmrStartupPause_Timer);
     timWaitThenRun = makeTimer("timWaitThenRun", 400, &afrmMain::timWaitThenRun_Timer);
@@ -234,7 +159,7 @@ void afrmMain::Form_Load()
     guarded([this] { ReadMainFormSettingsRows1To60(); });
     guarded([this] { LayOutMainFormAtLoad(); });
     guarded([this] { SetCIEPictureGeometry(); });
-    guarded([this] { SaveOriginalScaleSize_afrmMain(); });
+    guarded([] { SaveDesignScaleSize_afrmMain(); });
 
     // From here on a failing step also takes the fallback values (gamma spec 2.3,
     // gamma minimum 1.5, size factor 1.0); it never makes the load start over.
@@ -281,44 +206,44 @@ void afrmMain::SetOEMStrings()
 
 void afrmMain::InitSpecialAddedCode()
 {
-    // The frame's layout makes room for all seven buttons.
     opt_nm->setVisible(true);
+    // The display-mode frame shows all seven buttons.
+    SetTwips(frmDispMode, TwipsProp::Height, double(TopOf(Btn_LHc)) + double(HeightOf(Btn_LHc)) + 30);
 }
 
 void afrmMain::LayOutMainFormAtLoad()
 {
-    // The window's size follows its outline shape; a window above the screen's top comes down.
-    const int outerHeight = int(kOuterScopeDesignHeight / kTwipsPerPixel);
-    const int outerWidth = int((kOuterScopeDesignWidth + 90) / kTwipsPerPixel);
-    resize(std::max(width(), outerWidth), std::max(height(), outerHeight));
-    if (y() < 0)
-        move(x(), 0);
-    gintFFT_MenuFrameTop = int(Twips(frameColorTestButtons->y()) - 100);
+    RestoreDesignLayout();
+    gbooHeadHasFlicker = true;
+    gintColorTestButtonsFrameTop = int(TopOf(frameColorTestButtons));
+    gintColorTestButtonsFrameLeft = int(LeftOf(frameColorTestButtons));
+    gintFFT_MenuFrameTop = gintColorTestButtonsFrameTop - 100;
     gintFFT_MenuFrameLeft = 7500;
-    gintColorTestButtonsFrameTop = int(Twips(frameColorTestButtons->y()));
-    gintColorTestButtonsFrameLeft = int(Twips(frameColorTestButtons->x()));
-    picFFT->setGeometry(520 / kTwipsPerPixel, 600 / kTwipsPerPixel, 5760 / kTwipsPerPixel, 4440 / kTwipsPerPixel);
+    SetTwips(picFFT, TwipsProp::Top, 600);
+    SetTwips(picFFT, TwipsProp::Left, 520);
+    SetTwips(picFFT, TwipsProp::Height, 4440);
+    SetTwips(picFFT, TwipsProp::Width, 5760);
+    // The range choice sits right of the scope's bezel, at half the outline's height.
+    SetTwips(FrameRangeSelect, TwipsProp::Top, double(HeightOf(shpOuterScope)) / 2);
+    SetTwips(FrameRangeSelect, TwipsProp::Left, double(LeftOf(shpOuterBezel)) + double(WidthOf(shpOuterBezel)) + 65);
 }
 
 void afrmMain::SetCIEPictureGeometry()
 {
-    // The chart pictures come with the chart panels; their layout is recorded once they exist.
-    auto* picCIE = findChild<QWidget*>("picCIE");
-    auto* picColorBar = findChild<QWidget*>("picColorBar");
-    auto* PicSmallYColorBar = findChild<QWidget*>("PicSmallYColorBar");
-    auto* pic_CIE_Magnified = findChild<QWidget*>("pic_CIE_Magnified");
-    auto* shapeInnerScope = findChild<QWidget*>("shapeInnerScope");
-    if (!picCIE || !picColorBar || !PicSmallYColorBar || !pic_CIE_Magnified || !shapeInnerScope)
-        return;
-    const long T = Twips(picCIE->y()), L = Twips(picCIE->x()), W = Twips(picCIE->width());
-    picCIE->resize(picCIE->width(), picCIE->width());
-    picColorBar->setGeometry(picCIE->x(), picCIE->y(), picCIE->width(), picCIE->width());
-    PicSmallYColorBar->setGeometry(picCIE->x(), picCIE->y() + picCIE->width(), picCIE->width(), PicSmallYColorBar->height());
-    const double innerTop = double(Twips(shapeInnerScope->y()));
-    const long S = RoundLong(Twips(shapeInnerScope->height()) / 2.0 - innerTop / 5.0);
+    const long T = RoundLong(TopOf(picCIE)), L = RoundLong(LeftOf(picCIE)), W = RoundLong(WidthOf(picCIE));
+    SetTwips(picCIE, TwipsProp::Height, W);
+    SetTwips(picColorBar, TwipsProp::Top, T);
+    SetTwips(picColorBar, TwipsProp::Left, L);
+    SetTwips(picColorBar, TwipsProp::Width, W);
+    SetTwips(picColorBar, TwipsProp::Height, W);
+    SetTwips(PicSmallYColorBar, TwipsProp::Top, T + W);
+    SetTwips(PicSmallYColorBar, TwipsProp::Left, L);
+    SetTwips(PicSmallYColorBar, TwipsProp::Width, W);
+    const double innerTop = TopOf(shapeInnerScope);
+    const long S = RoundLong(HeightOf(shapeInnerScope) / 2.0 - innerTop / 5.0);
     const long U = RoundLong(innerTop + innerTop / 10.0);
-    auto F = [](QWidget* w) { return RoundLong(w->font().pointSizeF()); };
-    auto G = [](QWidget* w) { return long(std::floor(w->font().pointSizeF() * 4.0 / 5.0)); };
+    auto F = [](QWidget* w) { return RoundLong(FontSizeOf(w)); };
+    auto G = [](QWidget* w) { return long(std::floor(FontSizeOf(w) * 4.0 / 5.0)); };
     const long values[27] = {0,
                              T, F(picCIE), W, L, W,
                              T, F(picColorBar), W, L, W,
@@ -326,7 +251,7 @@ void afrmMain::SetCIEPictureGeometry()
                              U,
                              G(picCIE), S, L, S, U + S,
                              G(picColorBar), S, L, S, U + S,
-                             long(std::floor(pic_CIE_Magnified->font().pointSizeF())), S, RoundLong(1.1 * S + L), S};
+                             long(std::floor(FontSizeOf(pic_CIE_Magnified))), S, RoundLong(1.1 * S + L), S};
     for (int i = 1; i <= 26; ++i)
         glngCIEPictureLayout[i] = values[i];
 }

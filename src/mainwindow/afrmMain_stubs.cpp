@@ -4,7 +4,6 @@
 #include "mainwindow/afrmMain.h"
 #include "colour/modDrawCIE.h"
 #include "link/modParse_xyy.h"
-#include "mainwindow/modScaleMainForm.h"
 
 void afrmMain::SetNits_fL_to_fL(bool fL)
 {
@@ -15,8 +14,6 @@ void afrmMain::SetNits_fL_to_fL(bool fL)
 }
 
 void afrmMain::showTduv2(bool) {}
-
-void afrmMain::RescaleMainFormToSizeFactor() { ScaleSize_afrmMain(); }
 
 void afrmMain::opt_xyY_Click() { geViewMode = 0; }
 void afrmMain::opt_uvY_Click() { geViewMode = 1; }

@@ -1,19 +1,26 @@
 #pragma once
-// Scaling of the main window to the screen. Only what the start-up uses exists so far:
-// the design-layout table and the two procedures around it, and the flicker button switch.
+// Scaling of the main window to the screen: the design-layout table, the rescale pass,
+// the size commands' factor rules and the flicker button switch.
 #include <array>
 
-// Design Top, Height, Left, Width (and font sizes) of the main window's controls at size
-// factor 1, indexes 1..654; entry 4 is the width of the outline shape shpOuterScope.
+// Design geometry and font sizes of the main window's controls at size factor 1,
+// indexes 1..654 at fixed places; entry 4 is the width of the outline shape shpOuterScope.
 inline std::array<long, 655> ScaleSize{};
 
 // Design size of shpOuterScope in twips, the reference of the work-area ratio.
 inline constexpr long kOuterScopeDesignHeight = 6135;
 inline constexpr long kOuterScopeDesignWidth = 11415;
+// Limits of the size factor.
+inline constexpr double kMinSizeFactor = 0.85, kMaxSizeFactor = 4.0;
 
 // Records the design geometry once, at the main window's load.
 void SaveOriginalScaleSize_afrmMain();
-// Lays the main window out again for gsinSizeFactor, which it limits to 0.85..4.0.
+void SaveDesignScaleSize_afrmMain();   // the same recording, by its other name
+// Lays the main window out again for gsinSizeFactor, which it limits to 0.85..4.0; a
+// failure ends it with four messages and leaves the rest as it was.
 void ScaleSize_afrmMain();
+// The factor at which shpOuterScope is as wide as the screen's work area; throws when
+// entry 4 is 0.
+double WorkAreaRatio();
 // Enables or disables the main window's flicker button.
 void MakeFlickerButtonActive(bool enabled);

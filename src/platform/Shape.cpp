@@ -2,7 +2,13 @@
 
 #include <QPainter>
 
-Shape::Shape(const QString& name, QWidget* parent) : QWidget(parent) { setObjectName(name); }
+Shape::Shape(QWidget* parent) : QWidget(parent)
+{
+    // Shapes are drawings: clicks go to whatever lies below them.
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+Shape::Shape(const QString& name, QWidget* parent) : Shape(parent) { setObjectName(name); }
 
 QColor Shape::ToQColor(long colour)
 {
@@ -19,11 +25,30 @@ void Shape::setFillColor(long colour)
     update();
 }
 
+void Shape::setFillStyle(int style)
+{
+    if (style == m_fillStyle)
+        return;
+    m_fillStyle = style;
+    update();
+}
+
+void Shape::setBorderColor(long colour)
+{
+    if (colour == m_border)
+        return;
+    m_border = colour;
+    update();
+}
+
 void Shape::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    const QColor c = ToQColor(m_fill);
-    p.fillRect(rect(), c.isValid() ? c : palette().color(QPalette::Window));
-    p.setPen(palette().color(QPalette::WindowText));
+    if (m_fillStyle != 1) {
+        const QColor c = ToQColor(m_fill);
+        p.fillRect(rect(), c.isValid() ? c : palette().color(QPalette::Window));
+    }
+    const QColor b = ToQColor(m_border);
+    p.setPen(b.isValid() ? b : palette().color(QPalette::WindowText));
     p.drawRect(rect().adjusted(0, 0, -1, -1));
 }

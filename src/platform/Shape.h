@@ -1,14 +1,20 @@
 #pragma once
-// A filled shape with a Windows RGB fill colour (R + 256 G + 65536 B); 0x80000000 and
-// above are system colours, shown with the palette's window colour.
+// A rectangle shape with a Windows RGB fill colour (R + 256 G + 65536 B); 0x80000000 and
+// above are system colours, shown with the palette's window colour. Fill style 1 draws
+// the outline only. A shape has no font and takes no input.
 #include <QWidget>
 
 class Shape : public QWidget {
     Q_OBJECT
 public:
-    explicit Shape(const QString& name, QWidget* parent = nullptr);
+    explicit Shape(QWidget* parent = nullptr);
+    Shape(const QString& name, QWidget* parent);
     long fillColor() const { return m_fill; }
     void setFillColor(long colour);
+    int fillStyle() const { return m_fillStyle; }
+    void setFillStyle(int style);
+    long borderColor() const { return m_border; }
+    void setBorderColor(long colour);
     static QColor ToQColor(long colour);
 
 protected:
@@ -16,4 +22,6 @@ protected:
 
 private:
     long m_fill = 0x80000004;
+    long m_border = 0x80000008;
+    int m_fillStyle = 0;
 };

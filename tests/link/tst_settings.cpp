@@ -111,7 +111,7 @@ const QList<Row>& Rows()
 }
 
 // The size factor that fills the screen's work area, as the start-up computes it.
-double WorkAreaRatio()
+double ScreenFillingFactor()
 {
     const float twips = float(QGuiApplication::primaryScreen()->availableGeometry().width() * 15);
     return std::clamp(double(twips) / double(kOuterScopeDesignWidth), 0.85, 4.0);
@@ -174,7 +174,7 @@ private slots:
         f().Form_Load();
         for (const Row& r : Rows())
             QVERIFY2(r.value() == r.defaultText, r.key);
-        QCOMPARE(gsinSizeFactor, WorkAreaRatio());
+        QCOMPARE(gsinSizeFactor, ScreenFillingFactor());
         QCOMPARE(gC[1], 95.0);  // the head's default white spec, loaded with the unit
         QCOMPARE(gC[5], 5.0);
         QCOMPARE(gdouGamutCompareTriangle[3], 0.29);  // EBU's green x
@@ -210,7 +210,7 @@ private slots:
             {"geFFT_DisplayMode", "1"}, {"giFlickerList", "0"}, {"giFlickerAveragingMode", "0"},
             {"geNTSC_EBU_GamutCompare", "1"}, {"gboo_fLmode", "False"}, {"gbooShowRangeLockOnMainForm", "False"},
             {"gbooTduv2Showing", "True"}, {"geViewMode", "0"}, {"geCurrentCIExy_uv_ab_graph_mode", "0"},
-            {"gintDispPrecisionVal", "1"}, {"gsinSizeFactor", N(WorkAreaRatio())}, {"geDefaultWhiteSpec", "1"},
+            {"gintDispPrecisionVal", "1"}, {"gsinSizeFactor", N(ScreenFillingFactor())}, {"geDefaultWhiteSpec", "1"},
         };
         QCOMPARE(expected.size(), 40);
         QCOMPARE(store.writes.size(), expected.size());

@@ -261,7 +261,6 @@ private slots:
         QFETCH(bool, pauseOver);
         ScriptedMessageSink sink;
         gbooStartupPauseOver = pauseOver;
-        f().BuildWhiteSpecPanel();
         f().TextWhiteSpec1->setText("kept");
         gdouCurrentlyUsedWhiteSpec = {};
         PrintWhiteSpecValuesToMainForm();

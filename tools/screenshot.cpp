@@ -1,0 +1,80 @@
+// qcolorimeter-screenshot: starts the main window against a simulated head, lets it
+// measure, and saves a picture of the window at each size factor given. A helper for
+// looking at the layout, run by scripts/screenshot; not a test.
+#include "mainwindow/afrmMain.h"
+#include "platform/MessageSink.h"
+#include "platform/SettingsStore.h"
+#include "sim/SimHead.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTextStream>
+#include <cstdio>
+
+namespace {
+// Messages are written out and answered at once: nobody is there to press a button.
+class PrintingSink : public MessageSink {
+public:
+    int show(const QString& text, int buttons) override
+    {
+        QTextStream(stderr) << "message: " << text << Qt::endl;
+        return DefaultAnswerForButtons(buttons);
+    }
+};
+
+void RunFor(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Olvan Colorimeter");
+    QStringList args = app.arguments().mid(1);
+    if (args.isEmpty()) {
+        QTextStream(stderr) << "usage: qcolorimeter-screenshot folder [factor...]" << Qt::endl;
+        return 2;
+    }
+    const QDir out(args.takeFirst());
+    if (args.isEmpty())
+        args = {"0.85", "1.0", "2.0"};
+
+    PrintingSink sink;
+    SetMessageSink(&sink);
+    SimHead head;
+    if (!head.start()) {
+        QTextStream(stderr) << "simulated head: " << head.errorString() << Qt::endl;
+        return 1;
+    }
+    SaveSetting("Ports", "Comm1", head.devicePath());
+    SaveSetting("Settings", "MScommColormtr1PortNo", "1");
+    SaveSetting("Settings", "booShowFirstRunInitialize", "False");
+
+    afrmMain& f = MainForm();
+    f.show();
+    RunFor(6000);  // the start-up pause, the hook-up and a few readings
+    for (const QString& text : args) {
+        bool ok = false;
+        const double factor = text.toDouble(&ok);
+        if (!ok) {
+            QTextStream(stderr) << "not a factor: " << text << Qt::endl;
+            continue;
+        }
+        gsinSizeFactor = factor;
+        f.RescaleMainFormToSizeFactor();
+        RunFor(800);
+        const QString file = out.filePath(QStringLiteral("afrmMain_%1.png").arg(gsinSizeFactor, 0, 'f', 2));
+        if (!f.grab().save(file))
+            QTextStream(stderr) << "could not write " << file << Qt::endl;
+        else
+            std::printf("%s\n", qPrintable(file));
+    }
+    f.close();
+    return 0;
+}

@@ -4,9 +4,11 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QtTest>
 #include <cerrno>
+#include <cmath>
 #include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
@@ -297,6 +299,58 @@ private slots:
         QVERIFY(head.start());
         port = std::make_unique<Port>(head.devicePath());
         QCOMPARE(port->exchange("N5\r", 15).size(), 15);
+    }
+
+    // "T2": frames at 8 a second until the next command, each with its markers, the
+    // damped waveform's counts and the reading.
+    void flickerStreamUntilTheNextCommand()
+    {
+        head.setStatusByte(SimHead::statusByteForRange(5));
+        head.setFlickerWaveform(30000, {{16, 0.4}});
+        port->drain(0);
+        QElapsedTimer clock;
+        clock.start();
+        port->send("T2\r");
+        const QByteArray bytes = port->read(8 * 96, 3000);
+        const qint64 took = clock.elapsed();
+        QCOMPARE(bytes.size(), 8 * 96);
+        QVERIFY2(took >= 800 && took <= 2000, qPrintable(QString::number(took)));
+        for (int k = 0; k < 8; ++k) {
+            const QByteArray frame = bytes.mid(96 * k, 96);
+            QByteArray reading;
+            for (int j = 0; j < 15; ++j)
+                reading += frame.at(3 * j);
+            QCOMPARE(reading, QByteArray("T2") + PackQ_float(190) + PackQ_float(200) + PackQ_float(218)
+                                  + char(SimHead::statusByteForRange(5)) + closing());
+            for (int j = 0; j < 32; ++j)
+                QCOMPARE(256 * quint8(frame.at(3 * j + 1)) + quint8(frame.at(3 * j + 2)),
+                         int(head.flickerSample(32 * k + j)));
+        }
+        // 16 Hz of 40 % at range 5: 6000 counts of amplitude, damped by the group's factor.
+        const double factor = head.flickerCorrectionFactor(5, 16);
+        QVERIFY(factor > 1.5);
+        QCOMPARE(int(head.flickerSample(4)), int(std::lround(30000 + 6000 / factor)));   // a crest of 16 Hz
+        port->send("X\r");
+        port->drain(300);
+        QVERIFY(!head.isStreamingFlicker());
+        QVERIFY(port->drain(300).isEmpty());
+    }
+
+    void flickerCorrectionGroups()
+    {
+        QByteArray block = SimHead::defaultFlickerCalBlock();
+        block[128] = char(0x40);   // group 1 starts at a factor of 2
+        block[129] = 0;
+        head.setFlickerCalBlock(block);
+        for (int g = 0; g < 3; ++g) {
+            const QByteArray cmd = "T" + QByteArray::number(4 + g);
+            QCOMPARE(port->exchange(cmd + "\r", 133), cmd + block.mid(128 * g, 128) + closing());
+        }
+        QCOMPARE(head.flickerCorrectionFactor(3, 0), 2.0);
+        QCOMPARE(head.flickerCorrectionFactor(1, 0), 1.0);
+        const double f2 = head.flickerCorrectionFactor(6, 2), f4 = head.flickerCorrectionFactor(6, 4);
+        QCOMPARE(head.flickerCorrectionFactor(6, 3), (f2 + f4) / 2);
+        QCOMPARE(port->exchange("C0\r", 1), QByteArray("0"));
     }
 
 private:

@@ -6,16 +6,19 @@
 #include "mainwindow/afrmMain.h"
 
 #include <QPushButton>
+#include <QRadioButton>
 
 namespace {
 
-// The discount button lives on the main window's form; found by its name.
-QPushButton* DiscountButton() { return MainForm().findChild<QPushButton*>("btnEIAJ_Discount"); }
+void SetDiscountCaption(const QString& caption) { MainForm().btnEIAJ_Discount->setText(caption); }
 
-void SetDiscountCaption(const QString& caption)
+// Selecting an option button from code runs its click handler when the choice changes.
+void SelectOption(QRadioButton* b, void (*click)())
 {
-    if (QPushButton* b = DiscountButton())
-        b->setText(caption);
+    if (b->isChecked())
+        return;
+    b->setChecked(true);
+    click();
 }
 
 } // namespace
@@ -36,8 +39,7 @@ QString TellMeCurrentFFT_Rolloff_Type()
 
 void LockOrUnlockFreqRolloffOnMainForm()
 {
-    if (QPushButton* b = DiscountButton())
-        b->setEnabled(!gbooLockFreqRolloffOnMainForm);
+    MainForm().btnEIAJ_Discount->setEnabled(!gbooLockFreqRolloffOnMainForm);
 }
 
 void TurnFFT_Discount_Off()
@@ -73,21 +75,21 @@ void btnEIAJ_Discount_Click()
 
 void RunFlickerMeasureNotSignal()
 {
-    switch (FlickerWindowSize()) {
-    case 512: btnMainFFT_speed_Click(5); break;
-    case 256: btnMainFFT_speed_Click(6); break;
-    case 128: btnMainFFT_speed_Click(7); break;
-    case 64: btnMainFFT_speed_Click(8); break;
-    default: btnMainFFT_speed_Click(9); break;
+    afrmMain& f = MainForm();
+    const int speed = FlickerWindowSize() == 512 ? 5 : FlickerWindowSize() == 256 ? 6
+        : FlickerWindowSize() == 128 ? 7 : FlickerWindowSize() == 64 ? 8 : 9;
+    if (!f.btnMainFFT_speed[speed]->isChecked()) {
+        f.btnMainFFT_speed[speed]->setChecked(true);
+        btnMainFFT_speed_Click(speed);
     }
     if (gbooFlickerSmoothingOn)
-        btnMainFFT_SmoothingOn_Click();
+        SelectOption(f.btnMainFFT_SmoothingOn, btnMainFFT_SmoothingOn_Click);
     else
-        btnMainFFT_SmoothingOff_Click();
+        SelectOption(f.btnMainFFT_SmoothingOff, btnMainFFT_SmoothingOff_Click);
     if (gbooFFTcosineOn)
-        btnMainFFT_CosineOn_Click();
+        SelectOption(f.btnMainFFT_CosineOn, btnMainFFT_CosineOn_Click);
     else
-        btnMainFFT_CosineOff_Click();
+        SelectOption(f.btnMainFFT_CosineOff, btnMainFFT_CosineOff_Click);
     geFFT_GraphOverlay = 0;
     if (geFFT_DisplayMode == 2)
         geFFT_DisplayMode = 1;
@@ -132,7 +134,7 @@ bool IsFFTCorrectionArrayLoaded()
     return false;
 }
 
-// The flicker view's controls come with it; until then these have nothing to draw or select.
+// The flicker view's handlers and drawing come with it.
 void PrintOnFlickerGraph(double, double, const QString&) {}
 void btnMainFFT_speed_Click(int) {}
 void btnMainFFT_SmoothingOn_Click() {}

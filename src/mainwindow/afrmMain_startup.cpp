@@ -96,6 +96,7 @@ void afrmMain::BuildStartupControls()
         "TimerCheckForValidQ_ClmtrUSB_DevicesUpdateMenus", 2000, &afrmMain::TimerCheckForValidQ_ClmtrUSB_DevicesUpdateMenus_Timer);
     tmrWaitThenRunFFTsubroutine = makeTimer("tmrWaitThenRunFFTsubroutine", 400, &afrmMain::tmrWaitThenRunFFTsubroutine_Timer);
     connect(btnFlicker, &QPushButton::clicked, this, [] { RunFlickerMeasureNotSignal(); });
+    connect(btnEIAJ_Discount, &QPushButton::clicked, this, [] { btnEIAJ_Discount_Click(); });
 }
 
 void afrmMain::showEvent(QShowEvent* e)

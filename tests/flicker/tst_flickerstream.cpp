@@ -13,6 +13,7 @@
 #include "support/TestSupport.h"
 
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 #include <QtTest>
 #include <cmath>
@@ -173,6 +174,41 @@ private slots:
         RunFor(600);
         QCOMPARE(sink.texts(), QStringList{"Flicker Feature not available on a QV unit."});
         QVERIFY(sim().commands().isEmpty());
+    }
+
+    void flickerButtonSetsTheViewsOptions_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("speed");
+        QTest::addColumn<bool>("smoothing");
+        QTest::addColumn<bool>("cosine");
+        QTest::newRow("512") << 512 << 5 << true << false;
+        QTest::newRow("256") << 256 << 6 << false << true;
+        QTest::newRow("32") << 32 << 9 << true << true;
+        QTest::newRow("not a size") << 100 << 6 << false << false;
+    }
+    void flickerButtonSetsTheViewsOptions()
+    {
+        QFETCH(int, size);
+        QFETCH(int, speed);
+        QFETCH(bool, smoothing);
+        QFETCH(bool, cosine);
+        gintFlickerSampleSize = size;
+        gbooFlickerSmoothingOn = smoothing;
+        gbooFFTcosineOn = cosine;
+        geFFT_DisplayMode = 2;
+        geFFT_GraphOverlay = 3;
+        gstrStartupString = "QV-10   A00012345v01.12aA";   // the options are set before the model check
+        ScriptedMessageSink sink;
+        f().btnFlicker->click();
+        QVERIFY(f().btnMainFFT_speed[speed]->isChecked());
+        QCOMPARE(f().btnMainFFT_SmoothingOn->isChecked(), smoothing);
+        QCOMPARE(f().btnMainFFT_SmoothingOff->isChecked(), !smoothing);
+        QCOMPARE(f().btnMainFFT_CosineOn->isChecked(), cosine);
+        QCOMPARE(f().btnMainFFT_CosineOff->isChecked(), !cosine);
+        QCOMPARE(geFFT_DisplayMode, 1L);
+        QCOMPARE(geFFT_GraphOverlay, 0L);
+        QCOMPARE(sink.count(), 1);
     }
 
     void correctionMissingOrFailingRestarts_data()

@@ -34,15 +34,7 @@ FFTCalTable Rising(double ratio)
     return t;
 }
 
-QPushButton* DiscountButton()
-{
-    auto* b = MainForm().findChild<QPushButton*>("btnEIAJ_Discount");
-    if (!b) {  // until the main window's form carries it
-        b = new QPushButton(&MainForm());
-        b->setObjectName("btnEIAJ_Discount");
-    }
-    return b;
-}
+QPushButton* DiscountButton() { return MainForm().findChild<QPushButton*>("btnEIAJ_Discount"); }
 
 const QString kNotYet = "The FFT array loaded from the colorimeter is not yet correct.\r\r";
 
@@ -323,12 +315,12 @@ private slots:
         gintEndingFFT_CustomDiscount = 100;
         gbooFFT_Rolloff_On = false;
         gdouFFT_RolloffArray.fill(0.25);
-        btnEIAJ_Discount_Click();
+        b->click();
         QVERIFY(gbooFFT_Rolloff_On);
         QCOMPARE(b->text(), on);
         QCOMPARE(gdouFFT_RolloffArray[64] == 0.25, choice == 7);  // an unknown curve leaves the table
         gdouFFT_RolloffArray.fill(0.25);
-        btnEIAJ_Discount_Click();
+        b->click();
         QVERIFY(!gbooFFT_Rolloff_On);
         QCOMPARE(b->text(), off);
         QCOMPARE(gdouFFT_RolloffArray[64], 0.25);  // switching off keeps the table

@@ -32,6 +32,10 @@ inline double gdouPlanck_y = 0;
 // x, y, Y and R, G, B, indexed 1..3.
 inline std::array<double, 4> gNTSC_D65_xyY{};
 inline std::array<double, 4> gNTSC_D65_RGB{};
+// CIE L*, a*, b* of the last conversion: the reading display's, or the Kelvin calculator's.
+inline double gdouL_star = 0;
+inline double gdou_a_star = 0;
+inline double gdou_b_star = 0;
 // Results of Calc_DominantWavelength_nm_duv.
 inline short gintDominantWavelength_nm = 0;
 inline double gdouDominantWavelength_duv = 0;

@@ -400,10 +400,13 @@ struct HatchPicture {
 void TstGamutCoverage::hatchingStaysInsideThePolygon_data()
 {
     QTest::addColumn<int>("target");
-    QTest::addColumn<Tri>("measured");
+    QTest::addColumn<Tri>("measured");  // a triangle against EBU, or the polygon itself
     QTest::newRow("gamma chart, overlap polygon") << 3 << Tri{{0.70, 0.30}, {0.20, 0.40}, {0.40, 0.10}};
     QTest::newRow("printer, overlap polygon") << 4 << Tri{{0.70, 0.30}, {0.20, 0.40}, {0.40, 0.10}};
     QTest::newRow("gamma chart, measured triangle inside") << 3 << Tri{{0.50, 0.33}, {0.30, 0.50}, {0.22, 0.15}};
+    // Loaded directly, as the gamut chart does for xvYCC; the first edges lie along the hatching.
+    QTest::newRow("gamma chart, square with edges of slope 1")
+        << 3 << Tri{{0.40, 0.20}, {0.60, 0.40}, {0.40, 0.60}, {0.20, 0.40}};
 }
 
 void TstGamutCoverage::hatchingStaysInsideThePolygon()
@@ -411,7 +414,16 @@ void TstGamutCoverage::hatchingStaysInsideThePolygon()
     QFETCH(int, target);
     QFETCH(Tri, measured);
     ScriptedMessageSink sink;
-    Run(1, 0, kEBU, measured);
+    if (measured.size() == 3) {
+        Run(1, 0, kEBU, measured);
+    } else {
+        ClearTheGlobalPolygon();
+        for (const QPointF& p : measured) {
+            ++gintGlobalPolygonCount;
+            gdouGlobalPolygonX[gintGlobalPolygonCount] = p.x();
+            gdouGlobalPolygonY[gintGlobalPolygonCount] = p.y();
+        }
+    }
     QVERIFY(gintGlobalPolygonCount >= 3);
     const HatchPicture pic{short(target)};
     const QImage mask = pic.Mask();

@@ -18,6 +18,7 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <QtTest>
+#include <memory>
 
 namespace {
 
@@ -29,6 +30,21 @@ class TestMeasureCycle : public QObject {
     HeadOnComm1* head = nullptr;
     SimHead& sim() { return head->sim(); }
     afrmMain& f() { return MainForm(); }
+
+    // The head answers the next "N5" with the good reply spoilt at one byte.
+    void SpoilNextReply(int index, char value)
+    {
+        auto spoil = std::make_shared<bool>(true);
+        sim().setCommandHandler([this, spoil, index, value](const QByteArray& cmd) {
+            if (cmd != "N5" || !*spoil)
+                return false;
+            *spoil = false;
+            QByteArray bad = GoodReply();
+            bad[index] = value;
+            sim().sendReply(bad);
+            return true;
+        });
+    }
 
 private slots:
     void initTestCase() { head = new HeadOnComm1; }
@@ -109,16 +125,7 @@ private slots:
     void holdAfterABadReplyDisarmsTheResend()
     {
         ScriptedMessageSink sink;
-        bool spoilNext = true;
-        sim().setCommandHandler([this, &spoilNext](const QByteArray& cmd) {
-            if (cmd != "N5" || !spoilNext)
-                return false;
-            spoilNext = false;
-            QByteArray bad = GoodReply();
-            bad[14] = '?';
-            sim().sendReply(bad);
-            return true;
-        });
+        SpoilNextReply(14, '?');
         f().ReRunMeasure();
         QTRY_VERIFY(sim().commands().contains("C"));
         f().btnHold->click();
@@ -133,16 +140,7 @@ private slots:
     void newRequestClearsTheBadReplyCount()
     {
         ScriptedMessageSink sink;
-        bool spoilNext = true;
-        sim().setCommandHandler([this, &spoilNext](const QByteArray& cmd) {
-            if (cmd != "N5" || !spoilNext)
-                return false;
-            spoilNext = false;
-            QByteArray bad = GoodReply();
-            bad[1] = '6';
-            sim().sendReply(bad);
-            return true;
-        });
+        SpoilNextReply(1, '6');
         f().ReRunMeasure();
         QTRY_VERIFY_WITH_TIMEOUT(CountOf(sim().commands(), "N5") >= 4, 5000);
         QCOMPARE(sim().commands().mid(0, 2), (QList<QByteArray>{"N5", "C"}));

@@ -1,0 +1,49 @@
+// The reply dispatcher with every code of the step table (and codes outside it): any
+// reply, in any state of the windows and flags the steps look at, for any code.
+#include "support/FuzzHead.h"
+
+#include "calfiles/frmCalFileEditMakeWhiteSpec.h"
+#include "calfiles/frmCalFileRecall.h"
+#include "calfiles/frmCalFileSaveAs.h"
+#include "calmake/FormCalFileMakeGeneral.h"
+#include "flicker/modFFT_run.h"
+#include "link/modCommCode.h"
+#include "link/modParse_xyy.h"
+#include "link/modPublicVariables.h"
+#include "link/modWhiteSpec.h"
+#include "mainwindow/afrmMain.h"
+
+namespace {
+const QByteArray kSentMessages[] = {"N5\r", "N7\r", "P4\r", "D1\r", QByteArray(1, '\x05') + '\r', "T2\r", "D7\r",
+                                    PadRangeCmd("J7") + '\r', PadRangeCmd("J3") + '\r', "\r", QByteArray()};
+const int kReplyLengths[] = {0, 2, 5, 15, 96, 131, 613, 1925};
+const char* const kIdentities[] = {"", "Q-10    123456789v01.09fB", "QV-8    B00000007v01.09fB", "Qv", "N"};
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    fuzz::Input in(data, size);
+    fuzz::StartCase(in.choice(8) != 0);  // mostly open: each open or close costs a lock file
+    geResponseCascadeStep = in.choice(96) - 1;  // -1 .. 94
+    gstrClmtrLastMsg = in.pick(kSentMessages);
+    gintClmtrExpectedReplyLen = in.pick(kReplyLengths);
+    gstrStartupString = in.pick(kIdentities);
+    gbooContinuousMeasure = in.flag();
+    gbooFlickerRunning = in.flag();
+    gbooFrmCalFileEditMakeWhiteSpecIsOpen = in.flag();
+    gbooFrmCalFileRecallIsOpen = in.flag();
+    gbooFrmCalFileSaveAsIsOpen = in.flag();
+    gbooFormCalFileMakeGeneralIsOpen = in.flag();
+    gbooMatrixLoaded = in.flag();
+    gintBadMeasReplyCount = in.choice(5);
+    glngMatrixRequestPurpose = in.choice(3);
+    gintCalFileNo = in.choice(130);
+    gintMultiSpecDownloadFileNo = in.choice(130);
+    gintMultiSpecQty = in.choice(5);
+    gstrRangeCmdSecond = PadRangeCmd("J" + QByteArray::number(in.choice(9)));
+    gstrAccumFlickerMsg[0] = QByteArray(in.choice(200), '\x80');
+    gstrAccumCommMsg[0] = in.rest();
+    RunAfterGotResponseCascade();
+    fuzz::EndCase();
+    return 0;
+}

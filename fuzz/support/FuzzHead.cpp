@@ -1,0 +1,117 @@
+#include "FuzzHead.h"
+
+#include "colour/frmKelvinCalculator.h"
+#include "link/modCommCode.h"
+#include "link/modParse_xyy.h"
+#include "mainwindow/afrmMain.h"
+#include "mainwindow/afrmMain_settings.h"
+#include "platform/MessageSink.h"
+#include "platform/SerialPort.h"
+#include "platform/SettingsStore.h"
+#include "sim/SimHead.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QTimer>
+
+namespace fuzz {
+namespace {
+
+struct Environment {
+    QApplication* app = nullptr;
+    HeadOnComm1* head = nullptr;
+    ScriptedMessageSink* sink = nullptr;
+};
+
+Environment& Env()
+{
+    static Environment env = [] {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "fuzz";
+        static char* argv[] = {name, nullptr};
+        Environment e;
+        e.app = new QApplication(argc, argv);
+        e.head = new HeadOnComm1;  // private settings and data root, the head on "Comm1"
+        MemorySettings& store = e.head->settings();
+        for (int n = 2; n <= 16; ++n)
+            store.values[QStringLiteral("Ports/Comm%1").arg(n)] = QStringLiteral("/nonexistent/olvan-fuzz-tty%1").arg(n);
+        store.values["Ports/USB"] = "/nonexistent/olvan-fuzz-usb";
+        e.head->sim().setSilent(true);
+        // Unscripted, every box gets its default answer at once.
+        e.sink = new ScriptedMessageSink;
+        // A window shown modally would wait for a user: close it as soon as its loop runs.
+        auto* closer = new QTimer(e.app);
+        QObject::connect(closer, &QTimer::timeout, [] {
+            if (QWidget* w = QApplication::activeModalWidget())
+                w->close();
+        });
+        closer->start(0);
+        return e;
+    }();
+    return env;
+}
+
+} // namespace
+
+SimHead& Head() { return Env().head->sim(); }
+
+void SetSetting(const char* key, const QString& value)
+{
+    Env().head->settings().values[QStringLiteral("Settings/") + key] = value;
+}
+
+void StartCase(bool portOpen)
+{
+    Environment& env = Env();
+    ResetLinkState();
+    env.sink->clear();
+    env.head->settings().writes.clear();
+    SetSetting("booShowFirstRunInitialize", "False");
+    gbooFirstStartupMatrixPending = false;
+    gbooFactoryMenusVisible = false;
+    afrmMain& f = MainForm();
+    gintMScommColormtr1PortNo = 1;
+    if (portOpen) {
+        if (!f.MSCommColormtr1->portOpen())
+            OpenColorimeterCommPort();
+        f.PurgeMScommColormtr1Input_buffer();
+    } else {
+        f.If_MSCommColormtr1_IsOpenThenCloseIt();
+    }
+    gbooClmtrHookedUp = f.MSCommColormtr1->portOpen();
+    Head().setSilent(true);
+    Head().clearMessages();
+}
+
+void EndCase()
+{
+    ResetLinkState();
+    // What the case wrote reaches the head, which only logs it.
+    QCoreApplication::processEvents();
+    Head().clearMessages();
+    MainForm().PurgeMScommColormtr1Input_buffer();
+    Env().sink->clear();
+}
+
+QByteArray Input::bytes(size_t n)
+{
+    const size_t take = std::min(n, m_size - std::min(m_pos, m_size));
+    QByteArray b(reinterpret_cast<const char*>(m_data + m_pos), qsizetype(take));
+    m_pos += take;
+    return b;
+}
+
+QByteArray FramedReply(Input& in, const QByteArray& echo, int length)
+{
+    if (length < 5)
+        return echo.left(length);
+    QByteArray reply = echo.left(2);
+    reply += in.bytes(size_t(length - 5)).leftJustified(length - 3, '\0');
+    reply += '<';
+    reply += char(in.byte());
+    reply += '>';
+    return reply;
+}
+
+} // namespace fuzz

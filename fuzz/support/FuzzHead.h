@@ -1,0 +1,49 @@
+#pragma once
+// What every fuzz target shares: the program headless with its main window, settings
+// in memory, every comm number mapped to nothing real except "Comm1", where a silent
+// simulated head sits, message boxes answered at once and modal windows closed.
+#include <QByteArray>
+#include <cstddef>
+#include <cstdint>
+
+class SimHead;
+
+namespace fuzz {
+
+// Sets the program up on the first call. Each case starts with the link idle, nothing
+// shown, the head's log empty and the colorimeter port open on the head or closed.
+void StartCase(bool portOpen);
+// Stops what the case left running and lets the port's output drain to the head.
+void EndCase();
+SimHead& Head();
+// Stores a setting for the case (section "Settings").
+void SetSetting(const char* key, const QString& value);
+
+// Takes an input apart from the front; past its end it gives zeros and empty arrays,
+// so every input is a valid case.
+class Input {
+public:
+    Input(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
+    uint8_t byte() { return m_pos < m_size ? m_data[m_pos++] : 0; }
+    bool flag() { return byte() & 1; }
+    // One of count choices.
+    int choice(int count) { return count > 0 ? byte() % count : 0; }
+    template <class T, size_t N>
+    const T& pick(const T (&items)[N]) { return items[choice(int(N))]; }
+    // Up to n bytes.
+    QByteArray bytes(size_t n);
+    QByteArray rest() { return bytes(m_size); }
+    bool atEnd() const { return m_pos >= m_size; }
+
+private:
+    const uint8_t* m_data;
+    size_t m_size;
+    size_t m_pos = 0;
+};
+
+// The input laid out as a head reply of the given length: the command's two letters,
+// the data from the input, "<", an error byte from the input and ">", so that the
+// parsers get past their framing checks.
+QByteArray FramedReply(Input& in, const QByteArray& echo, int length);
+
+} // namespace fuzz

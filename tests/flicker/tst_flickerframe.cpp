@@ -292,6 +292,21 @@ private slots:
         }
     }
 
+    void farBehindTheStreamStopsUnparsed()
+    {
+        ScriptedMessageSink sink;
+        gbooFlickerRunning = true;
+        gstrAccumFlickerMsg[0] = Frame(100).repeated(100);   // 9600 bytes wait
+        geResponseCascadeStep = 44;
+        gstrAccumCommMsg[0] = Frame(200).repeated(5);        // 480 more: above 10000
+        RunAfterGotResponseCascade();
+        QCOMPARE(sink.texts(), QStringList{"Long pause in processing flicker data. Please restart Flicker if needed."});
+        QCOMPARE(gdouFlickerSamples[0][256], -1.0);   // nothing parsed
+        QVERIFY(!gbooFlickerRunning);
+        QVERIFY(!f().tmrAccumCommMsg->isActive());
+        QVERIFY(!f().tmrWaitThenRunFFTsubroutine->isActive());
+    }
+
     void badMarkerInTheStreamStopsAndRestarts()
     {
         QByteArray bytes = Frame(100) + Frame(200);

@@ -318,6 +318,7 @@ private slots:
         b->click();
         QVERIFY(gbooFFT_Rolloff_On);
         QCOMPARE(b->text(), on);
+        QVERIFY(b->fontMetrics().horizontalAdvance(on) < b->width() - 8);   // the caption fits
         QCOMPARE(gdouFFT_RolloffArray[64] == 0.25, choice == 7);  // an unknown curve leaves the table
         gdouFFT_RolloffArray.fill(0.25);
         b->click();

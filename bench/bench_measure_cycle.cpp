@@ -1,7 +1,8 @@
 // Continuous measuring against the simulated head: readings per second at 9600-baud
-// pacing next to the wire limit, and CPU time per reading. The head runs in this
-// process, so a second run without pacing shows the CPU cost without the head's
-// 1 ms pacing timer.
+// pacing next to the wire limit, and CPU time per reading, the main window's reading
+// display included. The head runs in this process, so runs without pacing show the CPU
+// cost without the head's 1 ms pacing timer, in the display modes of most work.
+#include "colour/modKelvin_calcs.h"
 #include "mainwindow/afrmMain.h"
 #include "link/modCommCode.h"
 #include "link/modPublicVariables.h"
@@ -68,16 +69,32 @@ int main(int argc, char** argv)
     gbooStartupStringReceived = true;
     gbooMatrixLoaded = true;
     gA = kIdentityMatrix;
+    gD = kIdentityMatrix;
+    gC = gdouCurrentlyUsedWhiteSpec = {0, 95.047, 100, 108.883, 0.005, 5};
+    InitColorimetryTables();
+    MainForm().Calculate_xy_uv_global_spec_values_after_gC_loaded();
+    sim.setXYZ(95.5, 100, 108);
 
     const Result paced = Run(app, sim, true, readings);
     const Result free = Run(app, sim, false, readings);
+    MainForm().opt_KduvY->click();
+    const Result freeTc = Run(app, sim, false, readings);
+    MainForm().Btn_LHc->click();
+    const Result freeLHc = Run(app, sim, false, readings);
+    MainForm().opt_nm->click();
+    const Result freeNm = Run(app, sim, false, readings);
     const double wireMs = 18 * 10 * 1000.0 / 9600;  // 3 bytes out, 15 in, 10 bits a byte
     std::printf("readings: %d a run\n", readings);
     std::printf("9600-baud pacing: %.2f ms a reading (%.1f readings/s); wire limit %.2f ms (%.1f readings/s); "
                 "accumulation tick 50 ms\n",
                 paced.msPerReading, 1000.0 / paced.msPerReading, wireMs, 1000.0 / wireMs);
-    std::printf("CPU a reading: %.3f ms with pacing, %.3f ms without (program and simulated head together)\n",
+    std::printf("CPU a reading, display included: %.3f ms with pacing, %.3f ms without (program and simulated head "
+                "together)\n",
                 paced.cpuMsPerReading, free.cpuMsPerReading);
+    std::printf("CPU a reading without pacing by view: xyY %.3f ms, Tc duv Y %.3f ms, L*Hc %.3f ms, nm %.3f ms\n",
+                free.cpuMsPerReading, freeTc.cpuMsPerReading, freeLHc.cpuMsPerReading, freeNm.cpuMsPerReading);
+    std::printf("reading shown: %s | %s | %s\n", qPrintable(MainForm().txbVal1->text()),
+                qPrintable(MainForm().txbVal2->text()), qPrintable(MainForm().txbVal3->text()));
     std::printf("messages shown: %d\n", sink.count());
     return sink.count() == 0 ? 0 : 1;
 }

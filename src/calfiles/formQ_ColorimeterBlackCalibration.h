@@ -2,3 +2,9 @@
 // The user black calibration window. Only its open flag is used so far.
 
 inline bool gbooFormQ_ColorimeterBlackCalibrationIsOpen = false;
+inline long glngBlackVerifyCount = 1000;   // readings of the running verification; 1000 idle
+
+namespace formQ_ColorimeterBlackCalibration {
+// Takes the main window's reading into the black-level verification.
+void FillBlackLevelVerifyTexts();
+}

@@ -19,6 +19,15 @@ void Paint_picCIE(const std::function<void(QPainter&)>& draw);
 // The main chart picture's current image becomes its background image, so the reading
 // display's clearing keeps what was drawn.
 void Keep_picCIE_Drawing();
+// Clears the main chart picture's drawing layer back to its background.
+void Clear_picCIE_Drawing();
+void Draw_pic_CIE_Magnified_Background();
+// The reading's dot on the big chart, the magnified chart with its tolerance shape.
+void PlotMeasuredPointOn_picCIE();
+void PlotMeasuredPointOn_pic_CIE_Magnified();
+// The chromaticity verdict's dot colour (Windows RGB); marks the main window's verdict,
+// which takes the luminance in too.
+long PassFailColorOfReading();
 
 // --- gamut coverage ---
 // The intersection polygon: points at indexes 1..gintGlobalPolygonCount (at most 20).

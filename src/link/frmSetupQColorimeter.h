@@ -2,3 +2,8 @@
 // The colorimeter setup window. Only its open flag is used so far.
 
 inline bool gbooFrmSetupQColorimeterIsOpen = false;
+
+namespace frmSetupQColorimeter {
+// Opens the window modally; returns when it has closed.
+void ShowModal();
+}

@@ -17,6 +17,7 @@ inline QString gstrMultiSpecName2, gstrMultiSpecName3;
 inline long geWhiteSpecDisplayMode = 0;         // 0 x, y, Y; 1 Tc, duv, Y; 2 X, Y, Z
 inline bool gbooWhiteSpecUnlockedForEdit = false;
 inline std::array<bool, 6> gbooWhiteSpecFieldEdited{};  // 1..5
+inline bool gbooWhiteSpecFileNameEdited = false;
 // The stored "geDefaultWhiteSpec" is taken once per run, before file 0 first needs it;
 // later loads keep what the first-run window chose until the main window saves it.
 inline bool gbooDefaultWhiteSpecSettingRead = false;
@@ -37,6 +38,8 @@ void LoadFactoryDefaultCalState();
 void ReadDefaultWhiteSpecSettingOnce();
 
 void ApplyWhiteSpecToMainForm();
+// Takes typed temporary white-spec values before the boxes change meaning.
+void RefreshTempWhitePoint();
 void RefreshWhiteSpecDisplay();
 void PrintWhiteSpecValuesToMainForm();
 void PrintWhiteSpecTolerancesToMainForm();

@@ -55,6 +55,7 @@ afrmMain::afrmMain(QWidget* parent) : QMainWindow(parent)
     BuildMeasureControls();
     BuildStartupControls();
     BuildSizeControls();
+    BuildReadingControls();
     RememberDesignLayout();
 }
 

@@ -9,6 +9,7 @@
 #include <array>
 #include <tuple>
 
+#include "mainwindow/afrmMain_reading.h"
 #include "mainwindow/afrmMain_settings.h"
 #include "ui_afrmMain.h"
 
@@ -29,11 +30,6 @@ inline bool gbooMatrixLoaded = false;
 inline QString gstrStartupString;        // the 24-character identification text
 inline long geXYZ_AveragingType = 0;     // model family: 0 none, 1 Q-1, 2 Q-10, 3 Q-8
 inline long glngWaitThenRunRoutine = 0;  // deferred start-up routine to run, 0 none
-
-// The calibrated reading (cd/m2): the loaded matrix times the raw reading.
-inline double gdou_cor_X = 0, gdou_cor_Y = 0, gdou_cor_Z = 0;
-inline double gsin_cor_L = 0;
-inline bool gbooShowBlackYnegative = false;
 
 // --- start-up string and calibration file ---
 inline QString gstrTenUserColorMatrixNames;   // ten names of 20 characters from the start-up string
@@ -194,9 +190,19 @@ public:
     void mnuAbout_Click();
     void munAbout2_Click();
 
-    // Least bodies of procedures whose Parts come later.
+    // --- reading display (afrmMain_reading.cpp) ---
+    // The loaded matrix times the raw reading, into the calibrated reading globals.
+    void MatrixMultiply_gsin_cor_x_y_L();
+    // Chromaticity of the white spec in use; run whenever that spec changes.
+    void Calculate_xy_uv_global_spec_values_after_gC_loaded();
+    // True for fL; redisplays the last reading when not measuring.
     void SetNits_fL_to_fL(bool fL);
-    void showTduv2(bool show);
+    // L*a*b* against the white spec in use; the L*Hc form besides.
+    void ConvertXYZ_to_Lab(double& X, double& Y, double& Z);
+    void ConvertXYZ_to_Lab_and_LHc(double& X, double& Y, double& Z);
+    void CubeRootForLab(double& t, double& result);
+
+    // --- display modes and colour view (afrmMain_displaymode.cpp) ---
     void opt_xyY_Click();
     void opt_uvY_Click();
     void opt_RGB_Click();
@@ -204,6 +210,27 @@ public:
     void opt_nm_Click();
     void opt_Lab_Click();
     void Btn_LHc_Click();
+    // Captions of the RGB mode for the RGB style in use.
+    void MakeLablesRGB();
+    void showTduv2(bool show);
+
+    // --- verdict and white-spec panel (afrmMain_whitespecpanel.cpp) ---
+    void MarkPass();
+    void MarkNoPass();
+    // False when the spec cannot be judged against; may stop measuring and say why.
+    bool AreSpecValuesValid();
+    void TextWhiteSpec1_Change();
+    void TextWhiteSpec2_Change();
+    void TextWhiteSpec3_Change();
+    void TextWhiteSpecTolerance1_Change();
+    void TextWhiteSpecTolerance2_Change();
+    void TextWhiteSpecFileName_Change();
+    void TextWhiteSpecFileName_Click();
+    void txtPassNoPass_DblClick();
+
+    // Chart panels.
+    void RedrawCIE_big_or_magnified_graph();
+    void GetTempWhiteFromFile();
     void btn_CIE_BarChart_Click();
     void btn_CIE_BigChart_Click();
     void btn_CIE_MagnifiedChart_Click();
@@ -255,6 +282,16 @@ private:
 public:
 
 private:
+    void BuildReadingControls();
+    void ShowReadingTextsInNormalColor();
+    void ShowReadingTextsInGreyColor();
+    void HideValue1And2SliderMarkers();
+    void SetViewMode_xyY();
+    void ClearReadingTexts();
+    void AfterDisplayModeChange(bool redraw);
+    void ShowAllChartButtons();
+    void ForceBigChartAndHideOtherChartButtons();
+    void ForwardVerdictToMultiPoint();
     QTimer* makeTimer(const char* name, int intervalMs, void (afrmMain::*handler)());
     void BuildMeasureControls();
     void BuildSizeControls();

@@ -1,9 +1,50 @@
-// The reading display of the main window.
-#include "mainwindow/afrmMain.h"
+// The reading display of the main window: the calibrated reading in the chosen display
+// mode and luminance unit, the charts' and sliders' turn, and the hand-off to the open
+// windows that take readings.
+#include "calfiles/formQ_ColorimeterBlackCalibration.h"
+#include "colour/modDrawCIE.h"
+#include "colour/modKelvin_calcs.h"
+#include "link/FormMyMessageBox.h"
+#include "link/modCalibCalculations.h"
 #include "link/modParse_xyy.h"
 #include "link/modPublicVariables.h"
+#include "link/modSN_Recognize.h"
+#include "link/modSliderCalc.h"
+#include "logging/frmz_LongStability.h"
+#include "mainwindow/afrmMain.h"
+#include "patterns/FormPatGenControl.h"
+#include "patterns/frmMeasPanel.h"
+#include "platform/ForeColor.h"
+#include "platform/Shape.h"
 
-void afrmMain::MatrixMultiplyAndPrintxyYToScreen()
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <cmath>
+
+namespace {
+
+// Wider values than this do not fit a value box and are not meaningful at fixed decimals.
+constexpr double kWidestShownValue = 1e15;
+
+constexpr double kFootLambertFactor = 1.0 / 3.4262591;
+
+// R%, G%, B%: rows of gD times the calibrated X, Y, Z.
+void CalcRGBpercent()
+{
+    ApplyCalMatrix(gD, gdou_cor_X, gsin_cor_L, gdou_cor_Z, gdouRpercent, gdouGpercent, gdouBpercent);
+}
+
+} // namespace
+
+QString ReadingText(double value, int decimals, const QString& tail)
+{
+    if (!std::isfinite(value) || std::fabs(value) >= kWidestShownValue)
+        return kNotShownText;
+    return QLocale().toString(value, 'f', decimals) + tail;
+}
+
+void afrmMain::MatrixMultiply_gsin_cor_x_y_L()
 {
     double cor[3];
     for (int r = 1; r <= 3; ++r) {
@@ -15,11 +56,252 @@ void afrmMain::MatrixMultiplyAndPrintxyYToScreen()
     gdou_cor_X = cor[0];
     gdou_cor_Y = cor[1];
     gdou_cor_Z = cor[2];
+    double S = gdou_cor_Y + gdou_cor_X + gdou_cor_Z;
+    if (S == 0)
+        S = 1e-7;
+    gsin_cor_x = std::clamp(gdou_cor_X / S, 0.0, 1.0);
+    gsin_cor_y = std::clamp(gdou_cor_Y / S, 0.0, 1.0);
     gsin_cor_L = gdou_cor_Y;
+    gdouDisplayedY = gdouLuminanceUnitFactor * gdou_cor_Y;
 }
 
-void afrmMain::AverageReadingIntoTemporaryWhiteSpec() {}
-void afrmMain::HideFFTDisplay() {}
-void afrmMain::ShowColorMeasurementDisplay() {}
-void afrmMain::HideColorMeasurementDisplay() {}
-void afrmMain::ShowFFTDisplay() {}
+void afrmMain::MatrixMultiplyAndPrintxyYToScreen()
+{
+    MatrixMultiply_gsin_cor_x_y_L();
+    if (gbooFrmz_LongStabilityIsOpen && gbooLongStabilityTestRunning)
+        frmz_LongStability::UpdateLongTimeDataView();
+    gsin_cor_u = Convert_xy_to_u(gsin_cor_x, gsin_cor_y);
+    gsin_cor_v = Convert_xy_to_v(gsin_cor_x, gsin_cor_y);
+    if (gsin_cor_L > 0 && !gbooPositiveY_SinceHookup)
+        gbooPositiveY_SinceHookup = true;
+    if (gbooFrmMeasPanelIsOpen) {
+        CalcRGBpercent();
+        frmMeasPanel::Print_xyY_To_MeasPanel();
+    }
+    Convert_xy_to_CCT_duv(gsin_cor_x, gsin_cor_y);
+
+    // Decimals of the chromaticity texts.
+    const int d = gintDispPrecisionVal == 2 ? 4 : 3;
+    const QString three = QStringLiteral("   ");
+    const QString two = QStringLiteral("  ");
+    QString T1, T2;
+    switch (geViewMode) {
+    case 0:
+        T1 = ReadingText(gsin_cor_x, d, three);
+        T2 = ReadingText(gsin_cor_y, d, three);
+        break;
+    case 1: {
+        const double N = -2 * gsin_cor_x + 12 * gsin_cor_y + 3;
+        if (N == 0) {
+            T1 = T2 = QStringLiteral("----");
+            gsin_cor_u = gsin_cor_v = 0;
+        } else {
+            gsin_cor_u = 4 * gsin_cor_x / N;
+            gsin_cor_v = 9 * gsin_cor_y / N;
+            T1 = ReadingText(gsin_cor_u, d, three);
+            T2 = ReadingText(gsin_cor_v, d, three);
+        }
+        break;
+    }
+    case 2: {
+        CalcRGBpercent();
+        if (gdouGpercent == 0)
+            gdouGpercent = 1e-5;
+        gdouRtoG_Ratio = gdouRpercent / gdouGpercent;
+        gdouBtoG_Ratio = gdouBpercent / gdouGpercent;
+        if (geRGBmode == 1) {
+            const QString pct = QStringLiteral("%  ");
+            T1 = ReadingText(gdouRpercent, 1, pct);
+            T2 = ReadingText(gdouBpercent, 1, pct);
+            txbVal3->setText(ReadingText(gdouGpercent, 1, pct));
+        } else if (geRGBmode == 0) {
+            const double S = gdouRpercent + gdouGpercent + gdouBpercent;
+            T1 = ReadingText(gdouRpercent / S, 3, two);
+            T2 = ReadingText(gdouBpercent / S, 3, two);
+            txbVal3->setText(ReadingText(gdouGpercent / S, 3, two));
+        }
+        break;
+    }
+    case 4: {
+        const double N = -2 * gsin_cor_x + 12 * gsin_cor_y + 3;
+        if (N <= 0.001) {
+            T1 = T2 = QStringLiteral(" -- ");
+        } else {
+            gsin_cor_u = 4 * gsin_cor_x / N;
+            gsin_cor_v = 9 * gsin_cor_y / N;
+            Calc_DominantWavelength_nm_duv(gsin_cor_u, gsin_cor_v);
+            T1 = ReadingText(gintDominantWavelength_nm, 0, three);
+            T2 = ReadingText(gdouDominantWavelength_duv, 3, three);
+        }
+        break;
+    }
+    case 5:
+        ConvertXYZ_to_Lab(gdou_cor_X, gsin_cor_L, gdou_cor_Z);
+        T1 = ReadingText(gdouL_star, 2, two);
+        T2 = ReadingText(gdou_a_star, 2, two);
+        break;
+    case 6:
+        ConvertXYZ_to_Lab_and_LHc(gdou_cor_X, gsin_cor_L, gdou_cor_Z);
+        T1 = ReadingText(gdouLHc_L, 2, two);
+        T2 = ReadingText(gdouLHc_H, 2, two);
+        break;
+    default: break;
+    }
+
+    // Below the luminance threshold chromaticity is noise; a luminance that is not a
+    // number counts as below it.
+    if (!(gsin_cor_L >= gdouMinY_ForShowing_xy)) {
+        T1 = T2 = kNotShownText;
+        HideValue1And2SliderMarkers();
+        gbooChromaticityShown = false;
+    } else if (gsin_cor_L >= 5 * gdouMinY_ForShowing_xy) {
+        ShowReadingTextsInNormalColor();
+    } else {
+        ShowReadingTextsInGreyColor();
+    }
+
+    QString K = kNotShownText, D = kNotShownText;
+    if (gvarCCT_DegK > 500 && gvarCCT_DegK < 50000 && gdou_duv > -1 && gdou_duv < 1) {
+        K = QString::number(qint64(std::floor(gvarCCT_DegK / 10 + 0.5)) * 10) + three;
+        D = ReadingText(gdou_duv, 3, three);
+    } else if (geViewMode == 3) {
+        HideValue1And2SliderMarkers();
+    }
+    TextDegK_or_x->setText(K + "K");
+    Text_duv_or_y->setText(D + "duv");
+    if (geViewMode == 3) {
+        T1 = K;
+        T2 = D;
+    }
+
+    if (gbooFormQ_ColorimeterBlackCalibrationIsOpen && glngBlackVerifyCount < 32)
+        formQ_ColorimeterBlackCalibration::FillBlackLevelVerifyTexts();
+
+    txbVal1->setText(T1);
+    txbVal2->setText(T2);
+    switch (geViewMode) {
+    case 0: case 1: case 3: case 4:
+        txbVal3->setText(std::isfinite(gdouDisplayedY) && std::fabs(gdouDisplayedY) < kWidestShownValue
+                             ? AdjustStringBasedOnMagnitude(gdouDisplayedY)
+                             : kNotShownText);
+        break;
+    case 5: txbVal3->setText(ReadingText(gdou_b_star, 2, two)); break;
+    case 6: txbVal3->setText(ReadingText(gdouLHc_c, 2, two)); break;
+    default: break;
+    }
+
+    UpdateSpecSliderMarkers();
+    Clear_picCIE_Drawing();
+    switch (geGraphMode) {
+    case 0: CalcAndDrawSpecSliders(); break;
+    case 1: PlotMeasuredPointOn_picCIE(); break;
+    case 2: PlotMeasuredPointOn_pic_CIE_Magnified(); break;
+    case 3:
+        PlotMeasuredPointOn_picCIE();
+        PlotMeasuredPointOn_pic_CIE_Magnified();
+        CalcAndDrawSpecSliders();
+        break;
+    default: break;
+    }
+
+    gbooNewReadingShown = true;
+    GotFFT_or_ColorMeasurement_MaybePrintToSinglePointDataLoggingForm();
+    if (gbooFormPatGenPictureIsOpen)
+        FormPatGenControl::CheckIf_xyY_needsToBePrintedOntoPatGenPicture();
+}
+
+void afrmMain::ShowReadingTextsInNormalColor()
+{
+    gbooChromaticityShown = true;
+    for (QWidget* w : {static_cast<QWidget*>(txbVal1), static_cast<QWidget*>(txbVal2),
+                       static_cast<QWidget*>(TextDegK_or_x), static_cast<QWidget*>(Text_duv_or_y)})
+        SetForeColor(w, kSysButtonText);
+    shpVal1Slider->show();
+    shpVal2Slider->show();
+}
+
+void afrmMain::ShowReadingTextsInGreyColor()
+{
+    gbooChromaticityShown = true;
+    for (QWidget* w : {static_cast<QWidget*>(txbVal1), static_cast<QWidget*>(txbVal2),
+                       static_cast<QWidget*>(TextDegK_or_x), static_cast<QWidget*>(Text_duv_or_y)})
+        SetForeColor(w, kSysScrollBar);
+    shpVal1Slider->show();
+    shpVal2Slider->show();
+}
+
+void afrmMain::HideValue1And2SliderMarkers()
+{
+    shpVal1Slider->hide();
+    shpVal2Slider->hide();
+}
+
+void afrmMain::Calculate_xy_uv_global_spec_values_after_gC_loaded()
+{
+    const WhiteSpecRecord& W = gdouCurrentlyUsedWhiteSpec;
+    const double S = W[2] + W[1] + W[3];
+    if (S == 0) {
+        ShowText("White Point or Color Spec of the Cal Matrix is not yet loaded. Press Measure to Download from "
+                 "the Colorimeter.",
+                 vbOKOnly);
+        TurnOffMeasurementProcess();
+        return;
+    }
+    gsin_x_spec = W[1] / S;
+    gsin_y_spec = W[2] / S;
+    gsin_u_spec = Convert_xy_to_u(gsin_x_spec, gsin_y_spec);
+    gsin_v_spec = Convert_xy_to_v(gsin_x_spec, gsin_y_spec);
+}
+
+void afrmMain::SetNits_fL_to_fL(bool fL)
+{
+    gboo_fLmode = fL;
+    if (fL) {
+        lbl_fL_cd->setText(QStringLiteral("fL  "));
+        LabelMainFormWhiteSpec3->setText(QStringLiteral("Y fL"));
+        gdouLuminanceUnitFactor = kFootLambertFactor;
+    } else {
+        lbl_fL_cd->setText(QStringLiteral("cd/m2"));
+        LabelMainFormWhiteSpec3->setText(QStringLiteral("Y cd/m2"));
+        gdouLuminanceUnitFactor = 1.0;
+    }
+    if (!gbooContinuousMeasure)
+        MatrixMultiplyAndPrintxyYToScreen();
+}
+
+void afrmMain::CubeRootForLab(double& t, double& result)
+{
+    result = t > 0.008856 ? std::cbrt(t) : 7.787 * t + 16.0 / 116.0;
+}
+
+void afrmMain::ConvertXYZ_to_Lab(double& X, double& Y, double& Z)
+{
+    const WhiteSpecRecord& W = gdouCurrentlyUsedWhiteSpec;
+    double tx = X / W[1], ty = Y / W[2], tz = Z / W[3];
+    double fx = 0, fy = 0, fz = 0;
+    CubeRootForLab(tx, fx);
+    CubeRootForLab(ty, fy);
+    CubeRootForLab(tz, fz);
+    gdouL_star = ty <= 0.008856 ? 903.3 * ty : 116 * fy - 16;
+    gdou_a_star = 500 * (fx - fy);
+    gdou_b_star = 200 * (fy - fz);
+    // A white of 0 (or a reading beyond any number) gives no usable L*a*b*.
+    if (!std::isfinite(gdouL_star) || !std::isfinite(gdou_a_star) || !std::isfinite(gdou_b_star))
+        gdouL_star = gdou_a_star = gdou_b_star = 0;
+}
+
+void afrmMain::ConvertXYZ_to_Lab_and_LHc(double& X, double& Y, double& Z)
+{
+    ConvertXYZ_to_Lab(X, Y, Z);
+    gdouLHc_L = gdouL_star;
+    gdouLHc_c = std::hypot(gdou_a_star, gdou_b_star);
+    // The hue is the full-circle angle, 0 up to 360 degrees, on either axis too.
+    double H = std::atan2(gdou_b_star, gdou_a_star) * 180 / 3.14159265358979;
+    if (H < 0)
+        H += 360;
+    if (H >= 360 || H == 0)
+        H = 0;   // also turns -0 into 0
+    gdouLHc_H = H;
+    if (!std::isfinite(gdouLHc_c) || !std::isfinite(gdouLHc_H))
+        gdouLHc_L = gdouLHc_H = gdouLHc_c = 0;
+}

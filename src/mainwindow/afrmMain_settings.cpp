@@ -27,6 +27,7 @@
 #include "mainwindow/modScaleMainForm.h"
 #include "multihead/frmMultiColorimeters.h"
 #include "patterns/FormPatGenControl.h"
+#include "platform/Controls.h"
 #include "patterns/frmMeasPanel.h"
 #include "patterns/frmVidPatGenCommSetup.h"
 #include "patterns/modVidPatGenComm.h"
@@ -108,13 +109,6 @@ double StrictDouble(const QString& key, double defaultValue)
     return v;
 }
 
-void SelectOption(QRadioButton* button, const std::function<void()>& handler)
-{
-    if (button->isChecked())
-        return;
-    button->setChecked(true);
-    handler();
-}
 } // namespace
 
 bool GetSettingBool(const QString& section, const QString& key, bool defaultValue)

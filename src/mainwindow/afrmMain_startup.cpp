@@ -38,15 +38,6 @@ void SetMenuEnabled(QMenu* menu, bool enabled)
     menu->menuAction()->setEnabled(enabled);
 }
 
-// Selects an option button from code; its click handler runs when the choice changes.
-void SelectOption(QRadioButton* button, const std::function<void()>& handler)
-{
-    if (button->isChecked())
-        return;
-    button->setChecked(true);
-    handler();
-}
-
 long RoundLong(double v) { return long(std::lround(v)); }
 
 } // namespace

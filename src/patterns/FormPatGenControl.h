@@ -2,3 +2,9 @@
 // The pattern generator control window. Only its open flag is used so far.
 
 inline bool gbooFormPatGenControlIsOpen = false;
+inline bool gbooFormPatGenPictureIsOpen = false;   // the full PC pattern window
+
+namespace FormPatGenControl {
+// Copies the main window's reading into the pattern that carries a read-out.
+void CheckIf_xyY_needsToBePrintedOntoPatGenPicture();
+}

@@ -1,4 +1,11 @@
 #pragma once
-// The test panel. Only its open flag is used so far.
+// The test panel. Only its open flag and what the main window's reading calls exist so far.
 
 inline bool gbooFrmMeasPanelIsOpen = false;
+
+namespace frmMeasPanel {
+// Prints the main window's current reading on the panel.
+void Print_xyY_To_MeasPanel();
+// Captions the chromaticity read-outs for the chart type in use.
+void Set_xyuv_labels();
+}

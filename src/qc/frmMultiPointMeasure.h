@@ -3,6 +3,11 @@
 #include <QString>
 
 inline bool gbooFrmMultiPointMeasureOpen = false;
+
+namespace frmMultiPointMeasure {
+// Takes the main window's judged reading into the running multi-point test.
+void MaybeStoreMultiSpecAndMarkMultiSpecPass_NoPass();
+}
 inline int gintMultiPtCurrentPoint = 5;          // point (1..9) the next reading belongs to
 
 // QC settings the main window restores at start-up.

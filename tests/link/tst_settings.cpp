@@ -384,7 +384,9 @@ private slots:
         QTest::addColumn<QString>("chartButton");
         QTest::newRow("defaults") << "0" << "1" << "opt_xyY" << "btn_CIE_BigChart";
         QTest::newRow("Tc duv, bars") << "3" << "0" << "opt_KduvY" << "btn_CIE_BarChart";
-        QTest::newRow("L*Hc, three charts") << "6" << "3" << "Btn_LHc" << "btnCIE_ThreeChart";
+        QTest::newRow("Tc duv, three charts") << "3" << "3" << "opt_KduvY" << "btnCIE_ThreeChart";
+        // L*a*b* and L*Hc offer only the big chart.
+        QTest::newRow("L*Hc, three charts come back big") << "6" << "3" << "Btn_LHc" << "btn_CIE_BigChart";
         QTest::newRow("magnified comes back big") << "4" << "2" << "opt_nm" << "btn_CIE_BigChart";
         QTest::newRow("unknown modes select none") << "9" << "5" << "" << "";
     }

@@ -37,32 +37,8 @@ int ShowText(const QString& text, int buttons)
 
 FormMyMessageBox::FormMyMessageBox(QWidget* parent) : QDialog(parent)
 {
-    setObjectName("FormMyMessageBox");
-    setModal(true);
-    setWindowTitle("Message");
-    setFixedSize(px(kClientWidth), px(kClientHeight));
-    QFont f("MS Sans Serif");
-    setFont(f);
-
-    Label1 = new QLabel(this);
-    Label1->setObjectName("Label1");
-    Label1->setGeometry(px(kLabelLeft), px(kLabelTop), px(kLabelWidth), px(kLabelHeight));
-    Label1->setWordWrap(true);
-    Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-
-    auto button = [this](const char* name, const char* caption, int left) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(name);
-        b->setGeometry(px(left), px(kButtonTop), px(kButtonWidth), px(kButtonHeight));
-        b->setAutoDefault(false);
-        b->hide();
-        return b;
-    };
-    btnOK = button("btnOK", "OK", kLeftOK);
-    btnYes = button("btnYes", "Yes", kLeftYes);
-    btnCancel = button("btnCancel", "Cancel", kLeftCancel);
-    btnXX = button("btnXX", "XX", kLeftXX);
-    btnNo = button("btnNo", "No", kLeftNo);
+    setupUi(this);
+    setFixedSize(size());
     connect(btnOK, &QPushButton::clicked, this, [this] { btnOK_Click(); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancel_Click(); });
     connect(btnYes, &QPushButton::clicked, this, [this] { btnYes_Click(); });
@@ -91,7 +67,8 @@ void FormMyMessageBox::Form_Load()
         break;
     case vbYesNo:
         place(btnYes, kLeftCancel);
-        place(btnNo, kLeftXX);
+        // No keeps its own place: a button's width left of XX would cover most of Yes.
+        place(btnNo, kLeftNo);
         break;
     default:
         break;  // any other code shows no button

@@ -4,8 +4,8 @@
 #include <QString>
 #include <array>
 
-class QLabel;
-class QPushButton;
+#include "ui_FormMyMessageBox.h"
+
 
 // One call's data into the window and its answer back.
 inline QString gstrMyMsgBoxText;
@@ -22,23 +22,13 @@ int ShowText(const QString& text, int buttons = vbOKOnly);
 // What a button says while the window it opens is not part of this version.
 void ShowWindowNotAvailable(const QString& caption);
 
-class FormMyMessageBox : public QDialog {
+class FormMyMessageBox : public QDialog, public Ui::FormMyMessageBox {
     Q_OBJECT
 public:
-    // Design geometry in twips (15 twips per pixel).
-    static constexpr int kClientWidth = 5745, kClientHeight = 3135;
-    static constexpr int kLabelLeft = 240, kLabelTop = 360, kLabelWidth = 5175, kLabelHeight = 1815;
-    static constexpr int kButtonTop = 2400, kButtonWidth = 1215, kButtonHeight = 615;
+    // Left edges in twips where Form_Load puts the buttons (the form holds the rest).
     static constexpr int kLeftOK = 960, kLeftYes = 1680, kLeftCancel = 2280, kLeftXX = 3000, kLeftNo = 3600;
 
     explicit FormMyMessageBox(QWidget* parent = nullptr);
-
-    QLabel* Label1;
-    QPushButton* btnOK;
-    QPushButton* btnYes;
-    QPushButton* btnCancel;
-    QPushButton* btnXX;
-    QPushButton* btnNo;
 
     void Form_Load();
     void btnOK_Click();

@@ -6,7 +6,6 @@
 #include "link/modPublicVariables.h"
 #include "link/modWhiteSpec.h"
 #include "platform/SettingsStore.h"
-#include "platform/Controls.h"
 
 #include <QCheckBox>
 #include <QFont>
@@ -19,36 +18,6 @@
 
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
-
-// Design geometry in twips (left, top, width, height), relative to the container.
-struct DesignRect {
-    const char* name;
-    int left, top, width, height;
-};
-constexpr int kClientWidth = 6045, kClientHeight = 7095;
-constexpr DesignRect kDesign[] = {
-    {"FrameFirstRunInitialize", 0, 0, 6015, 7455},
-    {"LabelInitializeFirstRunning", 600, 0, 4695, 255},
-    {"LabelExplainFirstRunning", 720, 480, 4575, 2775},
-    {"btnFirstRunInitialize_0", 840, 3480, 2655, 255},
-    {"btnFirstRunInitialize_1", 840, 3840, 4695, 255},
-    {"btnFirstRunInitialize_2", 840, 4200, 1455, 255},
-    {"FrameCustomDefaultWhiteSpec", 1920, 4080, 2415, 2055},
-    {"Label1", 480, 195, 375, 255},
-    {"Label2", 480, 555, 375, 255},
-    {"Label3", 480, 915, 375, 255},
-    {"Label4", 120, 1275, 735, 255},
-    {"Label5", 120, 1635, 735, 255},
-    {"TextCustomWhiteSpec_x", 840, 120, 1335, 375},
-    {"TextCustomWhiteSpec_y", 840, 480, 1335, 375},
-    {"TextCustomWhiteSpec_L", 840, 840, 1335, 375},
-    {"TextCustomWhiteSpec_xyTolerance", 840, 1200, 1335, 375},
-    {"TextCustomWhiteSpec_L_Tolerance", 840, 1560, 1335, 375},
-    {"CheckDoNotShowFirstRunInitialize", 600, 6240, 3135, 495},
-    {"btnCloseButFirstRunInitialize", 4200, 6240, 1290, 500},
-};
-
 const char* const kExplanation =
     "Please select a White Balance Spec for the Default (#0 Cal File). "
     "This Spec only controls the Pass/NoPass indicator while "
@@ -59,14 +28,6 @@ const char* const kExplanation =
     "the main window.  ";
 
 frmSetStartupDefaults* g_instance = nullptr;
-
-QFont BoldArial()
-{
-    QFont f("Arial");
-    f.setPointSizeF(9.75);
-    f.setBold(true);
-    return f;
-}
 
 // The leading number of a typed text: blanks skipped, "." as the decimal point; a text
 // that does not start with a number gives 0.
@@ -123,77 +84,26 @@ void frmSetStartupDefaults::ShowModal()
 
 frmSetStartupDefaults::frmSetStartupDefaults(QWidget* parent) : QDialog(parent)
 {
-    setObjectName("frmSetStartupDefaults");
-    setWindowTitle("White Point");
-    setModal(true);
-
-    FrameFirstRunInitialize = Named(new QGroupBox(this), "FrameFirstRunInitialize");
-    QWidget* f = FrameFirstRunInitialize;
-
-    LabelInitializeFirstRunning = Named(new QLabel("Select White Point Spec for Default Cal File 0", f), "LabelInitializeFirstRunning");
-    LabelInitializeFirstRunning->setFont(BoldArial());
-    LabelExplainFirstRunning = Named(new QLabel(f), "LabelExplainFirstRunning");
-    LabelExplainFirstRunning->setWordWrap(true);
-    QFont sans("MS Sans Serif");
-    sans.setPointSizeF(9.75);
-    LabelExplainFirstRunning->setFont(sans);
-
-    const char* captions[3] = {"D65 CRT", "US Broadcast: 6500K +/- 100K,  35 +/- 1.7 ft-L", "Custom"};
+    setupUi(this);
+    setFixedSize(size());
+    // The design's fonts are 9.75 points; a form holds whole points only.
+    for (QWidget* w : findChildren<QWidget*>()) {
+        if (w->font().pointSize() == 10) {
+            QFont f = w->font();
+            f.setPointSizeF(9.75);
+            w->setFont(f);
+        }
+    }
+    btnFirstRunInitialize = {btnFirstRunInitialize_0, btnFirstRunInitialize_1, btnFirstRunInitialize_2};
     for (int i = 0; i < 3; ++i) {
-        auto* b = new QRadioButton(captions[i], f);
-        b->setObjectName(QStringLiteral("btnFirstRunInitialize_%1").arg(i));
-        b->setProperty("Index", i);
-        b->setFont(BoldArial());
         // A selection made by code runs the handler as a click does, when it changes.
-        connect(b, &QRadioButton::toggled, this, [this, i](bool on) {
+        connect(btnFirstRunInitialize[i], &QRadioButton::toggled, this, [this, i](bool on) {
             if (on)
                 btnFirstRunInitialize_Click(i);
         });
-        btnFirstRunInitialize[i] = b;
     }
-
-    FrameCustomDefaultWhiteSpec = Named(new QGroupBox(f), "FrameCustomDefaultWhiteSpec");
-    FrameCustomDefaultWhiteSpec->hide();
-    QWidget* c = FrameCustomDefaultWhiteSpec;
-    auto label = [c](const char* name, const char* text) {
-        auto* l = Named(new QLabel(text, c), name);
-        l->setFont(BoldArial());
-        return l;
-    };
-    Label1 = label("Label1", "x");
-    Label2 = label("Label2", "y");
-    Label3 = label("Label3", "Y");
-    Label4 = label("Label4", "+/- xy");
-    Label5 = label("Label5", "+/- Y%");
-    auto edit = [c](const char* name) { return Named(new QLineEdit(c), name); };
-    TextCustomWhiteSpec_x = edit("TextCustomWhiteSpec_x");
-    TextCustomWhiteSpec_y = edit("TextCustomWhiteSpec_y");
-    TextCustomWhiteSpec_L = edit("TextCustomWhiteSpec_L");
-    TextCustomWhiteSpec_xyTolerance = edit("TextCustomWhiteSpec_xyTolerance");
-    TextCustomWhiteSpec_L_Tolerance = edit("TextCustomWhiteSpec_L_Tolerance");
-
-    CheckDoNotShowFirstRunInitialize = Named(new QCheckBox("Do not show this message at startup.", f), "CheckDoNotShowFirstRunInitialize");
-    btnCloseButFirstRunInitialize = Named(new QPushButton("OK", f), "btnCloseButFirstRunInitialize");
-    btnCloseButFirstRunInitialize->setFont(BoldArial());
     connect(btnCloseButFirstRunInitialize, &QPushButton::clicked, this,
             [this] { btnCloseButFirstRunInitialize_Click(); });
-
-    // Option 0 is the design's selection; it is set before the handlers matter.
-    btnFirstRunInitialize[0]->blockSignals(true);
-    btnFirstRunInitialize[0]->setChecked(true);
-    btnFirstRunInitialize[0]->blockSignals(false);
-
-    LayOutFromDesign();
-}
-
-void frmSetStartupDefaults::LayOutFromDesign()
-{
-    setFixedSize(kClientWidth / kTwipsPerPixel, kClientHeight / kTwipsPerPixel);
-    for (const DesignRect& r : kDesign) {
-        if (auto* w = findChild<QWidget*>(r.name))
-            w->setGeometry(r.left / kTwipsPerPixel, r.top / kTwipsPerPixel, r.width / kTwipsPerPixel,
-                           r.height / kTwipsPerPixel);
-    }
 }
 
 void frmSetStartupDefaults::Form_Load()

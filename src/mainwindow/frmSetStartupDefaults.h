@@ -4,14 +4,11 @@
 #include <QDialog>
 #include <array>
 
-class QCheckBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
+#include "ui_frmSetStartupDefaults.h"
+
 class QRadioButton;
 
-class frmSetStartupDefaults : public QDialog {
+class frmSetStartupDefaults : public QDialog, public Ui::frmSetStartupDefaults {
     Q_OBJECT
 public:
     // Opens the window modally and returns when it has closed.
@@ -19,23 +16,7 @@ public:
     // The open window, or nullptr.
     static frmSetStartupDefaults* Instance();
 
-    QGroupBox* FrameFirstRunInitialize;
-    QLabel* LabelInitializeFirstRunning;
-    QLabel* LabelExplainFirstRunning;
     std::array<QRadioButton*, 3> btnFirstRunInitialize;  // index = geDefaultWhiteSpec
-    QGroupBox* FrameCustomDefaultWhiteSpec;
-    QLabel* Label1;
-    QLabel* Label2;
-    QLabel* Label3;
-    QLabel* Label4;
-    QLabel* Label5;
-    QLineEdit* TextCustomWhiteSpec_x;
-    QLineEdit* TextCustomWhiteSpec_y;
-    QLineEdit* TextCustomWhiteSpec_L;
-    QLineEdit* TextCustomWhiteSpec_xyTolerance;
-    QLineEdit* TextCustomWhiteSpec_L_Tolerance;
-    QCheckBox* CheckDoNotShowFirstRunInitialize;
-    QPushButton* btnCloseButFirstRunInitialize;
 
     void Form_Load();
     void btnFirstRunInitialize_Click(int index);
@@ -50,6 +31,5 @@ private:
     explicit frmSetStartupDefaults(QWidget* parent = nullptr);
     void FillOutCustomWhitePointSpecTextsFromRegistryIfItIsSelected();
     void CloseButFirstRunInitialize();
-    void LayOutFromDesign();
     bool m_unloaded = false;
 };

@@ -24,7 +24,8 @@ private slots:
         QTest::newRow("OK") << 0 << QStringList{"btnOK"} << QList<int>{2280};
         QTest::newRow("OK Cancel") << 1 << QStringList{"btnOK", "btnCancel"} << QList<int>{1680, 3000};
         QTest::newRow("Yes No Cancel") << 3 << QStringList{"btnYes", "btnNo", "btnCancel"} << QList<int>{960, 2280, 3600};
-        QTest::newRow("Yes No") << 4 << QStringList{"btnYes", "btnNo"} << QList<int>{2280, 3000};
+        // No at its own place: at the left of XX it would cover most of Yes.
+        QTest::newRow("Yes No") << 4 << QStringList{"btnYes", "btnNo"} << QList<int>{2280, 3600};
         QTest::newRow("other code shows none") << 2 << QStringList{} << QList<int>{};
     }
     void buttonLayout()

@@ -2,12 +2,15 @@
 // walk over the colour view at several factors: no two controls overlap, no caption is
 // cut off.
 #include "flicker/modFFT_run.h"
+#include "link/FormMyMessageBox.h"
 #include "link/modSliderCalc.h"
 #include "mainwindow/afrmMain.h"
+#include "mainwindow/frmSetStartupDefaults.h"
 #include "mainwindow/modScaleMainForm.h"
 #include "platform/MessageSink.h"
 #include "platform/SysInfo.h"
 #include "platform/Twips.h"
+#include "support/LayoutCheck.h"
 #include "support/TestSupport.h"
 
 #include <QAbstractButton>
@@ -45,70 +48,6 @@ void Rescale(double factor)
 {
     gsinSizeFactor = factor;
     f().RescaleMainFormToSizeFactor();
-}
-
-// The caption a control shows, and whether it fits the control.
-QString CutCaption(QWidget* w)
-{
-    const QFontMetrics fm = w->fontMetrics();
-    if (auto* l = qobject_cast<QLabel*>(w)) {
-        if (l->text().isEmpty())
-            return {};
-        const QRect r = l->contentsRect();
-        const bool fits = l->wordWrap() ? l->heightForWidth(r.width()) <= r.height()
-                                        : fm.horizontalAdvance(l->text()) <= r.width();
-        return fits ? QString() : l->text();
-    }
-    if (qobject_cast<QRadioButton*>(w) || qobject_cast<QCheckBox*>(w)) {
-        auto* b = static_cast<QAbstractButton*>(w);
-        return b->sizeHint().width() <= b->width() ? QString() : b->text();
-    }
-    if (auto* b = qobject_cast<QPushButton*>(w)) {
-        const QRect need = fm.boundingRect(QRect(0, 0, 10000, 10000), Qt::AlignCenter, b->text());
-        return need.width() + 6 <= b->width() && need.height() <= b->height() ? QString() : b->text();
-    }
-    if (auto* g = qobject_cast<QGroupBox*>(w))
-        return fm.horizontalAdvance(g->title()) + 8 <= g->width() ? QString() : g->title();
-    return {};
-}
-
-// Named controls shown on the window (internal parts of Qt widgets have no name or a qt_ one).
-QList<QWidget*> VisibleControls(QWidget* root)
-{
-    QList<QWidget*> out;
-    for (QWidget* w : root->findChildren<QWidget*>()) {
-        const QString n = w->objectName();
-        if (n.isEmpty() || n.startsWith("qt_") || !w->isVisible())
-            continue;
-        out << w;
-    }
-    return out;
-}
-
-QStringList OverlapsAndCutCaptions(QWidget* root, const QStringList& backdrops)
-{
-    QStringList faults;
-    const QList<QWidget*> controls = VisibleControls(root);
-    for (QWidget* a : controls) {
-        const QString cut = CutCaption(a);
-        if (!cut.isEmpty())
-            faults << QStringLiteral("caption cut: %1 \"%2\" in %3 x %4").arg(a->objectName(), cut).arg(a->width()).arg(a->height());
-    }
-    for (int i = 0; i < controls.size(); ++i) {
-        for (int j = i + 1; j < controls.size(); ++j) {
-            QWidget* a = controls[i];
-            QWidget* b = controls[j];
-            if (backdrops.contains(a->objectName()) || backdrops.contains(b->objectName()))
-                continue;
-            if (a->isAncestorOf(b) || b->isAncestorOf(a))
-                continue;  // a frame and its own children
-            const QRect ra(a->mapTo(root, QPoint(0, 0)), a->size());
-            const QRect rb(b->mapTo(root, QPoint(0, 0)), b->size());
-            if (ra.intersects(rb))
-                faults << QStringLiteral("overlap: %1 and %2").arg(a->objectName(), b->objectName());
-        }
-    }
-    return faults;
 }
 
 } // namespace
@@ -523,6 +462,54 @@ private slots:
         // The outline spans the whole content, as a frame around it.
         const QStringList faults = OverlapsAndCutCaptions(f().centralWidget(), {"shpOuterScope"});
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join("\n")));
+    }
+
+    void firstRunWindowHasNoOverlapsOrCutCaptions_data()
+    {
+        QTest::addColumn<int>("choice");
+        QTest::newRow("D65 CRT") << 0;
+        QTest::newRow("US Broadcast") << 1;
+        QTest::newRow("Custom") << 2;
+    }
+    void firstRunWindowHasNoOverlapsOrCutCaptions()
+    {
+        QFETCH(int, choice);
+        QStringList faults;
+        bool ran = false;
+        OnNextModal([&](QWidget* w) {
+            auto* window = qobject_cast<frmSetStartupDefaults*>(w);
+            ran = window != nullptr;
+            if (window) {
+                window->btnFirstRunInitialize[choice]->setChecked(true);
+                faults = OverlapsAndCutCaptions(window->FrameFirstRunInitialize, {});
+                faults += OverlapsAndCutCaptions(window, {"FrameFirstRunInitialize"});
+                window->close();
+            }
+        });
+        frmSetStartupDefaults::ShowModal();
+        QVERIFY(ran);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join("\n")));
+    }
+
+    void messageWindowHasNoCutCaptions_data()
+    {
+        QTest::addColumn<int>("buttons");
+        QTest::newRow("OK") << int(vbOKOnly);
+        QTest::newRow("OK Cancel") << int(vbOKCancel);
+        QTest::newRow("Yes No Cancel") << int(vbYesNoCancel);
+        QTest::newRow("Yes No") << int(vbYesNo);
+    }
+    void messageWindowHasNoCutCaptions()
+    {
+        QFETCH(int, buttons);
+        gstrMyMsgBoxText = "Save the file?";
+        gintMyMsgBoxButtons = buttons;
+        FormMyMessageBox box;
+        box.Form_Load();
+        box.show();
+        const QStringList faults = OverlapsAndCutCaptions(&box, {});
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join("\n")));
+        box.hide();
     }
 };
 

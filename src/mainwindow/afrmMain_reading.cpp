@@ -44,6 +44,17 @@ QString ReadingText(double value, int decimals, const QString& tail)
     return QLocale().toString(value, 'f', decimals) + tail;
 }
 
+bool ColourTemperatureTexts(double cct, double duv, QString& K, QString& D)
+{
+    if (cct > 500 && cct < 50000 && duv > -1 && duv < 1) {
+        K = QString::number(qint64(std::floor(cct / 10 + 0.5)) * 10) + QStringLiteral("   ");
+        D = ReadingText(duv, 3, QStringLiteral("   "));
+        return true;
+    }
+    K = D = kNotShownText;
+    return false;
+}
+
 void afrmMain::MatrixMultiply_gsin_cor_x_y_L()
 {
     double cor[3];
@@ -160,13 +171,9 @@ void afrmMain::MatrixMultiplyAndPrintxyYToScreen()
         ShowReadingTextsInGreyColor();
     }
 
-    QString K = kNotShownText, D = kNotShownText;
-    if (gvarCCT_DegK > 500 && gvarCCT_DegK < 50000 && gdou_duv > -1 && gdou_duv < 1) {
-        K = QString::number(qint64(std::floor(gvarCCT_DegK / 10 + 0.5)) * 10) + three;
-        D = ReadingText(gdou_duv, 3, three);
-    } else if (geViewMode == 3) {
+    QString K, D;
+    if (!ColourTemperatureTexts(gvarCCT_DegK, gdou_duv, K, D) && geViewMode == 3)
         HideValue1And2SliderMarkers();
-    }
     TextDegK_or_x->setText(K + "K");
     Text_duv_or_y->setText(D + "duv");
     if (geViewMode == 3) {

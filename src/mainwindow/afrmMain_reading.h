@@ -38,6 +38,10 @@ inline const QString kNotShownText = QStringLiteral("---     ");
 // Fixed decimals in the user's number format followed by the tail; a value that is not
 // finite or too wide for a value box gives the not-shown text instead.
 QString ReadingText(double value, int decimals, const QString& tail);
+// The colour temperature and duv texts of a reading (rounded to 10 K, 3 decimals, each
+// followed by three blanks), or the not-shown text for both when either is unusable.
+// Returns whether they were usable.
+bool ColourTemperatureTexts(double cct, double duv, QString& K, QString& D);
 
 // The xy or u'v' chart type to go back to when a mode other than L*a*b* replaces the
 // a*b* chart.

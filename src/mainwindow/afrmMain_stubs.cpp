@@ -3,6 +3,7 @@
 // least each needs so that the main window can call it.
 #include "calfiles/formQ_ColorimeterBlackCalibration.h"
 #include "colour/modDrawCIE.h"
+#include "link/FormMyMessageBox.h"
 #include "link/frmSetupQColorimeter.h"
 #include "link/modParse_xyy.h"
 #include "link/modSliderCalc.h"
@@ -89,4 +90,4 @@ void FormPatGenControl::CheckIf_xyY_needsToBePrintedOntoPatGenPicture() {}
 void formQ_ColorimeterBlackCalibration::FillBlackLevelVerifyTexts() {}
 void frmMultiPointMeasure::MaybeStoreMultiSpecAndMarkMultiSpecPass_NoPass() {}
 void PelkQuickSelectMultiSpec(short) {}
-void frmSetupQColorimeter::ShowModal() {}
+void frmSetupQColorimeter::ShowModal() { ShowWindowNotAvailable("Colorimeter Setup"); }

@@ -221,6 +221,35 @@ private slots:
         }
     }
 
+    void colourTemperatureRounding_data()
+    {
+        QTest::addColumn<double>("cct");
+        QTest::addColumn<double>("duv");
+        QTest::addColumn<QString>("K");
+        QTest::addColumn<QString>("D");
+        QTest::newRow("6544 K") << 6544.0 << 0.0032 << "6540   " << "0.003   ";
+        QTest::newRow("6545 K") << 6545.0 << -0.0049 << "6550   " << "-0.005   ";
+        QTest::newRow("501 K") << 501.0 << 0.0 << "500   " << "0.000   ";
+        QTest::newRow("500 K") << 500.0 << 0.0 << "---     " << "---     ";
+        QTest::newRow("50000 K") << 50000.0 << 0.0 << "---     " << "---     ";
+        QTest::newRow("49999 K") << 49999.0 << 0.0 << "50000   " << "0.000   ";
+        QTest::newRow("duv 1") << 6500.0 << 1.0 << "---     " << "---     ";
+        QTest::newRow("duv -1") << 6500.0 << -1.0 << "---     " << "---     ";
+        QTest::newRow("cap") << 99990.0 << 0.0 << "---     " << "---     ";
+        QTest::newRow("parallel lines") << 6500.0 << 999.0 << "---     " << "---     ";
+    }
+    void colourTemperatureRounding()
+    {
+        QFETCH(double, cct);
+        QFETCH(double, duv);
+        QFETCH(QString, K);
+        QFETCH(QString, D);
+        QString k, d;
+        QCOMPARE(ColourTemperatureTexts(cct, duv, k, d), !K.startsWith("-"));
+        QCOMPARE(k, K);
+        QCOMPARE(d, D);
+    }
+
     // The secondary read-out is written in every mode.
     void colourTemperatureReadout()
     {
@@ -631,6 +660,13 @@ private slots:
         f().opt_RGB->click();
         QCOMPARE(Texts(), (QStringList{"50.0%  ", "20.0%  ", "80.0%  "}));   // redisplayed at once
         gbooMainFormLoaded = false;
+    }
+
+    void verdictBoxDoubleClickOpensTheSetupWindow()
+    {
+        ScriptedMessageSink sink;
+        QTest::mouseDClick(f().txtPassNoPass, Qt::LeftButton);
+        QCOMPARE(sink.texts(), QStringList{"The window \"Colorimeter Setup\" is not available in this version."});
     }
 
     void secondaryReadoutAndColourView()

@@ -2,6 +2,8 @@
 // measure, and saves a picture of the window at each size factor given. A helper for
 // looking at the layout, run by scripts/screenshot; not a test.
 #include "mainwindow/afrmMain.h"
+#include "link/modCommCode.h"
+#include "link/modParse_xyy.h"
 #include "platform/MessageSink.h"
 #include "platform/SettingsStore.h"
 #include "sim/SimHead.h"
@@ -58,7 +60,10 @@ int main(int argc, char** argv)
 
     afrmMain& f = MainForm();
     f.show();
-    RunFor(6000);  // the start-up pause, the hook-up and a few readings
+    RunFor(5000);  // the start-up pause and the hook-up
+    if (!gbooContinuousMeasure)
+        f.btnMeasure->click();
+    RunFor(1500);  // a few readings
     for (const QString& text : args) {
         bool ok = false;
         const double factor = text.toDouble(&ok);

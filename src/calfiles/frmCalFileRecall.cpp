@@ -37,8 +37,6 @@ constexpr int kFileReplyLen = 131;    // the record, "<", error byte, ">"
 
 frmCalFileRecall* g_instance = nullptr;
 
-QString Fixed(double v, int decimals) { return Regional(v, decimals); }
-
 // The leading number of a typed text; a text that does not start with one counts as 0.
 double LeadingNumberOf(const QString& text)
 {
@@ -56,9 +54,9 @@ void PrintChromaticity(const std::array<QLineEdit*, 13>& boxes, int first, doubl
             boxes[first + k]->setText(QStringLiteral("--"));
         return;
     }
-    boxes[first]->setText(Fixed(X / s, 4));
-    boxes[first + 1]->setText(Fixed(Y / s, 4));
-    boxes[first + 2]->setText(Fixed(Y, 2));
+    boxes[first]->setText(Regional(X / s, 4));
+    boxes[first + 1]->setText(Regional(Y / s, 4));
+    boxes[first + 2]->setText(Regional(Y, 2));
 }
 
 } // namespace
@@ -381,21 +379,21 @@ void frmCalFileRecall::InitializeFrameExamineWhiteSpec()
         ShowText("white spec values not loaded 2", vbOKOnly);
     } else {
         const double x = X / s, y = Y / s;
-        txtWhite_x_spec->setText(Fixed(uv ? Convert_xy_to_u(x, y) : x, 4));
-        txtWhite_y_spec->setText(Fixed(uv ? Convert_xy_to_v(x, y) : y, 4));
+        txtWhite_x_spec->setText(Regional(uv ? Convert_xy_to_u(x, y) : x, 4));
+        txtWhite_y_spec->setText(Regional(uv ? Convert_xy_to_v(x, y) : y, 4));
         Convert_xy_to_CCT_duv(x, y);
         txt_K->setText(QString::number(gvarCCT_DegK, 'f', 0));
         txt_duv->setText(DuvText(gdou_duv));
         const double tenY = Y * 10;
-        txtWhite_L_spec->setText(Fixed(Y, tenY == std::floor(tenY) ? 1 : 3));
+        txtWhite_L_spec->setText(Regional(Y, tenY == std::floor(tenY) ? 1 : 3));
         const double t = gC[4] / 1000;
-        txtWhite_xy_tolerance->setText(Fixed(gC[4], t == std::floor(t) ? 3 : 4));
-        txtWhite_L_tolerance->setText(Fixed(gC[5], 1) + "%");
+        txtWhite_xy_tolerance->setText(Regional(gC[4], t == std::floor(t) ? 3 : 4));
+        txtWhite_L_tolerance->setText(Regional(gC[5], 1) + "%");
     }
     lblWhiteSpec_x->setText(uv ? QStringLiteral("u'") : QStringLiteral("x"));
     lblWhiteSpec_y->setText(uv ? QStringLiteral("v'") : QStringLiteral("y"));
     for (int k = 1; k <= 9; ++k)
-        text_A_matrix[k]->setText(Fixed(gA[k], 4));
+        text_A_matrix[k]->setText(Regional(gA[k], 4));
 }
 
 void frmCalFileRecall::SetWhitePoint_or_ColorSpec_Captions()
@@ -469,7 +467,7 @@ void frmCalFileRecall::btnShowBinaryValues_Click()
                                                   .arg(quint8(b[0]))
                                                   .arg(quint8(b[1]))
                                                   .arg(quint8(b[2]))
-                                              + Fixed(UnpackQ_float(b), 8));
+                                              + Regional(UnpackQ_float(b), 8));
             }
         } else {
             ListCorrectionMatrix->addItem("Using default factory values rather than downloaded matrix");
@@ -492,7 +490,7 @@ void frmCalFileRecall::btnConvert_Click()
         }
         bytes.append(char(int(v)));
     }
-    TextConvertedQfloat->setText(Fixed(UnpackQ_float(bytes), 8));
+    TextConvertedQfloat->setText(Regional(UnpackQ_float(bytes), 8));
 }
 
 // ---- buttons that open other windows ----

@@ -19,6 +19,7 @@
 #include "mainwindow/afrmMain_settings.h"
 #include "platform/MessageSink.h"
 #include "sim/SimHead.h"
+#include "support/LayoutCheck.h"
 #include "support/TestSupport.h"
 
 #include <QLocale>
@@ -733,6 +734,29 @@ private slots:
         QCOMPARE(w.width(), wide);
         QCOMPARE(w.x(), 400 - (wide - narrow) / 2);
         QVERIFY(w.btnShowWhiteSpecAndMatrixForThisFile->isHidden());
+    }
+
+    // As a person sees it: the wide window at rest, then each frame shown over it.
+    void nothingOverlapsNoCaptionCut()
+    {
+        ScriptedMessageSink sink;
+        sim().setUserFile(5, Sample("Panel A", "M2"));
+        LoadWithFullList();
+        frmCalFileRecall& w = W();
+        ClickRow(5);
+        QTRY_VERIFY(!gbooWaitingForClmtrReply);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(OverlapsAndCutCaptions(&w, {}), QStringList{});
+        w.btnShowWhiteSpecAndMatrixForThisFile_Click();
+        QCOMPARE(OverlapsAndCutCaptions(&w, {}), QStringList{});
+        w.btnExamineMatrix_Click();
+        QCOMPARE(OverlapsAndCutCaptions(w.frameCalSourceReadings, {}), QStringList{});
+        w.btnHideCalSourceReadings_Click();
+        w.btnShowBinaryValues_Click();
+        QCOMPARE(OverlapsAndCutCaptions(w.FrameShowBinaryMatrix, {}), QStringList{});
+        w.hide();
+        QCOMPARE(sink.count(), 0);
     }
 
     void buttonsOfLaterWindowsSaySo()

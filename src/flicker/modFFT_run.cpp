@@ -213,7 +213,3 @@ void ParseFFTString(const QByteArray& frame, int h)
         ShowText("error in subroutine ParseFFTString", vbOKOnly);
     }
 }
-
-// The graph and the peak list come with the flicker display.
-void DrawFFTGraph() {}
-void PrintMaxDB() {}

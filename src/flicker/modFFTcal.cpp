@@ -201,3 +201,6 @@ void GotFFTCalRange3_LoadAll()
     ShowFFTcalStatus("got all 3 fft matrices from probe");
     ResetFFTDataAndScheduleRun();
 }
+
+// The ratio grab comes with the flicker calibration window.
+void StoreFlickerCalRatioForRange() {}

@@ -42,5 +42,9 @@ void TakeFFTCalRangeFromReply(int range);
 // True (with a message, and the timer then stopped) while the reply timer still runs.
 bool IsAccumTimerStillOn();
 
+// Takes the calibration ratios of the displayed spectrum for the range in use (a grab
+// asked for by the flicker calibration window).
+void StoreFlickerCalRatioForRange();
+
 // Status line of the flicker calibration window; set while the chain runs.
 void ShowFFTcalStatus(const QString& text);

@@ -50,28 +50,10 @@ class TestFlickerStream : public QObject {
     SimHead& sim() { return head->sim(); }
     afrmMain& f() { return MainForm(); }
 
-    // The head's start-up correction block, loaded as the start-up string would.
-    void LoadHeadCorrection()
-    {
-        ClearFFTCalRangeArrays();
-        LoadThisStartupBStringToFFTCalRange(sim().flickerCalBlock(), 0);
-        gbooFFT_CalArraysLoaded = true;
-    }
-
 private slots:
     void initTestCase() { head = new HeadOnComm1; }
     void cleanupTestCase() { delete head; }
-    void init()
-    {
-        head->reset();
-        gbooStartupStringReceived = true;
-        gbooMatrixLoaded = true;
-        gstrStartupString = "Q-10    A00012345v01.12aA";
-        gA = kIdentityMatrix;
-        gintFlickerSampleSize = 256;
-        gbooFFTcalModeRunning = false;
-        LoadHeadCorrection();
-    }
+    void init() { head->resetForFlicker(); }
     void cleanup()
     {
         gbooFlickerRunning = false;
@@ -240,7 +222,7 @@ private slots:
         QFETCH(bool, loaded);
         QFETCH(QStringList, messages);
         sim().setFlickerCalBlock(block);
-        LoadHeadCorrection();
+        head->loadFlickerCorrection();
         gbooFFT_CalArraysLoaded = loaded;
         ScriptedMessageSink sink;
         f().btnFlicker->click();
@@ -257,7 +239,7 @@ private slots:
     void factoryCalibrationRunsWithoutTheCheck()
     {
         sim().setFlickerCalBlock(QByteArray(384, '\x80'));
-        LoadHeadCorrection();
+        head->loadFlickerCorrection();
         gbooFFTcalModeRunning = true;
         gbooCalSignalInput = true;
         ScriptedMessageSink sink;

@@ -1,5 +1,6 @@
 #include "support/TestSupport.h"
 
+#include "flicker/modFFTcal.h"
 #include "mainwindow/afrmMain.h"
 #include "link/modCommCode.h"
 #include "platform/SerialDevices.h"
@@ -105,6 +106,25 @@ void HeadOnComm1::reset()
     RunFor(20);
     MainForm().PurgeMScommColormtr1Input_buffer();
     m_sim->clearMessages();
+}
+
+void HeadOnComm1::resetForFlicker()
+{
+    reset();
+    gbooStartupStringReceived = true;
+    gbooMatrixLoaded = true;
+    gstrStartupString = "Q-10    A00012345v01.12aA";
+    gA = kIdentityMatrix;
+    gintFlickerSampleSize = 256;
+    gbooFFTcalModeRunning = false;
+    loadFlickerCorrection();
+}
+
+void HeadOnComm1::loadFlickerCorrection()
+{
+    ClearFFTCalRangeArrays();
+    LoadThisStartupBStringToFFTCalRange(m_sim->flickerCalBlock(), 0);
+    gbooFFT_CalArraysLoaded = true;
 }
 
 CalMatrix Mat(std::initializer_list<double> v)

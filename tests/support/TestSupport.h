@@ -44,6 +44,11 @@ public:
     MemorySettings& settings() { return m_settings; }
     // Link and head back to a quiet start: port open, nothing outstanding, logs empty.
     void reset();
+    // reset(), then a Q-10 head with a start-up string, a unity matrix and its flicker
+    // correction loaded from its start-up block, ready for a 256-sample flicker run.
+    void resetForFlicker();
+    // The head's start-up correction block, loaded as the start-up string would.
+    void loadFlickerCorrection();
 
 private:
     MemorySettings m_settings;

@@ -8,6 +8,8 @@ class QLineEdit;
 inline bool gbooFormCalFileMakeGeneralIsOpen = false;
 inline long geColorOrMonoDisplayTypeForCal = 1;  // 1 full-colour display, 2 monochrome
 inline bool gbooMakeNewMatrixFromMeas = false;
+// The window lays itself out for factory colour calibration when it loads with this on.
+inline bool gbooFactoryColorCal = false;
 
 class FormCalFileMakeGeneral : public QWidget {
     Q_OBJECT

@@ -6,3 +6,8 @@ inline bool gbooFrmKelvinCalculatorOpen = false;
 
 // Shows or hides the main window's factory menus and diagnostic boxes.
 void SetFactoryMenusVisible(bool visible);
+
+namespace frmKelvinCalculator {
+// Opens the window modally; returns when it has closed.
+void ShowModal();
+}

@@ -1,9 +1,17 @@
 #pragma once
-// The gamma test window. Only its open flag and its chart's line drawing exist so far.
+// The gamma test window. Only its open flag, its opener and its chart's line drawing exist so far.
 
 class QPainter;
 
 inline bool gbooFrmMeasGammaOpen = false;
+// The test the window runs, set by the main window before it opens the window:
+// 0 gamma, 1 intensity, 2 gamut.
+inline long geGammaTestMode = 0;
+
+namespace frmMeasGamma {
+// Opens the window modally; returns when it has closed.
+void ShowModal();
+}
 
 // Draws a line between two chart points (x, y or u', v') in a colour (R + 256 G + 65536 B)
 // on the gamut chart's surface, its picture or the printer; nothing when a mapped

@@ -115,7 +115,19 @@ void FormMyMessageBox::reject()
         answer(DefaultAnswerForButtons(m_buttons));
 }
 
-void ShowWindowNotAvailable(const QString& caption)
+namespace {
+WindowRequestWatcher& Watcher()
 {
+    static WindowRequestWatcher watcher;
+    return watcher;
+}
+} // namespace
+
+void SetWindowRequestWatcher(WindowRequestWatcher watcher) { Watcher() = std::move(watcher); }
+
+void ShowWindowNotAvailable(const QString& caption, WindowStyle style)
+{
+    if (Watcher())
+        Watcher()(caption, style);
     ShowText("The window \"" + caption + "\" is not available in this version.", vbOKOnly);
 }

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QString>
 #include <array>
+#include <functional>
 
 #include "ui_FormMyMessageBox.h"
 
@@ -19,8 +20,13 @@ enum MsgAnswer { vbOK = 1, vbCancel = 2, vbYes = 6, vbNo = 7 };
 // Shows the text with a button set and returns the answer code. Timers keep running
 // while the box is up, so a reply handler may stack a second box on top.
 int ShowText(const QString& text, int buttons = vbOKOnly);
-// What a button says while the window it opens is not part of this version.
-void ShowWindowNotAvailable(const QString& caption);
+// How a command shows its window: the caller waits until it closes, or goes on at once.
+enum class WindowStyle { Modal, Modeless };
+// What a command says while the window it opens is not part of this version.
+void ShowWindowNotAvailable(const QString& caption, WindowStyle style = WindowStyle::Modal);
+// Tests watch which missing window a command asked for, and in which style.
+using WindowRequestWatcher = std::function<void(const QString& caption, WindowStyle style)>;
+void SetWindowRequestWatcher(WindowRequestWatcher watcher);
 
 class FormMyMessageBox : public QDialog, public Ui::FormMyMessageBox {
     Q_OBJECT

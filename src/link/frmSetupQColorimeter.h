@@ -1,5 +1,5 @@
 #pragma once
-// The colorimeter setup window. Only its open flag is used so far.
+// The colorimeter setup window. Only its open flag and its opener exist so far.
 
 inline bool gbooFrmSetupQColorimeterIsOpen = false;
 

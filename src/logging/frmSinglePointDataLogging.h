@@ -6,3 +6,8 @@ inline bool gbooFrmSinglePointDataLoggingIsOpen = false;
 namespace frmSinglePointDataLogging {
 void CheckIfPrintToSinglePointDataLoggingFormFromMain();
 }
+
+namespace frmSinglePointDataLogging {
+// Shows the window modeless; when it is open already it only comes to the front.
+void Show();
+}

@@ -49,13 +49,13 @@ afrmMain::afrmMain(QWidget* parent) : QMainWindow(parent)
     tmrPatGenCommMsgAccum = makeTimer("tmrPatGenCommMsgAccum", 50, &afrmMain::tmrPatGenCommMsgAccum_Timer);
     TimerRefClmtrStartupDelay = makeTimer("TimerRefClmtrStartupDelay", 100, &afrmMain::TimerRefClmtrStartupDelay_Timer);
 
-    OnClick(txtCurrentMainFormCalFileName, [this] { txtCurrentMainFormCalFileName_Click(); });
     FactoryCommReply->setVisible(gbooFactoryMenusVisible);
     TextErrByte->setVisible(gbooFactoryMenusVisible);
     BuildMeasureControls();
     BuildStartupControls();
     BuildSizeControls();
     BuildReadingControls();
+    BuildMenuCommands();
     RememberDesignLayout();
 }
 

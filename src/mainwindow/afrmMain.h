@@ -183,8 +183,51 @@ public:
     void ClearCommMenuChecks();
     void TryQColorimeterCommPort(int port);
     void TryToOpen_frmMultiColorimeters();
-    // Opens the recall window with measuring paused.
+
+    // --- calibration-file window openers ---
+    // Opens the recall window (or, in factory mode for one display type, the making
+    // window) with measuring paused; measuring goes on afterwards when it was on.
+    void TryToOpen_frmCalFileRecall();
+    void txtCurrentMainFormCalFileNo_Click();
+    void txtCurrentMainFormCalFileNo_DblClick();
     void txtCurrentMainFormCalFileName_Click();
+    void txtCurrentMainFormCalFileName_DblClick();
+    void mnuNewCalFile_Click();
+
+    // --- menu and button commands that open windows ---
+    void btnSetStandard_Click();
+    void LabelBigColorMenu_Click();
+    void btnSetCalFileZeroWhiteSpec_Click();
+    void mnuSetUpQColorimeter_Click();
+    void mnuSetupFlickerMeter_Click();
+    void mnuSetupVideoPatGen_Click();
+    void mnuBlackCalibration_Click();
+    void mnuFactorySNprogramming_Click();
+    void mnuFactoryBlackThermalCal_Click();
+    void mnuFactoryRangeCal_Click();
+    void mnuFlickerSigmaTest_Click();
+    void mnuMonochromatorScan_Click();
+    void mnuViewFilterCIE_Click();
+    void mnuShowCalibrationHeaterControl_Click();
+    void mnuKelvinCalculator_Click();
+    void mnuSimpleTestPanel_Click();
+    void mnuPatternWindow_Click();
+    void mnuSinglePointDataLogging_Click();
+    void mnuMultipleColorimeters_Click();
+    void mnuFFT_RippleAdjust_Click();
+    void mnuGamma_Click();
+    void btnMeasGamma_Click();
+    void btnColorGamut_Click();
+    void mnuTimedIntensityTest_Click();
+    void mnuContrastRatio_Click();
+    void btnContrastRatio_Click();
+    void mnuMultiPoint_Click();
+    void mnuLongTimeStability_Click();
+    void mnuTimedStabilityTest_Click();
+    void mnuVozEzizo_DeltaE_LCD_Test_Click();
+    void btnPelkQuick1_Click();
+    void btnPelkQuick2_Click();
+    void btnPelkQuick3_Click();
 
     // About box ("About" in the File and in the Help menu).
     void mnuAbout_Click();
@@ -295,6 +338,8 @@ private:
     QTimer* makeTimer(const char* name, int intervalMs, void (afrmMain::*handler)());
     void BuildMeasureControls();
     void BuildSizeControls();
+    void BuildMenuCommands();
+    void SetGammaTestModeAndShow_frmMeasGamma(const long& mode);
     void AccumTick();
 };
 

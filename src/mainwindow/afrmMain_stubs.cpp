@@ -3,7 +3,6 @@
 // least each needs so that the main window can call it.
 #include "calfiles/formQ_ColorimeterBlackCalibration.h"
 #include "colour/modDrawCIE.h"
-#include "link/FormMyMessageBox.h"
 #include "link/frmSetupQColorimeter.h"
 #include "link/modParse_xyy.h"
 #include "link/modSliderCalc.h"
@@ -14,8 +13,8 @@
 #include "patterns/frmMeasPanel.h"
 #include "platform/Controls.h"
 #include "qc/frmMultiPointMeasure.h"
-#include "qc/modMultiPoint.h"
 
+#include <QAction>
 #include <QRadioButton>
 
 namespace {
@@ -56,8 +55,10 @@ void afrmMain::ForceBigChartAndHideOtherChartButtons()
 void afrmMain::RedrawCIE_big_or_magnified_graph() {}
 void afrmMain::GetTempWhiteFromFile() {}
 void afrmMain::AverageReadingIntoTemporaryWhiteSpec() {}
-void afrmMain::HideFFTDisplay() {}
-void afrmMain::ShowFFTDisplay() {}
+// The flicker view's controls come with the flicker controls; so far the menu item that
+// follows the view.
+void afrmMain::HideFFTDisplay() { mnuSaveEntireFlickerFile->setVisible(false); }
+void afrmMain::ShowFFTDisplay() { mnuSaveEntireFlickerFile->setVisible(true); }
 
 // The main chart picture and its geometry come with the chart drawing; until then the
 // mapping is the identity and the chart takes no drawing.
@@ -89,5 +90,3 @@ void frmMeasPanel::Set_xyuv_labels() {}
 void FormPatGenControl::CheckIf_xyY_needsToBePrintedOntoPatGenPicture() {}
 void formQ_ColorimeterBlackCalibration::FillBlackLevelVerifyTexts() {}
 void frmMultiPointMeasure::MaybeStoreMultiSpecAndMarkMultiSpecPass_NoPass() {}
-void PelkQuickSelectMultiSpec(short) {}
-void frmSetupQColorimeter::ShowModal() { ShowWindowNotAvailable("Colorimeter Setup"); }

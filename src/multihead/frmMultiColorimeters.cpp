@@ -1,3 +1,4 @@
 #include "multihead/frmMultiColorimeters.h"
+#include "link/FormMyMessageBox.h"
 
-void frmMultiColorimeters::ShowModal() {}
+void frmMultiColorimeters::ShowModal() { ShowWindowNotAvailable("Multiple Colorimeter and Flickermeter"); }

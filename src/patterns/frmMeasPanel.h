@@ -1,5 +1,5 @@
 #pragma once
-// The test panel. Only its open flag and what the main window's reading calls exist so far.
+// The test panel. Only its open flag, its opener and what the main window's reading calls exist so far.
 
 inline bool gbooFrmMeasPanelIsOpen = false;
 
@@ -8,4 +8,8 @@ namespace frmMeasPanel {
 void Print_xyY_To_MeasPanel();
 // Captions the chromaticity read-outs for the chart type in use.
 void Set_xyuv_labels();
+// Shows the window modeless; when it is open already it only comes to the front.
+void Show();
+// Closes the window when it is open.
+void Unload();
 }

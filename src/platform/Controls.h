@@ -35,7 +35,8 @@ public:
     {
         if (event->type() == m_type) {
             auto* w = static_cast<QWidget*>(watched);
-            if (w->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint()))
+            // A disabled control still passes its mouse events through the filter.
+            if (w->isEnabled() && w->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint()))
                 m_handler();
         }
         return false;

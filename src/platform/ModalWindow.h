@@ -27,3 +27,22 @@ void ShowNewModal(W*& instance)
     w.exec();
     instance = nullptr;
 }
+
+// Shows W modeless, `instance` pointing at it while it is open: made and loaded (its
+// Form_Load runs) on first use; when it is open already it is only brought to the front.
+// Closing it ends it, so the next showing loads it again.
+template <class W>
+W& ShowModeless(W*& instance)
+{
+    if (!instance) {
+        instance = new W;
+        instance->setAttribute(Qt::WA_DeleteOnClose);
+        QObject::connect(instance, &QObject::destroyed, [&instance] { instance = nullptr; });
+        instance->Form_Load();
+        CentreOnScreen(*instance);
+    }
+    instance->show();
+    instance->raise();
+    instance->activateWindow();
+    return *instance;
+}

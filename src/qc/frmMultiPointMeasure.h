@@ -20,3 +20,8 @@ inline QString gstrShift = "Sh1";
 // Database files of the statistics buttons.
 inline QString gvarDataBaseSetupPath1, gvarDataBaseSetupPath2, gvarDataBaseSetupPath3,
     gvarDataBaseSetupPath4, gvarDataBaseSetupPath5;
+
+namespace frmMultiPointMeasure {
+// Opens the window modally; returns when it has closed.
+void ShowModal();
+}

@@ -337,7 +337,8 @@ private slots:
         QVERIFY(!gbooContinuousMeasure);
         QVERIFY(f().MSCommColormtr1->portOpen());  // given back when the window closed
         QVERIFY(f().txtCurrentMainFormCalFileName->text().isEmpty());
-        QCOMPARE(sink.count(), 0);
+        QCOMPARE(sink.texts(),
+                 QStringList{"The window \"Multiple Colorimeter and Flickermeter\" is not available in this version."});
     }
 };
 

@@ -1,0 +1,4 @@
+#include "calfiles/frmFactoryBlackAndRangeCal.h"
+#include "link/FormMyMessageBox.h"
+
+void frmFactoryBlackAndRangeCal::ShowModal() { ShowWindowNotAvailable("Factory Calibration"); }

@@ -1,0 +1,4 @@
+#include "colour/frmKelvinCalculator.h"
+#include "link/FormMyMessageBox.h"
+
+void frmKelvinCalculator::ShowModal() { ShowWindowNotAvailable("Degrees Kelvin Calculator"); }

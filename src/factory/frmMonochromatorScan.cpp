@@ -1,0 +1,4 @@
+#include "factory/frmMonochromatorScan.h"
+#include "link/FormMyMessageBox.h"
+
+void frmMonochromatorScan::ShowModal() { ShowWindowNotAvailable("Monochromator Scan"); }

@@ -1,0 +1,4 @@
+#include "flicker/frmSetupFlickermeter.h"
+#include "link/FormMyMessageBox.h"
+
+void frmSetupFlickermeter::ShowModal() { ShowWindowNotAvailable("Setup Flickermeter"); }

@@ -1,0 +1,4 @@
+#include "gamma/frmMeasGamma.h"
+#include "link/FormMyMessageBox.h"
+
+void frmMeasGamma::ShowModal() { ShowWindowNotAvailable("Gamma, Intensity and Gamut Tests"); }

@@ -1,0 +1,4 @@
+#include "logging/frmContrastRatio.h"
+#include "link/FormMyMessageBox.h"
+
+void frmContrastRatio::ShowModal() { ShowWindowNotAvailable("Contrast Ratio"); }

@@ -229,6 +229,14 @@ public:
     void btnPelkQuick2_Click();
     void btnPelkQuick3_Click();
 
+    // --- data folders and data files (afrmMain_datafile.cpp, afrmMain_flickerfile.cpp) ---
+    void mnuSaveMainFormData_Click();       // "Save Data As"
+    void mnuAppendMainFormData_Click();     // "Append Data To"
+    void mnuSaveEntireFlickerFile_Click();
+    void btnExit2_Click();                  // "Save File" on the flicker panel
+    // Called by the gamma test and the workbook report before they save.
+    void CreateGammaGamutFolderIfItIsMissing();
+
     // About box ("About" in the File and in the Help menu).
     void mnuAbout_Click();
     void munAbout2_Click();
@@ -341,6 +349,13 @@ private:
     void BuildMenuCommands();
     void SetGammaTestModeAndShow_frmMeasGamma(const long& mode);
     void AccumTick();
+    // Data folders and data files.
+    void CreateMainFormDataFoldersIfMissing();
+    void AskFileThenStoreMainFormData();
+    void StoringTabDelimitedData(const QString& path, bool quiet);
+    void SaveEntireFlickerFileIfNoRangeChange();
+    void AskFileThenStoreEntireFlickerFile();
+    void StoreEntireFlickerFile(const QString& path);
 };
 
 // The one main window, created on first use.

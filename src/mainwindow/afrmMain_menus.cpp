@@ -52,6 +52,9 @@ void afrmMain::BuildMenuCommands()
 {
 #define ON_TRIGGER(item) connect(item, &QAction::triggered, this, Trapped(this, #item "_Click", &afrmMain::item##_Click))
 #define ON_CLICK(button) connect(button, &QPushButton::clicked, this, Trapped(this, #button "_Click", &afrmMain::button##_Click))
+    ON_TRIGGER(mnuSaveMainFormData);
+    ON_TRIGGER(mnuAppendMainFormData);
+    ON_TRIGGER(mnuSaveEntireFlickerFile);
     ON_TRIGGER(mnuAbout);
     ON_TRIGGER(munAbout2);
     ON_TRIGGER(mnuSetUpQColorimeter);
@@ -79,6 +82,7 @@ void afrmMain::BuildMenuCommands()
     ON_TRIGGER(mnuTimedStabilityTest);
     ON_TRIGGER(mnuTimedIntensityTest);
     ON_TRIGGER(mnuVozEzizo_DeltaE_LCD_Test);
+    ON_CLICK(btnExit2);
     ON_CLICK(btnSetStandard);
     ON_CLICK(btnMeasGamma);
     ON_CLICK(btnColorGamut);

@@ -217,7 +217,7 @@ void afrmMain::ReadMainFormSettingsRows1To60()
     ShowOrHideFFT_FFT_smoothingBtnsOnMainForm();
     geNTSC_EBU_GamutCompare = GetSettingLong(S, "geNTSC_EBU_GamutCompare", 1);
     LoadGamutTriangleFor_geNTSC_EBU_GamutCompare(geNTSC_EBU_GamutCompare);
-    gStrMainDataExcelFileName = GetSetting(S, "gStrMainDataExcelFileName", "Olvan");
+    gStrMainDataExcelFileName = ValidMainDataFileName(GetSetting(S, "gStrMainDataExcelFileName", "Olvan"));
     mnuAppendMainFormData->setText("Append Data To Current File (" + gStrMainDataExcelFileName + ")");
     ShowVideoControlStatus();
     giMaxVideoLevel = GetSettingInt(S, "giMaxVideoLevel", 256);

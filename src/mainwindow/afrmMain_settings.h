@@ -53,6 +53,11 @@ inline bool gbooSpecialColorFeatureShow_xy_when_Y_is_point_one = false;
 inline bool gbooShow_xy_when_Y_is_above_point_zero_one = false;
 inline long geDefaultWhiteSpec = 0;          // white spec of file 0: 0 D65 CRT, 1 US Broadcast, 2 custom
 inline QString gStrMainDataExcelFileName = "Olvan";  // base name of the main window's data file
+// A stored name that is empty or could reach outside the data folder gives the default.
+QString ValidMainDataFileName(const QString& name);
+// The name a chosen path leaves for the next "Append Data To": its last component up to
+// its first ".", checked as above.
+QString MainDataFileBaseNameOfPath(const QString& path);
 inline QString gstrCalFileName;              // 20 characters: name of the loaded file and its spec
 
 // Gamma and intensity test settings, kept here until the gamma window owns them.

@@ -1,0 +1,174 @@
+// The main window's data folders and its colour data file: one tab-delimited line per
+// "Save Data As" or "Append Data To", with the readings or the three flicker peaks.
+#include "flicker/modFFT_run.h"
+#include "flicker/modFFT_run_graph.h"
+#include "link/FormMyMessageBox.h"
+#include "mainwindow/afrmMain.h"
+#include "mainwindow/afrmMain_datafile.h"
+#include "platform/Clock.h"
+#include "platform/FileDialog.h"
+#include "platform/SettingsStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <algorithm>
+#include <initializer_list>
+#include <stdexcept>
+
+namespace {
+const QString kDefaultName = QStringLiteral("Olvan");
+
+// Makes each missing folder under the data root, one level each, in order.
+void CreateFoldersIfMissing(std::initializer_list<const QString*> folders)
+{
+    for (const QString* folder : folders) {
+        const QString path = gstrBaseFilePath + *folder;
+        if (!afrmMain::FileOrDirExists(path) && (gstrBaseFilePath.isEmpty() || !QDir().mkdir(path)))
+            throw std::runtime_error("cannot make folder");
+    }
+}
+
+// VB's Str of a whole number: a blank stands where a minus sign would.
+QString StrOfWhole(int n) { return n < 0 ? QString::number(n) : " " + QString::number(n); }
+} // namespace
+
+QString ValidMainDataFileName(const QString& name)
+{
+    if (name.isEmpty() || name.contains('/') || name.contains('\\') || name.contains(QStringLiteral("..")))
+        return kDefaultName;
+    return name;
+}
+
+QString MainDataFileBaseNameOfPath(const QString& path)
+{
+    QString name = path;
+    const qsizetype cut = std::max(name.lastIndexOf('/'), name.lastIndexOf('\\'));
+    name = name.mid(cut + 1);
+    const qsizetype dot = name.indexOf('.');
+    if (dot >= 0)
+        name = name.left(dot);
+    return ValidMainDataFileName(name);
+}
+
+QString DataFileFilter()
+{
+    return QStringLiteral("Tab Delimited Excel Text Files (*.xls*);;Text Files (*.txt*);;All Files (*.*)");
+}
+
+QString AskDataFilePath(const QString& folder)
+{
+    const QString chosen = AskSaveFileName(gstrBaseFilePath + folder + "/" + gStrMainDataExcelFileName + ".xls",
+                                           DataFileFilter());
+    if (chosen.isEmpty())
+        return {};
+    return chosen.contains('.') ? chosen : chosen + ".xls";
+}
+
+QString DataFileStampFields(const QDateTime& now)
+{
+    const int sec = now.time().second();
+    return MediumDate(now) + '\t' + MediumTime(now) + '\t' + ':' + (sec == 0 ? QString() : QString::number(sec));
+}
+
+QByteArray DataFileLineBytes(const QString& line) { return (line + "\r\n").toLocal8Bit(); }
+
+QString MainFormDataHeaderLine(const QString& name1, const QString& name2, const QString& name3)
+{
+    return QStringLiteral("Date\tTime\tSec\t") + name1 + '\t' + name2 + '\t' + name3
+           + QStringLiteral("\tFreq\tFlicker\tFreq\tFlicker\tFreq\tFlicker");
+}
+
+QString MainFormDataLine(const QDateTime& now, bool flickerView, const QString& v1, const QString& v2,
+                         const QString& v3)
+{
+    QString line = DataFileStampFields(now) + '\t';
+    if (!flickerView)
+        return line + v1 + '\t' + v2 + '\t' + v3;
+    line += "\t\t";  // fields 4 to 6 stay empty
+    for (int k = 1; k <= 3; ++k) {
+        if (gintTopFlickerPeakHz[k] != 0)
+            line += '\t' + StrOfWhole(gintTopFlickerPeakHz[k]) + " Hz" + '\t' + gstrTopFlickerPeakText[k];
+    }
+    return line;
+}
+
+void afrmMain::mnuSaveMainFormData_Click() { AskFileThenStoreMainFormData(); }
+
+void afrmMain::mnuAppendMainFormData_Click()
+{
+    try {
+        CreateMainFormDataFoldersIfMissing();
+    } catch (...) {
+        return;  // no folder, nothing to write; the command ends quietly
+    }
+    StoringTabDelimitedData(gstrBaseFilePath + kMainFormColorDataFolder + "/" + gStrMainDataExcelFileName + ".xls", true);
+}
+
+void afrmMain::CreateMainFormDataFoldersIfMissing()
+{
+    CreateFoldersIfMissing({&kMainFormColorDataFolder, &kMainFormFlickerFilesFolder});
+}
+
+void afrmMain::CreateGammaGamutFolderIfItIsMissing()
+{
+    static const QString gammaFolder = "/GammaData", gamutFolder = "/GamutData", intensityFolder = "/IntensityData";
+    try {
+        CreateFoldersIfMissing({&gammaFolder, &gamutFolder, &intensityFolder});
+    } catch (...) {
+        ShowText("error in subroutine CreateGammaGamutFolderIfItIsMissing", vbOKOnly);
+    }
+}
+
+void afrmMain::AskFileThenStoreMainFormData()
+{
+    QString path;
+    try {
+        CreateMainFormDataFoldersIfMissing();
+        path = AskDataFilePath(gbooFFT_WindowShowing ? kMainFormFlickerFilesFolder : kMainFormColorDataFolder);
+    } catch (...) {
+        return;
+    }
+    if (!path.isEmpty())
+        StoringTabDelimitedData(path, false);
+}
+
+void afrmMain::StoringTabDelimitedData(const QString& path, bool quiet)
+{
+    QFile file(path);
+    try {
+        if (FileOrDirExists(path)) {
+            if (!quiet)
+                ShowText(kDataFileAlreadyExists, vbOKOnly);
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+                throw std::runtime_error("cannot open");
+        } else {
+            if (!file.open(QIODevice::WriteOnly))
+                throw std::runtime_error("cannot create");
+            const QByteArray header =
+                DataFileLineBytes(MainFormDataHeaderLine(lblVal1->text(), lblVal2->text(), lblVal3->text()));
+            if (file.write(header) != header.size())
+                throw std::runtime_error("cannot write");
+        }
+    } catch (...) {
+        file.close();
+        ShowText("error in StoringTabDelimitedData, perhaps the excel file is already open.", vbOKOnly);
+        return;
+    }
+    try {
+        const QByteArray line = DataFileLineBytes(
+            MainFormDataLine(CurrentDateTime(), gbooFFT_WindowShowing, txbVal1->text(), txbVal2->text(), txbVal3->text()));
+        if (file.write(line) != line.size() || !file.flush())
+            throw std::runtime_error("cannot write");
+        file.close();
+        if (file.error() != QFileDevice::NoError)
+            throw std::runtime_error("cannot close");
+        // The name, its setting and the menu caption move together, only after a written line.
+        gStrMainDataExcelFileName = MainDataFileBaseNameOfPath(path);
+        SaveSetting("Settings", "gStrMainDataExcelFileName", gStrMainDataExcelFileName);
+        mnuAppendMainFormData->setText("Append Data To Current File (" + gStrMainDataExcelFileName + ")");
+    } catch (...) {
+        ShowText("error in StoringTabDelimitedData. If the data is correct, perhaps the excel file is already open.",
+                 vbOKOnly);
+        file.close();
+    }
+}

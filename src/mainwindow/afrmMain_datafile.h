@@ -1,0 +1,29 @@
+#pragma once
+// Shared pieces of the main window's two data files (colour data and entire flicker file).
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+// The main window's two folders under the data root.
+inline const QString kMainFormColorDataFolder = QStringLiteral("/Main Form Color Data");
+inline const QString kMainFormFlickerFilesFolder = QStringLiteral("/Main Form Flicker Files");
+inline const QString kDataFileAlreadyExists = QStringLiteral("That file already exists. We will Append to it.");
+
+// The save dialog's filter: Excel-style tab-delimited text, text, all files.
+QString DataFileFilter();
+// Asks for a file, proposing the current base name with ".xls" in the folder under the
+// data root; a path without any "." gets ".xls". Empty on Cancel.
+QString AskDataFilePath(const QString& folder);
+// One line as written: CR LF at its end, in the system's 8-bit encoding.
+QByteArray DataFileLineBytes(const QString& line);
+
+// The colour data file's lines.
+QString MainFormDataHeaderLine(const QString& name1, const QString& name2, const QString& name3);
+QString MainFormDataLine(const QDateTime& now, bool flickerView, const QString& v1, const QString& v2,
+                         const QString& v3);
+
+// The entire flicker file's pieces: a number as written (single precision, fixed
+// decimals, half away from zero, regional marks), the date line and row i of 1..N.
+QString FlickerFileNumber(float value, int decimals, bool leadingZero);
+QString EntireFlickerFileDateLine(const QDateTime& now);
+QString EntireFlickerFileRow(int i, int n);

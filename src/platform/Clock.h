@@ -1,0 +1,12 @@
+#pragma once
+// The wall clock the program stamps its files with; tests fix it.
+#include <QDateTime>
+
+QDateTime CurrentDateTime();
+// Fixes the clock at the given moment; an invalid moment lets it run again.
+void SetFixedClock(const QDateTime& moment);
+
+// Named formats of the data files, in English whatever the host's language:
+// "medium date" (03-Apr-93) and "medium time" (05:34 PM).
+QString MediumDate(const QDateTime& moment);
+QString MediumTime(const QDateTime& moment);

@@ -1,0 +1,28 @@
+#include "platform/FileDialog.h"
+
+#include <QFileDialog>
+
+namespace {
+FileDialogSink* g_sink = nullptr;
+}
+
+void SetFileDialogSink(FileDialogSink* sink) { g_sink = sink; }
+
+QString AskSaveFileName(const QString& proposedPath, const QString& filter)
+{
+    if (g_sink)
+        return g_sink->askSaveFileName(proposedPath, filter);
+    // Appending to an existing file is the program's own rule, so no overwrite question.
+    return QFileDialog::getSaveFileName(nullptr, QString(), proposedPath, filter, nullptr,
+                                        QFileDialog::DontConfirmOverwrite);
+}
+
+ScriptedFileDialog::ScriptedFileDialog() : m_previous(g_sink) { g_sink = this; }
+
+ScriptedFileDialog::~ScriptedFileDialog() { g_sink = m_previous; }
+
+QString ScriptedFileDialog::askSaveFileName(const QString& proposedPath, const QString& filter)
+{
+    m_asked.append({proposedPath, filter});
+    return m_script.isEmpty() ? QString() : m_script.takeFirst();
+}

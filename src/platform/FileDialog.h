@@ -1,0 +1,41 @@
+#pragma once
+// Save dialogs go through a seam, so tests can answer them with a path or with Cancel.
+#include <QList>
+#include <QString>
+
+class FileDialogSink {
+public:
+    virtual ~FileDialogSink() = default;
+    // Returns the chosen path, or an empty text when the user cancels.
+    virtual QString askSaveFileName(const QString& proposedPath, const QString& filter) = 0;
+};
+
+// The sink in use; nullptr means the system's save dialog.
+void SetFileDialogSink(FileDialogSink* sink);
+
+// Opens the save dialog on the proposed folder and name, with a Qt filter list
+// ("Name (*.ext);;..."); never asks about overwriting. Empty on Cancel.
+QString AskSaveFileName(const QString& proposedPath, const QString& filter);
+
+// Answers save dialogs from a script and records what each was asked; installs itself
+// while it lives. An empty script answers Cancel.
+class ScriptedFileDialog : public FileDialogSink {
+public:
+    struct Asked {
+        QString proposedPath;
+        QString filter;
+    };
+    ScriptedFileDialog();
+    ~ScriptedFileDialog() override;
+
+    QString askSaveFileName(const QString& proposedPath, const QString& filter) override;
+
+    void queuePath(const QString& path) { m_script.append(path); }
+    void queueCancel() { m_script.append(QString()); }
+    const QList<Asked>& asked() const { return m_asked; }
+
+private:
+    QList<QString> m_script;
+    QList<Asked> m_asked;
+    FileDialogSink* m_previous = nullptr;
+};

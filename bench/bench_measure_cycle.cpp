@@ -1,12 +1,15 @@
 // Continuous measuring against the simulated head: readings per second at 9600-baud
 // pacing next to the wire limit, and CPU time per reading, the main window's reading
-// display included. The head runs in this process, so runs without pacing show the CPU
+// display and the dot on its big chart included; the chart's background is drawn once
+// before the runs and timed on its own. The head runs in this process, so runs without pacing show the CPU
 // cost without the head's 1 ms pacing timer, in the display modes of most work.
+#include "colour/modDrawCIE.h"
 #include "colour/modKelvin_calcs.h"
 #include "mainwindow/afrmMain.h"
 #include "link/modCommCode.h"
 #include "link/modPublicVariables.h"
 #include "platform/MessageSink.h"
+#include "platform/PictureBox.h"
 #include "platform/SettingsStore.h"
 #include "sim/SimHead.h"
 
@@ -74,6 +77,11 @@ int main(int argc, char** argv)
     InitColorimetryTables();
     MainForm().Calculate_xy_uv_global_spec_values_after_gC_loaded();
     sim.setXYZ(95.5, 100, 108);
+    geGraphMode = 1;
+    MainForm().picCIE->resize(380, 380);
+    const std::clock_t bg0 = std::clock();
+    MainForm().RedrawCIE_big_or_magnified_graph();
+    const double backgroundCpuMs = 1000.0 * double(std::clock() - bg0) / CLOCKS_PER_SEC;
 
     const Result paced = Run(app, sim, true, readings);
     const Result free = Run(app, sim, false, readings);
@@ -95,6 +103,21 @@ int main(int argc, char** argv)
                 free.cpuMsPerReading, freeTc.cpuMsPerReading, freeLHc.cpuMsPerReading, freeNm.cpuMsPerReading);
     std::printf("reading shown: %s | %s | %s\n", qPrintable(MainForm().txbVal1->text()),
                 qPrintable(MainForm().txbVal2->text()), qPrintable(MainForm().txbVal3->text()));
+    // The chart's own share of a reading: clear to the background, plot the dot.
+    MainForm().opt_xyY->click();
+    const int plots = 2000;
+    const std::clock_t plot0 = std::clock();
+    for (int i = 0; i < plots; ++i) {
+        Clear_picCIE_Drawing();
+        PlotMeasuredPointOn_picCIE();
+        (void)MainForm().picCIE->Pic().Image();
+    }
+    const double plotMs = 1000.0 * double(std::clock() - plot0) / CLOCKS_PER_SEC / plots;
+    std::printf("chart: background %.1f ms CPU, drawn once before the runs; clearing to it and plotting the dot "
+                "%.3f ms a reading\n",
+                backgroundCpuMs, plotMs);
+    std::printf("share of a core at the paced reading rate, xyY without the head's pacing timer: %.2f %%\n",
+                100.0 * free.cpuMsPerReading / paced.msPerReading);
     std::printf("messages shown: %d\n", sink.count());
     return sink.count() == 0 ? 0 : 1;
 }

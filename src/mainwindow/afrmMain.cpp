@@ -56,6 +56,7 @@ afrmMain::afrmMain(QWidget* parent) : QMainWindow(parent)
     BuildSizeControls();
     BuildReadingControls();
     BuildMenuCommands();
+    BuildChartControls();
     RememberDesignLayout();
 }
 

@@ -97,6 +97,10 @@ public:
     void ShowFFTDisplay();
     void SizeAndPositionMainFormPicBoxesForMfgOr3GraphCal();
 
+    // Chart clicks: the a*, b* chart's gamut window, the flicker peak list's averaging.
+    void picCIE_Click();
+    void picPeakList_Click();
+
     // --- window size ---
     void RescaleMainFormToSizeFactor();
     void MakeMainFormWindowSmaller();
@@ -348,6 +352,7 @@ private:
     void BuildSizeControls();
     void BuildMenuCommands();
     void SetGammaTestModeAndShow_frmMeasGamma(const long& mode);
+    void BuildChartControls();
     void AccumTick();
     // Data folders and data files.
     void CreateMainFormDataFoldersIfMissing();

@@ -1,9 +1,14 @@
 // The chart panels beside the reading: which pictures the chart kind shows and where,
-// from the picture layout recorded at load, times the size factor. The drawing of the
-// charts is added with the chart Parts.
+// from the picture layout recorded at load, times the size factor; their backgrounds and
+// the clicks on them.
+#include "colour/modDrawCIE.h"
+#include "flicker/modFFT_run.h"
 #include "link/FormMyMessageBox.h"
+#include "link/modParse_xyy.h"
 #include "link/modSliderCalc.h"
 #include "mainwindow/afrmMain.h"
+#include "platform/Controls.h"
+#include "platform/PictureBox.h"
 #include "platform/Twips.h"
 
 #include <cmath>
@@ -52,8 +57,81 @@ void afrmMain::SizeAndPositionMainFormPicBoxesForMfgOr3GraphCal()
         default: break;
         }
         LayoutSpecSliders();
-        picCIE->setProperty("AutoRedraw", true);
+        picCIE->SetAutoRedraw(true);
+        RedrawCIE_big_or_magnified_graph();
+        if (!gbooContinuousMeasure)
+            MatrixMultiplyAndPrintxyYToScreen();
     } catch (...) {
         ShowText("error in subroutine SizeAndPositionMainFormPicBoxesForMfgOr3GraphCal", vbOKOnly);
     }
 }
+
+void afrmMain::BuildChartControls()
+{
+    OnClick(picCIE, [this] { picCIE_Click(); });
+    OnClick(picPeakList, [this] { picPeakList_Click(); });
+}
+
+void afrmMain::RedrawCIE_big_or_magnified_graph()
+{
+    gbooSavingCIEPictureToBmp = false;
+    if (geGraphMode == 3)
+        txtPassNoPass->hide();   // no room beside three charts
+    else if (gbooShowOKwindow)
+        txtPassNoPass->show();
+    switch (geGraphMode) {
+    case 0: LayoutSpecSliders(); break;
+    case 1: Draw_picCIE_Background(kMainChart); break;
+    case 2: Draw_pic_CIE_Magnified_Background(); break;
+    case 3:
+        Draw_picCIE_Background(kMainChart);
+        Draw_pic_CIE_Magnified_Background();
+        LayoutSpecSliders();
+        break;
+    default: break;
+    }
+}
+
+namespace {
+void ChartChosen(afrmMain& f, long mode)
+{
+    geGraphMode = mode;
+    if (!gbooMainFormLoaded)
+        return;
+    f.SizeAndPositionMainFormPicBoxesForMfgOr3GraphCal();
+    if (!gbooContinuousMeasure)
+        f.MatrixMultiplyAndPrintxyYToScreen();
+}
+} // namespace
+
+void afrmMain::btn_CIE_BarChart_Click() { ChartChosen(*this, 0); }
+void afrmMain::btn_CIE_BigChart_Click() { ChartChosen(*this, 1); }
+void afrmMain::btn_CIE_MagnifiedChart_Click() { ChartChosen(*this, 2); }
+void afrmMain::btnCIE_ThreeChart_Click() { ChartChosen(*this, 3); }
+
+void afrmMain::ForceBigChartAndHideOtherChartButtons()
+{
+    if (!btn_CIE_BigChart->isChecked()) {
+        btn_CIE_BigChart->setChecked(true);
+        btn_CIE_BigChart_Click();
+    }
+    for (QWidget* b : {btn_CIE_MagnifiedChart, btn_CIE_BarChart, btnCIE_ThreeChart})
+        b->hide();
+}
+
+void afrmMain::ShowAllChartButtons()
+{
+    for (QWidget* b : {btn_CIE_BigChart, btn_CIE_MagnifiedChart, btn_CIE_BarChart, btnCIE_ThreeChart})
+        b->show();
+}
+
+void afrmMain::picCIE_Click()
+{
+    if (geCurrentCIExy_uv_ab_graph_mode != 2)
+        return;
+    if (!gbooContinuousMeasure)
+        RunMeasure();
+    // The L*a*b* gamut window opens here once it exists.
+}
+
+void afrmMain::picPeakList_Click() { gintPP_FlickerAverageCount = 0; }

@@ -1,0 +1,80 @@
+#include "platform/Printer.h"
+
+#include "platform/DataRoot.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+PicturePrinter::PicturePrinter() = default;
+
+PicturePrinter::~PicturePrinter() { EndPainting(); }
+
+QString PicturePrinter::PdfFallbackPath() { return DataPath("Printouts/printout.pdf"); }
+
+QPrinter& PicturePrinter::Ready()
+{
+    if (!m_printer) {
+        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        if (QPrinterInfo::availablePrinters().isEmpty()) {
+            const QString path = PdfFallbackPath();
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            m_printer->setOutputFormat(QPrinter::PdfFormat);
+            m_printer->setOutputFileName(path);
+        }
+    }
+    return *m_printer;
+}
+
+QPaintDevice* PicturePrinter::Device() { return &Ready(); }
+
+double PicturePrinter::PixelsPerUnit() const
+{
+    return const_cast<PicturePrinter*>(this)->Ready().resolution() / 1440.0;
+}
+
+double PicturePrinter::ScaleWidth() const
+{
+    auto& p = const_cast<PicturePrinter*>(this)->Ready();
+    return p.pageLayout().paintRect(QPageLayout::Inch).width() * 1440.0;
+}
+
+double PicturePrinter::ScaleHeight() const
+{
+    auto& p = const_cast<PicturePrinter*>(this)->Ready();
+    return p.pageLayout().paintRect(QPageLayout::Inch).height() * 1440.0;
+}
+
+double PicturePrinter::PageWidth() const
+{
+    auto& p = const_cast<PicturePrinter*>(this)->Ready();
+    return p.pageLayout().fullRect(QPageLayout::Inch).width() * 1440.0;
+}
+
+double PicturePrinter::PrintableWidth() const { return ScaleWidth(); }
+
+void PicturePrinter::NewPage()
+{
+    Painter();   // a page must be open before it can be turned
+    m_printer->newPage();
+    CurrentX = CurrentY = 0;
+}
+
+void PicturePrinter::EndDoc()
+{
+    EndPainting();
+    m_printer.reset();
+}
+
+QString PicturePrinter::Destination() const
+{
+    auto& p = const_cast<PicturePrinter*>(this)->Ready();
+    return p.outputFileName().isEmpty() ? p.printerName() : p.outputFileName();
+}
+
+PicturePrinter& Printer()
+{
+    static PicturePrinter printer;
+    return printer;
+}

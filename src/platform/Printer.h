@@ -1,0 +1,40 @@
+#pragma once
+// The printer as a drawing surface, in picture units (twips) like a picture. With no
+// printer set up on this machine the pages go to a PDF file under the data root.
+#include "platform/PictureBox.h"
+
+#include <QString>
+#include <memory>
+
+class QPrinter;
+
+class PicturePrinter : public PictureSurface {
+public:
+    PicturePrinter();
+    ~PicturePrinter() override;
+
+    double ScaleWidth() const override;
+    double ScaleHeight() const override;
+    // Page measures in picture units: the whole sheet and its printable part.
+    double PageWidth() const;
+    double PrintableWidth() const;
+    void NewPage();
+    // Ends the document and sends it; the next drawing starts a new one.
+    void EndDoc();
+    // Where the document went: the printer's name, or the PDF file's path.
+    QString Destination() const;
+
+    // The PDF file used when no printer is set up.
+    static QString PdfFallbackPath();
+
+protected:
+    QPaintDevice* Device() override;
+    double PixelsPerUnit() const override;
+
+private:
+    QPrinter& Ready();
+    std::unique_ptr<QPrinter> m_printer;
+};
+
+// The one printer object of the program.
+PicturePrinter& Printer();

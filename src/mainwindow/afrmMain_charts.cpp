@@ -1,6 +1,7 @@
 // The chart panels beside the reading: which pictures the chart kind shows and where,
 // from the picture layout recorded at load, times the size factor; their backgrounds and
 // the clicks on them.
+#include "colour/FormLabGamut.h"
 #include "colour/modDrawCIE.h"
 #include "flicker/modFFT_run.h"
 #include "link/FormMyMessageBox.h"
@@ -131,7 +132,7 @@ void afrmMain::picCIE_Click()
         return;
     if (!gbooContinuousMeasure)
         RunMeasure();
-    // The L*a*b* gamut window opens here once it exists.
+    FormLabGamut::ShowModal();
 }
 
 void afrmMain::picPeakList_Click() { gintPP_FlickerAverageCount = 0; }

@@ -122,6 +122,30 @@ private slots:
         QVERIFY(!f().btnCIE_ThreeChart->isHidden());
     }
 
+    void clickOnTheChart_data()
+    {
+        QTest::addColumn<long>("chart");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("x, y: nothing") << 0L << false;
+        QTest::newRow("a*, b*: measures and opens the gamut window") << 2L << true;
+    }
+    void clickOnTheChart()
+    {
+        QFETCH(long, chart);
+        QFETCH(bool, opens);
+        geCurrentCIExy_uv_ab_graph_mode = chart;
+        bool opened = false;
+        if (opens)
+            OnNextModal([&](QWidget* w) {
+                opened = w->objectName() == "FormLabGamut";
+                w->close();
+            });
+        QTest::mouseClick(f().picCIE, Qt::LeftButton);
+        QCOMPARE(opened, opens);
+        QCOMPARE(gbooContinuousMeasure, opens);
+        f().TurnOffMeasurementProcess();
+    }
+
     void liveDotOnTheBigChart()
     {
         ScriptedMessageSink sink;

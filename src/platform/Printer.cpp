@@ -13,7 +13,7 @@ PicturePrinter::~PicturePrinter() { EndPainting(); }
 
 QString PicturePrinter::PdfFallbackPath() { return DataPath("Printouts/printout.pdf"); }
 
-QPrinter& PicturePrinter::Ready()
+QPrinter& PicturePrinter::Ready() const
 {
     if (!m_printer) {
         m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
@@ -31,24 +31,24 @@ QPaintDevice* PicturePrinter::Device() { return &Ready(); }
 
 double PicturePrinter::PixelsPerUnit() const
 {
-    return const_cast<PicturePrinter*>(this)->Ready().resolution() / 1440.0;
+    return Ready().resolution() / 1440.0;
 }
 
 double PicturePrinter::ScaleWidth() const
 {
-    auto& p = const_cast<PicturePrinter*>(this)->Ready();
+    const QPrinter& p = Ready();
     return p.pageLayout().paintRect(QPageLayout::Inch).width() * 1440.0;
 }
 
 double PicturePrinter::ScaleHeight() const
 {
-    auto& p = const_cast<PicturePrinter*>(this)->Ready();
+    const QPrinter& p = Ready();
     return p.pageLayout().paintRect(QPageLayout::Inch).height() * 1440.0;
 }
 
 double PicturePrinter::PageWidth() const
 {
-    auto& p = const_cast<PicturePrinter*>(this)->Ready();
+    const QPrinter& p = Ready();
     return p.pageLayout().fullRect(QPageLayout::Inch).width() * 1440.0;
 }
 
@@ -69,7 +69,7 @@ void PicturePrinter::EndDoc()
 
 QString PicturePrinter::Destination() const
 {
-    auto& p = const_cast<PicturePrinter*>(this)->Ready();
+    const QPrinter& p = Ready();
     return p.outputFileName().isEmpty() ? p.printerName() : p.outputFileName();
 }
 

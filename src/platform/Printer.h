@@ -32,8 +32,9 @@ protected:
     double PixelsPerUnit() const override;
 
 private:
-    QPrinter& Ready();
-    std::unique_ptr<QPrinter> m_printer;
+    // The printer of the current document, set up on first use.
+    QPrinter& Ready() const;
+    mutable std::unique_ptr<QPrinter> m_printer;
 };
 
 // The one printer object of the program.

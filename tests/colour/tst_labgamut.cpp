@@ -37,6 +37,9 @@ private slots:
         gbooStartupStringReceived = true;
         gbooMatrixLoaded = true;
         gbooContinuousMeasure = false;
+        // The window draws on the a*, b* chart, which the L*a*b* view maps.
+        geViewMode = 5;
+        geCurrentCIExy_uv_ab_graph_mode = 2;
     }
 
     void controlsAndCaptions()

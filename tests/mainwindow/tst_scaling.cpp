@@ -329,10 +329,12 @@ private slots:
     {
         QTest::addColumn<long>("graphMode");
         QTest::addColumn<long>("sliderLayouts");
-        QTest::newRow("bars") << 0L << 1L;
+        // The chart layout places the sliders, and its redraw lays them out again with the
+        // bars; the pass lays them out once more for a single chart.
+        QTest::newRow("bars") << 0L << 2L;
         QTest::newRow("big chart") << 1L << 2L;
         QTest::newRow("magnified") << 2L << 2L;
-        QTest::newRow("three charts") << 3L << 1L;
+        QTest::newRow("three charts") << 3L << 2L;
     }
     void handOversRunInTheirPlaces()
     {

@@ -21,6 +21,7 @@ void SetD65Spec()
 {
     gdouCurrentlyUsedWhiteSpec = {0, 95.05, 100, 108.91, 0.01, 10};
     gC = gdouCurrentlyUsedWhiteSpec;
+    MainForm().Calculate_xy_uv_global_spec_values_after_gC_loaded();
 }
 
 bool ChartHasColour(PictureImage& pic, const QColor& c)
@@ -112,13 +113,13 @@ private slots:
     void labChartForcesTheBigChart()
     {
         f().btnCIE_ThreeChart->click();
-        f().ForceBigChartAndHideOtherChartButtons();
+        f().opt_Lab->click();
         QCOMPARE(geGraphMode, 1L);
         QVERIFY(f().btn_CIE_BigChart->isChecked());
         for (QWidget* b : {(QWidget*)f().btn_CIE_MagnifiedChart, (QWidget*)f().btn_CIE_BarChart,
                            (QWidget*)f().btnCIE_ThreeChart})
             QVERIFY(b->isHidden());
-        f().ShowAllChartButtons();
+        f().opt_xyY->click();
         QVERIFY(!f().btnCIE_ThreeChart->isHidden());
     }
 

@@ -151,13 +151,3 @@ FlickerGraphFrame PrepareFlickerSpectrum()
         SpectrumToDB(half);
     return frame;
 }
-
-void DrawFFTGraph()
-{
-    try {
-        PrepareFlickerSpectrum();
-    } catch (...) {
-        ShowText("error in subroutine DrawFFTGraph", vbOKOnly);
-        MainForm().TurnOffMeasurementProcess();
-    }
-}

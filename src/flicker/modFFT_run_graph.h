@@ -3,6 +3,7 @@
 // what the user reads off each flicker frame of the main head.
 #include <QString>
 #include <QStringList>
+#include <QVector>
 #include <array>
 
 #include "flicker/modFFT_run.h"
@@ -31,12 +32,22 @@ inline std::array<int, 4> gintTopFlickerPeakHz{};       // 0 when no peak
 inline std::array<QString, 4> gstrTopFlickerPeakText{};
 inline bool gbooFlickerPass = true;
 
-// One frame's numbers, worked out before anything is drawn.
+// A text as printed on the graph: where, in which colour and weight.
+struct FlickerGraphText {
+    QString text;
+    double x = 0, y = 0;   // picture units
+    long colour = 0;       // Windows RGB
+    bool bold = false;
+};
+using FlickerGraphTexts = QVector<FlickerGraphText>;
+
+// One frame's numbers, worked out before anything is drawn, and what was printed.
 struct FlickerGraphFrame {
     int lastBin = 100;          // L: bins 2..L + 1 are drawn across the graph
     double dcLevel = 0;         // D: the DC magnitude per 256 samples, before normalising
     bool curveDrawable = true;  // false for an overlay curve whose bin 1 is 0
     QStringList integrated;     // the integrated-flicker list, when chosen
+    FlickerGraphTexts texts;    // the graph's texts, grid labels included, in drawing order
 };
 
 // Steps of DrawFFTGraph that only compute: copies head 0's magnitudes, normalises them,
@@ -46,12 +57,22 @@ FlickerGraphFrame PrepareFlickerSpectrum();
 // gstrIntegratedFlickerData.
 QStringList IntegratedFlickerList(int lastBin);
 
-// DrawFFTGraph (declared with the stream) draws on the main window's pictures.
-void DrawFFTGraphOn(PictureSurface& graph, PictureSurface& peakList);
+// DrawFFTGraph (declared with the stream) draws on the main window's pictures; this is
+// its drawing on any surface (screen, image, printer), P taken as set.
+FlickerGraphFrame DrawFFTGraphOn(PictureSurface& graph, PictureSurface& peakList);
 void PrintFlickerGraphTitle(PictureSurface& graph, const QString& text);
-void DrawFFT_or_Signal_GraphGrid(PictureSurface& graph);
+// The grid and its labels, the limit line and the signal view's marks; returns the labels.
+FlickerGraphTexts DrawFFT_or_Signal_GraphGrid(PictureSurface& graph);
 // Height of the limit line in the current view, in picture units.
 double FlickerLimitLineY();
+// P as the graph uses it: never 0.
+double FlickerPercentFullScale();
+// The shortest text of v, after a blank when v is not negative: " 80", "-20".
+QString BlankSigned(double v);
+// Text at a place of a picture, the print position left after it.
+void PrintOnPicture(PictureSurface& pic, double x, double y, const QString& text);
+// The graph's font size: the design size of picFFT's font times the size factor.
+int FlickerGraphFontSize();
 
 struct FlickerPeak {
     double value = -100;  // display unit
@@ -70,4 +91,7 @@ struct FlickerPeakReport {
 };
 // The peak report's numbers: fills the results above and judges the highest peak.
 FlickerPeakReport MakeFlickerPeakReport();
-void PrintMaxDBOn(PictureSurface& peakList);
+// The report printed on the peak list, its verdict in green or red.
+FlickerPeakReport PrintMaxDBOn(PictureSurface& peakList);
+
+inline constexpr long kFlickerBlack = 0, kFlickerRed = 0x0000FF, kFlickerGreen = 0x008000;

@@ -4,6 +4,7 @@
 #include "flicker/modFFTcal.h"
 #include "link/FormMyMessageBox.h"
 #include "mainwindow/afrmMain.h"
+#include "platform/PictureBox.h"
 
 #include <QPushButton>
 #include <QRadioButton>
@@ -115,6 +116,7 @@ void StopFFTandShowFFTWindow()
     gbooFlickerRunning = false;
     f.HideColorMeasurementDisplay();
     f.ShowFFTDisplay();
+    f.picPeakList->Pic().Cls();
     InitFlickerGraphGeometry();
 }
 
@@ -134,8 +136,7 @@ bool IsFFTCorrectionArrayLoaded()
     return false;
 }
 
-// The flicker view's handlers and drawing come with it.
-void PrintOnFlickerGraph(double, double, const QString&) {}
+// The flicker view's handlers come with it.
 void btnMainFFT_speed_Click(int) {}
 void btnMainFFT_SmoothingOn_Click() {}
 void btnMainFFT_SmoothingOff_Click() {}

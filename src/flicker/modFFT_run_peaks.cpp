@@ -4,6 +4,8 @@
 
 #include "link/FormMyMessageBox.h"
 #include "link/modWhiteSpec.h"
+#include "mainwindow/afrmMain.h"
+#include "platform/PictureBox.h"
 
 #include <cmath>
 #include <utility>
@@ -93,10 +95,29 @@ FlickerPeakReport MakeFlickerPeakReport()
     return report;
 }
 
+FlickerPeakReport PrintMaxDBOn(PictureSurface& peakList)
+{
+    const FlickerPeakReport report = MakeFlickerPeakReport();
+    peakList.Cls();
+    peakList.ForeColor = kFlickerBlack;
+    peakList.Print(report.heading);
+    for (const QString& line : report.lines)
+        peakList.Print(line);
+    if (report.judged) {
+        const double size = peakList.FontSize();
+        peakList.SetFontSize(int(1.3 * size));
+        peakList.ForeColor = report.pass ? kFlickerGreen : kFlickerRed;
+        peakList.Print(report.pass ? "       PASS" : "    NO PASS");
+        peakList.ForeColor = kFlickerBlack;
+        peakList.SetFontSize(size);
+    }
+    return report;
+}
+
 void PrintMaxDB()
 {
     try {
-        MakeFlickerPeakReport();
+        PrintMaxDBOn(MainForm().picPeakList->Pic());
     } catch (...) {
         ShowText("error in sub PrintMaxDB", vbOKOnly);
     }

@@ -12,6 +12,7 @@
 #include "patterns/FormPatGenControl.h"
 #include "patterns/frmMeasPanel.h"
 #include "platform/Controls.h"
+#include "platform/PictureBox.h"
 #include "qc/frmMultiPointMeasure.h"
 
 #include <QAction>
@@ -19,10 +20,21 @@
 
 void afrmMain::GetTempWhiteFromFile() {}
 void afrmMain::AverageReadingIntoTemporaryWhiteSpec() {}
-// The flicker view's controls come with the flicker controls; so far the menu item that
-// follows the view.
-void afrmMain::HideFFTDisplay() { mnuSaveEntireFlickerFile->setVisible(false); }
-void afrmMain::ShowFFTDisplay() { mnuSaveEntireFlickerFile->setVisible(true); }
+// The flicker view's controls come with the flicker controls; so far the graph, the peak
+// list and the menu item that follow the view.
+void afrmMain::HideFFTDisplay()
+{
+    mnuSaveEntireFlickerFile->setVisible(false);
+    picFFT->hide();
+    picPeakList->hide();
+}
+void afrmMain::ShowFFTDisplay()
+{
+    mnuSaveEntireFlickerFile->setVisible(true);
+    picFFT->Pic().Cls();
+    picFFT->show();
+    picPeakList->show();
+}
 
 void UpdateSpecSliderMarkers() {}
 void CalcAndDrawSpecSliders() {}

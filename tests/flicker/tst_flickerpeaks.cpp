@@ -5,11 +5,30 @@
 #include "link/modPublicVariables.h"
 #include "mainwindow/afrmMain.h"
 #include "platform/MessageSink.h"
+#include "platform/PictureBox.h"
 #include "sim/SimHead.h"
 #include "support/TestSupport.h"
 
 #include <QPushButton>
 #include <QtTest>
+
+namespace {
+
+// Pixels of the picture that are clearly of one hue: green or red text of the verdict.
+int CountHue(const QImage& img, bool green)
+{
+    int count = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            const int main = green ? c.green() : c.red();
+            const int other = green ? std::max(c.red(), c.blue()) : std::max(c.green(), c.blue());
+            count += main >= 100 && other < main / 2;
+        }
+    return count;
+}
+
+} // namespace
 
 class TestFlickerPeaks : public QObject {
     Q_OBJECT
@@ -103,6 +122,13 @@ private slots:
             QVERIFY2(gdouTopFlickerPeak[3] < -70, qPrintable(gstrTopFlickerPeakText[3]));
         }
         QCOMPARE(gbooFlickerPass, pass);
+
+        // On screen: the graph and the peak list, its verdict in green or red.
+        QVERIFY(!f().picFFT->isHidden());
+        QVERIFY(!f().picPeakList->isHidden());
+        const QImage list = f().picPeakList->Pic().Image();
+        QCOMPARE(CountHue(list, true) > 0, pass);
+        QCOMPARE(CountHue(list, false) > 0, !pass);
     }
 
     void aLineAtOneHundredHertzIsNotReported()

@@ -1,0 +1,132 @@
+// The flicker graph's grid: horizontal lines with percent or dB labels, vertical lines
+// with frequency or time labels, the maximum-flicker limit line and, for the raw
+// signal, its saturation line and level labels.
+#include "flicker/modFFT_run_graph.h"
+
+#include "link/FormMyMessageBox.h"
+#include "link/modWhiteSpec.h"
+#include "mainwindow/afrmMain_reading.h"
+#include "platform/PictureBox.h"
+
+#include <QLocale>
+#include <cmath>
+
+namespace {
+
+constexpr double kTopCount = 65520;   // the highest raw count the head reports
+
+// A number below 1 without its leading zero: ".0125".
+QString WithoutLeadingZero(const QString& text) { return text.startsWith('0') ? text.mid(1) : text; }
+
+// The time label of grid line i in the signal view and how far left of the line it
+// starts; false when the window length has none.
+bool SignalTimeLabel(int i, int n, QString& text, double& shift)
+{
+    const double t = i / 100.0 * n / 256;
+    switch (n) {
+    case 512:
+    case 256: text = Regional(t, 1); shift = 150; return true;
+    case 128: text = WithoutLeadingZero(Regional(t, 2)); shift = 150; return true;
+    case 64: text = WithoutLeadingZero(Regional(t, 3)); shift = 190; return true;
+    case 32: text = WithoutLeadingZero(Regional(t, 4)); shift = 220; return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
+double FlickerPercentFullScale() { return gdouFFT_PercentFullScale != 0 ? gdouFFT_PercentFullScale : 1; }
+
+QString BlankSigned(double v)
+{
+    const QString text = QString::number(v, 'g', QLocale::FloatingPointShortest);
+    return v < 0 ? text : ' ' + text;
+}
+
+double FlickerLimitLineY()
+{
+    const double top = glngFFT_GraphTop, h = glngFFT_GraphHeight;
+    const double a = gintFlickerAmplitudeFactor;
+    double limit = gdouMaxFlickerValue;
+    if (geFFT_DisplayMode == 1) {
+        // A percent limit of 0 or less has no dB value; it is taken as the least there is.
+        if (gbooMaxFlickerPercentMode)
+            limit = 20 * std::log10(std::max(limit, 0.0001) / 100 / a);
+        return top + h / 6 - h * limit / 6 / 20;
+    }
+    if (!gbooMaxFlickerPercentMode)
+        limit = 100 * a * std::pow(10.0, limit / 20);
+    return top + 5 * h / 6 - (limit / 10 * h * 5) / (FlickerPercentFullScale() * 3 / 5);
+}
+
+FlickerGraphTexts DrawFFT_or_Signal_GraphGrid(PictureSurface& g)
+{
+    FlickerGraphTexts labels;
+    auto label = [&g, &labels](double x, double y, const QString& text) {
+        PrintOnPicture(g, x, y, text);
+        labels.append({text, x, y, g.ForeColor, g.FontBold()});
+    };
+    try {
+        const double left = glngFFT_GraphLeft, top = glngFFT_GraphTop, right = glngFFT_GraphRight,
+                     h = glngFFT_GraphHeight;
+        const long view = geFFT_DisplayMode;
+        const int n = FlickerWindowSize();
+        const double p = FlickerPercentFullScale();
+
+        double s = gdouFFT_GraphYScale;
+        if (view == 2) {
+            s = 0.8 * h / 60000;
+            gdouFFT_GraphYScale = s;
+            const double y = top + h - s * kTopCount - 100;
+            g.Line(left, y, right, y, kFlickerRed);
+        }
+        if (view == 1)
+            label(left - 300, top + 2 * h / 120, "dB");
+
+        if (gbooShowFlickerOKNoPass && geFFT_GraphOverlay != 1 && view != 2) {
+            const double y = FlickerLimitLineY();
+            const int width = g.DrawWidth;
+            g.DrawWidth = 4 * width;
+            for (int i = 0; i <= 18; ++i)
+                g.Line(left + right * i / 20.0, y, left + right * (i / 20.0 + 1.0 / 40), y);
+            g.DrawWidth = width;
+        }
+
+        for (int j = 0; j <= 4; ++j) {
+            const double y = top + h * (j + 1) / 6;
+            g.Line(left, y, right, y);
+            if (view == 1)
+                label(left - 300, y - 80, QString::number(-20 * j));
+            else if (view == 0 && !gbooFFTcalModeRunning)
+                label(left - 300, y - 80, BlankSigned((4 - j) * p / 5) + "%");
+            else if (view == 0)
+                label(left - 450, y - 80, BlankSigned(100 - 25 * j) + "%");
+        }
+
+        if (view == 2) {
+            label(left - 200, top + h - 80, "0");
+            label(left - 200, top - 80, "nits");
+            label(left - 300, top + h - gdouFlickerAverageCount * s * 1.06 - 90, Regional(gsin_cor_L, 2));
+        }
+
+        const int span = gintFFT_GraphSpanUnits > 0 ? gintFFT_GraphSpanUnits : 100;
+        for (int i = 10; i <= span; i += 10) {
+            const double x = std::rint(left + i * (right - left) / span);
+            g.Line(x, top, x, top + h);
+            const double y = top + h + 50;
+            if (i == 100) {
+                label(x - 150 * gsinSizeFactor, y, gvarFFT_NoPeakList ? "S" : "Hz");
+            } else if (!gvarFFT_NoPeakList) {
+                label(x - 150 * gsinSizeFactor, y, BlankSigned(i));
+            } else {
+                QString text;
+                double shift = 0;
+                if (SignalTimeLabel(i, n, text, shift))
+                    label(x - shift, y, text);
+            }
+        }
+    } catch (...) {
+        ShowText("error in sub DrawFFT_or_Signal_GraphGrid", vbOKOnly);
+    }
+    return labels;
+}

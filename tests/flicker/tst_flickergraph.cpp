@@ -7,6 +7,7 @@
 #include "mainwindow/afrmMain_reading.h"
 #include "platform/MessageSink.h"
 #include "platform/PictureBox.h"
+#include "platform/Printer.h"
 #include "support/TestSupport.h"
 
 #include <QComboBox>
@@ -424,6 +425,20 @@ private slots:
             QCOMPARE(frame.integrated[3], i >= 3 && i <= 12 ? QString("% pk: 0.500") : QString("% pk: 0.100"));
         }
         QVERIFY(gstrIntegratedFlickerData.endsWith("%^2 pk: 0.010\t10\t"));
+    }
+
+    // The same drawing goes to the printer (a PDF file when no printer is set up).
+    void graphPrints()
+    {
+        ScriptedMessageSink sink;
+        Magnitudes(5e6, {{51, 0.05}});
+        const FlickerGraphFrame frame = DrawFFTGraphOn(Printer(), list);
+        const QString to = Printer().Destination();
+        Printer().EndDoc();
+        QVERIFY(Find(frame.texts, "Hz"));
+        QCOMPARE(to, PicturePrinter::PdfFallbackPath());
+        QVERIFY(QFileInfo(to).size() > 1000);
+        QCOMPARE(sink.count(), 0);
     }
 
     // --- through the main window ---

@@ -1,7 +1,9 @@
-// Factory mode of the main window: its factory menu items and diagnostic boxes.
+// Factory mode of the main window: its factory menu items and diagnostic boxes, and the
+// word in the Kelvin calculator's x box that switches it.
 #include "colour/frmKelvinCalculator.h"
 
 #include "mainwindow/afrmMain.h"
+#include "platform/SettingsStore.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -18,4 +20,16 @@ void SetFactoryMenusVisible(bool visible)
         item->setVisible(visible);
     f.FactoryCommReply->setVisible(visible);
     f.TextErrByte->setVisible(visible);
+}
+
+bool frmKelvinCalculator::CheckHiddenCommandWord()
+{
+    const QString word = txt_x->text();
+    const bool on = word == QLatin1String("mirodu");
+    if (!on && word != QLatin1String("0"))
+        return false;
+    SetFactoryMenusVisible(on);
+    SaveSetting("Settings", "menuItemSpecialTestFactoryCal_visible", BoolText(on));
+    // Switching off goes on as a conversion of the x box.
+    return on;
 }

@@ -326,3 +326,23 @@ void Get_uvp_OfSpectralLocus_nm(double nm, double& u, double& v)
     u = L[lo][0] + f * (L[lo + 1][0] - L[lo][0]);
     v = L[lo][1] + f * (L[lo + 1][1] - L[lo][1]);
 }
+
+double LabCubeRoot(double t) { return t > 0.008856 ? std::cbrt(t) : 7.787 * t + 16.0 / 116.0; }
+
+void Convert_ab_to_LHc(double a, double b, double& H, double& c)
+{
+    constexpr double kPi = 3.14159265358979;
+    c = std::hypot(a, b);
+    H = std::atan2(b, a) * 180 / kPi;
+    if (H < 0)
+        H += 360;
+    if (H >= 360 || H == 0)
+        H = 0;   // also turns -0 into 0
+}
+
+void Convert_LHc_to_ab(double H, double c, double& a, double& b)
+{
+    constexpr double kPi = 3.14159265358979;
+    a = c * std::cos(H * kPi / 180);
+    b = c * std::sin(H * kPi / 180);
+}

@@ -36,6 +36,14 @@ inline std::array<double, 4> gNTSC_D65_RGB{};
 inline double gdouL_star = 0;
 inline double gdou_a_star = 0;
 inline double gdou_b_star = 0;
+// The cube-root rule of L*a*b* for a ratio t to the white: the cube root above 0.008856,
+// the straight line 7.787 t + 16/116 below.
+double LabCubeRoot(double t);
+// Hue H in degrees on the full circle (0 up to 360, 0 on the positive a* axis and for the
+// white itself) and chroma c of an a*, b* pair; and back.
+void Convert_ab_to_LHc(double a, double b, double& H, double& c);
+void Convert_LHc_to_ab(double H, double c, double& a, double& b);
+
 // Results of Calc_DominantWavelength_nm_duv.
 inline short gintDominantWavelength_nm = 0;
 inline double gdouDominantWavelength_duv = 0;

@@ -278,7 +278,7 @@ void afrmMain::SetNits_fL_to_fL(bool fL)
 
 void afrmMain::CubeRootForLab(double& t, double& result)
 {
-    result = t > 0.008856 ? std::cbrt(t) : 7.787 * t + 16.0 / 116.0;
+    result = LabCubeRoot(t);
 }
 
 void afrmMain::ConvertXYZ_to_Lab(double& X, double& Y, double& Z)
@@ -301,14 +301,7 @@ void afrmMain::ConvertXYZ_to_Lab_and_LHc(double& X, double& Y, double& Z)
 {
     ConvertXYZ_to_Lab(X, Y, Z);
     gdouLHc_L = gdouL_star;
-    gdouLHc_c = std::hypot(gdou_a_star, gdou_b_star);
-    // The hue is the full-circle angle, 0 up to 360 degrees, on either axis too.
-    double H = std::atan2(gdou_b_star, gdou_a_star) * 180 / 3.14159265358979;
-    if (H < 0)
-        H += 360;
-    if (H >= 360 || H == 0)
-        H = 0;   // also turns -0 into 0
-    gdouLHc_H = H;
+    Convert_ab_to_LHc(gdou_a_star, gdou_b_star, gdouLHc_H, gdouLHc_c);
     if (!std::isfinite(gdouLHc_c) || !std::isfinite(gdouLHc_H))
         gdouLHc_L = gdouLHc_H = gdouLHc_c = 0;
 }

@@ -9,6 +9,7 @@
 #include "platform/MessageSink.h"
 #include "platform/PictureBox.h"
 #include "platform/Printer.h"
+#include "support/PictureProbe.h"
 #include "support/TestSupport.h"
 
 #include <QFileInfo>
@@ -27,17 +28,6 @@ QColor PixelAt(PictureImage& pic, double x, double y)
     return QColor(pic.Image().pixel(int(x / PictureImage::kUnitsPerPixel), int(y / PictureImage::kUnitsPerPixel)));
 }
 
-// Some pixel within two of the picture point has the colour.
-bool NearPixel(PictureImage& pic, double x, double y, const QColor& c)
-{
-    const QImage& img = pic.Image();
-    const int px = int(x / PictureImage::kUnitsPerPixel), py = int(y / PictureImage::kUnitsPerPixel);
-    for (int dy = -2; dy <= 2; ++dy)
-        for (int dx = -2; dx <= 2; ++dx)
-            if (img.rect().contains(px + dx, py + dy) && QColor(img.pixel(px + dx, py + dy)) == c)
-                return true;
-    return false;
-}
 
 int CountInColumn(PictureImage& pic, double xFraction, const QColor& c)
 {

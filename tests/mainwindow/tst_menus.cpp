@@ -340,7 +340,7 @@ private slots:
         row("mnuMonochromatorScan", "Monochromator Scan", M, true);
         row("mnuViewFilterCIE", "Graph showing measurement of this Colorimeter's CIE Filters", M, false);
         row("mnuShowCalibrationHeaterControl", "Form Cal Heater and OL462 Control", M, false);
-        row("mnuKelvinCalculator", "Degrees Kelvin Calculator", M, false);
+        row("mnuKelvinCalculator", "frmKelvinCalculator", M, false);
         row("mnuSimpleTestPanel", "Test Panel", L, false, "geMeasPanelTestMode", 2);
         row("mnuPatternWindow", "PC Video2 Pattern Generator", L, false);
         row("mnuSinglePointDataLogging", "Single Point Data Logging", L, false);
@@ -372,11 +372,11 @@ private slots:
         StartMeasuring();
         SentinelGlobals();
         const QByteArray name = trigger.toLatin1();
+        // Windows of this version open for real; the watcher notes the others.
+        if (window.startsWith("frm"))
+            NoteAndCloseNextModal();
         if (auto* button = f().findChild<QPushButton*>(trigger)) {
             button->setEnabled(true);  // as after the start-up pause
-            const bool realWindow = trigger == "btnSetCalFileZeroWhiteSpec";
-            if (realWindow)
-                NoteAndCloseNextModal();
             button->click();
         } else if (auto* label = f().findChild<QLabel*>(trigger)) {
             QTest::mouseClick(label, Qt::LeftButton);

@@ -85,10 +85,7 @@ int main(int argc, char** argv)
 
     // picFFT and picPeakList at their design size, inside their borders.
     PictureImage graph(382, 294), peakList(251, 102);
-    glngFFT_GraphLeft = 300;
-    glngFFT_GraphTop = 300;
-    glngFFT_GraphRight = long(graph.ScaleWidth()) - 100;
-    glngFFT_GraphHeight = long(graph.ScaleHeight()) - 600;
+    SetFlickerGraphGeometry(graph.ScaleWidth(), graph.ScaleHeight(), FlickerScaleLabelWidth(QFont()));
     gdouFFT_PercentFullScale = 100;
 
     auto spectrum = [] {

@@ -4,13 +4,17 @@
 #include "flicker/modEIAJ_initialize.h"
 #include "flicker/modFFTcal.h"
 #include "flicker/modFFT_transform.h"
+#include "flicker/modFFT_run_graph.h"
 #include "link/FormMyMessageBox.h"
 #include "mainwindow/afrmMain.h"
 #include "link/modCommCode.h"
 #include "link/modParse_xyy.h"
+#include "mainwindow/afrmMain_settings.h"
 
 #include <QGroupBox>
 #include <QTimer>
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace {
@@ -56,13 +60,24 @@ int FlickerWindowSize()
     }
 }
 
+double FlickerGraphTextScale() { return std::max(gsinSizeFactor, 1.0); }
+
+void SetFlickerGraphGeometry(double widthTwips, double heightTwips, double labelWidth)
+{
+    // The margins hold the graph's texts, whose font grows with the window; the left one
+    // also takes the widest scale label.
+    const long margin = std::lround(300 * FlickerGraphTextScale());
+    glngFFT_GraphLeft = std::max(margin, long(std::ceil(labelWidth)) + 60);
+    glngFFT_GraphTop = margin;
+    glngFFT_GraphRight = long(widthTwips) - 100;
+    glngFFT_GraphHeight = long(heightTwips) - glngFFT_GraphTop - margin;
+}
+
 void InitFlickerGraphGeometry()
 {
     const QWidget* pic = MainForm().picFFT;
-    glngFFT_GraphLeft = 300;
-    glngFFT_GraphTop = 300;
-    glngFFT_GraphRight = long(pic->width()) * kTwipsPerPixel - 100;
-    glngFFT_GraphHeight = long(pic->height()) * kTwipsPerPixel - glngFFT_GraphTop - 300;
+    SetFlickerGraphGeometry(pic->width() * kTwipsPerPixel, pic->height() * kTwipsPerPixel,
+                            FlickerScaleLabelWidth(pic->font()));
     if (!gbooCalSignalInput)
         gbooFFTcalModeRunning = false;
     gbooUseFlickerCal = true;

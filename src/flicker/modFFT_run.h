@@ -48,6 +48,12 @@ inline int gintFFT_GraphLastBin = 101;
 int FlickerWindowSize();
 
 void InitFlickerGraphGeometry();
+// The graph's place inside a picture of the given size (picture units); the left margin
+// also takes a scale label of the given width.
+void SetFlickerGraphGeometry(double widthTwips, double heightTwips, double labelWidth);
+// How much the graph's margins and text offsets grow with the window: the size factor,
+// never below 1, so that the texts keep their room as the font grows.
+double FlickerGraphTextScale();
 // Stops the head, clears head 0's window and arms the wait timer for the next step.
 void ResetFFTDataAndScheduleRun();
 void RequestFlickerFrame();

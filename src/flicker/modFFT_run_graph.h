@@ -1,6 +1,7 @@
 #pragma once
 // The flicker graph, its grid and limit line, the flicker indices and the peak report:
 // what the user reads off each flicker frame of the main head.
+#include <QFont>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -38,6 +39,7 @@ struct FlickerGraphText {
     double x = 0, y = 0;   // picture units
     long colour = 0;       // Windows RGB
     bool bold = false;
+    double width = 0, height = 0;   // picture units, as printed
 };
 using FlickerGraphTexts = QVector<FlickerGraphText>;
 
@@ -73,6 +75,9 @@ QString BlankSigned(double v);
 void PrintOnPicture(PictureSurface& pic, double x, double y, const QString& text);
 // The graph's font size: the design size of picFFT's font times the size factor.
 int FlickerGraphFontSize();
+// Width in picture units of the widest scale label left of the graph, in the font's
+// family at the graph's font size.
+double FlickerScaleLabelWidth(const QFont& font);
 
 struct FlickerPeak {
     double value = -100;  // display unit

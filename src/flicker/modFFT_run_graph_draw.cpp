@@ -38,16 +38,21 @@ QString OverlayTitle()
 class GraphPrinter {
 public:
     GraphPrinter(PictureSurface& g, FlickerGraphTexts& log) : m_g(g), m_log(log) {}
+    // At its place, or as far right as the picture lets it end inside.
     void At(double x, double y, const QString& text)
     {
+        const double width = m_g.TextWidth(text);
+        x = std::min(x, m_g.ScaleWidth() - width);
         PrintOnPicture(m_g, x, y, text);
-        m_log.append({text, x, y, m_g.ForeColor, m_g.FontBold()});
+        m_log.append({text, x, y, m_g.ForeColor, m_g.FontBold(), width, m_g.TextHeight()});
     }
     void Title(const QString& text)
     {
         PrintFlickerGraphTitle(m_g, text);
+        m_g.SetFontBold(true);
         m_log.append({text, glngFFT_GraphLeft + 0.02 * glngFFT_GraphRight, glngFFT_GraphTop - 0.05 * glngFFT_GraphHeight,
-                      m_g.ForeColor, true});
+                      m_g.ForeColor, true, m_g.TextWidth(text), m_g.TextHeight()});
+        m_g.SetFontBold(false);
     }
     // Bold red; the colour stays red for what follows.
     void Warning(double x, double y, const QString& text)
@@ -62,6 +67,16 @@ private:
     PictureSurface& m_g;
     FlickerGraphTexts& m_log;
 };
+
+// True when the title, printed as a title, would reach x.
+bool TitleReaches(PictureSurface& g, const QString& title, double x)
+{
+    const bool bold = g.FontBold();
+    g.SetFontBold(true);
+    const double end = glngFFT_GraphLeft + 0.02 * glngFFT_GraphRight + g.TextWidth(title);
+    g.SetFontBold(bold);
+    return end + 2 * PictureImage::kUnitsPerPixel > x;
+}
 
 } // namespace
 
@@ -156,7 +171,12 @@ FlickerGraphFrame DrawFFTGraphOn(PictureSurface& g, PictureSurface& peakList)
         gdouFlickerAverageCount = sum / (n - 1);
     }
 
-    out.At(left + 0.6 * right, top - 0.05 * h, "Range" + BlankSigned(gintClmtrRange[0]) + " of 6");
+    // The range, unless a long overlay title (the damping curves of all ranges) runs into it.
+    const double rangeX = left + 0.6 * right;
+    const bool overlayTitle = (geFFT_GraphOverlay == 1 || geFFT_GraphOverlay == 2)
+        && (view == 1 || (view == 0 && !gvarFFT_NoPeakList));
+    if (!overlayTitle || !TitleReaches(g, OverlayTitle(), rangeX))
+        out.At(rangeX, top - 0.05 * h, "Range" + BlankSigned(gintClmtrRange[0]) + " of 6");
 
     if (giFlickerList == 1) {
         peakList.Cls();

@@ -9,6 +9,8 @@
 #include "platform/PictureBox.h"
 
 #include <QLocale>
+#include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -18,8 +20,10 @@ constexpr double kTopCount = 65520;   // the highest raw count the head reports
 // A number below 1 without its leading zero: ".0125".
 QString WithoutLeadingZero(const QString& text) { return text.startsWith('0') ? text.mid(1) : text; }
 
+constexpr double kLabelGap = 30;   // between a scale label and the graph's edge
+
 // The time label of grid line i in the signal view and how far left of the line it
-// starts; false when the window length has none.
+// starts (at size factor 1); false when the window length has none.
 bool SignalTimeLabel(int i, int n, QString& text, double& shift)
 {
     const double t = i / 100.0 * n / 256;
@@ -34,6 +38,17 @@ bool SignalTimeLabel(int i, int n, QString& text, double& shift)
 }
 
 } // namespace
+
+double FlickerScaleLabelWidth(const QFont& font)
+{
+    PictureImage probe;
+    probe.SetFont(font);
+    probe.SetFontSize(FlickerGraphFontSize());
+    double widest = 0;
+    for (const char* text : {"500%", "100%", "-80", "nits"})
+        widest = std::max(widest, probe.TextWidth(text));
+    return widest;
+}
 
 double FlickerPercentFullScale() { return gdouFFT_PercentFullScale != 0 ? gdouFFT_PercentFullScale : 1; }
 
@@ -64,11 +79,24 @@ FlickerGraphTexts DrawFFT_or_Signal_GraphGrid(PictureSurface& g)
     FlickerGraphTexts labels;
     auto label = [&g, &labels](double x, double y, const QString& text) {
         PrintOnPicture(g, x, y, text);
-        labels.append({text, x, y, g.ForeColor, g.FontBold()});
+        labels.append({text, x, y, g.ForeColor, g.FontBold(), g.TextWidth(text), g.TextHeight()});
+    };
+    // A label in the margin left of the graph ends before the graph's edge; its leading
+    // blank may fall off the picture.
+    auto marginLabel = [&g, &label](double x, double y, const QString& text) {
+        const QString shown = QString(text).remove(QRegularExpression("^ +"));
+        const double width = g.TextWidth(shown);
+        x = std::min(x, glngFFT_GraphLeft - kLabelGap - g.TextWidth(text));
+        label(std::max(x, -(g.TextWidth(text) - width)), y, text);
+    };
+    // A label below the graph stays inside the picture.
+    auto bottomLabel = [&g, &label](double x, double y, const QString& text) {
+        label(std::min(x, g.ScaleWidth() - g.TextWidth(text)), y, text);
     };
     try {
         const double left = glngFFT_GraphLeft, top = glngFFT_GraphTop, right = glngFFT_GraphRight,
                      h = glngFFT_GraphHeight;
+        const double k = FlickerGraphTextScale();   // text offsets grow with the font
         const long view = geFFT_DisplayMode;
         const int n = FlickerWindowSize();
         const double p = FlickerPercentFullScale();
@@ -81,14 +109,14 @@ FlickerGraphTexts DrawFFT_or_Signal_GraphGrid(PictureSurface& g)
             g.Line(left, y, right, y, kFlickerRed);
         }
         if (view == 1)
-            label(left - 300, top + 2 * h / 120, "dB");
+            marginLabel(left - 300 * k, top + 2 * h / 120, "dB");
 
         if (gbooShowFlickerOKNoPass && geFFT_GraphOverlay != 1 && view != 2) {
             const double y = FlickerLimitLineY();
             const int width = g.DrawWidth;
             g.DrawWidth = 4 * width;
-            for (int i = 0; i <= 18; ++i)
-                g.Line(left + right * i / 20.0, y, left + right * (i / 20.0 + 1.0 / 40), y);
+            for (int i = 0; i <= 18; ++i)   // a wide left margin must not push it past the edge
+                g.Line(left + right * i / 20.0, y, std::min(left + right * (i / 20.0 + 1.0 / 40), right), y);
             g.DrawWidth = width;
         }
 
@@ -96,33 +124,33 @@ FlickerGraphTexts DrawFFT_or_Signal_GraphGrid(PictureSurface& g)
             const double y = top + h * (j + 1) / 6;
             g.Line(left, y, right, y);
             if (view == 1)
-                label(left - 300, y - 80, QString::number(-20 * j));
+                marginLabel(left - 300 * k, y - 80 * k, QString::number(-20 * j));
             else if (view == 0 && !gbooFFTcalModeRunning)
-                label(left - 300, y - 80, BlankSigned((4 - j) * p / 5) + "%");
+                marginLabel(left - 300 * k, y - 80 * k, BlankSigned((4 - j) * p / 5) + "%");
             else if (view == 0)
-                label(left - 450, y - 80, BlankSigned(100 - 25 * j) + "%");
+                marginLabel(left - 450 * k, y - 80 * k, BlankSigned(100 - 25 * j) + "%");
         }
 
         if (view == 2) {
-            label(left - 200, top + h - 80, "0");
-            label(left - 200, top - 80, "nits");
-            label(left - 300, top + h - gdouFlickerAverageCount * s * 1.06 - 90, Regional(gsin_cor_L, 2));
+            marginLabel(left - 200 * k, top + h - 80 * k, "0");
+            marginLabel(left - 200 * k, top - 80 * k, "nits");
+            marginLabel(left - 300 * k, top + h - gdouFlickerAverageCount * s * 1.06 - 90 * k, Regional(gsin_cor_L, 2));
         }
 
         const int span = gintFFT_GraphSpanUnits > 0 ? gintFFT_GraphSpanUnits : 100;
         for (int i = 10; i <= span; i += 10) {
             const double x = std::rint(left + i * (right - left) / span);
             g.Line(x, top, x, top + h);
-            const double y = top + h + 50;
+            const double y = top + h + 50 * k;
             if (i == 100) {
-                label(x - 150 * gsinSizeFactor, y, gvarFFT_NoPeakList ? "S" : "Hz");
+                bottomLabel(x - 150 * gsinSizeFactor, y, gvarFFT_NoPeakList ? "S" : "Hz");
             } else if (!gvarFFT_NoPeakList) {
-                label(x - 150 * gsinSizeFactor, y, BlankSigned(i));
+                bottomLabel(x - 150 * gsinSizeFactor, y, BlankSigned(i));
             } else {
                 QString text;
                 double shift = 0;
                 if (SignalTimeLabel(i, n, text, shift))
-                    label(x - shift, y, text);
+                    bottomLabel(x - shift * k, y, text);
             }
         }
     } catch (...) {

@@ -77,6 +77,16 @@ void PictureSurface::Print(const QString& text)
     Changed();
 }
 
+double PictureSurface::TextWidth(const QString& text)
+{
+    return QFontMetricsF(QFont(m_font, Device()), Device()).horizontalAdvance(text) / PixelsPerUnit();
+}
+
+double PictureSurface::TextHeight()
+{
+    return QFontMetricsF(QFont(m_font, Device()), Device()).height() / PixelsPerUnit();
+}
+
 void PictureSurface::Paint(const std::function<void(QPainter&)>& draw)
 {
     QPainter& p = Painter();

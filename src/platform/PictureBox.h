@@ -39,6 +39,9 @@ public:
     // Writes the text with its top-left corner at the print position, then moves the
     // position to the start of the next text line.
     void Print(const QString& text);
+    // Width of the text and height of a text line in the current font, picture units.
+    double TextWidth(const QString& text);
+    double TextHeight();
     // Any painting the calls above do not cover, on a painter in picture units whose pen
     // carries the foreground colour and the draw width.
     void Paint(const std::function<void(QPainter&)>& draw);

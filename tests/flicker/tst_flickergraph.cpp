@@ -3,11 +3,13 @@
 #include "flicker/modFFT_run.h"
 #include "flicker/modFFT_run_graph.h"
 #include "link/modParse_xyy.h"
+#include "link/modWhiteSpec.h"
 #include "mainwindow/afrmMain.h"
 #include "mainwindow/afrmMain_reading.h"
 #include "platform/MessageSink.h"
 #include "platform/PictureBox.h"
 #include "platform/Printer.h"
+#include "mainwindow/modScaleMainForm.h"
 #include "support/TestSupport.h"
 
 #include <QComboBox>
@@ -78,10 +80,8 @@ private slots:
     void initTestCase() { UseTemporaryEnvironment(); }
     void init()
     {
-        glngFFT_GraphLeft = 300;
-        glngFFT_GraphTop = 300;
-        glngFFT_GraphRight = kWidthPx * kUnit - 100;
-        glngFFT_GraphHeight = kHeightPx * kUnit - 600;
+        gsinSizeFactor = 1.0;
+        SetFlickerGraphGeometry(kWidthPx * kUnit, kHeightPx * kUnit, FlickerScaleLabelWidth(QFont()));
         gintFlickerSampleSize = 256;
         gbooFFTcosineOn = false;
         gbooFFTcalModeRunning = false;
@@ -177,7 +177,10 @@ private slots:
         if (view != 2) {
             const FlickerGraphText* second = Find(texts, labels[view == 1 ? 2 : 1]);
             QCOMPARE(second->y, Top() + H() * 2 / 6 - 80);
-            QCOMPARE(second->x, Left() - (calibrating ? 450 : 300));
+            // In the margin, ending before the graph's edge.
+            QVERIFY(second->x <= Left() - 300);
+            QVERIFY(second->x + second->width <= Left() - 30 + 1e-9);
+            QVERIFY(second->x > -second->height / 2);
         } else {
             QCOMPARE(Find(texts, "0")->y, Top() + H() - 80);
             QCOMPARE(Find(texts, "nits")->y, Top() - 80);
@@ -228,15 +231,27 @@ private slots:
         DrawFFTGraphOn(graph, list);
         const double y = Top() + 5 * H() / 6 - 5 * H() / 6 * 0.3;
         QCOMPARE(FlickerLimitLineY(), y);
-        // Dash i runs from Left + R i/20 to Left + R (i/20 + 1/40), four pixels thick.
-        for (int i : {2, 7, 17}) {   // dash 0 meets the rise of the DC point
+        // Dash i runs from Left + R i/20 to Left + R (i/20 + 1/40), four pixels thick. Probed
+        // away from the vertical grid lines and the rise of the DC point.
+        auto clear = [this](double x) {
+            for (int k = 0; k <= 10; ++k)
+                if (std::abs(x - (Left() + k * (Right() - Left()) / 10)) < 4 * kUnit)
+                    return false;
+            return true;
+        };
+        int probed = 0;
+        for (int i = 0; i <= 18; ++i) {
             const double dashMiddle = Left() + Right() * (i / 20.0 + 1.0 / 80);
             const double gapMiddle = Left() + Right() * (i / 20.0 + 3.0 / 80);
+            if (!clear(dashMiddle) || !clear(gapMiddle) || gapMiddle > Right())
+                continue;
+            ++probed;
             QVERIFY2(!IsWhite(PixelAt(graph, dashMiddle, y)), qPrintable(QString::number(i)));
             QVERIFY(!IsWhite(PixelAt(graph, dashMiddle, y + kUnit)));
             QVERIFY(IsWhite(PixelAt(graph, dashMiddle, y + 4 * kUnit)));
             QVERIFY2(IsWhite(PixelAt(graph, gapMiddle, y)), qPrintable(QString::number(i)));
         }
+        QVERIFY(probed >= 8);
 
         // No line without the judgement, with the damping curves, or in the signal view.
         for (int c = 0; c < 3; ++c) {
@@ -387,7 +402,7 @@ private slots:
         const FlickerGraphText* reading = Find(frame.texts, "x 0.313   y 0.329    Y 123.46");
         QVERIFY(reading);
         QVERIFY(!reading->bold);
-        QCOMPARE(reading->x, left + 0.5 * r);
+        QCOMPARE(reading->x, std::min(left + 0.5 * r, graph.ScaleWidth() - reading->width));
         QCOMPARE(reading->y, top + 0.01 * h);
         const FlickerGraphText* range = Find(frame.texts, "Range 3 of 6");
         QVERIFY(range);
@@ -403,11 +418,13 @@ private slots:
         geFFT_GraphOverlay = 1;
         FlickerGraphFrame frame = DrawFFTGraphOn(graph, list);
         QVERIFY(Find(frame.texts, "Analog Damping for Ranges:  1,2:R  3,4:G  5,6:B"));
+        QVERIFY(!Find(frame.texts, "Range 3 of 6"));   // the title spans its place
         geFFT_GraphOverlay = 2;
         geFFT_Rolloff_Array_Choice = 0;
         geFFT_DisplayMode = 1;
         frame = DrawFFTGraphOn(graph, list);
         QVERIFY(Find(frame.texts, "EIAJ Rolloff"));
+        QVERIFY(Find(frame.texts, "Range 3 of 6"));
         QVERIFY(!Find(frame.texts, "Flicker dB "));
     }
 
@@ -425,6 +442,63 @@ private slots:
             QCOMPARE(frame.integrated[3], i >= 3 && i <= 12 ? QString("% pk: 0.500") : QString("% pk: 0.100"));
         }
         QVERIFY(gstrIntegratedFlickerData.endsWith("%^2 pk: 0.010\t10\t"));
+    }
+
+    // At every size of the window the texts stay inside the picture, clear of each other,
+    // and the scale labels end before the graph's left edge.
+    void textsKeepTheirRoomAtEverySize_data()
+    {
+        QTest::addColumn<double>("factor");
+        QTest::addColumn<int>("view");
+        QTest::addColumn<bool>("calibrating");
+        QTest::addColumn<int>("overlay");
+        for (double f : {0.85, 1.0, 2.0, 4.0}) {
+            QTest::addRow("percent %.2f", f) << f << 0 << false << 0;
+            QTest::addRow("dB %.2f", f) << f << 1 << false << 0;
+            QTest::addRow("signal %.2f", f) << f << 2 << false << 0;
+            QTest::addRow("calibrating %.2f", f) << f << 0 << true << 0;
+            QTest::addRow("roll-off %.2f", f) << f << 1 << false << 2;
+            QTest::addRow("damping %.2f", f) << f << 0 << false << 1;
+        }
+    }
+    void textsKeepTheirRoomAtEverySize()
+    {
+        QFETCH(double, factor);
+        QFETCH(int, view);
+        QFETCH(bool, calibrating);
+        QFETCH(int, overlay);
+        const long designFont = ScaleSize[194];
+        ScaleSize[194] = 8;
+        gsinSizeFactor = factor;
+        PictureImage pic(int(kWidthPx * factor), int(kHeightPx * factor));
+        SetFlickerGraphGeometry(pic.ScaleWidth(), pic.ScaleHeight(), FlickerScaleLabelWidth(QFont()));
+        geFFT_DisplayMode = view;
+        gbooFFTcalModeRunning = calibrating;
+        geFFT_GraphOverlay = overlay;
+        gbooDrawingOverlayCurve = overlay != 0;
+        gbooShowFlickerOKNoPass = true;
+        gsin_cor_L = 1234.5;
+        // "Signal is Small" too, except for the damping curves, whose level is 1e6.
+        Magnitudes(overlay == 1 ? 1e6 : 5e5, {{51, 0.05}});
+        const FlickerGraphFrame frame = DrawFFTGraphOn(pic, list);
+        ScaleSize[194] = designFont;
+
+        const double w = pic.ScaleWidth(), h = pic.ScaleHeight();
+        const FlickerGraphTexts& t = frame.texts;
+        for (const FlickerGraphText& a : t) {
+            const QString what = a.text + " at " + QString::number(factor);
+            // A leading blank may fall off the left edge.
+            QVERIFY2(a.x > -a.height / 2 && a.y >= 0 && a.x + a.width <= w && a.y + a.height <= h, qPrintable(what));
+            // Scale labels end before the graph's edge; a long luminance beside the signal's
+            // mean level may reach into it.
+            if (a.x < Left() && a.text != Regional(gsin_cor_L, 2))
+                QVERIFY2(a.x + a.width <= Left(), qPrintable(what));
+        }
+        for (int i = 0; i < t.size(); ++i)
+            for (int j = i + 1; j < t.size(); ++j) {
+                const QRectF a(t[i].x, t[i].y, t[i].width, t[i].height), b(t[j].x, t[j].y, t[j].width, t[j].height);
+                QVERIFY2(!a.intersects(b), qPrintable(t[i].text + " / " + t[j].text));
+            }
     }
 
     // The same drawing goes to the printer (a PDF file when no printer is set up).

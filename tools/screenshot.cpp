@@ -44,6 +44,14 @@ int main(int argc, char** argv)
         return 2;
     }
     const QDir out(args.takeFirst());
+    // "--chart=N" starts with chart kind N (0 bars, 1 CIE, 2 zoom, 3 three charts).
+    QString chart;
+    for (const QString& a : QStringList(args)) {
+        if (a.startsWith("--chart=")) {
+            chart = a.mid(8);
+            args.removeAll(a);
+        }
+    }
     if (args.isEmpty())
         args = {"0.85", "1.0", "2.0"};
 
@@ -57,6 +65,8 @@ int main(int argc, char** argv)
     SaveSetting("Ports", "Comm1", head.devicePath());
     SaveSetting("Settings", "MScommColormtr1PortNo", "1");
     SaveSetting("Settings", "booShowFirstRunInitialize", "False");
+    if (!chart.isEmpty())
+        SaveSetting("Settings", "GraphMode", chart);
 
     afrmMain& f = MainForm();
     f.show();

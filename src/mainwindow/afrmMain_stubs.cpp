@@ -1,4 +1,4 @@
-// Procedures whose windows and modules come later (sliders, temporary
+// Procedures whose windows and modules come later (temporary
 // white spec, flicker view, and the windows that take the main window's readings): the
 // least each needs so that the main window can call it.
 #include "calfiles/formQ_ColorimeterBlackCalibration.h"
@@ -36,8 +36,6 @@ void afrmMain::ShowFFTDisplay()
     picPeakList->show();
 }
 
-void UpdateSpecSliderMarkers() {}
-void CalcAndDrawSpecSliders() {}
 void RefreshTempWhitePoint() {}
 
 void frmz_LongStability::UpdateLongTimeDataView() {}

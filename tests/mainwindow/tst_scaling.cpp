@@ -461,8 +461,11 @@ private slots:
         Rescale(factor);
         QVERIFY(f().isVisible());
         QVERIFY(f().txbVal1->isVisible() && f().frmDispMode->isVisible() && f().picCIE->isVisible());
-        // The outline spans the whole content, as a frame around it.
-        const QStringList faults = OverlapsAndCutCaptions(f().centralWidget(), {"shpOuterScope"});
+        // The outline spans the whole content, as a frame around it; a slider's track and
+        // zero line lie under its marker.
+        const QStringList faults = OverlapsAndCutCaptions(
+            f().centralWidget(), {"shpOuterScope", "shpVal1SliderOutline", "shpVal2SliderOutline", "shpVal3SliderOutline",
+                                  "shpVal3Slider2Outline", "lineSliderZero", "LineSlider2Zero"});
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join("\n")));
     }
 

@@ -1,6 +1,7 @@
-// The flicker stream: the bytes collected for step 44 cut into 96-byte frames, each
-// frame's markers, embedded reading, samples, range and correction group, for the main
-// head and for any head index, at any window length and any state of the run.
+// The flicker stream: the bytes collected for step 44 cut into 96-byte frames, with any
+// stray "J8" answer between them; each frame's markers, embedded reading, samples, range
+// and correction group, for the main head and for any head index, at any window length
+// and any state of the run.
 #include "support/FuzzHead.h"
 
 #include "flicker/modFFT_run.h"
@@ -59,12 +60,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     // The stream step with what was left over and what the tick collected.
     gbooFlickerRunning = in.flag() || in.flag();
+    gbooAutoRangeAnswerPending = in.flag();   // a "J8" answer may come between frames
     geResponseCascadeStep = 44;
     gintClmtrExpectedReplyLen = kFlickerFrameLen;
     gstrAccumFlickerMsg[0] = in.flag() ? Frame(in) : in.bytes(in.choice(96));
     QByteArray collected;
     for (int n = in.choice(4); n > 0; --n)
-        collected += Frame(in);
+        collected += in.flag() ? QByteArray("J8<") + in.bytes(2) : Frame(in);
     gstrAccumCommMsg[0] = collected + in.rest();
     RunAfterGotResponseCascade();
     fuzz::EndCase();

@@ -1,4 +1,475 @@
 #include "flicker/frmSetupFlickermeter.h"
-#include "link/FormMyMessageBox.h"
 
-void frmSetupFlickermeter::ShowModal() { ShowWindowNotAvailable("Setup Flickermeter"); }
+#include "flicker/modFFT_run.h"
+#include "flicker/modFFT_run_graph.h"
+#include "link/FormMyMessageBox.h"
+#include "link/modQfloat.h"
+#include "mainwindow/afrmMain.h"
+#include "mainwindow/frmExplaination.h"
+#include "platform/AppVersion.h"
+#include "platform/Controls.h"
+#include "platform/ModalWindow.h"
+
+#include <QComboBox>
+#include <QRadioButton>
+#include <cmath>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+
+namespace {
+
+frmSetupFlickermeter* g_instance = nullptr;
+
+constexpr int kFullScale200Percent = 5;   // the sixth entry of the main window's full-scale box
+
+// A lock of the main window's buttons: the setting, then the main window applies it.
+void SetLock(bool& setting, bool value, void (*apply)())
+{
+    setting = value;
+    apply();
+}
+
+// The whole-number part of a typed value that passes its range check, else nothing.
+std::optional<int> WholeHzInRange(const QString& text, int low, int high)
+{
+    const double v = std::trunc(Safe_CDbl(text));
+    if (!(v >= low && v <= high))
+        return std::nullopt;
+    return int(v);
+}
+
+} // namespace
+
+frmSetupFlickermeter* frmSetupFlickermeter::Instance() { return g_instance; }
+
+void frmSetupFlickermeter::ShowModal() { ShowNewModal(g_instance); }
+
+frmSetupFlickermeter::frmSetupFlickermeter(QWidget* parent) : UnloadOnCloseDialog(parent)
+{
+    setupUi(this);
+    setWindowFlags(kWindowWithoutMinMax);
+    BtnShowIntegratedFlicker = {BtnShowIntegratedFlicker_0, BtnShowIntegratedFlicker_1, BtnShowIntegratedFlicker_2};
+    BtnPP_FlickerAveraging = {BtnPP_FlickerAveraging_0, BtnPP_FlickerAveraging_1, BtnPP_FlickerAveraging_2,
+                              BtnPP_FlickerAveraging_3, BtnPP_FlickerAveraging_4, BtnPP_FlickerAveraging_5,
+                              BtnPP_FlickerAveraging_6, BtnPP_FlickerAveraging_7, BtnPP_FlickerAveraging_8};
+    BtnFFT_test = {BtnFFT_test_0, BtnFFT_test_1, BtnFFT_test_2, BtnFFT_test_3, BtnFFT_test_4, BtnFFT_test_5};
+    ConnectControls();
+}
+
+frmSetupFlickermeter::~frmSetupFlickermeter()
+{
+    if (g_instance == this) {   // gone without closing: no longer open all the same
+        g_instance = nullptr;
+        gbooFrmSetupFlickermeterIsOpen = false;
+    }
+}
+
+void frmSetupFlickermeter::ConnectControls()
+{
+    // Handlers trap their own failures: nothing may cross the event loop.
+    auto trapped = [this](const QString& message, std::function<void()> handler) {
+        return [this, message, handler = std::move(handler)] {
+            try {
+                handler();
+            } catch (...) {
+                ShowText(message, vbOKOnly);
+            }
+        };
+    };
+    auto on = [this, trapped](QAbstractButton* b, const char* name, void (frmSetupFlickermeter::*handler)()) {
+        connect(b, &QAbstractButton::clicked, this,
+                trapped(QStringLiteral("error in sub %1").arg(QLatin1String(name)), [this, handler] { (this->*handler)(); }));
+    };
+    auto onIndex = [this, trapped](QAbstractButton* b, const char* name, int index,
+                                   void (frmSetupFlickermeter::*handler)(int)) {
+        connect(b, &QAbstractButton::clicked, this,
+                trapped(QStringLiteral("error in sub %1").arg(QLatin1String(name)),
+                        [this, handler, index] { (this->*handler)(index); }));
+    };
+    QRadioButton* const sampleButtons[] = {btnFlickerSample512, btnFlickerSample256, btnFlickerSample128,
+                                           btnFlickerSample64, btnFlickerSample32};
+    for (int k = 0; k < 5; ++k)   // the main window's speed options 5..9
+        onIndex(sampleButtons[k], "btnFlickerSample_Click", 5 + k, &frmSetupFlickermeter::btnFlickerSample_Click);
+    for (int i = 0; i < int(BtnShowIntegratedFlicker.size()); ++i)
+        onIndex(BtnShowIntegratedFlicker[i], "BtnShowIntegratedFlicker_Click", i,
+                &frmSetupFlickermeter::BtnShowIntegratedFlicker_Click);
+    for (int i = 0; i < int(BtnPP_FlickerAveraging.size()); ++i)
+        onIndex(BtnPP_FlickerAveraging[i], "BtnPP_FlickerAveraging_Click", i,
+                &frmSetupFlickermeter::BtnPP_FlickerAveraging_Click);
+    for (int i = 0; i < int(BtnFFT_test.size()); ++i)
+        onIndex(BtnFFT_test[i], "BtnFFT_test_Click", i, &frmSetupFlickermeter::BtnFFT_test_Click);
+
+#define ON(control) on(control, #control "_Click", &frmSetupFlickermeter::control##_Click)
+    ON(btnShowFFT_rateOnMainFormYes);
+    ON(btnShowFFT_rateOnMainFormNo);
+    ON(btnEIAJ_on);
+    ON(BtnOlvan2EIAJStd);
+    ON(BtnCustomFFT_Array_on);
+    ON(btnEIAJ_off);
+    ON(btnGraphEIAJ_discount);
+    ON(BtnLockFreqRolloffOnMainFormYes);
+    ON(BtnLockFreqRolloffOnMainFormNo);
+    ON(btnFlickerCosineFilterYes);
+    ON(btnFlickerCosineFilterNo);
+    ON(btnEnableFlickerCosineOnMainFormYes);
+    ON(btnEnableFlickerCosineOnMainFormNo);
+    ON(btnFlickerSmoothingYes);
+    ON(btnFlickerSmoothingNo);
+    ON(btnShowFFT_smoothingOnMainFormYes);
+    ON(btnShowFFT_smoothingOnMainFormNo);
+    ON(btnRangeLockShowYes);
+    ON(btnRangeLockShowNo);
+    ON(btnYesFlickerOKNoPassJudgement);
+    ON(btnNoFlickerOKNoPassJudgement);
+    ON(btn200percent);
+    ON(btnPercentFromSetupTest);
+    ON(btn_dB_fromTestSetup);
+    ON(btn_sig_fromTestSetup);
+    ON(btnHoldFromFlickerTest);
+    ON(btnRunFlicker);
+    ON(btnGraphTheAnalogDampingCurves);
+#undef ON
+    connect(btnClose, &QPushButton::clicked, this,
+            trapped("error in subroutine btnClose_frmSetupFlickermeter", [this] { btnClose_Click(); }));
+    connect(textMaxFlickerAllowed, &QLineEdit::textChanged, this,
+            trapped("error in sub textMaxFlickerAllowed_Change", [this] { textMaxFlickerAllowed_Change(); }));
+
+    const std::pair<QPushButton*, long> explanations[] = {
+        {btnShowExplainationOfTopThreeFlickerList, ExplainFlickerList},
+        {btnShowInverseFlickerExplaination, ExplainInverseFlicker},
+        {btnFlickerSmoothingExplaination, ExplainFlickerSmoothing},
+        {btnFreqRolloffExplain, ExplainFreqRolloff},
+        {btnFFT_TestExplain, ExplainSignalInjectionTest},
+        {btnFlickerCosineExplaination, ExplainCosineSmoothing},
+        {btnRangeLockExplain, ExplainRangeLock},
+        {btnExplainFlickerMeasMethods, ExplainFlickerMeasMethods},
+    };
+    for (const auto& [button, topic] : explanations)
+        connect(button, &QPushButton::clicked, this,
+                trapped(QStringLiteral("error in sub %1_Click").arg(button->objectName()),
+                        [this, topic] { ShowExplainationWindow(topic); }));
+}
+
+void frmSetupFlickermeter::Form_Load()
+{
+    MarkLoaded();
+    g_instance = this;
+    gbooFrmSetupFlickermeterIsOpen = true;
+    setWindowIcon(MainForm().windowIcon());
+    setWindowTitle(CaptionWithVersion("Setup Flickermeter"));
+    FrameLimitSpec->setFlat(true);
+
+    // Each selection runs its click, which re-applies the setting; what would reach the
+    // head or start a run is left out while loading.
+    m_booLoading = true;
+    switch (gintFlickerSampleSize) {
+    case 512: SelectOption(btnFlickerSample512, [this] { btnFlickerSample_Click(5); }); break;
+    case 256: SelectOption(btnFlickerSample256, [this] { btnFlickerSample_Click(6); }); break;
+    case 128: SelectOption(btnFlickerSample128, [this] { btnFlickerSample_Click(7); }); break;
+    case 64: SelectOption(btnFlickerSample64, [this] { btnFlickerSample_Click(8); }); break;
+    case 32: SelectOption(btnFlickerSample32, [this] { btnFlickerSample_Click(9); }); break;
+    default: break;
+    }
+
+    textMaxFlickerAllowed->setText(BlankSigned(gdouMaxFlickerValue));
+    m_douMaxFlickerAllowed = gdouMaxFlickerValue;
+
+    if (gbooShowFlickerOKNoPass)
+        SelectOption(btnYesFlickerOKNoPassJudgement, [this] { btnYesFlickerOKNoPassJudgement_Click(); });
+    else
+        SelectOption(btnNoFlickerOKNoPassJudgement, [this] { btnNoFlickerOKNoPassJudgement_Click(); });
+    (gbooMaxFlickerPercentMode ? btnGoNoGoPercent : btnGoNoGo_dB)->setChecked(true);
+    FrameLimitSpec->setVisible(gbooShowFlickerOKNoPass);
+
+    ShowCustomBandBoxes(false);
+    if (!gbooFFT_Rolloff_On) {
+        SelectOption(btnEIAJ_off, [this] { btnEIAJ_off_Click(); });
+    } else {
+        switch (geFFT_Rolloff_Array_Choice) {
+        case 0: SelectOption(btnEIAJ_on, [this] { btnEIAJ_on_Click(); }); break;
+        case 1: SelectOption(BtnOlvan2EIAJStd, [this] { BtnOlvan2EIAJStd_Click(); }); break;
+        case 2: SelectOption(BtnCustomFFT_Array_on, [this] { BtnCustomFFT_Array_on_Click(); }); break;
+        default: break;
+        }
+    }
+
+    if (gbooFlickerSmoothingOn)
+        SelectOption(btnFlickerSmoothingYes, [this] { btnFlickerSmoothingYes_Click(); });
+    else
+        SelectOption(btnFlickerSmoothingNo, [this] { btnFlickerSmoothingNo_Click(); });
+    if (gbooShowFFT_smoothingOnMainForm)
+        SelectOption(btnShowFFT_smoothingOnMainFormYes, [this] { btnShowFFT_smoothingOnMainFormYes_Click(); });
+    else
+        SelectOption(btnShowFFT_smoothingOnMainFormNo, [this] { btnShowFFT_smoothingOnMainFormNo_Click(); });
+    if (gbooShowFFT_rateOnMainForm)
+        SelectOption(btnShowFFT_rateOnMainFormYes, [this] { btnShowFFT_rateOnMainFormYes_Click(); });
+    else
+        SelectOption(btnShowFFT_rateOnMainFormNo, [this] { btnShowFFT_rateOnMainFormNo_Click(); });
+    if (gbooShowFFT_cosineOnMainForm)
+        SelectOption(btnEnableFlickerCosineOnMainFormYes, [this] { btnEnableFlickerCosineOnMainFormYes_Click(); });
+    else
+        SelectOption(btnEnableFlickerCosineOnMainFormNo, [this] { btnEnableFlickerCosineOnMainFormNo_Click(); });
+    if (gbooLockFreqRolloffOnMainForm)
+        SelectOption(BtnLockFreqRolloffOnMainFormYes, [this] { BtnLockFreqRolloffOnMainFormYes_Click(); });
+    else
+        SelectOption(BtnLockFreqRolloffOnMainFormNo, [this] { BtnLockFreqRolloffOnMainFormNo_Click(); });
+    if (gbooFFTcosineOn)
+        SelectOption(btnFlickerCosineFilterYes, [this] { btnFlickerCosineFilterYes_Click(); });
+    else
+        SelectOption(btnFlickerCosineFilterNo, [this] { btnFlickerCosineFilterNo_Click(); });
+    if (gbooShowRangeLockOnMainForm)
+        SelectOption(btnRangeLockShowYes, [this] { btnRangeLockShowYes_Click(); });
+    else
+        SelectOption(btnRangeLockShowNo, [this] { btnRangeLockShowNo_Click(); });
+
+    if (giFlickerList >= 0 && giFlickerList < int(BtnShowIntegratedFlicker.size())) {
+        const int list = giFlickerList;
+        SelectOption(BtnShowIntegratedFlicker[list], [this, list] { BtnShowIntegratedFlicker_Click(list); });
+    }
+    ShowOrHideAveragingFrame();
+    if (giFlickerAveragingMode >= 0 && giFlickerAveragingMode < int(BtnPP_FlickerAveraging.size())) {
+        const int mode = giFlickerAveragingMode;
+        SelectOption(BtnPP_FlickerAveraging[mode], [this, mode] { BtnPP_FlickerAveraging_Click(mode); });
+    }
+
+    TextBeginningCustomFFT_Discount->setText(QString::number(gintBeginningFFT_CustomDiscount));
+    TextEndingCustomFFT_Discount->setText(QString::number(gintEndingFFT_CustomDiscount));
+    if (geFlickerTestSignal >= 0 && geFlickerTestSignal < long(BtnFFT_test.size())) {
+        const int signal = int(geFlickerTestSignal);
+        SelectOption(BtnFFT_test[signal], [this, signal] { BtnFFT_test_Click(signal); });
+    }
+    m_booLoading = false;
+}
+
+void frmSetupFlickermeter::Form_Unload()
+{
+    gbooMaxFlickerPercentMode = btnGoNoGoPercent->isChecked();
+    if (m_douMaxFlickerAllowed > 0 || !gbooMaxFlickerPercentMode) {
+        gdouMaxFlickerValue = m_douMaxFlickerAllowed;
+    } else {
+        ShowText("The maximum flicker value of zero or negative percent is not legal and will be changed to .001%",
+                 vbOKOnly);
+        gdouMaxFlickerValue = 0.001;
+    }
+    ApplyCustomDiscountBand();
+    geFlickerTestSignal = 0;
+    gbooFrmSetupFlickermeterIsOpen = false;
+    if (g_instance == this)
+        g_instance = nullptr;
+}
+
+void frmSetupFlickermeter::btnClose_Click() { close(); }
+
+void frmSetupFlickermeter::ShowExplainationWindow(long topic)
+{
+    geExplainationText = topic;
+    frmExplaination::ShowModal();
+}
+
+// ---- sample size and the main window's locks ----
+
+void frmSetupFlickermeter::btnFlickerSample_Click(int speedIndex)
+{
+    const int i = speedIndex;
+    SelectOption(MainForm().btnMainFFT_speed.at(i), [i] { btnMainFFT_speed_Click(i); });
+}
+
+void frmSetupFlickermeter::btnShowFFT_rateOnMainFormYes_Click() { SetLock(gbooShowFFT_rateOnMainForm, true, ShowOrHideFFT_rateButtons); }
+void frmSetupFlickermeter::btnShowFFT_rateOnMainFormNo_Click() { SetLock(gbooShowFFT_rateOnMainForm, false, ShowOrHideFFT_rateButtons); }
+
+void frmSetupFlickermeter::btnShowFFT_smoothingOnMainFormYes_Click()
+{
+    SetLock(gbooShowFFT_smoothingOnMainForm, true, ShowOrHideFFT_FFT_smoothingBtnsOnMainForm);
+}
+
+void frmSetupFlickermeter::btnShowFFT_smoothingOnMainFormNo_Click()
+{
+    SetLock(gbooShowFFT_smoothingOnMainForm, false, ShowOrHideFFT_FFT_smoothingBtnsOnMainForm);
+}
+
+void frmSetupFlickermeter::btnEnableFlickerCosineOnMainFormYes_Click()
+{
+    SetLock(gbooShowFFT_cosineOnMainForm, true, ShowOrHideFFT_FFT_cosineBtnsOnMainForm);
+}
+
+void frmSetupFlickermeter::btnEnableFlickerCosineOnMainFormNo_Click()
+{
+    SetLock(gbooShowFFT_cosineOnMainForm, false, ShowOrHideFFT_FFT_cosineBtnsOnMainForm);
+}
+
+void frmSetupFlickermeter::BtnLockFreqRolloffOnMainFormYes_Click()
+{
+    SetLock(gbooLockFreqRolloffOnMainForm, true, LockOrUnlockFreqRolloffOnMainForm);
+}
+
+void frmSetupFlickermeter::BtnLockFreqRolloffOnMainFormNo_Click()
+{
+    SetLock(gbooLockFreqRolloffOnMainForm, false, LockOrUnlockFreqRolloffOnMainForm);
+}
+
+// ---- frequency discount ----
+
+void frmSetupFlickermeter::ShowCustomBandBoxes(bool show)
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{TextBeginningCustomFFT_Discount, TextEndingCustomFFT_Discount,
+                                                      LabelCustomLow, LabelCustomHigh, LabelCustomHz})
+        w->setVisible(show);
+}
+
+void frmSetupFlickermeter::ChooseDiscountCurve(long choice)
+{
+    geFFT_Rolloff_Array_Choice = choice;
+    ShowCustomBandBoxes(choice == 2);
+    TurnFFT_Discount_On();
+}
+
+void frmSetupFlickermeter::btnEIAJ_on_Click() { ChooseDiscountCurve(0); }
+void frmSetupFlickermeter::BtnOlvan2EIAJStd_Click() { ChooseDiscountCurve(1); }
+void frmSetupFlickermeter::BtnCustomFFT_Array_on_Click() { ChooseDiscountCurve(2); }
+
+void frmSetupFlickermeter::btnEIAJ_off_Click()
+{
+    gbooFFT_Rolloff_On = false;
+    ShowCustomBandBoxes(false);
+    TurnFFT_Discount_Off();
+}
+
+void frmSetupFlickermeter::btnGraphEIAJ_discount_Click()
+{
+    if (!gbooFFT_Rolloff_On) {
+        ShowText("The Frequency Discount Rolloff is off. No higher frequencies are discounted.", vbOKOnly);
+        return;
+    }
+    GraphEIAJ_DiscountCurve();
+}
+
+void frmSetupFlickermeter::ApplyCustomDiscountBand()
+{
+    try {
+        const std::optional<int> b = WholeHzInRange(TextBeginningCustomFFT_Discount->text(), 1, 100);
+        if (!b) {
+            ShowText("Beginning Custom FFT Hz value must be between 1 and 100 Hz", vbOKOnly);
+            TextBeginningCustomFFT_Discount->setText("1");
+        }
+        gintBeginningFFT_CustomDiscount = b.value_or(1);
+        const std::optional<int> e = WholeHzInRange(TextEndingCustomFFT_Discount->text(), 0, 100);
+        if (!e) {
+            ShowText("Ending Custom FFT Hz value must be between 0 and 100 Hz", vbOKOnly);
+            TextEndingCustomFFT_Discount->setText("100");
+        }
+        gintEndingFFT_CustomDiscount = e.value_or(100);
+        gbooFrmSetupFlickermeterIsOpen = false;
+        UpdateEIAJ_Discount();
+    } catch (...) {
+        ShowText("error converting Beginning or Ending Custom FFT Hz from Text", vbOKOnly);
+    }
+}
+
+// ---- cosine window and smoothing: the main window's own options ----
+
+void frmSetupFlickermeter::btnFlickerCosineFilterYes_Click()
+{
+    SelectOption(MainForm().btnMainFFT_CosineOn, btnMainFFT_CosineOn_Click);
+}
+
+void frmSetupFlickermeter::btnFlickerCosineFilterNo_Click()
+{
+    SelectOption(MainForm().btnMainFFT_CosineOff, btnMainFFT_CosineOff_Click);
+}
+
+void frmSetupFlickermeter::btnFlickerSmoothingYes_Click()
+{
+    SelectOption(MainForm().btnMainFFT_SmoothingOn, btnMainFFT_SmoothingOn_Click);
+}
+
+void frmSetupFlickermeter::btnFlickerSmoothingNo_Click()
+{
+    SelectOption(MainForm().btnMainFFT_SmoothingOff, btnMainFFT_SmoothingOff_Click);
+}
+
+// ---- range lock ----
+
+void frmSetupFlickermeter::btnRangeLockShowYes_Click()
+{
+    gbooShowRangeLockOnMainForm = true;
+    if (gbooFFT_WindowShowing)
+        MainForm().FrameRangeSelect->show();
+}
+
+void frmSetupFlickermeter::btnRangeLockShowNo_Click()
+{
+    gbooShowRangeLockOnMainForm = false;
+    afrmMain& f = MainForm();
+    f.FrameRangeSelect->hide();
+    if (m_booLoading)
+        return;
+    // Back to automatic ranging; its answer is dropped wherever it arrives, the stream too.
+    f.SendAutoRangeCmd();
+    f.SetRangeOption(0);
+}
+
+// ---- flicker list, averaging and the pass/no-pass judgement ----
+
+void frmSetupFlickermeter::BtnShowIntegratedFlicker_Click(int index)
+{
+    giFlickerList = index;
+    ShowOrHideAveragingFrame();
+}
+
+void frmSetupFlickermeter::ShowOrHideAveragingFrame() { FrameFlickerAverageMode->setVisible(giFlickerList == 1); }
+
+void frmSetupFlickermeter::BtnPP_FlickerAveraging_Click(int index)
+{
+    giFlickerAveragingMode = index;
+    gintPP_FlickerAverageCount = 0;
+}
+
+void frmSetupFlickermeter::btnYesFlickerOKNoPassJudgement_Click()
+{
+    gbooShowFlickerOKNoPass = true;
+    FrameLimitSpec->show();
+}
+
+void frmSetupFlickermeter::btnNoFlickerOKNoPassJudgement_Click()
+{
+    gbooShowFlickerOKNoPass = false;
+    FrameLimitSpec->hide();
+}
+
+void frmSetupFlickermeter::textMaxFlickerAllowed_Change()
+{
+    m_douMaxFlickerAllowed = Safe_CDbl(textMaxFlickerAllowed->text());
+}
+
+// ---- test signals and the graph's unit ----
+
+void frmSetupFlickermeter::BtnFFT_test_Click(int index)
+{
+    gsinTestSignalSweep = 0;
+    geFlickerTestSignal = index;
+    if (!m_booLoading)
+        RunFlickerMeasureNotSignal();
+}
+
+void frmSetupFlickermeter::btn200percent_Click()
+{
+    QComboBox* box = MainForm().CbxPercent;
+    // Choosing the entry shows the percent view, also when it was chosen already.
+    if (box->currentIndex() == kFullScale200Percent)
+        CbxPercent_Click();
+    else
+        box->setCurrentIndex(kFullScale200Percent);
+}
+void frmSetupFlickermeter::btnPercentFromSetupTest_Click() { ShowPercent(); }
+void frmSetupFlickermeter::btn_dB_fromTestSetup_Click() { Show_dB(); }
+void frmSetupFlickermeter::btn_sig_fromTestSetup_Click() { ShowSignal(); }
+void frmSetupFlickermeter::btnHoldFromFlickerTest_Click() { MainForm().btnHold_Click(); }
+
+void frmSetupFlickermeter::btnRunFlicker_Click()
+{
+    ApplyCustomDiscountBand();
+    RunFlickerMeasureNotSignal();
+}
+
+void frmSetupFlickermeter::btnGraphTheAnalogDampingCurves_Click() { GraphAnalogDampingCurves(); }

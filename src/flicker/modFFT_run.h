@@ -41,7 +41,7 @@ inline long glngFlickerMaxCount = 0;             // highest count of the last fr
 inline bool gbooFlickerRangeSaturated = false;   // that count was above 62500
 inline int gintPP_FlickerAverageCount = 0;
 inline float gsinTestSignalSweep = 0;
-inline long geFFT_GraphOverlay = 0;
+inline long geFFT_GraphOverlay = 0;          // curve drawn instead of the spectrum: 0 none, 1 damping, 2 discount
 inline int gintFFT_GraphLastBin = 101;
 
 // The window length in use: gintFlickerSampleSize when it is one of 32..512, else 256.
@@ -86,6 +86,22 @@ void btnMainFFT_SmoothingOn_Click();
 void btnMainFFT_SmoothingOff_Click();
 void btnMainFFT_CosineOn_Click();
 void btnMainFFT_CosineOff_Click();
+// The unit of the flicker graph: buttons, full-scale box and what they call.
+void btn_dB_Click();
+void btnPercent_Click();
+void btnSignal_Click();
+void CbxPercent_Click();
+void Show_dB();
+void ShowPercent();
+void ShowSignal();
+// Draws the last spectrum again in the current unit, when the correction is loaded.
+void RedrawFFTGraphIfCorrectionLoaded();
+// Empties head 0's window and spectrum and clears the flicker view's pictures.
+void ClearFlickerArraysAndGraph();
+// Fixed curves drawn through the flicker graph at 256 samples: the head's analog
+// damping per range group, and the frequency discount weights.
+void GraphAnalogDampingCurves();
+void GraphEIAJ_DiscountCurve();
 
 // Flicker settings the main window restores at start-up and saves at exit.
 inline int gintFlickerSampleSize = 256;          // FFT length: 32, 64, 128, 256 or 512

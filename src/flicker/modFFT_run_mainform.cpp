@@ -1,4 +1,5 @@
 // The main window's flicker procedures: starting a run, the discount button.
+#include "flicker/frmFlickerSigmaTest.h"
 #include "flicker/modEIAJ_initialize.h"
 #include "flicker/modFFT_run.h"
 #include "flicker/modFFTcal.h"
@@ -126,7 +127,8 @@ bool IsFFTCorrectionArrayLoaded()
         MainForm().RestartProgram();
         return false;
     }
-    if (gbooFFTcalModeRunning)
+    // The sigma test measures the raw samples: its runs start whatever the tables say.
+    if (gbooFFTcalModeRunning || gbooFlickerSigmaTestOpen)
         return true;
     if (VerifyFFTCalArrays(0))
         return true;
@@ -136,12 +138,3 @@ bool IsFFTCorrectionArrayLoaded()
     return false;
 }
 
-// The flicker view's handlers come with it.
-void btnMainFFT_speed_Click(int) {}
-void btnMainFFT_SmoothingOn_Click() {}
-void btnMainFFT_SmoothingOff_Click() {}
-void btnMainFFT_CosineOn_Click() {}
-void btnMainFFT_CosineOff_Click() {}
-void ShowOrHideFFT_rateButtons() {}
-void ShowOrHideFFT_FFT_cosineBtnsOnMainForm() {}
-void ShowOrHideFFT_FFT_smoothingBtnsOnMainForm() {}

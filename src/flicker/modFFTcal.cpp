@@ -1,6 +1,5 @@
 #include "flicker/modFFTcal.h"
 
-#include "flicker/frmFlickerSigmaTest.h"
 #include "flicker/modFFT_run.h"
 #include "link/FormMyMessageBox.h"
 #include "mainwindow/afrmMain.h"
@@ -134,7 +133,7 @@ bool VerifyFFTCalArrays(int head)
         if (!monotonic)
             report += "FFT array # " + QString::number(g) + " is not Monotonic.\r";
     }
-    if (gbooFlickerSigmaTestOpen || report.isEmpty())
+    if (report.isEmpty())
         return true;
     if (!gbooCalSignalInput)
         report = "The FFT array loaded from the colorimeter is not yet correct.\r\r" + report;

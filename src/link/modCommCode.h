@@ -47,3 +47,5 @@ void RunAfterGotResponseCascade();
 bool IsColorimeterResponseValid();
 // Removes an unawaited "J8" answer from the front of the collected reply.
 void DropStrayAutoRangeAnswer(QByteArray& reply);
+// Removes that answer from the front of the bytes when it is awaited by nobody; says so.
+bool DropAutoRangeAnswerAtFront(QByteArray& bytes);

@@ -93,6 +93,8 @@ void FlickerStreamStep()
     if (gbooFlickerRunning) {
         QByteArray& buffer = gstrAccumFlickerMsg[0];
         buffer.append(gstrAccumCommMsg[0]);
+        // The answer to a "J8" sent while streaming arrives between two frames.
+        DropAutoRangeAnswerAtFront(buffer);
         if (buffer.size() > 10000) {
             MainForm().TurnOffMeasurementProcess();
             ShowText("Long pause in processing flicker data. Please restart Flicker if needed.", vbOKOnly);
@@ -155,12 +157,18 @@ bool IsColorimeterResponseValid()
 void DropStrayAutoRangeAnswer(QByteArray& reply)
 {
     // Only while another exchange awaits its reply: an idle link keeps the answer as it always did.
-    if (!gbooAutoRangeAnswerPending || !gbooWaitingForClmtrReply || gstrClmtrLastCmd.startsWith("J8"))
+    if (!gbooWaitingForClmtrReply || gstrClmtrLastCmd.startsWith("J8"))
         return;
-    if (reply.size() >= 5 && reply.startsWith("J8") && reply.at(4) == '>') {
-        reply.remove(0, 5);
-        gbooAutoRangeAnswerPending = false;
-    }
+    DropAutoRangeAnswerAtFront(reply);
+}
+
+bool DropAutoRangeAnswerAtFront(QByteArray& bytes)
+{
+    if (!gbooAutoRangeAnswerPending || bytes.size() < 5 || !bytes.startsWith("J8") || bytes.at(4) != '>')
+        return false;
+    bytes.remove(0, 5);
+    gbooAutoRangeAnswerPending = false;
+    return true;
 }
 
 void RunAfterGotResponseCascade()

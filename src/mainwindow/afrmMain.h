@@ -210,6 +210,7 @@ public:
     void mnuFactoryBlackThermalCal_Click();
     void mnuFactoryRangeCal_Click();
     void mnuFlickerSigmaTest_Click();
+    void mnuCalFFT_Click();
     void mnuMonochromatorScan_Click();
     void mnuViewFilterCIE_Click();
     void mnuShowCalibrationHeaterControl_Click();
@@ -353,6 +354,7 @@ private:
     void BuildMenuCommands();
     void SetGammaTestModeAndShow_frmMeasGamma(const long& mode);
     void BuildChartControls();
+    void BuildFlickerControls();
     void AccumTick();
     // Data folders and data files.
     void CreateMainFormDataFoldersIfMissing();

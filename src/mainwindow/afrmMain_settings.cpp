@@ -327,6 +327,7 @@ void afrmMain::SaveMainFormSettings()
     flag("gbooShowFFT_smoothingOnMainForm", gbooShowFFT_smoothingOnMainForm);
     flag("gbooLockFreqRolloffOnMainForm", gbooLockFreqRolloffOnMainForm);
     flag("gbooShowFFT_cosineOnMainForm", gbooShowFFT_cosineOnMainForm);
+    flag("gbooFFTcosineOn", gbooFFTcosineOn);   // read at start-up: a choice kept like the others
     if (geFFT_DisplayMode == 2)
         geFFT_DisplayMode = 1;  // the signal view is never restored
     whole("geFFT_DisplayMode", geFFT_DisplayMode);

@@ -20,21 +20,6 @@
 
 void afrmMain::GetTempWhiteFromFile() {}
 void afrmMain::AverageReadingIntoTemporaryWhiteSpec() {}
-// The flicker view's controls come with the flicker controls; so far the graph, the peak
-// list and the menu item that follow the view.
-void afrmMain::HideFFTDisplay()
-{
-    mnuSaveEntireFlickerFile->setVisible(false);
-    picFFT->hide();
-    picPeakList->hide();
-}
-void afrmMain::ShowFFTDisplay()
-{
-    mnuSaveEntireFlickerFile->setVisible(true);
-    picFFT->Pic().Cls();
-    picFFT->show();
-    picPeakList->show();
-}
 
 void RefreshTempWhitePoint() {}
 

@@ -1,6 +1,8 @@
 #pragma once
 // Windows that live only while shown modally, as the original's forms shown with
 // vbModal: made, loaded, centred on the screen and shown; gone when closed.
+#include <QCloseEvent>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -46,3 +48,34 @@ W& ShowModeless(W*& instance)
     instance->activateWindow();
     return *instance;
 }
+
+// A window whose unload runs once when it closes, whichever way it is closed: its close
+// box, Escape, or close() from code (the main window's exit closes what it finds open).
+class UnloadOnCloseDialog : public QDialog {
+public:
+    using QDialog::QDialog;
+
+protected:
+    // Runs once for each load, as the window closes.
+    virtual void UnloadOnClose() = 0;
+    void MarkLoaded() { m_loaded = true; }
+    void closeEvent(QCloseEvent* e) override
+    {
+        if (m_loaded) {
+            m_loaded = false;
+            UnloadOnClose();
+        }
+        QDialog::closeEvent(e);
+    }
+    // Escape closes the window as its close box does.
+    void reject() override
+    {
+        if (m_loaded)
+            close();
+        else
+            QDialog::reject();
+    }
+
+private:
+    bool m_loaded = false;
+};

@@ -160,9 +160,9 @@ private slots:
         gbooCalSignalInput = true;    // the flicker calibration window shows the bare report
         QVERIFY(!VerifyFFTCalArrays(0));
         QCOMPARE(sink.texts(), QStringList{"The Last Value of the FFT array, Range# 1,2 is 1.00000000\r"});
-        gbooFlickerSigmaTestOpen = true;  // the sigma test checks nothing
-        QVERIFY(VerifyFFTCalArrays(0));
-        QCOMPARE(sink.count(), 1);
+        gbooFlickerSigmaTestOpen = true;  // only the check before a run is passed over
+        QVERIFY(!VerifyFFTCalArrays(0));
+        QCOMPARE(sink.count(), 2);
         QVERIFY(!VerifyFFTCalArrays(10));  // no such head
     }
 

@@ -207,12 +207,12 @@ private slots:
             {"gdouMaxFlickerValue", "1"}, {"gbooMaxFlickerPercentMode", "True"}, {"gbooShowFlickerOKNoPass", "True"},
             {"gbooShowFFT_rateOnMainForm", "True"}, {"gbooShowFFT_smoothingOnMainForm", "True"},
             {"gbooLockFreqRolloffOnMainForm", "False"}, {"gbooShowFFT_cosineOnMainForm", "True"},
-            {"geFFT_DisplayMode", "1"}, {"giFlickerList", "0"}, {"giFlickerAveragingMode", "0"},
+            {"gbooFFTcosineOn", "True"}, {"geFFT_DisplayMode", "1"}, {"giFlickerList", "0"}, {"giFlickerAveragingMode", "0"},
             {"geNTSC_EBU_GamutCompare", "1"}, {"gboo_fLmode", "False"}, {"gbooShowRangeLockOnMainForm", "False"},
             {"gbooTduv2Showing", "True"}, {"geViewMode", "0"}, {"geCurrentCIExy_uv_ab_graph_mode", "0"},
             {"gintDispPrecisionVal", "1"}, {"gsinSizeFactor", N(ScreenFillingFactor())}, {"geDefaultWhiteSpec", "1"},
         };
-        QCOMPARE(expected.size(), 40);
+        QCOMPARE(expected.size(), 41);
         QCOMPARE(store.writes.size(), expected.size());
         for (int i = 0; i < expected.size(); ++i) {
             QCOMPARE(store.writes[i].first, "Settings/" + expected[i].first);

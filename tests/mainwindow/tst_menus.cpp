@@ -330,13 +330,13 @@ private slots:
         row("btnSetStandard", "Colorimeter Setup", M, false);
         row("LabelBigColorMenu", "Colorimeter Setup", M, false);
         row("mnuSetUpQColorimeter", "Colorimeter Setup", M, false);
-        row("mnuSetupFlickerMeter", "Setup Flickermeter", M, false);
+        row("mnuSetupFlickerMeter", "frmSetupFlickermeter", M, false);
         row("mnuSetupVideoPatGen", "Video Pattern Generator Setup", M, false);
         row("mnuBlackCalibration", "Black Calibration", M, false);
         row("mnuFactorySNprogramming", "Factory Color Calibration", M, false);
         row("mnuFactoryBlackThermalCal", "Factory Calibration", M, true);
         row("mnuFactoryRangeCal", "Factory Calibration", M, true);
-        row("mnuFlickerSigmaTest", "Flicker Sigma Test", M, false);
+        row("mnuFlickerSigmaTest", "frmFlickerSigmaTest", M, false);
         row("mnuMonochromatorScan", "Monochromator Scan", M, true);
         row("mnuViewFilterCIE", "Graph showing measurement of this Colorimeter's CIE Filters", M, false);
         row("mnuShowCalibrationHeaterControl", "Form Cal Heater and OL462 Control", M, false);

@@ -1,0 +1,4 @@
+#include "flicker/frmFFTcal.h"
+#include "link/FormMyMessageBox.h"
+
+void frmFFTcal::ShowModal() { ShowWindowNotAvailable("Flicker Calibration"); }

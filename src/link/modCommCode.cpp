@@ -67,6 +67,8 @@ void SendMsgToColorimeterAndStartAccumTimer(const QByteArray& msg)
     f.tmrAccumCommMsg->stop();
     if (f.Is_USB_gSN_Valid_or_Comm_Port_Open()) {
         PurgeAndSendRawMsgToColorimeter(msg);
+        // The purge cut short any flicker frame being collected: the stream resumes at a new frame.
+        gstrAccumFlickerMsg[0].clear();
         f.tmrAccumCommMsg->start();
     } else {
         ReportCommPortNotOpenAtSend(1);

@@ -5,7 +5,6 @@
 #include "calmake/FormCalFileMakeGeneral.h"
 #include "calmake/modCommRefClmtr.h"
 #include "colour/frmKelvinCalculator.h"
-#include "flicker/modFFT_run.h"
 #include "link/FormMyMessageBox.h"
 #include "link/modCommCode.h"
 #include "link/modUserCalRecord.h"
@@ -104,8 +103,6 @@ bool afrmMain::Is_USB_gSN_Valid_or_Comm_Port_Open() { return MSCommColormtr1->po
 void afrmMain::PurgeMScommColormtr1Input_buffer()
 {
     gstrAccumCommMsg[0].clear();
-    // A flicker frame begun before the purge lost its rest: the stream goes on at a new frame.
-    gstrAccumFlickerMsg[0].clear();
     if (MSCommColormtr1->portOpen())
         MSCommColormtr1->input();
 }

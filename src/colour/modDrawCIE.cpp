@@ -16,7 +16,8 @@ namespace {
 PictureSurface* gKelvinChart = nullptr;
 PictureSurface* gGammaChart = nullptr;
 
-bool LabMapping() { return geViewMode == 5 || geViewMode == 6; }
+// The chart picture files are always x, y and u', v' charts, whatever the display units.
+bool LabMapping() { return (geViewMode == 5 || geViewMode == 6) && !gbooSavingCIEPictureToBmp; }
 
 inline constexpr long kButtonShadow = 0x808080;
 } // namespace

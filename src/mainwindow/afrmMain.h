@@ -242,6 +242,21 @@ public:
     // Called by the gamma test and the workbook report before they save.
     void CreateGammaGamutFolderIfItIsMissing();
 
+    // Printing the window and the CIE chart picture files (afrmMain_print.cpp).
+    void mnuPrint_Click();
+    void mnuSaveCIEbmp_Click();
+    // Manual, netbook and system commands (afrmMain_system.cpp).
+    void mnuManual_Click();
+    void mnuOnScreenKeyboard_Click();
+    void mnuRunExplorer_Click();
+    void mnuRunNetbookUpdater_Click();
+    void mnuCloseRestartQClmtr_Click();
+    void mnuCloseQClmtr_Click();
+    void mnuClose_Click();
+    void mnuShutDownPC_Click();
+    void mnuStartOnStartup_Click();
+    void mnuUninstall_Click();
+
     // About box ("About" in the File and in the Help menu).
     void mnuAbout_Click();
     void munAbout2_Click();

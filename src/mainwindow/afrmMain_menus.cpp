@@ -82,6 +82,18 @@ void afrmMain::BuildMenuCommands()
     ON_TRIGGER(mnuTimedStabilityTest);
     ON_TRIGGER(mnuTimedIntensityTest);
     ON_TRIGGER(mnuVozEzizo_DeltaE_LCD_Test);
+    ON_TRIGGER(mnuPrint);
+    ON_TRIGGER(mnuSaveCIEbmp);
+    ON_TRIGGER(mnuManual);
+    ON_TRIGGER(mnuOnScreenKeyboard);
+    ON_TRIGGER(mnuRunExplorer);
+    ON_TRIGGER(mnuRunNetbookUpdater);
+    ON_TRIGGER(mnuCloseRestartQClmtr);
+    ON_TRIGGER(mnuCloseQClmtr);
+    ON_TRIGGER(mnuClose);
+    ON_TRIGGER(mnuShutDownPC);
+    ON_TRIGGER(mnuStartOnStartup);
+    ON_TRIGGER(mnuUninstall);
     ON_CLICK(btnExit2);
     ON_CLICK(btnSetStandard);
     ON_CLICK(btnMeasGamma);

@@ -4,8 +4,11 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
+#include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <algorithm>
 
 PicturePrinter::PicturePrinter() = default;
 
@@ -61,6 +64,16 @@ void PicturePrinter::NewPage()
     CurrentX = CurrentY = 0;
 }
 
+bool PicturePrinter::PrintImage(const QImage& image, double width, double height)
+{
+    QPainter& p = Painter();
+    if (!p.isActive())
+        return false;
+    const double fit = std::min({1.0, ScaleWidth() / width, ScaleHeight() / height});
+    p.drawImage(QRectF(0, 0, width * fit, height * fit), image);
+    return true;
+}
+
 void PicturePrinter::EndDoc()
 {
     EndPainting();
@@ -72,6 +85,8 @@ QString PicturePrinter::Destination() const
     const QPrinter& p = Ready();
     return p.outputFileName().isEmpty() ? p.printerName() : p.outputFileName();
 }
+
+bool PicturePrinter::ToPdfFile() const { return !Ready().outputFileName().isEmpty(); }
 
 PicturePrinter& Printer()
 {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <memory>
 
+class QImage;
 class QPrinter;
 
 class PicturePrinter : public PictureSurface {
@@ -19,10 +20,15 @@ public:
     double PageWidth() const;
     double PrintableWidth() const;
     void NewPage();
+    // Paints the image at the printable area's top-left corner, at the size given in
+    // picture units, made smaller to fit the page; false when the page could not be opened.
+    bool PrintImage(const QImage& image, double width, double height);
     // Ends the document and sends it; the next drawing starts a new one.
     void EndDoc();
     // Where the document went: the printer's name, or the PDF file's path.
     QString Destination() const;
+    // True when the document goes to the PDF file, no printer being set up.
+    bool ToPdfFile() const;
 
     // The PDF file used when no printer is set up.
     static QString PdfFallbackPath();

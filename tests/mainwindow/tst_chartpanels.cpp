@@ -17,22 +17,7 @@
 namespace {
 afrmMain& f() { return MainForm(); }
 
-void SetD65Spec()
-{
-    gdouCurrentlyUsedWhiteSpec = {0, 95.05, 100, 108.91, 0.01, 10};
-    gC = gdouCurrentlyUsedWhiteSpec;
-    MainForm().Calculate_xy_uv_global_spec_values_after_gC_loaded();
-}
-
-bool ChartHasColour(PictureImage& pic, const QColor& c)
-{
-    const QImage& img = pic.Image();
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x)
-            if (QColor(img.pixel(x, y)) == c)
-                return true;
-    return false;
-}
+bool ChartHasColour(PictureImage& pic, const QColor& c) { return ImageHasColour(pic.Image(), c); }
 } // namespace
 
 class TestChartPanels : public QObject {
@@ -52,13 +37,9 @@ private slots:
     void init()
     {
         head->reset();
-        gbooStartupStringReceived = true;
-        gbooMatrixLoaded = true;
-        gbooContinuousMeasure = false;
+        ReadyForColourReadings();
         geCurrentCIExy_uv_ab_graph_mode = 0;
         geViewMode = 0;
-        gA = kIdentityMatrix;
-        SetD65Spec();
     }
 
     void modes_data()

@@ -3,6 +3,8 @@
 #include "flicker/modFFTcal.h"
 #include "mainwindow/afrmMain.h"
 #include "link/modCommCode.h"
+#include "link/modParse_xyy.h"
+#include "link/modWhiteSpec.h"
 #include "platform/SerialDevices.h"
 #include "platform/SerialPort.h"
 #include "sim/SimHead.h"
@@ -134,4 +136,24 @@ CalMatrix Mat(std::initializer_list<double> v)
     for (double d : v)
         m[i++] = d;
     return m;
+}
+
+void ReadyForColourReadings()
+{
+    gbooStartupStringReceived = true;
+    gbooMatrixLoaded = true;
+    gbooContinuousMeasure = false;
+    gA = kIdentityMatrix;
+    gdouCurrentlyUsedWhiteSpec = {0, 95.05, 100, 108.91, 0.01, 10};
+    gC = gdouCurrentlyUsedWhiteSpec;
+    MainForm().Calculate_xy_uv_global_spec_values_after_gC_loaded();
+}
+
+bool ImageHasColour(const QImage& image, const QColor& colour)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (QColor(image.pixel(x, y)) == colour)
+                return true;
+    return false;
 }

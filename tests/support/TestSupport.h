@@ -5,6 +5,8 @@
 #include "platform/SettingsStore.h"
 
 #include <QByteArray>
+#include <QColor>
+#include <QImage>
 #include <initializer_list>
 
 #include <QList>
@@ -62,6 +64,12 @@ void RunFor(int ms);
 
 // How often a command stands in the head's log.
 inline int CountOf(const QList<QByteArray>& list, const QByteArray& item) { return int(list.count(item)); }
+
+// A colour reading can be taken and shown: start-up string and unity matrix loaded,
+// measuring off, and the D65 white spec (Y 100, tolerance 0.01, 10 %) in use.
+void ReadyForColourReadings();
+// True when some pixel of the image has the colour.
+bool ImageHasColour(const QImage& image, const QColor& colour);
 
 // A matrix from its nine elements, row by row (index 0 unused).
 CalMatrix Mat(std::initializer_list<double> v);

@@ -1,0 +1,98 @@
+// Printing the main window as it looks, and the CIE chart picture files of the factory
+// menu. Both put the charts back in their usual state whatever the print or the file
+// writing did, and say so when it failed.
+#include "colour/modDrawCIE.h"
+#include "flicker/modFFT_run.h"
+#include "link/FormMyMessageBox.h"
+#include "mainwindow/afrmMain.h"
+#include "platform/PictureBox.h"
+#include "platform/Printer.h"
+
+#include <QImage>
+#include <QPixmap>
+
+namespace {
+
+const QString CR = QStringLiteral("\r");
+
+// The pictures the print makes part of the page: the flicker view's peak list and graph,
+// or the CIE chart.
+QList<PictureBox*> PicturesOfTheView(afrmMain& f)
+{
+    if (gbooFFT_WindowShowing)
+        return {f.picPeakList, f.picFFT};
+    return {f.picCIE};
+}
+
+// One page with the window's client area as shown, at its screen size (made smaller when
+// it does not fit). Empty when it printed, else what to tell the user.
+QString PrintClientArea(QWidget& client)
+{
+    PicturePrinter& printer = Printer();
+    const QImage image = client.grab().toImage();
+    const QString destination = printer.Destination();
+    const bool toFile = printer.ToPdfFile();
+    const bool printed = printer.PrintImage(image, image.width() * PictureImage::kUnitsPerPixel,
+                                            image.height() * PictureImage::kUnitsPerPixel);
+    printer.EndDoc();
+    if (!printed)
+        return "The main window could not be printed to " + destination + ".";
+    if (toFile)
+        return "No printer is set up: the page was saved as the file" + CR + destination;
+    return QString();
+}
+
+} // namespace
+
+void afrmMain::mnuPrint_Click()
+{
+    for (PictureBox* pic : PicturesOfTheView(*this))
+        pic->Pic().KeepDrawing();
+    QString note;
+    try {
+        note = PrintClientArea(*centralWidget());
+    } catch (...) {
+        note = "The main window could not be printed.";
+    }
+    // The pictures return to their usual state, printed or not.
+    for (PictureBox* pic : PicturesOfTheView(*this))
+        pic->Pic().ClearBackground();
+    if (gbooFFT_WindowShowing) {
+        geFFT_GraphOverlay = 0;
+        ReRunFFT_or_Signal_if_No_QV_and_If_ArraysLoaded_OtherwiseGetFFT_Array();
+    } else {
+        RedrawCIE_big_or_magnified_graph();
+    }
+    if (!note.isEmpty())
+        ShowText(note, vbOKOnly);
+}
+
+void afrmMain::mnuSaveCIEbmp_Click()
+{
+    const long axes = geCurrentCIExy_uv_ab_graph_mode;
+    QStringList failed;
+    try {
+        gbooSavingCIEPictureToBmp = true;
+        const struct {
+            long axes;
+            const char* file;
+        } pictures[] = {{0, "MyCIExyPicture.bmp"}, {1, "MyCIEuvPicture.bmp"}};
+        for (const auto& p : pictures) {
+            geCurrentCIExy_uv_ab_graph_mode = p.axes;
+            Draw_picCIE_Background(kMainChart);
+            const QString path = gstrBaseFilePath + "/" + p.file;
+            // With no data folder the file would land in the file system's root.
+            if (gstrBaseFilePath.isEmpty() || !picCIE->Pic().Image().save(path, "BMP"))
+                failed << path;
+        }
+    } catch (...) {
+        failed << "(the chart could not be drawn)";
+    }
+    // The flag and the axes are put back whatever happened, so nothing of this is stored
+    // with the settings.
+    gbooSavingCIEPictureToBmp = false;
+    geCurrentCIExy_uv_ab_graph_mode = axes;
+    Draw_picCIE_Background(kMainChart);
+    if (!failed.isEmpty())
+        ShowText("The CIE chart picture could not be written:" + CR + failed.join(CR), vbOKOnly);
+}

@@ -1,0 +1,128 @@
+// The main window's commands that reach outside the program: the manual, the on-screen
+// keyboard, the file browser, closing and restarting, and the advice texts. Programs are
+// started from fixed paths with argument lists, never through a shell.
+#include "link/FormMyMessageBox.h"
+#include "mainwindow/afrmMain.h"
+#include "platform/HelpBox.h"
+#include "platform/Launcher.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+namespace {
+
+const QString CR = QStringLiteral("\r");
+
+// The desktop's on-screen keyboards, in the order they are tried.
+const char* const kOnScreenKeyboards[] = {"/usr/bin/onboard", "/usr/bin/florence", "/usr/bin/matchbox-keyboard"};
+// Opens a folder in the desktop's file browser.
+const char* const kFileBrowserOpener = "/usr/bin/xdg-open";
+// The manual's formats, in the order they are looked for.
+const char* const kManualExtensions[] = {".pdf", ".html", ".htm"};
+
+// The manual shipped in the data folder, or empty when there is none.
+QString ManualFilePath()
+{
+    if (gstrBaseFilePath.isEmpty())
+        return QString();
+    const QString base = gstrBaseFilePath + "/Manual/" + gstrOEM_ManualName;
+    for (const char* ext : kManualExtensions)
+        if (afrmMain::FileOrDirExists(base + ext))
+            return base + ext;
+    return QString();
+}
+
+} // namespace
+
+void afrmMain::mnuManual_Click()
+{
+    const QString manual = ManualFilePath();
+    if (manual.isEmpty()) {
+        ShowText("The help file does not exist in its installed location, perhaps need to run the program install disk.",
+                 vbOKOnly);
+        return;
+    }
+    const QString text = CR + "For the Manual, Press 'Help'.     " + CR + CR + "Press 'OK' to Return to Program." + CR;
+    ShowHelpBox(gstrOEM_ManualName, text, [manual] {
+        if (!OpenDocument(manual))
+            ::ShowText("The manual " + manual + " could not be opened.", vbOKOnly);
+    });
+}
+
+void afrmMain::mnuOnScreenKeyboard_Click()
+{
+    QStringList tried;
+    for (const char* program : kOnScreenKeyboards) {
+        switch (StartProgram(program)) {
+        case LaunchResult::Started:
+            return;
+        case LaunchResult::Failed:
+            ShowText(QStringLiteral("The on-screen keyboard %1 could not be started.").arg(program), vbOKOnly);
+            return;
+        case LaunchResult::Missing:
+            tried << program;
+            break;
+        }
+    }
+    ShowText("No on-screen keyboard is installed on this pc." + CR + "Looked for: " + tried.join(", "), vbOKOnly);
+}
+
+void afrmMain::mnuRunExplorer_Click()
+{
+    const QString folder = gstrBaseFilePath.isEmpty() ? QDir::rootPath() : gstrBaseFilePath;
+    if (StartProgram(kFileBrowserOpener, {folder}) != LaunchResult::Started)
+        ShowText(QStringLiteral("The file browser could not be started (%1).").arg(kFileBrowserOpener), vbOKOnly);
+}
+
+// The updater is a program of the other operating system; there is none here.
+void afrmMain::mnuRunNetbookUpdater_Click()
+{
+    ShowText("The " + gstrMakerName + " Updater program does not exist on this pc.  Contact " + gstrOEM_WebSite,
+             vbOKOnly);
+}
+
+void afrmMain::mnuCloseRestartQClmtr_Click()
+{
+    const QString program = QCoreApplication::applicationFilePath();
+    // Checked while the window is still up, so a missing program leaves it open.
+    if (!CanStartProgram(program)) {
+        ShowText("The file " + program + " is not available", vbOKOnly);
+        return;
+    }
+    close();
+    if (StartProgram(program) != LaunchResult::Started)
+        ShowText("The program " + program + " could not be started again.", vbOKOnly);
+}
+
+void afrmMain::mnuCloseQClmtr_Click() { close(); }
+void afrmMain::mnuClose_Click() { close(); }
+
+void afrmMain::mnuShutDownPC_Click()
+{
+    ShowText("this button shuts down the pc after closing all programs.  You do not really want to do that.", vbOKOnly);
+}
+
+void afrmMain::mnuStartOnStartup_Click()
+{
+    const QStringList rows{
+        "If your PC is used as a test instrument, you may wish to have the Olvan Q Colorimeter program start when the "
+        "pc is turned on.",
+        "",
+        "To do this, right click the Olvan Q Colorimeter icon, and create a shortcut.",
+        "Then copy this shortcut and paste it into the Startup folder.",
+        "On our PC, the folder is located:  C:\\Documents and Settings\\All Users\\Start Menu\\Programs\\Startup.",
+        "On your PC, it may be located differently, and you may need to search for 'Startup'.",
+        "",
+        "To remove Olvan Q Colorimeter program from beginning at windows startup,",
+        "locate the Startup folder and remove the Olvan Q Colorimeter shortcut from it.",
+    };
+    ShowText(rows.join(CR) + CR, vbOKOnly);
+}
+
+void afrmMain::mnuUninstall_Click()
+{
+    ShowText(gstrMakerName + " Recommends that you use the 'Start \\ Settings \\ Control Panel \\ Add/Remove Programs \\ '"
+                 + gstrProductName + "'" + CR + "to Uninstall this program.   Quit the " + gstrProductName
+                 + "  program before running the uninstall.",
+             vbOKOnly);
+}

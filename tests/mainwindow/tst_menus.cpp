@@ -327,9 +327,9 @@ private slots:
             QTest::newRow(trigger) << QString(trigger) << window << modal << stops << stopSent.value_or(stops)
                                    << QString(global) << value;
         };
-        row("btnSetStandard", "Colorimeter Setup", M, false);
-        row("LabelBigColorMenu", "Colorimeter Setup", M, false);
-        row("mnuSetUpQColorimeter", "Colorimeter Setup", M, false);
+        row("btnSetStandard", "frmSetupQColorimeter", M, false);
+        row("LabelBigColorMenu", "frmSetupQColorimeter", M, false);
+        row("mnuSetUpQColorimeter", "frmSetupQColorimeter", M, false);
         row("mnuSetupFlickerMeter", "frmSetupFlickermeter", M, false);
         row("mnuSetupVideoPatGen", "Video Pattern Generator Setup", M, false);
         row("mnuBlackCalibration", "Black Calibration", M, false);
@@ -457,11 +457,15 @@ private slots:
 
     void factoryModeShowsAndHidesTheFactoryItems()
     {
+        // The flicker file's item follows the flicker view, which earlier cases may have left.
+        const bool flickerFile = f().mnuSaveEntireFlickerFile->isVisible();
         for (bool on : {true, false, true, false}) {
             SetFactoryMenusVisible(on);
             QCOMPARE(gbooFactoryMenusVisible, on);
             for (const Item& item : kTree) {
-                const bool visible = item.state == Item::Factory ? on : item.state == Item::Shown;
+                bool visible = item.state == Item::Factory ? on : item.state == Item::Shown;
+                if (item.name == QLatin1String("mnuSaveEntireFlickerFile"))
+                    visible = flickerFile;
                 QVERIFY2(ItemNamed(f(), item.name)->isVisible() == visible, item.name);
             }
             for (QAction* a : HiddenItems(f()))

@@ -8,6 +8,7 @@
 #include "link/modUserCalRecord.h"
 #include "link/modWhiteSpec.h"
 #include "calmake/FormCalFileMakeGeneral.h"
+#include "link/frmSetupQColorimeter.h"
 #include "mainwindow/afrmMain.h"
 #include "platform/ForeColor.h"
 #include "platform/MessageSink.h"
@@ -665,8 +666,14 @@ private slots:
     void verdictBoxDoubleClickOpensTheSetupWindow()
     {
         ScriptedMessageSink sink;
+        QString opened;
+        OnNextModal([&](QWidget* w) {
+            opened = w->metaObject()->className();
+            w->close();
+        });
         QTest::mouseDClick(f().txtPassNoPass, Qt::LeftButton);
-        QCOMPARE(sink.texts(), QStringList{"The window \"Colorimeter Setup\" is not available in this version."});
+        QCOMPARE(opened, QString("frmSetupQColorimeter"));
+        QVERIFY(!gbooFrmSetupQColorimeterIsOpen);
     }
 
     void secondaryReadoutAndColourView()

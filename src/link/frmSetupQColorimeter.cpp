@@ -7,6 +7,7 @@
 #include "link/modParse_xyy.h"
 #include "link/modPublicVariables.h"
 #include "link/modSN_Recognize.h"
+#include "link/modSliderCalc.h"
 #include "mainwindow/afrmMain.h"
 #include "mainwindow/afrmMain_settings.h"
 #include "mainwindow/frmSetStartupDefaults.h"
@@ -163,6 +164,7 @@ void frmSetupQColorimeter::Form_Load()
         pick(btnShowTduv2, &frmSetupQColorimeter::btnShowTduv2_Click);
     else
         pick(hideTduv2, &frmSetupQColorimeter::hideTduv2_Click);
+    FormLoadCommonHook();
 }
 
 void frmSetupQColorimeter::Form_Unload()
@@ -224,7 +226,14 @@ void frmSetupQColorimeter::btnHideOKwindow_Click()
 void frmSetupQColorimeter::BtnShowBlackYnegative_Click() { gbooShowBlackYnegative = true; }
 void frmSetupQColorimeter::BtnHideBlackYnegative_Click() { gbooShowBlackYnegative = false; }
 
-void frmSetupQColorimeter::btnPotAdviceOn_Click() { gbooPotAdvice = true; }
+void frmSetupQColorimeter::btnPotAdviceOn_Click()
+{
+    gbooPotAdvice = true;
+    // The reading on view in the bar-chart view gets its advice at once; while measuring
+    // the next reading brings it.
+    if (!gbooContinuousMeasure && geGraphMode == 0)
+        ShowPotAdvice();
+}
 void frmSetupQColorimeter::btnPotAdviceOff_Click() { gbooPotAdvice = false; }
 
 void frmSetupQColorimeter::SetGamutShow(long mode)

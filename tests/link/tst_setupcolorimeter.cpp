@@ -243,6 +243,34 @@ private slots:
         QVERIFY(gbooPotAdvice);
     }
 
+    // Switched on while holding, the advice for the reading on view shows at once in the
+    // bar-chart view; the big chart's view leaves the box as it was.
+    void potAdvice_data()
+    {
+        QTest::addColumn<long>("graphMode");
+        QTest::addColumn<QString>("advice");
+        QTest::newRow("bar chart") << 0L << "RED Down-2";
+        QTest::newRow("big chart") << 1L << "old";
+    }
+    void potAdvice()
+    {
+        QFETCH(long, graphMode);
+        QFETCH(QString, advice);
+        geGraphMode = graphMode;
+        // x 0.01 above the spec, y on it: two tolerances of red too many.
+        const double x = 0.3227, y = 0.3290, Y = 100;
+        sim().setXYZ(x / y * Y, Y, (1 - x - y) / y * Y);
+        gdouCurrentlyUsedWhiteSpec = WhiteSpecRecord{0, 0.3127 / 0.329 * 100, 100, (1 - 0.3127 - 0.329) / 0.329 * 100, 0.005, 5};
+        MeasureOnceAndHold();
+        f().txtPotAdvice->setText("old");
+        Open();
+        w->btnPotAdviceOn->click();
+        QVERIFY(gbooPotAdvice);
+        QCOMPARE(f().txtPotAdvice->text(), advice);
+        w->btnPotAdviceOff->click();
+        QVERIFY(!gbooPotAdvice);
+    }
+
     void rgbStyle_data()
     {
         QTest::addColumn<bool>("rgbView");

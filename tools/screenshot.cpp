@@ -44,8 +44,10 @@ int main(int argc, char** argv)
         return 2;
     }
     const QDir out(args.takeFirst());
-    // "--chart=N" starts with chart kind N (0 bars, 1 CIE, 2 zoom, 3 three charts).
+    // "--chart=N" starts with chart kind N (0 bars, 1 CIE, 2 zoom, 3 three charts);
+    // "--tempwhite" opens the temporary white spec's panel and learning frame.
     QString chart;
+    const bool tempWhite = args.removeAll("--tempwhite") > 0;
     for (const QString& a : QStringList(args)) {
         if (a.startsWith("--chart=")) {
             chart = a.mid(8);
@@ -74,6 +76,10 @@ int main(int argc, char** argv)
     if (!gbooContinuousMeasure)
         f.btnMeasure->click();
     RunFor(1500);  // a few readings
+    if (tempWhite) {
+        f.btnTemporaryWhite->click();
+        f.BtnLearnWhiteSpec->click();
+    }
     for (const QString& text : args) {
         bool ok = false;
         const double factor = text.toDouble(&ok);

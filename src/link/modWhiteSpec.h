@@ -18,6 +18,10 @@ inline long geWhiteSpecDisplayMode = 0;         // 0 x, y, Y; 1 Tc, duv, Y; 2 X,
 inline bool gbooWhiteSpecUnlockedForEdit = false;
 inline std::array<bool, 6> gbooWhiteSpecFieldEdited{};  // 1..5
 inline bool gbooWhiteSpecFileNameEdited = false;
+// Learning a temporary white from readings: the sums of the readings taken and the count,
+// which starts below 1 for the readings left out.
+inline double gdouLearnWhiteSumX = 0, gdouLearnWhiteSumY = 0, gdouLearnWhiteSumZ = 0;
+inline int gintLearnWhiteCount = 0;
 // The stored "geDefaultWhiteSpec" is taken once per run, before file 0 first needs it;
 // later loads keep what the first-run window chose until the main window saves it.
 inline bool gbooDefaultWhiteSpecSettingRead = false;

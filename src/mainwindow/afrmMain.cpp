@@ -58,6 +58,7 @@ afrmMain::afrmMain(QWidget* parent) : QMainWindow(parent)
     BuildMenuCommands();
     BuildChartControls();
     BuildFlickerControls();
+    BuildTempWhiteControls();
     RememberDesignLayout();
 }
 

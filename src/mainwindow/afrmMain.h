@@ -90,7 +90,6 @@ public:
 
     // Calibrates the raw reading with the matrix and shows it.
     void MatrixMultiplyAndPrintxyYToScreen();
-    void AverageReadingIntoTemporaryWhiteSpec();
     void HideFFTDisplay();
     void ShowColorMeasurementDisplay();
     void HideColorMeasurementDisplay();
@@ -301,11 +300,28 @@ public:
 
     // Chart panels.
     void RedrawCIE_big_or_magnified_graph();
-    void GetTempWhiteFromFile();
     void btn_CIE_BarChart_Click();
     void btn_CIE_BigChart_Click();
     void btn_CIE_MagnifiedChart_Click();
     void btnCIE_ThreeChart_Click();
+
+    // --- temporary white spec (afrmMain_tempwhite.cpp, afrmMain_tempwhitefile.cpp) ---
+    void AverageReadingIntoTemporaryWhiteSpec();    // reply step 43
+    void AllowLearnWhiteSpecToHappen();
+    void ProcessTempWhitePointValues();
+    void CloseWhitePointLearnButtonFrame();
+    void ActivateTempWhiteSpecFeature();
+    void DeactivateTempWhiteSpecFeature();
+    void btnTemporaryWhite_Click();
+    void BtnLearnWhiteSpec_Click();
+    void btnUseWhiteSpecFromHead_Click();
+    void btnWhitePointLearnDone_Click();
+    void btnSaveTempWhiteToFile_Click();
+    void btnGetTempWhiteFromFile_Click();
+    void btnLearnWhite_Click();
+    void btnUnlockWhiteForEdit_Click();
+    void btnPrintCurrentlyUsedWhiteValues_Click();
+    void GetTempWhiteFromFile();
 
     // --- start-up string and calibration file ---
     void GotStartupStringNowUseIt();                 // reply step 9
@@ -370,6 +386,12 @@ private:
     void SetGammaTestModeAndShow_frmMeasGamma(const long& mode);
     void BuildChartControls();
     void BuildFlickerControls();
+    void BuildTempWhiteControls();
+    // Takes the typed boxes into the spec in use when they pass the checks; ok says whether.
+    void CheckValidityOfTempWhitePointValuesAndMoveToCurrentlyUsedifOK(bool& ok);
+    void SaveTempWhiteToFile();
+    void RestoreCalFileWhiteSpec();
+    void LockWhiteSpecBoxes();
     void AccumTick();
     // Data folders and data files.
     void CreateMainFormDataFoldersIfMissing();

@@ -1,5 +1,4 @@
-// Procedures whose windows and modules come later (temporary
-// white spec, flicker view, and the windows that take the main window's readings): the
+// Procedures of the windows that come later and take the main window's readings: the
 // least each needs so that the main window can call it.
 #include "calfiles/formQ_ColorimeterBlackCalibration.h"
 #include "colour/modDrawCIE.h"
@@ -17,11 +16,6 @@
 
 #include <QAction>
 #include <QRadioButton>
-
-void afrmMain::GetTempWhiteFromFile() {}
-void afrmMain::AverageReadingIntoTemporaryWhiteSpec() {}
-
-void RefreshTempWhitePoint() {}
 
 void frmz_LongStability::UpdateLongTimeDataView() {}
 void frmMeasPanel::Print_xyY_To_MeasPanel() {}

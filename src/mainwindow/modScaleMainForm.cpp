@@ -244,6 +244,15 @@ void ScaleSize_afrmMain()
             }
         }
         step = 33;
+        // "Tell current white spec" has no entries of its own; it keeps its design place
+        // under the restore button, so that it grows with the panel instead of lying over it.
+        QWidget* tell = f.btnPrintCurrentlyUsedWhiteValues;
+        QWidget* restore = f.btnUseWhiteSpecFromHead;
+        SetFontSize(tell, std::max(1, int(std::floor(FontSizeOf(restore)))));
+        SetTwips(tell, TwipsProp::Left, LeftOf(restore));
+        SetTwips(tell, TwipsProp::Width, WidthOf(restore));
+        SetTwips(tell, TwipsProp::Height, HeightOf(restore));
+        SetTwips(tell, TwipsProp::Top, double(TopOf(restore)) + 25 * kTwipsPerPixel * gsinSizeFactor);
         if (geGraphMode == 1 || geGraphMode == 2)
             LayoutSpecSliders();
         step = 34;

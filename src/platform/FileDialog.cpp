@@ -17,6 +17,13 @@ QString AskSaveFileName(const QString& proposedPath, const QString& filter)
                                         QFileDialog::DontConfirmOverwrite);
 }
 
+QString AskOpenFileName(const QString& proposedPath, const QString& filter)
+{
+    if (g_sink)
+        return g_sink->askOpenFileName(proposedPath, filter);
+    return QFileDialog::getOpenFileName(nullptr, QString(), proposedPath, filter);
+}
+
 ScriptedFileDialog::ScriptedFileDialog() : m_previous(g_sink) { g_sink = this; }
 
 ScriptedFileDialog::~ScriptedFileDialog() { g_sink = m_previous; }
@@ -24,5 +31,11 @@ ScriptedFileDialog::~ScriptedFileDialog() { g_sink = m_previous; }
 QString ScriptedFileDialog::askSaveFileName(const QString& proposedPath, const QString& filter)
 {
     m_asked.append({proposedPath, filter});
+    return m_script.isEmpty() ? QString() : m_script.takeFirst();
+}
+
+QString ScriptedFileDialog::askOpenFileName(const QString& proposedPath, const QString& filter)
+{
+    m_asked.append({proposedPath, filter, true});
     return m_script.isEmpty() ? QString() : m_script.takeFirst();
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Save dialogs go through a seam, so tests can answer them with a path or with Cancel.
+// Save and open dialogs go through a seam, so tests can answer them with a path or with Cancel.
 #include <QList>
 #include <QString>
 
@@ -8,6 +8,7 @@ public:
     virtual ~FileDialogSink() = default;
     // Returns the chosen path, or an empty text when the user cancels.
     virtual QString askSaveFileName(const QString& proposedPath, const QString& filter) = 0;
+    virtual QString askOpenFileName(const QString& proposedPath, const QString& filter) = 0;
 };
 
 // The sink in use; nullptr means the system's save dialog.
@@ -16,19 +17,24 @@ void SetFileDialogSink(FileDialogSink* sink);
 // Opens the save dialog on the proposed folder and name, with a Qt filter list
 // ("Name (*.ext);;..."); never asks about overwriting. Empty on Cancel.
 QString AskSaveFileName(const QString& proposedPath, const QString& filter);
+// Opens the open dialog on the proposed folder and name; only an existing file can be
+// chosen. Empty on Cancel.
+QString AskOpenFileName(const QString& proposedPath, const QString& filter);
 
-// Answers save dialogs from a script and records what each was asked; installs itself
-// while it lives. An empty script answers Cancel.
+// Answers save and open dialogs from one script and records what each was asked;
+// installs itself while it lives. An empty script answers Cancel.
 class ScriptedFileDialog : public FileDialogSink {
 public:
     struct Asked {
         QString proposedPath;
         QString filter;
+        bool open = false;   // an open dialog, not a save dialog
     };
     ScriptedFileDialog();
     ~ScriptedFileDialog() override;
 
     QString askSaveFileName(const QString& proposedPath, const QString& filter) override;
+    QString askOpenFileName(const QString& proposedPath, const QString& filter) override;
 
     void queuePath(const QString& path) { m_script.append(path); }
     void queueCancel() { m_script.append(QString()); }

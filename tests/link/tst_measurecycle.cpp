@@ -4,6 +4,7 @@
 #include "link/modCommCode.h"
 #include "link/modParse_xyy.h"
 #include "link/modPublicVariables.h"
+#include "link/modWhiteSpec.h"
 #include "calfiles/frmCalFileEditMakeWhiteSpec.h"
 #include "flicker/modFFT_run.h"
 #include "calmake/FormCalFileMakeGeneral.h"
@@ -199,7 +200,8 @@ private slots:
         QTest::newRow("41 exact") << 41L << 15 << true << none << quiet;
         QTest::newRow("41 long") << 41L << 300 << true << none << quiet;
         QTest::newRow("43 short") << 43L << 2 << false << none << QStringList{"Invalid measurement. No action taken."};
-        QTest::newRow("43 one more") << 43L << 16 << true << none << quiet;
+        // A learning reading taken: the next one is asked for.
+        QTest::newRow("43 one more") << 43L << 16 << true << QList<QByteArray>{"N5"} << quiet;
         QTest::newRow("44 not streaming") << 44L << 300 << false << none << quiet;
         QTest::newRow("53 sends the second range") << 53L << 1 << false << QList<QByteArray>{"J3"} << quiet;
         QTest::newRow("91 window closed") << 91L << 15 << false << none << quiet;
@@ -222,6 +224,8 @@ private slots:
         gbooFrmCalFileEditMakeWhiteSpecIsOpen = false;
         gstrRangeCmdSecond = PadRangeCmd("J3");
         gdouRawX = -1;
+        gintLearnWhiteCount = -3;   // a white learning just begun
+        sim().setSilent(true);      // what is sent is asked for, not answered
         geResponseCascadeStep = step;
         gstrAccumCommMsg[0] = QByteArray(length, '>');
         if (length >= 2)
@@ -387,9 +391,15 @@ private slots:
         RunAfterGotResponseCascade();
         QCOMPARE(sink.texts(), QStringList{"Invalid measurement. No action taken."});
         QCOMPARE(gdouRawX, -1.0);  // nothing parsed
+        // A learning in progress: the reading is taken and the next one asked for.
+        gintLearnWhiteCount = -3;
+        sim().setSilent(true);
         gstrAccumCommMsg[0] = GoodReply();
         RunAfterGotResponseCascade();
         QCOMPARE(gdouRawX, 328.8125);
+        QCOMPARE(gintLearnWhiteCount, -2);
+        QTRY_COMPARE(CountOf(sim().commands(), "N5"), 1);
+        gbooWaitingForClmtrReply = false;
 
         // Step 91 belongs to the white-spec editor: dropped while it is closed.
         gstrClmtrLastMsg = "N7\r";

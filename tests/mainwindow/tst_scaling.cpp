@@ -469,6 +469,29 @@ private slots:
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join("\n")));
     }
 
+    void tempWhitePanelsHaveNoOverlapsOrCutCaptions_data() { colourViewHasNoOverlapsOrCutCaptions_data(); }
+    void tempWhitePanelsHaveNoOverlapsOrCutCaptions()
+    {
+        QFETCH(double, factor);
+        f().btnTemporaryWhite->click();
+        f().BtnLearnWhiteSpec->click();
+        Rescale(factor);
+        QVERIFY(f().FrameWhiteSpec->isVisible() && f().FrameLearnWhitePoint->isVisible());
+        QStringList faults = OverlapsAndCutCaptions(f().FrameWhiteSpec, {"ShapeTempWhPtOuterFrame", "ShapeTempWhPtInnerFrame"});
+        faults += OverlapsAndCutCaptions(f().FrameLearnWhitePoint,
+                                         {"ShapeLearnWhiteFrameBlack", "ShapeFrameLearnWhitePointBeige"});
+        // The panel lies over the colour menu, whole.
+        const QRect panel = f().FrameWhiteSpec->geometry();
+        for (QWidget* w : f().FrameWhiteSpec->findChildren<QWidget*>())
+            if (w->isVisible() && !QRect(QPoint(0, 0), panel.size()).contains(w->geometry()))
+                faults << "outside the panel: " + w->objectName();
+        QVERIFY(f().FrameWhiteSpec->autoFillBackground());
+        QVERIFY(f().centralWidget()->children().indexOf(f().FrameWhiteSpec)
+                > f().centralWidget()->children().indexOf(f().frameColorTestButtons));
+        f().btnUseWhiteSpecFromHead->click();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join("\n")));
+    }
+
     void firstRunWindowHasNoOverlapsOrCutCaptions_data()
     {
         QTest::addColumn<int>("choice");

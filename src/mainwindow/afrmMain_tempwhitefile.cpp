@@ -1,0 +1,171 @@
+// Temporary white-spec files of the main window: the two default files, "Save As" and
+// "Get File". One line of six TAB-separated fields: name, x, y, Y in cd/m2, the xy
+// tolerance and the Y% tolerance, each number followed by what it is.
+#include "link/FormMyMessageBox.h"
+#include "link/modQfloat.h"
+#include "link/modWhiteSpec.h"
+#include "mainwindow/afrmMain.h"
+#include "platform/FileDialog.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QSaveFile>
+#include <stdexcept>
+
+namespace {
+
+const QString kTempWhiteFilter = QStringLiteral("Tab Delimited Text Files (*.txt*)");
+// The longest line a spec file holds by any measure; the rest is not read.
+constexpr qint64 kMaxLineLength = 4096;
+
+QString TempWhiteFolder() { return gstrBaseFilePath + "/TempWhiteFiles/"; }
+
+// Numbers as the white-spec files hold them: "." as the separator, up to 15 significant
+// digits, no zero before the point, and a leading blank when not negative.
+QString TempWhiteNumber(double v)
+{
+    QString s = QString::number(v, 'g', 15).toUpper();
+    if (s.startsWith("0."))
+        s.remove(0, 1);
+    else if (s.startsWith("-0."))
+        s.remove(1, 1);
+    return v >= 0 ? " " + s : s;
+}
+
+// Replaces the file whole, or leaves it as it was.
+void WriteLine(const QString& path, const QString& line)
+{
+    QSaveFile f(path);
+    const QByteArray bytes = line.toLatin1();
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+        throw std::runtime_error("cannot write");
+}
+
+// 1-based search as the file layout is described: the position of what at or after
+// start, 0 when absent.
+qsizetype Find(const QString& line, const QString& what, qsizetype start)
+{
+    if (start < 1)
+        start = 1;
+    const qsizetype i = line.indexOf(what, start - 1);
+    return i < 0 ? 0 : i + 1;
+}
+
+// Characters from..to (1-based, inclusive); a missing boundary is a damaged file.
+QString Between(const QString& line, qsizetype from, qsizetype to)
+{
+    if (from < 1 || to < from - 1 || to > line.size())
+        throw std::runtime_error("field boundary");
+    return line.mid(from - 1, to - from + 1);
+}
+
+} // namespace
+
+void afrmMain::CreateDefaultWhiteSpecFilesIfTheyDoNotExist()
+{
+    try {
+        const QString folder = TempWhiteFolder();
+        const QString tab = "\t";
+        const QString tail = tab + TempWhiteNumber(0.005) + " xy tolerance" + tab + "5 Y% tolerance\r\n";
+        const QString xy = tab + TempWhiteNumber(0.3127) + " x" + tab + TempWhiteNumber(0.3291) + " y" + tab;
+        const QString d65 = folder + gstrMakerName + " D65 CRT.txt";
+        if (!FileOrDirExists(d65))
+            WriteLine(d65, gstrMakerName + " D65 CRT" + xy + "80 Y cd/m2" + tail);
+        const QString broadcast = folder + gstrMakerNameCaps + " US Broadcast.txt";
+        if (!FileOrDirExists(broadcast))
+            WriteLine(broadcast, gstrMakerName + " US Broadcast" + xy + TempWhiteNumber(119.9190685) + " Y cd/m2" + tail);
+    } catch (...) {
+        ShowText("error in subroutine CreateDefaultWhiteSpecFilesIfTheyDoNotExist", vbOKOnly);
+    }
+}
+
+void afrmMain::SaveTempWhiteToFile()
+{
+    bool ok = false;
+    CheckValidityOfTempWhitePointValuesAndMoveToCurrentlyUsedifOK(ok);
+    if (!ok)
+        return;
+    try {
+        // The spec's name only proposes a file in the folder, never a path elsewhere.
+        QString proposed = TextWhiteSpecFileName->text();
+        proposed.replace('/', '_').replace('\\', '_');
+        QString path = AskSaveFileName(TempWhiteFolder() + proposed + ".txt", kTempWhiteFilter);
+        if (path.isEmpty())
+            return;
+        if (!QFileInfo(path).fileName().contains('.'))
+            path += ".txt";
+        if (FileOrDirExists(path) && ShowText("That file already exists. Overwrite it?", vbYesNoCancel) != vbYes)
+            return;
+        const WhiteSpecRecord& W = gdouCurrentlyUsedWhiteSpec;
+        const double s = W[1] + W[2] + W[3];
+        const QString tab = "\t";
+        const QString line = ExtractTheFileNameWithoutExtensionFromThisPathString(path) + tab
+                             + TempWhiteNumber(W[1] / s) + " x" + tab + TempWhiteNumber(W[2] / s) + " y" + tab
+                             + TempWhiteNumber(W[2]) + " Y cd/m2" + tab + TempWhiteNumber(W[4]) + " xy tolerance" + tab
+                             + TempWhiteNumber(W[5]) + " Y% tolerance" + tab + "\r\n";
+        WriteLine(path, line);
+    } catch (...) {
+        ShowText("error in subroutine SaveTempWhiteToFile. Probably attempting to write to a file open for viewing.",
+                 vbOKOnly);
+    }
+}
+
+void afrmMain::GetTempWhiteFromFile()
+{
+    try {
+        const QString path =
+            AskOpenFileName(TempWhiteFolder() + gstrMakerNameCaps + " US Broadcast.txt", kTempWhiteFilter);
+        if (path.isEmpty())
+            return;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw std::runtime_error("cannot open");
+        QString line = QString::fromLatin1(file.readLine(kMaxLineLength));
+        file.close();
+        // The first line as one text field: it ends at a line end or a comma.
+        for (const QChar end : {QChar('\r'), QChar('\n'), QChar(',')}) {
+            const qsizetype i = line.indexOf(end);
+            if (i >= 0)
+                line.truncate(i);
+        }
+
+        const qsizetype t1 = Find(line, "\t", 1), t2 = Find(line, "\t", t1 + 1), t3 = Find(line, "\t", t2 + 1);
+        if (t1 == 0 || t2 == 0 || t3 == 0)
+            throw std::runtime_error("field boundary");
+        const QString name = Between(line, 1, t1 - 1);
+        const double x = Safe_CDbl(Between(line, t1 + 1, t2 - 1));
+        const double y = Safe_CDbl(Between(line, t2 + 1, t3 - 1));
+        const qsizetype u = Find(line, "Y", t3 + 1);
+        const double Y = Safe_CDbl(Between(line, t3 + 1, u - 1));
+        const qsizetype t4 = Find(line, "\t", u);
+        const qsizetype e = Find(line, "xy tolerance", t4 + 1);
+        const double tol = Safe_CDbl(Between(line, t4 + 1, e - 2));
+        const qsizetype f = Find(line, "Y% tolerance", e + 13);
+        const double tolY = Safe_CDbl(Between(line, e + 13, f - 2));
+
+        const char* corrupt = nullptr;
+        if (!(x >= 0.05 && x <= 0.95))
+            corrupt = "The file's x value is corrupt.";
+        else if (!(y >= 0.05 && y <= 0.95))
+            corrupt = "The file's y value is corrupt.";
+        else if (!(Y >= 0.0001 && Y <= 100000))
+            corrupt = "The file's Y value is corrupt.";
+        else if (!(x + y <= 0.95))
+            corrupt = "The file's xy value is corrupt.";
+        else if (!(tol >= 0.00001 && tol <= 0.95))
+            corrupt = "The file's xy tolerance value is corrupt.";
+        else if (!(tolY >= 0.0001 && tolY <= 100))
+            corrupt = "The file's Y % tolearnace value is corrupt.";
+        if (corrupt) {
+            ShowText(corrupt, vbOKOnly);
+            return;
+        }
+        gdouCurrentlyUsedWhiteSpec = {0, x * Y / y, Y, (1 - x - y) * Y / y, tol, tolY};
+        ChangeTextWhiteSpecFileName(name);
+        RefreshWhiteSpecDisplay();
+        ProcessTempWhitePointValues();
+    } catch (...) {
+        ShowText("error in subroutine GetTempWhiteFromFile", vbOKOnly);
+    }
+}

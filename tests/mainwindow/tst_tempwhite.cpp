@@ -314,7 +314,25 @@ private slots:
         QVERIFY(Near(gdouCurrentlyUsedWhiteSpec[2], 29.19 / k, 1e-9));
     }
 
+    void typedValuesAreTakenBeforeTheDisplayChanges()
+    {
+        Type({{1, "0.3127"}, {2, "0.3291"}, {3, "100"}});
+        f().opt_KduvY->click();
+        CompareSpec({0, 95.0167, 100, 108.8423, 0.005, 5}, 1e-6);
+        QCOMPARE(f().TextWhiteSpecFileName->text(), QString("Custom"));
+        QCOMPARE(sink->count(), 0);
+    }
+
     // --- files ---
+
+    void aClickOnTheNameOpensAFile()
+    {
+        f().CreateDefaultWhiteSpecFilesIfTheyDoNotExist();
+        dialog->queuePath(folder + "/Olvan D65 CRT.txt");
+        QTest::mouseClick(f().TextWhiteSpecFileName, Qt::LeftButton);
+        QCOMPARE(f().TextWhiteSpecFileName->text(), QString("Olvan D65 CRT"));
+        QCOMPARE(gdouCurrentlyUsedWhiteSpec[2], 80.0);
+    }
 
     void savedSpecReadsBack()
     {

@@ -15,7 +15,6 @@
 #include <cmath>
 #include <functional>
 #include <optional>
-#include <stdexcept>
 
 namespace {
 
@@ -145,10 +144,12 @@ void frmSetupFlickermeter::ConnectControls()
         {btnRangeLockExplain, ExplainRangeLock},
         {btnExplainFlickerMeasMethods, ExplainFlickerMeasMethods},
     };
-    for (const auto& [button, topic] : explanations)
-        connect(button, &QPushButton::clicked, this,
-                trapped(QStringLiteral("error in sub %1_Click").arg(button->objectName()),
+    for (const auto& explanation : explanations) {
+        const long topic = explanation.second;
+        connect(explanation.first, &QPushButton::clicked, this,
+                trapped(QStringLiteral("error in sub %1_Click").arg(explanation.first->objectName()),
                         [this, topic] { ShowExplainationWindow(topic); }));
+    }
 }
 
 void frmSetupFlickermeter::Form_Load()

@@ -94,6 +94,8 @@ void CbxPercent_Click();
 void Show_dB();
 void ShowPercent();
 void ShowSignal();
+// The unit buttons show geFFT_DisplayMode; the full-scale box goes with the percent view.
+void ShowFlickerUnitControls();
 // Draws the last spectrum again in the current unit, when the correction is loaded.
 void RedrawFFTGraphIfCorrectionLoaded();
 // Empties head 0's window and spectrum and clears the flicker view's pictures.

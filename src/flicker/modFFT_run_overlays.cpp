@@ -38,8 +38,10 @@ public:
     // From here on curves go through the graph; a signal unit becomes dB.
     void Begin()
     {
-        if (geFFT_DisplayMode == 2)
+        if (geFFT_DisplayMode == 2) {
             geFFT_DisplayMode = 1;
+            ShowFlickerUnitControls();
+        }
         gbooDrawingOverlayCurve = true;
         gvarFFT_NoPeakList = false;
     }

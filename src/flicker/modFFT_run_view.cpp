@@ -25,19 +25,6 @@ constexpr int kLastSpeedIndex = 9;
 // The three bezels that frame the graph.
 std::array<QWidget*, 3> Bezels(afrmMain& f) { return {f.shpOuterBezel, f.shpMidBezel, f.shpInnerBezel}; }
 
-// The unit buttons show the unit in use; the full-scale box belongs to the percent view.
-void ShowUnitControls()
-{
-    afrmMain& f = MainForm();
-    switch (geFFT_DisplayMode) {
-    case 0: f.btnPercent->setChecked(true); break;
-    case 1: f.btn_dB->setChecked(true); break;
-    case 2: f.btnSignal->setChecked(true); break;
-    default: break;
-    }
-    f.CbxPercent->setVisible(geFFT_DisplayMode == 0);
-}
-
 // The overlay in use is drawn again in the new unit, else the last spectrum.
 void RedrawInNewUnit()
 {
@@ -62,6 +49,18 @@ std::function<void()> Trapped(const char* name, std::function<void()> handler)
 }
 
 } // namespace
+
+void ShowFlickerUnitControls()
+{
+    afrmMain& f = MainForm();
+    switch (geFFT_DisplayMode) {
+    case 0: f.btnPercent->setChecked(true); break;
+    case 1: f.btn_dB->setChecked(true); break;
+    case 2: f.btnSignal->setChecked(true); break;
+    default: break;
+    }
+    f.CbxPercent->setVisible(geFFT_DisplayMode == 0);
+}
 
 void afrmMain::BuildFlickerControls()
 {
@@ -106,14 +105,14 @@ void btnSignal_Click() { ShowSignal(); }
 void Show_dB()
 {
     geFFT_DisplayMode = 1;
-    ShowUnitControls();
+    ShowFlickerUnitControls();
     RedrawInNewUnit();
 }
 
 void ShowPercent()
 {
     geFFT_DisplayMode = 0;
-    ShowUnitControls();
+    ShowFlickerUnitControls();
     RedrawInNewUnit();
 }
 
@@ -121,7 +120,7 @@ void ShowSignal()
 {
     geFFT_DisplayMode = 2;
     geFFT_GraphOverlay = 0;
-    ShowUnitControls();
+    ShowFlickerUnitControls();
     MainForm().picPeakList->Pic().Cls();
     RedrawFFTGraphIfCorrectionLoaded();
 }
@@ -182,7 +181,7 @@ void afrmMain::ShowFFTDisplay()
     SetTwips(frameFFT_menu, TwipsProp::Left, gintFFT_MenuFrameLeft * gsinSizeFactor);
     frameFFT_menu->show();
     FrameRangeSelect->setVisible(gbooShowRangeLockOnMainForm);
-    ShowUnitControls();
+    ShowFlickerUnitControls();
 }
 
 void afrmMain::mnuCalFFT_Click()

@@ -129,8 +129,10 @@ private slots:
     {
         QFETCH(long, overlay);
         geFFT_DisplayMode = 2;
+        f().btnSignal->setChecked(true);
         DrawOverlay(overlay);
         QCOMPARE(geFFT_DisplayMode, 1L);
+        QVERIFY(f().btn_dB->isChecked());
         // In dB, 0 Hz reads 0 dB against itself and the weights below it.
         QCOMPARE(gdouFlickerSpectrum[1], 0.0);
         if (overlay == 2)

@@ -286,6 +286,8 @@ private slots:
         QCOMPARE(w->btnHalt->text(), QString("Halt"));
         w->show();
         QTest::qWait(50);
+        if (!qEnvironmentVariableIsEmpty("FLICKER_SIGMA_PNG"))
+            w->grab().save(qEnvironmentVariable("FLICKER_SIGMA_PNG"));
         const QStringList problems = OverlapsAndCutCaptions(w.get(), {});
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join("\n")));
         w->close();

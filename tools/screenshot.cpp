@@ -45,9 +45,11 @@ int main(int argc, char** argv)
     }
     const QDir out(args.takeFirst());
     // "--chart=N" starts with chart kind N (0 bars, 1 CIE, 2 zoom, 3 three charts);
-    // "--tempwhite" opens the temporary white spec's panel and learning frame.
+    // "--tempwhite" opens the temporary white spec's panel and learning frame;
+    // "--potadvice" switches the adjustment advice on.
     QString chart;
     const bool tempWhite = args.removeAll("--tempwhite") > 0;
+    const bool potAdvice = args.removeAll("--potadvice") > 0;
     for (const QString& a : QStringList(args)) {
         if (a.startsWith("--chart=")) {
             chart = a.mid(8);
@@ -69,6 +71,8 @@ int main(int argc, char** argv)
     SaveSetting("Settings", "booShowFirstRunInitialize", "False");
     if (!chart.isEmpty())
         SaveSetting("Settings", "GraphMode", chart);
+    if (potAdvice)
+        SaveSetting("Settings", "PotAdvice", "True");
 
     afrmMain& f = MainForm();
     f.show();

@@ -234,7 +234,11 @@ void frmSetupQColorimeter::btnPotAdviceOn_Click()
     if (!gbooContinuousMeasure && geGraphMode == 0)
         ShowPotAdvice();
 }
-void frmSetupQColorimeter::btnPotAdviceOff_Click() { gbooPotAdvice = false; }
+void frmSetupQColorimeter::btnPotAdviceOff_Click()
+{
+    gbooPotAdvice = false;
+    MainForm().txtPotAdvice->hide();
+}
 
 void frmSetupQColorimeter::SetGamutShow(long mode)
 {

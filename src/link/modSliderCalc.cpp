@@ -208,8 +208,11 @@ void ShowPotAdvice()
     QLocale system;
     system.setNumberOptions(QLocale::OmitGroupSeparator);
     const QString text = QString(red ? "RED " : "BLUE ") + (value > 0 ? "Up" : "Down") + system.toString(value, 'f', 0);
-    if (geGraphMode >= 0 && geGraphMode <= 2)
+    if (geGraphMode >= 0 && geGraphMode <= 2) {
+        // The box is hidden in the form; advice nobody sees is no advice.
         MainForm().txtPotAdvice->setText(text);
+        MainForm().txtPotAdvice->show();
+    }
 }
 
 void FormLoadCommonHook() {}

@@ -37,6 +37,9 @@ void afrmMain::SizeAndPositionMainFormPicBoxesForMfgOr3GraphCal()
     try {
         for (QWidget* w : {picCIE, PicSmallYColorBar, picColorBar, pic_CIE_Magnified})
             w->hide();
+        // The adjustment advice is only kept up to date in the bar chart.
+        if (geGraphMode != 0)
+            txtPotAdvice->hide();
         if (geGraphMode == 3) {
             Place(picCIE, 12, 13, 14, 15, 16);
             Place(pic_CIE_Magnified, 22, 23, 24, 25, 26);

@@ -253,6 +253,14 @@ void ScaleSize_afrmMain()
         SetTwips(tell, TwipsProp::Width, WidthOf(restore));
         SetTwips(tell, TwipsProp::Height, HeightOf(restore));
         SetTwips(tell, TwipsProp::Top, double(TopOf(restore)) + 25 * kTwipsPerPixel * gsinSizeFactor);
+        // The adjustment advice has no entries either; it stays under the colour bar.
+        QWidget* advice = f.txtPotAdvice;
+        QWidget* bar = f.picColorBar;
+        SetFontSize(advice, std::max(1, int(std::floor(FontSizeOf(f.txtCurrentMainFormCalFileName)))));
+        SetTwips(advice, TwipsProp::Left, LeftOf(bar));
+        SetTwips(advice, TwipsProp::Width, WidthOf(bar));
+        SetTwips(advice, TwipsProp::Height, 22 * kTwipsPerPixel * gsinSizeFactor);
+        SetTwips(advice, TwipsProp::Top, double(TopOf(bar) + HeightOf(bar)) + 48 * kTwipsPerPixel * gsinSizeFactor);
         if (geGraphMode == 1 || geGraphMode == 2)
             LayoutSpecSliders();
         step = 34;

@@ -249,13 +249,16 @@ private slots:
     {
         QTest::addColumn<long>("graphMode");
         QTest::addColumn<QString>("advice");
-        QTest::newRow("bar chart") << 0L << "RED Down-2";
-        QTest::newRow("big chart") << 1L << "old";
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("bar chart") << 0L << "RED Down-2" << true;
+        QTest::newRow("big chart") << 1L << "old" << false;
     }
     void potAdvice()
     {
         QFETCH(long, graphMode);
         QFETCH(QString, advice);
+        QFETCH(bool, shown);
+        f().txtPotAdvice->hide();
         geGraphMode = graphMode;
         // x 0.01 above the spec, y on it: two tolerances of red too many.
         const double x = 0.3227, y = 0.3290, Y = 100;
@@ -267,8 +270,10 @@ private slots:
         w->btnPotAdviceOn->click();
         QVERIFY(gbooPotAdvice);
         QCOMPARE(f().txtPotAdvice->text(), advice);
+        QCOMPARE(!f().txtPotAdvice->isHidden(), shown);
         w->btnPotAdviceOff->click();
         QVERIFY(!gbooPotAdvice);
+        QVERIFY(f().txtPotAdvice->isHidden());
     }
 
     void rgbStyle_data()

@@ -469,6 +469,28 @@ private slots:
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join("\n")));
     }
 
+    // The adjustment advice sits under the bar chart at every size, clear of the readings.
+    void potAdviceHasItsOwnPlace_data() { colourViewHasNoOverlapsOrCutCaptions_data(); }
+    void potAdviceHasItsOwnPlace()
+    {
+        QFETCH(double, factor);
+        f().btn_CIE_BarChart->click();
+        f().txtPotAdvice->setText("BLUE Down-12");
+        f().txtPotAdvice->show();
+        Rescale(factor);
+        const QRect advice = f().txtPotAdvice->geometry(), bar = f().picColorBar->geometry();
+        const QStringList faults = OverlapsAndCutCaptions(
+            f().centralWidget(), {"shpOuterScope", "shpVal1SliderOutline", "shpVal2SliderOutline", "shpVal3SliderOutline",
+                                  "shpVal3Slider2Outline", "lineSliderZero", "LineSlider2Zero"});
+        // Other chart kinds do not keep it up to date, so it goes with the bars.
+        f().btn_CIE_BigChart->click();
+        QVERIFY(f().txtPotAdvice->isHidden());
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join("\n")));
+        QCOMPARE(advice.left(), bar.left());
+        QCOMPARE(advice.width(), bar.width());
+        QVERIFY(advice.top() > bar.bottom());
+    }
+
     void tempWhitePanelsHaveNoOverlapsOrCutCaptions_data() { colourViewHasNoOverlapsOrCutCaptions_data(); }
     void tempWhitePanelsHaveNoOverlapsOrCutCaptions()
     {

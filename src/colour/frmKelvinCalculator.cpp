@@ -16,12 +16,29 @@
 #include <QLayout>
 #include <QLocale>
 #include <QMenuBar>
+#include <utility>
 
 namespace {
 frmKelvinCalculator* g_instance = nullptr;
 
 constexpr long kPointColour = 0x8000;   // dark green
 constexpr double kPointRadius = 50;     // picture units
+
+// The globals every chart drawing reads: the main chart's, except while the calculator draws.
+struct ChartGlobals {
+    long chartType;
+    long viewMode;
+    double scale, xOffset, yOffset;
+};
+
+void Exchange(ChartGlobals& g)
+{
+    std::swap(g.chartType, geCurrentCIExy_uv_ab_graph_mode);
+    std::swap(g.viewMode, geViewMode);
+    std::swap(g.scale, gdouMyScale);
+    std::swap(g.xOffset, gdouXoffset);
+    std::swap(g.yOffset, gdouYoffset);
+}
 } // namespace
 
 frmKelvinCalculator* frmKelvinCalculator::Instance() { return g_instance; }
@@ -127,10 +144,8 @@ void frmKelvinCalculator::btnShowD65_Click()
 void frmKelvinCalculator::btnClear_Click()
 {
     ClearRows({RowXY, RowK, RowUV, RowNM, RowHelmholtz, RowXYZ, RowLab, RowLHc, RowRGB});
-    for (QLineEdit* box : {text_Y_of_xy, Text_Y_of_degK, Text_Y_of_uv, Text_Y_of_nm, Text_Y_of_helmholtz_nm,
-                           Text_Y_of_XYZ})
-        box->clear();
-    m_x = m_y = m_up = m_vp = m_nmUp = m_nmVp = 0;
+    m_x = m_y = m_up = m_vp = m_nmUp = m_nmVp = m_Y = 0;
+    Show_Y_InAllRows();   // no luminance: every row's luminance box empties
 }
 
 void frmKelvinCalculator::mnuShowKelvinEquations_Click()
@@ -170,40 +185,24 @@ void frmKelvinCalculator::btnDoNotShowNTSC_D65_RGB_Click()
 
 // ---- the window's own chart ----
 
-void frmKelvinCalculator::InstallOwnChart()
+void frmKelvinCalculator::WithOwnChart(const std::function<void()>& draw)
 {
-    m_mainChartType = geCurrentCIExy_uv_ab_graph_mode;
-    m_mainViewMode = geViewMode;
-    m_mainScale = gdouMyScale;
-    m_mainXoffset = gdouXoffset;
-    m_mainYoffset = gdouYoffset;
-    geCurrentCIExy_uv_ab_graph_mode = m_chartType;
     // The main window's L*a*b* views map every chart onto the a*,b* disc; this chart is
     // always an xy or u'v' chart.
-    if (geViewMode == 5 || geViewMode == 6)
-        geViewMode = 0;
-    gdouMyScale = m_scale;
-    gdouXoffset = m_xOffset;
-    gdouYoffset = m_yOffset;
-}
-
-void frmKelvinCalculator::RestoreMainChart()
-{
-    geCurrentCIExy_uv_ab_graph_mode = m_mainChartType;
-    geViewMode = m_mainViewMode;
-    gdouMyScale = m_mainScale;
-    gdouXoffset = m_mainXoffset;
-    gdouYoffset = m_mainYoffset;
+    const long viewMode = geViewMode == 5 || geViewMode == 6 ? 0 : geViewMode;
+    ChartGlobals chart{m_chartType, viewMode, m_scale, m_xOffset, m_yOffset};
+    Exchange(chart);
+    draw();
+    // The main chart's are back; the calculator keeps the geometry its drawing set.
+    Exchange(chart);
+    m_scale = chart.scale;
+    m_xOffset = chart.xOffset;
+    m_yOffset = chart.yOffset;
 }
 
 void frmKelvinCalculator::Draw_CalculatorChart()
 {
-    InstallOwnChart();
-    Draw_picCIE_Background(kKelvinChart);
-    m_scale = gdouMyScale;
-    m_xOffset = gdouXoffset;
-    m_yOffset = gdouYoffset;
-    RestoreMainChart();
+    WithOwnChart([] { Draw_picCIE_Background(kKelvinChart); });
 }
 
 void frmKelvinCalculator::RedrawChartAndPoint()
@@ -214,8 +213,9 @@ void frmKelvinCalculator::RedrawChartAndPoint()
 
 void frmKelvinCalculator::Plot_CalculatorPoint()
 {
-    InstallOwnChart();
-    if (m_x > 0 && m_x < 1 && m_y > 0 && m_y < 1) {
+    if (!(m_x > 0 && m_x < 1 && m_y > 0 && m_y < 1))
+        return;
+    WithOwnChart([this] {
         PictureImage& pic = picCIE->Pic();
         pic.Cls();
         pic.FillColor = kPointColour;
@@ -226,6 +226,5 @@ void frmKelvinCalculator::Plot_CalculatorPoint()
         pic.Circle(px, py, kPointRadius);
         pic.FillStyle = 1;
         pic.Circle(px, py, kPointRadius);
-    }
-    RestoreMainChart();
+    });
 }

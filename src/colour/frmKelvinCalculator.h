@@ -5,6 +5,7 @@
 // takes the word that switches the main window's factory mode.
 #include <QDialog>
 #include <QString>
+#include <functional>
 #include <initializer_list>
 
 #include "ui_frmKelvinCalculator.h"
@@ -90,9 +91,8 @@ private:
     // The factory word in the x box; true when it was the whole input.
     bool CheckHiddenCommandWord();
 
-    // The main chart's type and geometry, swapped with the calculator's own around drawing.
-    void InstallOwnChart();
-    void RestoreMainChart();
+    // Draws with the calculator's chart type and geometry in place of the main chart's.
+    void WithOwnChart(const std::function<void()>& draw);
     void RedrawChartAndPoint();
 
     double m_x = 0, m_y = 0;
@@ -102,8 +102,5 @@ private:
     double m_Xw = 0, m_Yw = 0, m_Zw = 0;
     long m_chartType = 0;            // 0 xy, 1 u'v'
     double m_scale = 0, m_xOffset = 0, m_yOffset = 0;
-    long m_mainChartType = 0;
-    long m_mainViewMode = 0;
-    double m_mainScale = 0, m_mainXoffset = 0, m_mainYoffset = 0;
     bool m_loaded = false;
 };

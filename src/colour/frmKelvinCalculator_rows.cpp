@@ -118,10 +118,10 @@ void frmKelvinCalculator::Convert_xy_to_DegK_and_print()
 
 void frmKelvinCalculator::Convert_xy_to_upvp_and_print()
 {
-    const double d = -2 * m_x + 12 * m_y + 3;
-    if (d != 0 && m_x > 0 && m_y > 0) {
-        m_up = 4 * m_x / d;
-        m_vp = 9 * m_y / d;
+    // Every row gives an x of at most 1, so the denominator of u', v' cannot reach 0.
+    if (m_x > 0 && m_y > 0) {
+        m_up = Convert_xy_to_u(m_x, m_y);
+        m_vp = Convert_xy_to_v(m_x, m_y);
         txt_up->setText(UvText(m_up));
         txt_vp->setText(UvText(m_vp));
     } else {
@@ -133,10 +133,10 @@ bool frmKelvinCalculator::Convert_upvp_to_xy_and_print()
 {
     m_up = Safe_CDbl(txt_up->text());
     m_vp = Safe_CDbl(txt_vp->text());
-    const double d = 4.5 * m_up - 12 * m_vp + 9;
-    if (d != 0 && m_up > 0 && m_vp > 0) {
-        m_x = 6.75 * m_up / d;
-        m_y = 3 * m_vp / d;
+    // The u', v' rows keep v' below 0.75 + 0.375 u', so the denominator of x, y cannot reach 0.
+    if (m_up > 0 && m_vp > 0) {
+        m_x = Convert_uv_to_x(m_up, m_vp);
+        m_y = Convert_uv_to_y(m_up, m_vp);
         Show_xy();
         return true;
     }

@@ -29,6 +29,19 @@ void Dot(PictureSurface& s, double x, double y, double radius, long fill)
     s.Circle(x, y, radius);
 }
 
+// The big chart's picture set for a thin black outline round the spec, or nullptr while the
+// spec's values are not valid.
+PictureImage* ToleranceOutlineSurface()
+{
+    afrmMain& f = MainForm();
+    if (!f.AreSpecValuesValid())
+        return nullptr;
+    PictureImage& s = f.picCIE->Pic();
+    s.DrawWidth = 1;
+    s.ForeColor = 0;
+    return &s;
+}
+
 // The spec's chromaticity from its X, Y, Z.
 void SpecXY(double& xs, double& ys)
 {
@@ -81,12 +94,10 @@ void PrintSignalIsLowOn_picCIE()
 void Draw_BigCIExy_tolerance_box()
 {
     try {
-        afrmMain& f = MainForm();
-        if (!f.AreSpecValuesValid())
+        PictureImage* outline = ToleranceOutlineSurface();
+        if (!outline)
             return;
-        PictureImage& s = f.picCIE->Pic();
-        s.DrawWidth = 1;
-        s.ForeColor = 0;
+        PictureImage& s = *outline;
         double xs, ys;
         SpecXY(xs, ys);
         const double t = gdouCurrentlyUsedWhiteSpec[4];
@@ -103,12 +114,10 @@ void Draw_BigCIExy_tolerance_box()
 
 void Draw_uv_tolerance_circle()
 {
-    afrmMain& f = MainForm();
-    if (!f.AreSpecValuesValid())
+    PictureImage* outline = ToleranceOutlineSurface();
+    if (!outline)
         return;
-    PictureImage& s = f.picCIE->Pic();
-    s.DrawWidth = 1;
-    s.ForeColor = 0;
+    PictureImage& s = *outline;
     const double t = gdouCurrentlyUsedWhiteSpec[4];
     const double r = std::fabs(Convert_y_to_PicY(gsin_v_spec + 0.05) - Convert_y_to_PicY(gsin_v_spec)) * t / 0.05;
     s.Circle(Convert_x_to_PicX(gsin_u_spec), Convert_y_to_PicY(gsin_v_spec), r);

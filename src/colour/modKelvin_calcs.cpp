@@ -9,6 +9,7 @@
 namespace {
 
 constexpr int kFirstLocus = 38, kLastLocus = 73;
+constexpr double kPi = 3.14159265358979;
 
 double Dist(double u, double v, double U, double V)
 {
@@ -331,7 +332,6 @@ double LabCubeRoot(double t) { return t > 0.008856 ? std::cbrt(t) : 7.787 * t + 
 
 void Convert_ab_to_LHc(double a, double b, double& H, double& c)
 {
-    constexpr double kPi = 3.14159265358979;
     c = std::hypot(a, b);
     H = std::atan2(b, a) * 180 / kPi;
     if (H < 0)
@@ -342,7 +342,6 @@ void Convert_ab_to_LHc(double a, double b, double& H, double& c)
 
 void Convert_LHc_to_ab(double H, double c, double& a, double& b)
 {
-    constexpr double kPi = 3.14159265358979;
     a = c * std::cos(H * kPi / 180);
     b = c * std::sin(H * kPi / 180);
 }

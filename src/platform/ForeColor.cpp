@@ -1,21 +1,24 @@
 #include "platform/ForeColor.h"
 
+#include "platform/Shape.h"
+
 #include <QApplication>
 #include <QPalette>
 #include <QWidget>
 
+namespace {
+// The screen colour of a Windows colour value.
 QColor WindowsColour(long colour)
 {
-    const QPalette p = QApplication::palette();
-    if (colour & 0x80000000L) {
-        switch (colour & 0xFF) {
-        case 0: return QColor(200, 200, 200);   // scroll bars: a light grey
-        case 18: return p.color(QPalette::ButtonText);
-        default: return p.color(QPalette::WindowText);
-        }
+    if (!(colour & 0x80000000L))
+        return Shape::ToQColor(colour);
+    switch (colour & 0xFF) {
+    case 0: return QColor(200, 200, 200);   // scroll bars: a light grey
+    case 18: return QApplication::palette().color(QPalette::ButtonText);
+    default: return QApplication::palette().color(QPalette::WindowText);
     }
-    return QColor(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF));
 }
+} // namespace
 
 void SetForeColor(QWidget* control, long colour)
 {

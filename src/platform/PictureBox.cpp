@@ -120,12 +120,6 @@ void PictureImage::Resize(int widthPx, int heightPx)
     Changed();
 }
 
-void PictureImage::SetBackColor(long colour)
-{
-    m_back = colour;
-    Cls();
-}
-
 void PictureImage::Cls()
 {
     EndPainting();
@@ -174,7 +168,8 @@ void PictureBox::SetBorderStyle(int style)
 void PictureBox::FitImage()
 {
     const QSize s = contentsRect().size();
-    if (s != m_pic.Image().size())
+    // The size alone: reading the image would end the drawing under way.
+    if (s != m_pic.SizePx())
         m_pic.Resize(s.width(), s.height());
 }
 

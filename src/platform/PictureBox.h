@@ -81,8 +81,7 @@ public:
 
     // A new size drops both images.
     void Resize(int widthPx, int heightPx);
-    long BackColor() const { return m_back; }
-    void SetBackColor(long colour);
+    QSize SizePx() const { return m_image.size(); }
     // The current image, drawing included.
     const QImage& Image();
     // Told after every change of the current image.

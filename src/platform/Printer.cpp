@@ -57,13 +57,6 @@ double PicturePrinter::PageWidth() const
 
 double PicturePrinter::PrintableWidth() const { return ScaleWidth(); }
 
-void PicturePrinter::NewPage()
-{
-    Painter();   // a page must be open before it can be turned
-    m_printer->newPage();
-    CurrentX = CurrentY = 0;
-}
-
 bool PicturePrinter::PrintImage(const QImage& image, double width, double height)
 {
     QPainter& p = Painter();

@@ -19,7 +19,6 @@ public:
     // Page measures in picture units: the whole sheet and its printable part.
     double PageWidth() const;
     double PrintableWidth() const;
-    void NewPage();
     // Paints the image at the printable area's top-left corner, at the size given in
     // picture units, made smaller to fit the page; false when the page could not be opened.
     bool PrintImage(const QImage& image, double width, double height);

@@ -4,8 +4,6 @@
 
 #include "flicker/modFFTcal.h"
 #include "flicker/modFFT_transform.h"
-#include "link/FormMyMessageBox.h"
-#include "mainwindow/afrmMain.h"
 #include "link/modWhiteSpec.h"
 
 #include <cmath>

@@ -62,7 +62,6 @@ QStringList IntegratedFlickerList(int lastBin);
 // DrawFFTGraph (declared with the stream) draws on the main window's pictures; this is
 // its drawing on any surface (screen, image, printer), P taken as set.
 FlickerGraphFrame DrawFFTGraphOn(PictureSurface& graph, PictureSurface& peakList);
-void PrintFlickerGraphTitle(PictureSurface& graph, const QString& text);
 // The grid and its labels, the limit line and the signal view's marks; returns the labels.
 FlickerGraphTexts DrawFFT_or_Signal_GraphGrid(PictureSurface& graph);
 // Height of the limit line in the current view, in picture units.

@@ -29,6 +29,12 @@ void DrawCurve(PictureSurface& g, const QPolygonF& points)
     g.DrawWidth = 1;
 }
 
+// Where a title starts: above the graph's frame, near its left edge.
+QPointF TitlePlace()
+{
+    return {glngFFT_GraphLeft + 0.02 * glngFFT_GraphRight, glngFFT_GraphTop - 0.05 * glngFFT_GraphHeight};
+}
+
 QString OverlayTitle()
 {
     return geFFT_GraphOverlay == 1 ? kDampingTitle : TellMeCurrentFFT_Rolloff_Type() + " Rolloff";
@@ -46,12 +52,13 @@ public:
         PrintOnPicture(m_g, x, y, text);
         m_log.append({text, x, y, m_g.ForeColor, m_g.FontBold(), width, m_g.TextHeight()});
     }
+    // Bold at the title's place.
     void Title(const QString& text)
     {
-        PrintFlickerGraphTitle(m_g, text);
+        const QPointF at = TitlePlace();
         m_g.SetFontBold(true);
-        m_log.append({text, glngFFT_GraphLeft + 0.02 * glngFFT_GraphRight, glngFFT_GraphTop - 0.05 * glngFFT_GraphHeight,
-                      m_g.ForeColor, true, m_g.TextWidth(text), m_g.TextHeight()});
+        PrintOnPicture(m_g, at.x(), at.y(), text);
+        m_log.append({text, at.x(), at.y(), m_g.ForeColor, true, m_g.TextWidth(text), m_g.TextHeight()});
         m_g.SetFontBold(false);
     }
     // Bold red; the colour stays red for what follows.
@@ -73,7 +80,7 @@ bool TitleReaches(PictureSurface& g, const QString& title, double x)
 {
     const bool bold = g.FontBold();
     g.SetFontBold(true);
-    const double end = glngFFT_GraphLeft + 0.02 * glngFFT_GraphRight + g.TextWidth(title);
+    const double end = TitlePlace().x() + g.TextWidth(title);
     g.SetFontBold(bold);
     return end + 2 * PictureImage::kUnitsPerPixel > x;
 }
@@ -91,13 +98,6 @@ void PrintOnPicture(PictureSurface& pic, double x, double y, const QString& text
     pic.CurrentX = x;
     pic.CurrentY = y;
     pic.Print(text);
-}
-
-void PrintFlickerGraphTitle(PictureSurface& g, const QString& text)
-{
-    g.SetFontBold(true);
-    PrintOnPicture(g, glngFFT_GraphLeft + 0.02 * glngFFT_GraphRight, glngFFT_GraphTop - 0.05 * glngFFT_GraphHeight, text);
-    g.SetFontBold(false);
 }
 
 FlickerGraphFrame DrawFFTGraphOn(PictureSurface& g, PictureSurface& peakList)

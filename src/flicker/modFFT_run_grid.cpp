@@ -9,7 +9,6 @@
 #include "platform/PictureBox.h"
 
 #include <QLocale>
-#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 
@@ -77,21 +76,27 @@ double FlickerLimitLineY()
 FlickerGraphTexts DrawFFT_or_Signal_GraphGrid(PictureSurface& g)
 {
     FlickerGraphTexts labels;
-    auto label = [&g, &labels](double x, double y, const QString& text) {
+    // A label keeps the width it was placed with; the font stays the same through the grid.
+    const double textHeight = g.TextHeight();
+    auto label = [&g, &labels, textHeight](double x, double y, const QString& text, double width) {
         PrintOnPicture(g, x, y, text);
-        labels.append({text, x, y, g.ForeColor, g.FontBold(), g.TextWidth(text), g.TextHeight()});
+        labels.append({text, x, y, g.ForeColor, g.FontBold(), width, textHeight});
     };
     // A label in the margin left of the graph ends before the graph's edge; its leading
-    // blank may fall off the picture.
+    // blanks may fall off the picture.
     auto marginLabel = [&g, &label](double x, double y, const QString& text) {
-        const QString shown = QString(text).remove(QRegularExpression("^ +"));
-        const double width = g.TextWidth(shown);
-        x = std::min(x, glngFFT_GraphLeft - kLabelGap - g.TextWidth(text));
-        label(std::max(x, -(g.TextWidth(text) - width)), y, text);
+        const double width = g.TextWidth(text);
+        qsizetype blanks = 0;
+        while (blanks < text.size() && text[blanks] == ' ')
+            ++blanks;
+        const double blanksWidth = blanks == 0 ? 0 : width - g.TextWidth(text.mid(blanks));
+        x = std::min(x, glngFFT_GraphLeft - kLabelGap - width);
+        label(std::max(x, -blanksWidth), y, text, width);
     };
     // A label below the graph stays inside the picture.
     auto bottomLabel = [&g, &label](double x, double y, const QString& text) {
-        label(std::min(x, g.ScaleWidth() - g.TextWidth(text)), y, text);
+        const double width = g.TextWidth(text);
+        label(std::min(x, g.ScaleWidth() - width), y, text, width);
     };
     try {
         const double left = glngFFT_GraphLeft, top = glngFFT_GraphTop, right = glngFFT_GraphRight,

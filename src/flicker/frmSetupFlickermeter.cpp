@@ -29,6 +29,16 @@ void SetLock(bool& setting, bool value, void (*apply)())
     apply();
 }
 
+using Click = void (frmSetupFlickermeter::*)();
+
+// Selects the Yes or the No option of a pair as the setting says, running its click.
+void SelectYesNo(frmSetupFlickermeter* w, bool yes, QRadioButton* yesButton, Click yesClick, QRadioButton* noButton,
+                 Click noClick)
+{
+    const Click click = yes ? yesClick : noClick;
+    SelectOption(yes ? yesButton : noButton, [w, click] { (w->*click)(); });
+}
+
 // The whole-number part of a typed value that passes its range check, else nothing.
 std::optional<int> WholeHzInRange(const QString& text, int low, int high)
 {
@@ -56,6 +66,11 @@ frmSetupFlickermeter::frmSetupFlickermeter(QWidget* parent) : UnloadOnCloseDialo
     ConnectControls();
 }
 
+std::array<QRadioButton*, 5> frmSetupFlickermeter::SampleButtons() const
+{
+    return {btnFlickerSample512, btnFlickerSample256, btnFlickerSample128, btnFlickerSample64, btnFlickerSample32};
+}
+
 frmSetupFlickermeter::~frmSetupFlickermeter()
 {
     if (g_instance == this) {   // gone without closing: no longer open all the same
@@ -76,30 +91,24 @@ void frmSetupFlickermeter::ConnectControls()
             }
         };
     };
-    auto on = [this, trapped](QAbstractButton* b, const char* name, void (frmSetupFlickermeter::*handler)()) {
+    auto on = [this, trapped](QAbstractButton* b, const char* name, std::function<void()> handler) {
         connect(b, &QAbstractButton::clicked, this,
-                trapped(QStringLiteral("error in sub %1").arg(QLatin1String(name)), [this, handler] { (this->*handler)(); }));
+                trapped(QStringLiteral("error in sub %1").arg(QLatin1String(name)), std::move(handler)));
     };
-    auto onIndex = [this, trapped](QAbstractButton* b, const char* name, int index,
-                                   void (frmSetupFlickermeter::*handler)(int)) {
-        connect(b, &QAbstractButton::clicked, this,
-                trapped(QStringLiteral("error in sub %1").arg(QLatin1String(name)),
-                        [this, handler, index] { (this->*handler)(index); }));
-    };
-    QRadioButton* const sampleButtons[] = {btnFlickerSample512, btnFlickerSample256, btnFlickerSample128,
-                                           btnFlickerSample64, btnFlickerSample32};
-    for (int k = 0; k < 5; ++k)   // the main window's speed options 5..9
-        onIndex(sampleButtons[k], "btnFlickerSample_Click", 5 + k, &frmSetupFlickermeter::btnFlickerSample_Click);
+    const auto sampleButtons = SampleButtons();
+    for (int k = 0; k < int(sampleButtons.size()); ++k) {
+        const int speed = kFirstFlickerSpeedOption + k;
+        on(sampleButtons[k], "btnFlickerSample_Click", [this, speed] { btnFlickerSample_Click(speed); });
+    }
     for (int i = 0; i < int(BtnShowIntegratedFlicker.size()); ++i)
-        onIndex(BtnShowIntegratedFlicker[i], "BtnShowIntegratedFlicker_Click", i,
-                &frmSetupFlickermeter::BtnShowIntegratedFlicker_Click);
+        on(BtnShowIntegratedFlicker[i], "BtnShowIntegratedFlicker_Click",
+           [this, i] { BtnShowIntegratedFlicker_Click(i); });
     for (int i = 0; i < int(BtnPP_FlickerAveraging.size()); ++i)
-        onIndex(BtnPP_FlickerAveraging[i], "BtnPP_FlickerAveraging_Click", i,
-                &frmSetupFlickermeter::BtnPP_FlickerAveraging_Click);
+        on(BtnPP_FlickerAveraging[i], "BtnPP_FlickerAveraging_Click", [this, i] { BtnPP_FlickerAveraging_Click(i); });
     for (int i = 0; i < int(BtnFFT_test.size()); ++i)
-        onIndex(BtnFFT_test[i], "BtnFFT_test_Click", i, &frmSetupFlickermeter::BtnFFT_test_Click);
+        on(BtnFFT_test[i], "BtnFFT_test_Click", [this, i] { BtnFFT_test_Click(i); });
 
-#define ON(control) on(control, #control "_Click", &frmSetupFlickermeter::control##_Click)
+#define ON(control) on(control, #control "_Click", [this] { control##_Click(); })
     ON(btnShowFFT_rateOnMainFormYes);
     ON(btnShowFFT_rateOnMainFormNo);
     ON(btnEIAJ_on);
@@ -164,22 +173,19 @@ void frmSetupFlickermeter::Form_Load()
     // Each selection runs its click, which re-applies the setting; what would reach the
     // head or start a run is left out while loading.
     m_booLoading = true;
-    switch (gintFlickerSampleSize) {
-    case 512: SelectOption(btnFlickerSample512, [this] { btnFlickerSample_Click(5); }); break;
-    case 256: SelectOption(btnFlickerSample256, [this] { btnFlickerSample_Click(6); }); break;
-    case 128: SelectOption(btnFlickerSample128, [this] { btnFlickerSample_Click(7); }); break;
-    case 64: SelectOption(btnFlickerSample64, [this] { btnFlickerSample_Click(8); }); break;
-    case 32: SelectOption(btnFlickerSample32, [this] { btnFlickerSample_Click(9); }); break;
-    default: break;
+    for (int k = 0; k < int(kFlickerSpeedSizes.size()); ++k) {
+        if (kFlickerSpeedSizes[k] == gintFlickerSampleSize) {
+            const int speed = kFirstFlickerSpeedOption + k;
+            SelectOption(SampleButtons()[k], [this, speed] { btnFlickerSample_Click(speed); });
+        }
     }
 
     textMaxFlickerAllowed->setText(BlankSigned(gdouMaxFlickerValue));
     m_douMaxFlickerAllowed = gdouMaxFlickerValue;
 
-    if (gbooShowFlickerOKNoPass)
-        SelectOption(btnYesFlickerOKNoPassJudgement, [this] { btnYesFlickerOKNoPassJudgement_Click(); });
-    else
-        SelectOption(btnNoFlickerOKNoPassJudgement, [this] { btnNoFlickerOKNoPassJudgement_Click(); });
+#define YES_NO(setting, yes, no) \
+    SelectYesNo(this, setting, yes, &frmSetupFlickermeter::yes##_Click, no, &frmSetupFlickermeter::no##_Click)
+    YES_NO(gbooShowFlickerOKNoPass, btnYesFlickerOKNoPassJudgement, btnNoFlickerOKNoPassJudgement);
     (gbooMaxFlickerPercentMode ? btnGoNoGoPercent : btnGoNoGo_dB)->setChecked(true);
     FrameLimitSpec->setVisible(gbooShowFlickerOKNoPass);
 
@@ -195,34 +201,14 @@ void frmSetupFlickermeter::Form_Load()
         }
     }
 
-    if (gbooFlickerSmoothingOn)
-        SelectOption(btnFlickerSmoothingYes, [this] { btnFlickerSmoothingYes_Click(); });
-    else
-        SelectOption(btnFlickerSmoothingNo, [this] { btnFlickerSmoothingNo_Click(); });
-    if (gbooShowFFT_smoothingOnMainForm)
-        SelectOption(btnShowFFT_smoothingOnMainFormYes, [this] { btnShowFFT_smoothingOnMainFormYes_Click(); });
-    else
-        SelectOption(btnShowFFT_smoothingOnMainFormNo, [this] { btnShowFFT_smoothingOnMainFormNo_Click(); });
-    if (gbooShowFFT_rateOnMainForm)
-        SelectOption(btnShowFFT_rateOnMainFormYes, [this] { btnShowFFT_rateOnMainFormYes_Click(); });
-    else
-        SelectOption(btnShowFFT_rateOnMainFormNo, [this] { btnShowFFT_rateOnMainFormNo_Click(); });
-    if (gbooShowFFT_cosineOnMainForm)
-        SelectOption(btnEnableFlickerCosineOnMainFormYes, [this] { btnEnableFlickerCosineOnMainFormYes_Click(); });
-    else
-        SelectOption(btnEnableFlickerCosineOnMainFormNo, [this] { btnEnableFlickerCosineOnMainFormNo_Click(); });
-    if (gbooLockFreqRolloffOnMainForm)
-        SelectOption(BtnLockFreqRolloffOnMainFormYes, [this] { BtnLockFreqRolloffOnMainFormYes_Click(); });
-    else
-        SelectOption(BtnLockFreqRolloffOnMainFormNo, [this] { BtnLockFreqRolloffOnMainFormNo_Click(); });
-    if (gbooFFTcosineOn)
-        SelectOption(btnFlickerCosineFilterYes, [this] { btnFlickerCosineFilterYes_Click(); });
-    else
-        SelectOption(btnFlickerCosineFilterNo, [this] { btnFlickerCosineFilterNo_Click(); });
-    if (gbooShowRangeLockOnMainForm)
-        SelectOption(btnRangeLockShowYes, [this] { btnRangeLockShowYes_Click(); });
-    else
-        SelectOption(btnRangeLockShowNo, [this] { btnRangeLockShowNo_Click(); });
+    YES_NO(gbooFlickerSmoothingOn, btnFlickerSmoothingYes, btnFlickerSmoothingNo);
+    YES_NO(gbooShowFFT_smoothingOnMainForm, btnShowFFT_smoothingOnMainFormYes, btnShowFFT_smoothingOnMainFormNo);
+    YES_NO(gbooShowFFT_rateOnMainForm, btnShowFFT_rateOnMainFormYes, btnShowFFT_rateOnMainFormNo);
+    YES_NO(gbooShowFFT_cosineOnMainForm, btnEnableFlickerCosineOnMainFormYes, btnEnableFlickerCosineOnMainFormNo);
+    YES_NO(gbooLockFreqRolloffOnMainForm, BtnLockFreqRolloffOnMainFormYes, BtnLockFreqRolloffOnMainFormNo);
+    YES_NO(gbooFFTcosineOn, btnFlickerCosineFilterYes, btnFlickerCosineFilterNo);
+    YES_NO(gbooShowRangeLockOnMainForm, btnRangeLockShowYes, btnRangeLockShowNo);
+#undef YES_NO
 
     if (giFlickerList >= 0 && giFlickerList < int(BtnShowIntegratedFlicker.size())) {
         const int list = giFlickerList;

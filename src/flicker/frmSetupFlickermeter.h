@@ -72,6 +72,8 @@ protected:
 
 private:
     void ConnectControls();
+    // The sample-size options, in the order of kFlickerSpeedSizes.
+    std::array<QRadioButton*, 5> SampleButtons() const;
     void ShowExplainationWindow(long topic);
     void ChooseDiscountCurve(long choice);
     void ShowCustomBandBoxes(bool show);

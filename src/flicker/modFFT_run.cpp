@@ -60,6 +60,14 @@ int FlickerWindowSize()
     }
 }
 
+int FlickerSpeedOption(int windowSize)
+{
+    for (int k = 0; k < int(kFlickerSpeedSizes.size()) - 1; ++k)
+        if (kFlickerSpeedSizes[k] == windowSize)
+            return kFirstFlickerSpeedOption + k;
+    return kFirstFlickerSpeedOption + int(kFlickerSpeedSizes.size()) - 1;
+}
+
 double FlickerGraphTextScale() { return std::max(gsinSizeFactor, 1.0); }
 
 void SetFlickerGraphGeometry(double widthTwips, double heightTwips, double labelWidth)

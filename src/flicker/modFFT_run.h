@@ -46,6 +46,11 @@ inline int gintFFT_GraphLastBin = 101;
 
 // The window length in use: gintFlickerSampleSize when it is one of 32..512, else 256.
 int FlickerWindowSize();
+// The main window's speed options 5..9 (btnMainFFT_speed) stand for these window lengths.
+inline constexpr int kFirstFlickerSpeedOption = 5;
+inline constexpr std::array<int, 5> kFlickerSpeedSizes = {512, 256, 128, 64, 32};
+// The speed option of a window length; the last one for a length not among them.
+int FlickerSpeedOption(int windowSize);
 
 void InitFlickerGraphGeometry();
 // The graph's place inside a picture of the given size (picture units); the left margin

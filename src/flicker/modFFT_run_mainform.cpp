@@ -5,6 +5,7 @@
 #include "flicker/modFFTcal.h"
 #include "link/FormMyMessageBox.h"
 #include "mainwindow/afrmMain.h"
+#include "platform/Controls.h"
 #include "platform/PictureBox.h"
 
 #include <QPushButton>
@@ -13,15 +14,6 @@
 namespace {
 
 void SetDiscountCaption(const QString& caption) { MainForm().btnEIAJ_Discount->setText(caption); }
-
-// Selecting an option button from code runs its click handler when the choice changes.
-void SelectOption(QRadioButton* b, void (*click)())
-{
-    if (b->isChecked())
-        return;
-    b->setChecked(true);
-    click();
-}
 
 } // namespace
 
@@ -78,12 +70,8 @@ void btnEIAJ_Discount_Click()
 void RunFlickerMeasureNotSignal()
 {
     afrmMain& f = MainForm();
-    const int speed = FlickerWindowSize() == 512 ? 5 : FlickerWindowSize() == 256 ? 6
-        : FlickerWindowSize() == 128 ? 7 : FlickerWindowSize() == 64 ? 8 : 9;
-    if (!f.btnMainFFT_speed[speed]->isChecked()) {
-        f.btnMainFFT_speed[speed]->setChecked(true);
-        btnMainFFT_speed_Click(speed);
-    }
+    const int speed = FlickerSpeedOption(FlickerWindowSize());
+    SelectOption(f.btnMainFFT_speed[speed], [speed] { btnMainFFT_speed_Click(speed); });
     if (gbooFlickerSmoothingOn)
         SelectOption(f.btnMainFFT_SmoothingOn, btnMainFFT_SmoothingOn_Click);
     else

@@ -19,8 +19,8 @@
 
 namespace {
 
-constexpr int kFirstSpeedIndex = 5;   // btnMainFFT_speed 5..9: 512 down to 32 samples
-constexpr int kLastSpeedIndex = 9;
+constexpr int kFirstSpeedIndex = kFirstFlickerSpeedOption;
+constexpr int kLastSpeedIndex = kFirstFlickerSpeedOption + int(kFlickerSpeedSizes.size()) - 1;
 
 // The three bezels that frame the graph.
 std::array<QWidget*, 3> Bezels(afrmMain& f) { return {f.shpOuterBezel, f.shpMidBezel, f.shpInnerBezel}; }
@@ -85,9 +85,8 @@ void afrmMain::BuildFlickerControls()
 
 void btnMainFFT_speed_Click(int index)
 {
-    static constexpr int sizes[] = {512, 256, 128, 64, 32};
     if (index >= kFirstSpeedIndex && index <= kLastSpeedIndex)
-        gintFlickerSampleSize = sizes[index - kFirstSpeedIndex];
+        gintFlickerSampleSize = kFlickerSpeedSizes[index - kFirstSpeedIndex];
     // A running stream goes on with the new length; the window refills from zeros.
     ClearFlickerArraysAndGraph();
 }

@@ -35,6 +35,16 @@ void CalcRGBpercent()
     ApplyCalMatrix(gD, gdou_cor_X, gsin_cor_L, gdou_cor_Z, gdouRpercent, gdouGpercent, gdouBpercent);
 }
 
+// The chromaticity is shown: its texts in the colour given, the two chromaticity markers up.
+void ShowReadingTextsIn(afrmMain& f, long colour)
+{
+    gbooChromaticityShown = true;
+    for (QWidget* w : std::initializer_list<QWidget*>{f.txbVal1, f.txbVal2, f.TextDegK_or_x, f.Text_duv_or_y})
+        SetForeColor(w, colour);
+    f.shpVal1Slider->show();
+    f.shpVal2Slider->show();
+}
+
 } // namespace
 
 QString ReadingText(double value, int decimals, const QString& tail)
@@ -101,19 +111,15 @@ void afrmMain::MatrixMultiplyAndPrintxyYToScreen()
         T1 = ReadingText(gsin_cor_x, d, three);
         T2 = ReadingText(gsin_cor_y, d, three);
         break;
-    case 1: {
-        const double N = -2 * gsin_cor_x + 12 * gsin_cor_y + 3;
-        if (N == 0) {
+    case 1:
+        // u' and v' are those worked out above (0 where they do not exist).
+        if (-2 * gsin_cor_x + 12 * gsin_cor_y + 3 == 0) {
             T1 = T2 = QStringLiteral("----");
-            gsin_cor_u = gsin_cor_v = 0;
         } else {
-            gsin_cor_u = 4 * gsin_cor_x / N;
-            gsin_cor_v = 9 * gsin_cor_y / N;
             T1 = ReadingText(gsin_cor_u, d, three);
             T2 = ReadingText(gsin_cor_v, d, three);
         }
         break;
-    }
     case 2: {
         CalcRGBpercent();
         if (gdouGpercent == 0)
@@ -133,19 +139,15 @@ void afrmMain::MatrixMultiplyAndPrintxyYToScreen()
         }
         break;
     }
-    case 4: {
-        const double N = -2 * gsin_cor_x + 12 * gsin_cor_y + 3;
-        if (N <= 0.001) {
+    case 4:
+        if (-2 * gsin_cor_x + 12 * gsin_cor_y + 3 <= 0.001) {
             T1 = T2 = QStringLiteral(" -- ");
         } else {
-            gsin_cor_u = 4 * gsin_cor_x / N;
-            gsin_cor_v = 9 * gsin_cor_y / N;
             Calc_DominantWavelength_nm_duv(gsin_cor_u, gsin_cor_v);
             T1 = ReadingText(gintDominantWavelength_nm, 0, three);
             T2 = ReadingText(gdouDominantWavelength_duv, 3, three);
         }
         break;
-    }
     case 5:
         ConvertXYZ_to_Lab(gdou_cor_X, gsin_cor_L, gdou_cor_Z);
         T1 = ReadingText(gdouL_star, 2, two);
@@ -217,25 +219,8 @@ void afrmMain::MatrixMultiplyAndPrintxyYToScreen()
         FormPatGenControl::CheckIf_xyY_needsToBePrintedOntoPatGenPicture();
 }
 
-void afrmMain::ShowReadingTextsInNormalColor()
-{
-    gbooChromaticityShown = true;
-    for (QWidget* w : {static_cast<QWidget*>(txbVal1), static_cast<QWidget*>(txbVal2),
-                       static_cast<QWidget*>(TextDegK_or_x), static_cast<QWidget*>(Text_duv_or_y)})
-        SetForeColor(w, kSysButtonText);
-    shpVal1Slider->show();
-    shpVal2Slider->show();
-}
-
-void afrmMain::ShowReadingTextsInGreyColor()
-{
-    gbooChromaticityShown = true;
-    for (QWidget* w : {static_cast<QWidget*>(txbVal1), static_cast<QWidget*>(txbVal2),
-                       static_cast<QWidget*>(TextDegK_or_x), static_cast<QWidget*>(Text_duv_or_y)})
-        SetForeColor(w, kSysScrollBar);
-    shpVal1Slider->show();
-    shpVal2Slider->show();
-}
+void afrmMain::ShowReadingTextsInNormalColor() { ShowReadingTextsIn(*this, kSysButtonText); }
+void afrmMain::ShowReadingTextsInGreyColor() { ShowReadingTextsIn(*this, kSysScrollBar); }
 
 void afrmMain::HideValue1And2SliderMarkers()
 {

@@ -43,7 +43,7 @@ void afrmMain::SizeAndPositionMainFormPicBoxesForMfgOr3GraphCal()
         if (geGraphMode == 3) {
             Place(picCIE, 12, 13, 14, 15, 16);
             Place(pic_CIE_Magnified, 22, 23, 24, 25, 26);
-            picColorBar->setProperty("BorderStyle", 1);
+            picColorBar->SetBorderStyle(1);
             Place(picColorBar, 17, 18, 14, 20, 16);
         } else {
             Place(picCIE, 1, 2, 3, 4, 5);

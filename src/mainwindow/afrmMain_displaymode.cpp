@@ -224,7 +224,7 @@ void afrmMain::ShowColorMeasurementDisplay()
     FrameWindowSize->show();
     if (geGraphMode == 1 || geGraphMode == 2) {
         picCIE->show();
-        picCIE->setProperty("AutoRedraw", true);
+        picCIE->SetAutoRedraw(true);
     }
     if (gbooQuickSpec)
         PelkQuickSelectMultiSpec(4);

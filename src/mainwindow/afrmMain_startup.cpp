@@ -257,19 +257,11 @@ void afrmMain::RestartProgram()
     LayoutSpecSliders();
     ClearContinuousMeasureFlag();
     txtAverageCnt->setText("0");
-    // Persistent drawing and the colour bar's border belong to the chart pictures; they
-    // take these settings once the chart panels give them the properties.
-    for (const char* name : {"picColorBar"}) {
-        if (QWidget* w = findChild<QWidget*>(name)) {
-            if (!gbooMainFormSetupFor3GraphCal)
-                w->setProperty("BorderStyle", 0);
-            w->setProperty("BorderStyle", 1);
-        }
-    }
-    for (const char* name : {"picFFT", "picColorBar", "picCIE", "picPeakList"}) {
-        if (QWidget* w = findChild<QWidget*>(name))
-            w->setProperty("AutoRedraw", true);
-    }
+    if (!gbooMainFormSetupFor3GraphCal)
+        picColorBar->SetBorderStyle(0);
+    picColorBar->SetBorderStyle(1);
+    for (PictureBox* pic : {picFFT, picColorBar, picCIE, picPeakList})
+        pic->SetAutoRedraw(true);
     WaitThenRunMainRoutine(1);
     SetFactoryMenusVisible(GetSettingBool("Settings", "menuItemSpecialTestFactoryCal_visible", false));
 }

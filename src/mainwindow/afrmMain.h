@@ -7,6 +7,7 @@
 #include <QList>
 #include <QRect>
 #include <array>
+#include <functional>
 #include <tuple>
 
 #include "mainwindow/afrmMain_reading.h"
@@ -366,8 +367,6 @@ private:
     bool booStartupPauseDone = false;
     int m_intColormtrPortChoice = 0;   // the port the user last chose, kept for the next start
 
-public:
-
 private:
     void BuildReadingControls();
     void ShowReadingTextsInNormalColor();
@@ -383,6 +382,9 @@ private:
     void BuildMeasureControls();
     void BuildSizeControls();
     void BuildMenuCommands();
+    // The handler of a command, reporting a failure by the command's name: none may
+    // escape into the event loop.
+    std::function<void()> TrapFailures(const char* name, void (afrmMain::*handler)());
     void SetGammaTestModeAndShow_frmMeasGamma(const long& mode);
     void BuildChartControls();
     void BuildFlickerControls();

@@ -34,24 +34,21 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace {
-// No failure of a command may escape into the event loop: it is reported by name.
-std::function<void()> Trapped(afrmMain* f, const char* name, void (afrmMain::*handler)())
+std::function<void()> afrmMain::TrapFailures(const char* name, void (afrmMain::*handler)())
 {
-    return [f, name, handler] {
+    return [this, name, handler] {
         try {
-            (f->*handler)();
+            (this->*handler)();
         } catch (...) {
-            f->ShowText(QStringLiteral("error in sub %1").arg(QLatin1String(name)), vbOKOnly);
+            ShowText(QStringLiteral("error in sub %1").arg(QLatin1String(name)), vbOKOnly);
         }
     };
 }
-} // namespace
 
 void afrmMain::BuildMenuCommands()
 {
-#define ON_TRIGGER(item) connect(item, &QAction::triggered, this, Trapped(this, #item "_Click", &afrmMain::item##_Click))
-#define ON_CLICK(button) connect(button, &QPushButton::clicked, this, Trapped(this, #button "_Click", &afrmMain::button##_Click))
+#define ON_TRIGGER(item) connect(item, &QAction::triggered, this, TrapFailures(#item "_Click", &afrmMain::item##_Click))
+#define ON_CLICK(button) connect(button, &QPushButton::clicked, this, TrapFailures(#button "_Click", &afrmMain::button##_Click))
     ON_TRIGGER(mnuSaveMainFormData);
     ON_TRIGGER(mnuAppendMainFormData);
     ON_TRIGGER(mnuSaveEntireFlickerFile);
@@ -105,14 +102,14 @@ void afrmMain::BuildMenuCommands()
     ON_CLICK(btnSetCalFileZeroWhiteSpec);
 #undef ON_TRIGGER
 #undef ON_CLICK
-    OnClick(LabelBigColorMenu, Trapped(this, "LabelBigColorMenu_Click", &afrmMain::LabelBigColorMenu_Click));
-    OnClick(txtCurrentMainFormCalFileNo, Trapped(this, "txtCurrentMainFormCalFileNo_Click", &afrmMain::txtCurrentMainFormCalFileNo_Click));
+    OnClick(LabelBigColorMenu, TrapFailures("LabelBigColorMenu_Click", &afrmMain::LabelBigColorMenu_Click));
+    OnClick(txtCurrentMainFormCalFileNo, TrapFailures("txtCurrentMainFormCalFileNo_Click", &afrmMain::txtCurrentMainFormCalFileNo_Click));
     OnDoubleClick(txtCurrentMainFormCalFileNo,
-                  Trapped(this, "txtCurrentMainFormCalFileNo_DblClick", &afrmMain::txtCurrentMainFormCalFileNo_DblClick));
+                  TrapFailures("txtCurrentMainFormCalFileNo_DblClick", &afrmMain::txtCurrentMainFormCalFileNo_DblClick));
     OnClick(txtCurrentMainFormCalFileName,
-            Trapped(this, "txtCurrentMainFormCalFileName_Click", &afrmMain::txtCurrentMainFormCalFileName_Click));
+            TrapFailures("txtCurrentMainFormCalFileName_Click", &afrmMain::txtCurrentMainFormCalFileName_Click));
     OnDoubleClick(txtCurrentMainFormCalFileName,
-                  Trapped(this, "txtCurrentMainFormCalFileName_DblClick", &afrmMain::txtCurrentMainFormCalFileName_DblClick));
+                  TrapFailures("txtCurrentMainFormCalFileName_DblClick", &afrmMain::txtCurrentMainFormCalFileName_DblClick));
 }
 
 void afrmMain::btnSetStandard_Click() { frmSetupQColorimeter::ShowModal(); }

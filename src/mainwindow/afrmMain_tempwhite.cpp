@@ -10,6 +10,7 @@
 #include "logging/frmSinglePointDataLogging.h"
 #include "mainwindow/afrmMain.h"
 #include "platform/Controls.h"
+#include "platform/SettingsStore.h"
 #include "platform/Twips.h"
 
 #include <QLineEdit>
@@ -44,18 +45,20 @@ void Refuse(const QString& message)
 
 const QString kNotUpdated = QStringLiteral("Exiting without updating white spec.");
 
+// The spec's name, values and tolerances, locked or open for typing together.
+void SetWhiteSpecBoxesReadOnly(afrmMain& f, bool readOnly)
+{
+    for (QLineEdit* box : {f.TextWhiteSpecFileName, f.TextWhiteSpec1, f.TextWhiteSpec2, f.TextWhiteSpec3,
+                           f.TextWhiteSpecTolerance1, f.TextWhiteSpecTolerance2})
+        box->setReadOnly(readOnly);
+}
+
 } // namespace
 
 void afrmMain::BuildTempWhiteControls()
 {
     const auto on = [this](QPushButton* b, const char* name, void (afrmMain::*handler)()) {
-        connect(b, &QPushButton::clicked, this, [this, name, handler] {
-            try {
-                (this->*handler)();
-            } catch (...) {
-                ShowText(QStringLiteral("error in sub %1").arg(QLatin1String(name)), vbOKOnly);
-            }
-        });
+        connect(b, &QPushButton::clicked, this, TrapFailures(name, handler));
     };
     on(btnTemporaryWhite, "btnTemporaryWhite_Click", &afrmMain::btnTemporaryWhite_Click);
     on(BtnLearnWhiteSpec, "BtnLearnWhiteSpec_Click", &afrmMain::BtnLearnWhiteSpec_Click);
@@ -137,18 +140,11 @@ void afrmMain::CloseWhitePointLearnButtonFrame()
     BtnLearnWhiteSpec->show();
 }
 
-void afrmMain::LockWhiteSpecBoxes()
-{
-    for (QLineEdit* box : {TextWhiteSpecFileName, TextWhiteSpec1, TextWhiteSpec2, TextWhiteSpec3,
-                           TextWhiteSpecTolerance1, TextWhiteSpecTolerance2})
-        box->setReadOnly(true);
-}
+void afrmMain::LockWhiteSpecBoxes() { SetWhiteSpecBoxesReadOnly(*this, true); }
 
 void afrmMain::btnUnlockWhiteForEdit_Click()
 {
-    for (QLineEdit* box : {TextWhiteSpecFileName, TextWhiteSpec1, TextWhiteSpec2, TextWhiteSpec3,
-                           TextWhiteSpecTolerance1, TextWhiteSpecTolerance2})
-        box->setReadOnly(false);
+    SetWhiteSpecBoxesReadOnly(*this, false);
     // duv follows the temperature; it is not typed.
     if (geWhiteSpecDisplayMode == 1)
         TextWhiteSpec2->setReadOnly(true);
@@ -337,7 +333,6 @@ void afrmMain::btnPrintCurrentlyUsedWhiteValues_Click()
 {
     const WhiteSpecRecord& W = gdouCurrentlyUsedWhiteSpec;
     const double s = W[1] + W[2] + W[3];
-    auto precise = [](double v) { return QString::number(v, 'g', 15); };
     const QStringList lines{
         "The currently used " + QString(geColorOrMonoDisplayTypeForCal == 1 ? "white" : "color")
             + " point values x  y  Y  dxy   Y% are",
@@ -346,10 +341,10 @@ void afrmMain::btnPrintCurrentlyUsedWhiteValues_Click()
         "Y: " + Regional(W[2] * gdouLuminanceUnitFactor, 4),
         "+/-xy:" + Regional(W[4], 4),
         "Y%: " + Regional(W[5], 2),
-        "gsin_x_spec: " + precise(gsin_x_spec),
-        "gsin_y_spec: " + precise(gsin_y_spec),
-        "gsin_u_spec: " + precise(gsin_u_spec),
-        "gsin_v_spec: " + precise(gsin_v_spec),
+        "gsin_x_spec: " + DoubleText(gsin_x_spec),
+        "gsin_y_spec: " + DoubleText(gsin_y_spec),
+        "gsin_u_spec: " + DoubleText(gsin_u_spec),
+        "gsin_v_spec: " + DoubleText(gsin_v_spec),
         QString(),
     };
     ShowText(lines.join("\r"), vbOKOnly);

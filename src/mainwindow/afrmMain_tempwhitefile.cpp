@@ -6,6 +6,7 @@
 #include "link/modWhiteSpec.h"
 #include "mainwindow/afrmMain.h"
 #include "platform/FileDialog.h"
+#include "platform/SettingsStore.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -25,7 +26,7 @@ QString TempWhiteFolder() { return gstrBaseFilePath + "/TempWhiteFiles/"; }
 // digits, no zero before the point, and a leading blank when not negative.
 QString TempWhiteNumber(double v)
 {
-    QString s = QString::number(v, 'g', 15).toUpper();
+    QString s = DoubleText(v).toUpper();
     if (s.startsWith("0."))
         s.remove(0, 1);
     else if (s.startsWith("-0."))

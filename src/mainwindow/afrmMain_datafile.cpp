@@ -10,13 +10,16 @@
 #include "platform/SettingsStore.h"
 
 #include <QDir>
-#include <QFile>
 #include <algorithm>
 #include <initializer_list>
 #include <stdexcept>
 
 namespace {
 const QString kDefaultName = QStringLiteral("Olvan");
+const QString kDataFileAlreadyExists = QStringLiteral("That file already exists. We will Append to it.");
+// The save dialog's filter: Excel-style tab-delimited text, text, all files.
+const QString kDataFileFilter =
+    QStringLiteral("Tab Delimited Excel Text Files (*.xls*);;Text Files (*.txt*);;All Files (*.*)");
 
 // Makes each missing folder under the data root, one level each, in order.
 void CreateFoldersIfMissing(std::initializer_list<const QString*> folders)
@@ -30,6 +33,13 @@ void CreateFoldersIfMissing(std::initializer_list<const QString*> folders)
 
 // VB's Str of a whole number: a blank stands where a minus sign would.
 QString StrOfWhole(int n) { return n < 0 ? QString::number(n) : " " + QString::number(n); }
+
+// Date, time and ":" with the seconds (none at 0) of a colour data line.
+QString DataFileStampFields(const QDateTime& now)
+{
+    const int sec = now.time().second();
+    return MediumDate(now) + '\t' + MediumTime(now) + '\t' + ':' + (sec == 0 ? QString() : QString::number(sec));
+}
 } // namespace
 
 QString ValidMainDataFileName(const QString& name)
@@ -50,27 +60,35 @@ QString MainDataFileBaseNameOfPath(const QString& path)
     return ValidMainDataFileName(name);
 }
 
-QString DataFileFilter()
-{
-    return QStringLiteral("Tab Delimited Excel Text Files (*.xls*);;Text Files (*.txt*);;All Files (*.*)");
-}
-
 QString AskDataFilePath(const QString& folder)
 {
     const QString chosen = AskSaveFileName(gstrBaseFilePath + folder + "/" + gStrMainDataExcelFileName + ".xls",
-                                           DataFileFilter());
+                                           kDataFileFilter);
     if (chosen.isEmpty())
         return {};
     return chosen.contains('.') ? chosen : chosen + ".xls";
 }
 
-QString DataFileStampFields(const QDateTime& now)
+bool OpenDataFile(QFile& file, bool quiet)
 {
-    const int sec = now.time().second();
-    return MediumDate(now) + '\t' + MediumTime(now) + '\t' + ':' + (sec == 0 ? QString() : QString::number(sec));
+    if (afrmMain::FileOrDirExists(file.fileName())) {
+        if (!quiet)
+            ShowText(kDataFileAlreadyExists, vbOKOnly);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+            throw std::runtime_error("cannot open");
+        return false;
+    }
+    if (!file.open(QIODevice::WriteOnly))
+        throw std::runtime_error("cannot create");
+    return true;
 }
 
-QByteArray DataFileLineBytes(const QString& line) { return (line + "\r\n").toLocal8Bit(); }
+void WriteDataFileLine(QFile& file, const QString& line)
+{
+    const QByteArray bytes = (line + "\r\n").toLocal8Bit();
+    if (file.write(bytes) != bytes.size())
+        throw std::runtime_error("cannot write");
+}
 
 QString MainFormDataHeaderLine(const QString& name1, const QString& name2, const QString& name3)
 {
@@ -136,28 +154,17 @@ void afrmMain::StoringTabDelimitedData(const QString& path, bool quiet)
 {
     QFile file(path);
     try {
-        if (FileOrDirExists(path)) {
-            if (!quiet)
-                ShowText(kDataFileAlreadyExists, vbOKOnly);
-            if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-                throw std::runtime_error("cannot open");
-        } else {
-            if (!file.open(QIODevice::WriteOnly))
-                throw std::runtime_error("cannot create");
-            const QByteArray header =
-                DataFileLineBytes(MainFormDataHeaderLine(lblVal1->text(), lblVal2->text(), lblVal3->text()));
-            if (file.write(header) != header.size())
-                throw std::runtime_error("cannot write");
-        }
+        if (OpenDataFile(file, quiet))
+            WriteDataFileLine(file, MainFormDataHeaderLine(lblVal1->text(), lblVal2->text(), lblVal3->text()));
     } catch (...) {
         file.close();
         ShowText("error in StoringTabDelimitedData, perhaps the excel file is already open.", vbOKOnly);
         return;
     }
     try {
-        const QByteArray line = DataFileLineBytes(
-            MainFormDataLine(CurrentDateTime(), gbooFFT_WindowShowing, txbVal1->text(), txbVal2->text(), txbVal3->text()));
-        if (file.write(line) != line.size() || !file.flush())
+        WriteDataFileLine(file, MainFormDataLine(CurrentDateTime(), gbooFFT_WindowShowing, txbVal1->text(),
+                                                 txbVal2->text(), txbVal3->text()));
+        if (!file.flush())
             throw std::runtime_error("cannot write");
         file.close();
         if (file.error() != QFileDevice::NoError)

@@ -1,21 +1,22 @@
 #pragma once
 // Shared pieces of the main window's two data files (colour data and entire flicker file).
-#include <QByteArray>
 #include <QDateTime>
+#include <QFile>
 #include <QString>
 
 // The main window's two folders under the data root.
 inline const QString kMainFormColorDataFolder = QStringLiteral("/Main Form Color Data");
 inline const QString kMainFormFlickerFilesFolder = QStringLiteral("/Main Form Flicker Files");
-inline const QString kDataFileAlreadyExists = QStringLiteral("That file already exists. We will Append to it.");
 
-// The save dialog's filter: Excel-style tab-delimited text, text, all files.
-QString DataFileFilter();
 // Asks for a file, proposing the current base name with ".xls" in the folder under the
 // data root; a path without any "." gets ".xls". Empty on Cancel.
 QString AskDataFilePath(const QString& folder);
-// One line as written: CR LF at its end, in the system's 8-bit encoding.
-QByteArray DataFileLineBytes(const QString& line);
+// Opens an existing data file to append to it, saying so first unless quiet, or else
+// makes it; true when it was made. Throws when it cannot be opened.
+bool OpenDataFile(QFile& file, bool quiet);
+// Writes one line: CR LF at its end, in the system's 8-bit encoding. Throws when it
+// cannot be written.
+void WriteDataFileLine(QFile& file, const QString& line);
 
 // The colour data file's lines.
 QString MainFormDataHeaderLine(const QString& name1, const QString& name2, const QString& name3);

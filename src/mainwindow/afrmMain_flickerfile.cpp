@@ -8,7 +8,6 @@
 #include "mainwindow/afrmMain_datafile.h"
 #include "platform/Clock.h"
 
-#include <QFile>
 #include <QLocale>
 #include <cmath>
 #include <stdexcept>
@@ -29,13 +28,6 @@ const QStringList kHeaderLines{
     "if the resolution is 1 Hz. You may adjust the resolution in the Flicker Setup menu.",
     "",
 };
-
-void WriteLine(QFile& file, const QString& line)
-{
-    const QByteArray bytes = DataFileLineBytes(line);
-    if (file.write(bytes) != bytes.size())
-        throw std::runtime_error("cannot write");
-}
 } // namespace
 
 QString FlickerFileNumber(float value, int decimals, bool leadingZero)
@@ -129,20 +121,14 @@ void afrmMain::StoreEntireFlickerFile(const QString& path)
 {
     QFile file(path);
     try {
-        if (FileOrDirExists(path)) {
-            ShowText(kDataFileAlreadyExists, vbOKOnly);
-            if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-                throw std::runtime_error("cannot open");
-        } else if (!file.open(QIODevice::WriteOnly)) {
-            throw std::runtime_error("cannot create");
-        }
+        OpenDataFile(file, false);
         for (const QString& line : kHeaderLines)
-            WriteLine(file, line);
-        WriteLine(file, EntireFlickerFileDateLine(CurrentDateTime()));
-        WriteLine(file, "");
-        WriteLine(file, "");
-        WriteLine(file, "\tDamped\t\t\tUndamping");
-        WriteLine(file, "Sec\tNits\t\tFreq\tFactor\tFlicker %\tFlicker dB");
+            WriteDataFileLine(file, line);
+        WriteDataFileLine(file, EntireFlickerFileDateLine(CurrentDateTime()));
+        WriteDataFileLine(file, "");
+        WriteDataFileLine(file, "");
+        WriteDataFileLine(file, "\tDamped\t\t\tUndamping");
+        WriteDataFileLine(file, "Sec\tNits\t\tFreq\tFactor\tFlicker %\tFlicker dB");
     } catch (...) {
         file.close();
         ShowText("error in StoreEntireFlickerFile, perhaps the excel file is already open.", vbOKOnly);
@@ -154,7 +140,7 @@ void afrmMain::StoreEntireFlickerFile(const QString& path)
             throw std::range_error("no flicker data");
         const int n = FlickerWindowSize();
         for (int i = 1; i <= n; ++i)
-            WriteLine(file, EntireFlickerFileRow(i, n));
+            WriteDataFileLine(file, EntireFlickerFileRow(i, n));
         file.close();
         if (file.error() != QFileDevice::NoError)
             throw std::runtime_error("cannot close");

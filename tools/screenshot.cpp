@@ -2,7 +2,6 @@
 // measure, and saves a picture of the window at each size factor given. A helper for
 // looking at the layout, run by scripts/screenshot; not a test.
 #include "mainwindow/afrmMain.h"
-#include "link/modCommCode.h"
 #include "link/modParse_xyy.h"
 #include "platform/MessageSink.h"
 #include "platform/SettingsStore.h"

@@ -1,5 +1,6 @@
 #include "link/FormMyMessageBox.h"
 #include "platform/MessageSink.h"
+#include "platform/Twips.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -9,7 +10,6 @@
 #include <cmath>
 
 namespace {
-constexpr int kTwipsPerPixel = 15;
 int px(int twips) { return int(std::lround(double(twips) / kTwipsPerPixel)); }
 
 // The GUI sink: the program's own modal window, whose nested event loop keeps timers running.

@@ -1,21 +1,10 @@
 // Procedures of the windows that come later and take the main window's readings: the
 // least each needs so that the main window can call it.
 #include "calfiles/formQ_ColorimeterBlackCalibration.h"
-#include "colour/modDrawCIE.h"
-#include "link/frmSetupQColorimeter.h"
-#include "link/modParse_xyy.h"
-#include "link/modSliderCalc.h"
-#include "link/modWhiteSpec.h"
 #include "logging/frmz_LongStability.h"
-#include "mainwindow/afrmMain.h"
 #include "patterns/FormPatGenControl.h"
 #include "patterns/frmMeasPanel.h"
-#include "platform/Controls.h"
-#include "platform/PictureBox.h"
 #include "qc/frmMultiPointMeasure.h"
-
-#include <QAction>
-#include <QRadioButton>
 
 void frmz_LongStability::UpdateLongTimeDataView() {}
 void frmMeasPanel::Print_xyY_To_MeasPanel() {}

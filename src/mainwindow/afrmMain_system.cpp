@@ -5,6 +5,7 @@
 #include "mainwindow/afrmMain.h"
 #include "platform/HelpBox.h"
 #include "platform/Launcher.h"
+#include "platform/SettingsStore.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -90,6 +91,7 @@ void afrmMain::mnuCloseRestartQClmtr_Click()
         return;
     }
     close();
+    FlushSettings();   // the new program reads what this one just saved
     if (StartProgram(program) != LaunchResult::Started)
         ShowText("The program " + program + " could not be started again.", vbOKOnly);
 }

@@ -19,6 +19,7 @@ public:
     {
         m_settings.setValue(section + "/" + key, value);
     }
+    void flush() override { m_settings.sync(); }
     QString path() const { return m_settings.fileName(); }
 
 private:
@@ -47,6 +48,8 @@ void SaveSetting(const QString& section, const QString& key, const QString& valu
 {
     backend().save(section, key, value);
 }
+
+void FlushSettings() { backend().flush(); }
 
 QString BoolText(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }
 

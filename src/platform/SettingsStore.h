@@ -9,6 +9,8 @@ public:
     virtual bool contains(const QString& section, const QString& key) = 0;
     virtual QString get(const QString& section, const QString& key) = 0;
     virtual void save(const QString& section, const QString& key, const QString& value) = 0;
+    // Writes what is held in memory through to storage.
+    virtual void flush() {}
 };
 
 inline const char* const kSettingsAppName = "Olvan Colorimeter";
@@ -16,6 +18,8 @@ inline const char* const kSettingsAppName = "Olvan Colorimeter";
 // A missing key yields the default.
 QString GetSetting(const QString& section, const QString& key, const QString& defaultValue = {});
 void SaveSetting(const QString& section, const QString& key, const QString& value);
+// Puts the saved settings on disk now (another process is about to read them).
+void FlushSettings();
 
 // Text forms of the values the windows keep: Booleans as "True"/"False", Doubles with
 // "." (read back with either separator).

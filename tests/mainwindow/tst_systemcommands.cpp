@@ -269,7 +269,8 @@ private slots:
         ScriptedMessageSink sink;
         bool savedFirst = false, portClosedFirst = false;
         launcher.onCall = [&](const ScriptedLauncher::Call&) {
-            savedFirst = SettingsSaved();
+            const MemorySettings& s = head->settings();
+            savedFirst = SettingsSaved() && s.writesFlushed == s.writes.size();
             portClosedFirst = !f().MSCommColormtr1->portOpen();
         };
         f().mnuCloseRestartQClmtr->trigger();

@@ -27,9 +27,11 @@ public:
     bool contains(const QString& section, const QString& key) override;
     QString get(const QString& section, const QString& key) override;
     void save(const QString& section, const QString& key, const QString& value) override;
+    void flush() override { writesFlushed = writes.size(); }
 
     QMap<QString, QString> values;                    // "section/key" -> value
     QList<QPair<QString, QString>> writes;            // in order: "section/key", value
+    qsizetype writesFlushed = 0;                      // how many of them the last flush covered
 };
 
 // Runs the action on the next modal window that opens (within the timeout).

@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     gintClmtrResendCount = in.choice(5);
     gbooFactoryMenusVisible = in.flag();
     gbooFlickerRunning = in.flag();
-    gbooAutoRangeAnswerPending = in.flag();
+    gintAutoRangeAnswersPending = in.choice(3);
     gbooWaitingForClmtrReply = true;
     f.tmrAccumCommMsg->start();
     // Each piece: a length byte, then that many bytes; a zero length is a silent tick.

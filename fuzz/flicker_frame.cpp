@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     // The stream step with what was left over and what the tick collected.
     gbooFlickerRunning = in.flag() || in.flag();
-    gbooAutoRangeAnswerPending = in.flag();   // a "J8" answer may come between frames
+    gintAutoRangeAnswersPending = in.choice(3);   // a "J8" answer may come between frames
     geResponseCascadeStep = 44;
     gintClmtrExpectedReplyLen = kFlickerFrameLen;
     gstrAccumFlickerMsg[0] = in.flag() ? Frame(in) : in.bytes(in.choice(96));

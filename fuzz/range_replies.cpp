@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::StartCase(in.choice(8) != 0);  // mostly open: each open or close costs a lock file
     gstrRangeCmdFirst = PadRangeCmd("J7");
     gstrRangeCmdSecond = PadRangeCmd("J" + QByteArray::number(in.choice(9)));
-    gbooAutoRangeAnswerPending = in.flag();
+    gintAutoRangeAnswersPending = in.choice(3);
     gbooWaitingForClmtrReply = in.flag();
     gstrClmtrLastCmd = in.flag() ? QByteArray("J8") : gstrRangeCmdFirst;
     geResponseCascadeStep = in.pick(kSteps);

@@ -38,7 +38,7 @@ void BookkeepingSend(const QByteArray& cmd, const QByteArray& msg, int replyLen,
     gstrClmtrLastCmd = cmd;
     gbooNameListWindowWarned = false;
     if (cmd.startsWith("J8"))
-        gbooAutoRangeAnswerPending = false;  // this exchange awaits that answer itself
+        gintAutoRangeAnswersPending = 0;  // this exchange awaits that answer itself
     gbooWaitingForClmtrReply = true;
     geResponseCascadeStep = nextStep;
     gintClmtrExpectedReplyLen = replyLen;

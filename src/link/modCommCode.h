@@ -19,7 +19,7 @@ inline int gintClmtrSilentTicks = 0;
 inline int gintClmtrResendCount = 0;
 inline int gintBadMeasReplyCount = 0;
 inline QDateTime gvarTimeMeasBtn;               // last Measure command, shown in the failure report
-inline bool gbooAutoRangeAnswerPending = false;  // a "J8" answer nobody awaits may still arrive
+inline int gintAutoRangeAnswersPending = 0;  // "J8" answers nobody awaits that may still arrive
 inline bool gbooNameListWindowWarned = false;    // this exchange showed its missing-window box
 
 inline constexpr int kClmtrTimeoutTicks = 40;   // 2 s without a byte

@@ -164,11 +164,14 @@ void DropStrayAutoRangeAnswer(QByteArray& reply)
 
 bool DropAutoRangeAnswerAtFront(QByteArray& bytes)
 {
-    if (!gbooAutoRangeAnswerPending || bytes.size() < 5 || !bytes.startsWith("J8") || bytes.at(4) != '>')
-        return false;
-    bytes.remove(0, 5);
-    gbooAutoRangeAnswerPending = false;
-    return true;
+    // Two "J8" sent back to back (a locked range switched off) give two answers in a row.
+    bool dropped = false;
+    while (gintAutoRangeAnswersPending > 0 && bytes.size() >= 5 && bytes.startsWith("J8") && bytes.at(4) == '>') {
+        bytes.remove(0, 5);
+        --gintAutoRangeAnswersPending;
+        dropped = true;
+    }
+    return dropped;
 }
 
 void RunAfterGotResponseCascade()

@@ -148,7 +148,7 @@ void afrmMain::SendAutoRangeCmd()
 {
     // The head answers "J8" with 5 bytes that nobody awaits; the link drops them should
     // they land in front of the next reply.
-    gbooAutoRangeAnswerPending = true;
+    ++gintAutoRangeAnswersPending;
     SendMsgToColorimeterAndStartAccumTimer("J8\r");
 }
 

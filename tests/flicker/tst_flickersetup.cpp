@@ -256,9 +256,20 @@ private slots:
 
     // The head's answer to "J8" lands where the stream's frames go: it is dropped there
     // and the frames that follow are read in step.
+    void hideOffWhileFramesStreamKeepsTheStreamInStep_data()
+    {
+        QTest::addColumn<int>("rangeButton");
+        QTest::addColumn<QList<QByteArray>>("commands");
+        QTest::newRow("auto range") << 0 << QList<QByteArray>{"J8", "T2"};
+        // Switching a locked range off sends "J8" twice: both answers are dropped.
+        QTest::newRow("locked range") << 3 << QList<QByteArray>{"J8", "J8", "T2"};
+    }
     void hideOffWhileFramesStreamKeepsTheStreamInStep()
     {
+        QFETCH(int, rangeButton);
+        QFETCH(QList<QByteArray>, commands);
         gbooShowRangeLockOnMainForm = true;
+        f().btnRangeSelect[rangeButton]->setChecked(true);
         ScriptedMessageSink sink;
         f().btnFlicker->click();
         QTRY_VERIFY(sim().isStreamingFlicker());
@@ -273,23 +284,30 @@ private slots:
         RunFor(800);
         QVERIFY(sim().flickerFramesSent() >= sent + 4);
         QVERIFY(gbooFlickerRunning);
-        QCOMPARE(sim().commands(), (QList<QByteArray>{"J8", "T2"}));
+        QCOMPARE(sim().commands(), commands);
         QVERIFY(!gstrAccumFlickerMsg[0].contains("J8<"));
         d->close();
         QCOMPARE(sink.count(), 0);
     }
 
+    void aStrayAnswerAtAFrameBoundaryIsDropped_data()
+    {
+        QTest::addColumn<int>("answers");
+        QTest::newRow("one") << 1;
+        QTest::newRow("two in a row") << 2;
+    }
     void aStrayAnswerAtAFrameBoundaryIsDropped()
     {
+        QFETCH(int, answers);
         ScriptedMessageSink sink;
         f().btnFlicker->click();
         QTRY_VERIFY(sim().isStreamingFlicker());
         RunFor(300);
         // A head that streams on: its answer comes between two frames.
-        gbooAutoRangeAnswerPending = true;
-        sim().appendToNextReply("J8<0>");
+        gintAutoRangeAnswersPending = answers;
+        sim().appendToNextReply(QByteArray("J8<0>").repeated(answers));
         RunFor(700);
-        QVERIFY(!gbooAutoRangeAnswerPending);
+        QCOMPARE(gintAutoRangeAnswersPending, 0);
         QCOMPARE(sim().commands(), (QList<QByteArray>{"X", "X", "T2"}));   // no parsing failure, no new run
         QVERIFY(gbooFlickerRunning);
         QCOMPARE(sink.count(), 0);

@@ -80,7 +80,7 @@ void ResetLinkState()
     gbooWaitingForClmtrReply = false;
     gintClmtrResendCount = 0;
     gstrClmtrLastCmd.clear();
-    gbooAutoRangeAnswerPending = false;
+    gintAutoRangeAnswersPending = 0;
 }
 
 HeadOnComm1::HeadOnComm1() : m_sim(new SimHead)

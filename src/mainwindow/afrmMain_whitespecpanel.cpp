@@ -161,7 +161,7 @@ void afrmMain::ChangeTextWhiteSpecFileName(const QString& name)
 {
     TextWhiteSpecFileName->setText(name);
     btnTemporaryWhite->setText(geCalFileType == 1 ? QStringLiteral("White Spec: Default. (CalMan File)")
-                                                  : QStringLiteral("White Spec: \r") + name);
+                                                  : QStringLiteral("White Spec: \n") + name);
 }
 
 namespace {

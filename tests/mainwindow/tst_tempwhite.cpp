@@ -160,7 +160,7 @@ private slots:
         const WhiteSpecRecord learned{0, 93, 100, 107, 0.005, 5};
         CompareSpec(learned, 1e-4);
         QCOMPARE(f().TextWhiteSpecFileName->text(), QString("New"));
-        QCOMPARE(f().btnTemporaryWhite->text(), QString("White Spec: \rNew"));
+        QCOMPARE(f().btnTemporaryWhite->text(), QString("White Spec: \nNew"));
         // The RGB-percent matrix now makes the learned white 100 % of each.
         for (int r = 1; r <= 3; ++r) {
             double sum = 0;

@@ -116,6 +116,8 @@ public:
     using CommandHandler = std::function<bool(const QByteArray& command)>;
     void setCommandHandler(CommandHandler handler) { m_handler = std::move(handler); }
     void sendReply(const QByteArray& reply);
+    // Some reply bytes are still waiting to go out.
+    bool isSending() const { return !m_out.isEmpty(); }
     void expectBinary(int length, std::function<void(const QByteArray&)> onBlock);
 
     // Faults. Silenced commands are logged but otherwise ignored.

@@ -7,6 +7,7 @@
 #include "link/modCommCode.h"
 #include "mainwindow/afrmMain.h"
 #include "platform/MessageSink.h"
+#include "platform/SerialPort.h"
 #include "sim/SimHead.h"
 #include "support/LayoutCheck.h"
 #include "support/TestSupport.h"
@@ -69,7 +70,10 @@ class TestFlickerSigma : public QObject {
     SimHead& sim() { return head->sim(); }
     afrmMain& f() { return MainForm(); }
     QByteArray pending;   // frames the head sends when asked for "T2"
+    std::unique_ptr<ScriptedMessageSink> unexpected;   // a message nobody scripted fails the case, not hangs it
     int piecesLeft = 0;
+
+    static constexpr int kPiece = 40 * 96;
 
     // The head answers "T2" with the frames queued instead of its own stream, in pieces a
     // little apart, as a stream that the program has fallen behind would come.
@@ -78,17 +82,26 @@ class TestFlickerSigma : public QObject {
         sim().setCommandHandler([this](const QByteArray& command) {
             if (command != "T2")
                 return false;
-            constexpr int kPiece = 40 * 96;
             piecesLeft = int((pending.size() + kPiece - 1) / kPiece);
-            for (int i = 0; i * kPiece < pending.size(); ++i) {
-                const QByteArray piece = pending.mid(i * kPiece, kPiece);
-                QTimer::singleShot(150 * i, this, [this, piece] {
-                    sim().sendReply(piece);
-                    --piecesLeft;
-                });
-            }
+            SendPiece(0);
             return true;
         });
+    }
+    // A piece goes out once the program has taken the one before: on a loaded machine the
+    // pieces would otherwise pile up past the program's limit for a stream far behind.
+    void SendPiece(int i)
+    {
+        if (i * kPiece >= pending.size())
+            return;
+        const bool taken = !sim().isSending() && f().MSCommColormtr1->inBufferCount() == 0
+            && gstrAccumCommMsg[0].isEmpty() && gstrAccumFlickerMsg[0].size() < 96;
+        if (!taken) {
+            QTimer::singleShot(20, this, [this, i] { SendPiece(i); });
+            return;
+        }
+        sim().sendReply(pending.mid(i * kPiece, kPiece));
+        --piecesLeft;
+        QTimer::singleShot(150, this, [this, i] { SendPiece(i + 1); });
     }
 
     // Starts the test as its button does and waits until every frame has been taken.
@@ -112,9 +125,13 @@ private slots:
         gintFlickerSampleSize = 128;   // the start sets 256
         pending.clear();
         piecesLeft = 0;
+        unexpected = std::make_unique<ScriptedMessageSink>();
     }
     void cleanup()
     {
+        const QStringList texts = unexpected->texts();
+        unexpected.reset();
+        QVERIFY2(texts.isEmpty(), qPrintable(texts.join(" | ")));
         sim().setCommandHandler({});
         gbooFlickerRunning = false;
         ResetLinkState();

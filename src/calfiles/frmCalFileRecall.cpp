@@ -101,14 +101,8 @@ frmCalFileRecall::frmCalFileRecall(QWidget* parent) : QDialog(parent)
 void frmCalFileRecall::ConnectControls()
 {
     // Handlers trap their own failures: nothing may cross the event loop.
-    auto guarded = [this](void (frmCalFileRecall::*handler)(), const char* name) {
-        return [this, handler, name] {
-            try {
-                (this->*handler)();
-            } catch (...) {
-                ShowText(QStringLiteral("error in sub %1").arg(QLatin1String(name)), vbOKOnly);
-            }
-        };
+    auto guarded = [this](void (frmCalFileRecall::*handler)(), const QString& name) {
+        return Trapped(name, std::bind_front(handler, this));
     };
     connect(tmrPauseThenAskFor96Names, &QTimer::timeout, this,
             guarded(&frmCalFileRecall::tmrPauseThenAskFor96Names_Timer, "tmrPauseThenAskFor96Names_Timer"));
@@ -130,7 +124,7 @@ void frmCalFileRecall::ConnectControls()
     };
     for (const auto& [button, handler] : buttons) {
         if (handler)
-            connect(button, &QPushButton::clicked, this, guarded(handler, qPrintable(button->objectName() + "_Click")));
+            connect(button, &QPushButton::clicked, this, guarded(handler, button->objectName() + "_Click"));
         else
             connect(button, &QPushButton::clicked, this, &QDialog::accept);
     }

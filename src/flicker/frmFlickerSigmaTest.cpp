@@ -31,18 +31,9 @@ frmFlickerSigmaTest::frmFlickerSigmaTest(QWidget* parent) : UnloadOnCloseDialog(
     setWindowFlags(kWindowWithoutMinMax);
     for (int k = 0; k < kResults; ++k)
         TextSigma[k] = findChild<QLineEdit*>(QStringLiteral("TextSigma_%1").arg(k));
-    auto trapped = [this](void (frmFlickerSigmaTest::*handler)(), const char* name) {
-        return [this, handler, name] {
-            try {
-                (this->*handler)();
-            } catch (...) {
-                ShowText(QStringLiteral("error in sub %1").arg(QLatin1String(name)), vbOKOnly);
-            }
-        };
-    };
     connect(btn1000SigmaSamples, &QPushButton::clicked, this,
-            trapped(&frmFlickerSigmaTest::btn1000SigmaSamples_Click, "btn1000SigmaSamples_Click"));
-    connect(btnHalt, &QPushButton::clicked, this, trapped(&frmFlickerSigmaTest::btnHalt_Click, "btnHalt_Click"));
+            Trapped("btn1000SigmaSamples_Click", [this] { btn1000SigmaSamples_Click(); }));
+    connect(btnHalt, &QPushButton::clicked, this, Trapped("btnHalt_Click", [this] { btnHalt_Click(); }));
 }
 
 frmFlickerSigmaTest::~frmFlickerSigmaTest()

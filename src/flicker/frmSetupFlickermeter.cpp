@@ -82,18 +82,8 @@ frmSetupFlickermeter::~frmSetupFlickermeter()
 void frmSetupFlickermeter::ConnectControls()
 {
     // Handlers trap their own failures: nothing may cross the event loop.
-    auto trapped = [this](const QString& message, std::function<void()> handler) {
-        return [this, message, handler = std::move(handler)] {
-            try {
-                handler();
-            } catch (...) {
-                ShowText(message, vbOKOnly);
-            }
-        };
-    };
-    auto on = [this, trapped](QAbstractButton* b, const char* name, std::function<void()> handler) {
-        connect(b, &QAbstractButton::clicked, this,
-                trapped(QStringLiteral("error in sub %1").arg(QLatin1String(name)), std::move(handler)));
+    auto on = [this](QAbstractButton* b, const char* name, std::function<void()> handler) {
+        connect(b, &QAbstractButton::clicked, this, Trapped(name, std::move(handler)));
     };
     const auto sampleButtons = SampleButtons();
     for (int k = 0; k < int(sampleButtons.size()); ++k) {
@@ -139,9 +129,9 @@ void frmSetupFlickermeter::ConnectControls()
     ON(btnGraphTheAnalogDampingCurves);
 #undef ON
     connect(btnClose, &QPushButton::clicked, this,
-            trapped("error in subroutine btnClose_frmSetupFlickermeter", [this] { btnClose_Click(); }));
+            TrapFailures("error in subroutine btnClose_frmSetupFlickermeter", [this] { btnClose_Click(); }));
     connect(textMaxFlickerAllowed, &QLineEdit::textChanged, this,
-            trapped("error in sub textMaxFlickerAllowed_Change", [this] { textMaxFlickerAllowed_Change(); }));
+            Trapped("textMaxFlickerAllowed_Change", [this] { textMaxFlickerAllowed_Change(); }));
 
     const std::pair<QPushButton*, long> explanations[] = {
         {btnShowExplainationOfTopThreeFlickerList, ExplainFlickerList},
@@ -156,7 +146,7 @@ void frmSetupFlickermeter::ConnectControls()
     for (const auto& explanation : explanations) {
         const long topic = explanation.second;
         connect(explanation.first, &QPushButton::clicked, this,
-                trapped(QStringLiteral("error in sub %1_Click").arg(explanation.first->objectName()),
+                Trapped(explanation.first->objectName() + "_Click",
                         [this, topic] { ShowExplainationWindow(topic); }));
     }
 }

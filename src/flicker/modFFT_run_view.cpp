@@ -36,18 +36,6 @@ void RedrawInNewUnit()
     }
 }
 
-// No failure of a handler may reach the event loop: it is reported by name.
-std::function<void()> Trapped(const char* name, std::function<void()> handler)
-{
-    return [name, handler = std::move(handler)] {
-        try {
-            handler();
-        } catch (...) {
-            ShowText(QStringLiteral("error in sub %1").arg(QLatin1String(name)), vbOKOnly);
-        }
-    };
-}
-
 } // namespace
 
 void ShowFlickerUnitControls()

@@ -35,6 +35,22 @@ int ShowText(const QString& text, int buttons)
     return answer;
 }
 
+std::function<void()> TrapFailures(const QString& report, std::function<void()> handler)
+{
+    return [report, handler = std::move(handler)] {
+        try {
+            handler();
+        } catch (...) {
+            ShowText(report, vbOKOnly);
+        }
+    };
+}
+
+std::function<void()> Trapped(const QString& name, std::function<void()> handler)
+{
+    return TrapFailures("error in sub " + name, std::move(handler));
+}
+
 FormMyMessageBox::FormMyMessageBox(QWidget* parent) : QDialog(parent)
 {
     setupUi(this);

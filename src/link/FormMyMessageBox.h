@@ -20,6 +20,11 @@ enum MsgAnswer { vbOK = 1, vbCancel = 2, vbYes = 6, vbNo = 7 };
 // Shows the text with a button set and returns the answer code. Timers keep running
 // while the box is up, so a reply handler may stack a second box on top.
 int ShowText(const QString& text, int buttons = vbOKOnly);
+// A handler that no failure of the given one escapes from into the event loop: a failure
+// shows the report instead.
+std::function<void()> TrapFailures(const QString& report, std::function<void()> handler);
+// The same, with the usual report "error in sub <name>".
+std::function<void()> Trapped(const QString& name, std::function<void()> handler);
 // How a command shows its window: the caller waits until it closes, or goes on at once.
 enum class WindowStyle { Modal, Modeless };
 // What a command says while the window it opens is not part of this version.

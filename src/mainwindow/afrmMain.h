@@ -382,9 +382,6 @@ private:
     void BuildMeasureControls();
     void BuildSizeControls();
     void BuildMenuCommands();
-    // The handler of a command, reporting a failure by the command's name: none may
-    // escape into the event loop.
-    std::function<void()> TrapFailures(const char* name, void (afrmMain::*handler)());
     void SetGammaTestModeAndShow_frmMeasGamma(const long& mode);
     void BuildChartControls();
     void BuildFlickerControls();

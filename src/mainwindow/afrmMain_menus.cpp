@@ -34,21 +34,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-std::function<void()> afrmMain::TrapFailures(const char* name, void (afrmMain::*handler)())
-{
-    return [this, name, handler] {
-        try {
-            (this->*handler)();
-        } catch (...) {
-            ShowText(QStringLiteral("error in sub %1").arg(QLatin1String(name)), vbOKOnly);
-        }
-    };
-}
-
 void afrmMain::BuildMenuCommands()
 {
-#define ON_TRIGGER(item) connect(item, &QAction::triggered, this, TrapFailures(#item "_Click", &afrmMain::item##_Click))
-#define ON_CLICK(button) connect(button, &QPushButton::clicked, this, TrapFailures(#button "_Click", &afrmMain::button##_Click))
+    const auto trap = [this](const char* name, void (afrmMain::*handler)()) {
+        return Trapped(name, std::bind_front(handler, this));
+    };
+#define ON_TRIGGER(item) connect(item, &QAction::triggered, this, trap(#item "_Click", &afrmMain::item##_Click))
+#define ON_CLICK(button) connect(button, &QPushButton::clicked, this, trap(#button "_Click", &afrmMain::button##_Click))
     ON_TRIGGER(mnuSaveMainFormData);
     ON_TRIGGER(mnuAppendMainFormData);
     ON_TRIGGER(mnuSaveEntireFlickerFile);
@@ -102,14 +94,14 @@ void afrmMain::BuildMenuCommands()
     ON_CLICK(btnSetCalFileZeroWhiteSpec);
 #undef ON_TRIGGER
 #undef ON_CLICK
-    OnClick(LabelBigColorMenu, TrapFailures("LabelBigColorMenu_Click", &afrmMain::LabelBigColorMenu_Click));
-    OnClick(txtCurrentMainFormCalFileNo, TrapFailures("txtCurrentMainFormCalFileNo_Click", &afrmMain::txtCurrentMainFormCalFileNo_Click));
+    OnClick(LabelBigColorMenu, trap("LabelBigColorMenu_Click", &afrmMain::LabelBigColorMenu_Click));
+    OnClick(txtCurrentMainFormCalFileNo, trap("txtCurrentMainFormCalFileNo_Click", &afrmMain::txtCurrentMainFormCalFileNo_Click));
     OnDoubleClick(txtCurrentMainFormCalFileNo,
-                  TrapFailures("txtCurrentMainFormCalFileNo_DblClick", &afrmMain::txtCurrentMainFormCalFileNo_DblClick));
+                  trap("txtCurrentMainFormCalFileNo_DblClick", &afrmMain::txtCurrentMainFormCalFileNo_DblClick));
     OnClick(txtCurrentMainFormCalFileName,
-            TrapFailures("txtCurrentMainFormCalFileName_Click", &afrmMain::txtCurrentMainFormCalFileName_Click));
+            trap("txtCurrentMainFormCalFileName_Click", &afrmMain::txtCurrentMainFormCalFileName_Click));
     OnDoubleClick(txtCurrentMainFormCalFileName,
-                  TrapFailures("txtCurrentMainFormCalFileName_DblClick", &afrmMain::txtCurrentMainFormCalFileName_DblClick));
+                  trap("txtCurrentMainFormCalFileName_DblClick", &afrmMain::txtCurrentMainFormCalFileName_DblClick));
 }
 
 void afrmMain::btnSetStandard_Click() { frmSetupQColorimeter::ShowModal(); }

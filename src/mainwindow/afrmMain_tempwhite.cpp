@@ -58,7 +58,7 @@ void SetWhiteSpecBoxesReadOnly(afrmMain& f, bool readOnly)
 void afrmMain::BuildTempWhiteControls()
 {
     const auto on = [this](QPushButton* b, const char* name, void (afrmMain::*handler)()) {
-        connect(b, &QPushButton::clicked, this, TrapFailures(name, handler));
+        connect(b, &QPushButton::clicked, this, Trapped(name, std::bind_front(handler, this)));
     };
     on(btnTemporaryWhite, "btnTemporaryWhite_Click", &afrmMain::btnTemporaryWhite_Click);
     on(BtnLearnWhiteSpec, "BtnLearnWhiteSpec_Click", &afrmMain::BtnLearnWhiteSpec_Click);

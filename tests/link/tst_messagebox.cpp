@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QtTest>
 #include <cmath>
+#include <stdexcept>
 
 class TestMessageBox : public QObject {
     Q_OBJECT
@@ -147,6 +148,24 @@ private slots:
         QCOMPARE(ShowText("Second", vbOKCancel), int(vbCancel));  // unscripted: the default
         QCOMPARE(sink.texts(), (QStringList{"First", "Second"}));
         QCOMPARE(sink.shown().at(1).buttons, 1);
+    }
+
+    // A failing handler is reported by its name (one built at run time included) and
+    // nothing escapes; a handler that succeeds says nothing.
+    void trappedHandlersReportTheirFailures()
+    {
+        ScriptedMessageSink sink;
+        int runs = 0;
+        std::function<void()> handler;
+        {
+            const QString built = QStringLiteral("btnOne") + "_Click";
+            handler = Trapped(built, [&runs] { ++runs; throw std::runtime_error("fault"); });
+        }
+        handler();
+        TrapFailures("error in subroutine btnClose", [] { throw 1; })();
+        Trapped("fine", [&runs] { ++runs; })();
+        QCOMPARE(runs, 2);
+        QCOMPARE(sink.texts(), (QStringList{"error in sub btnOne_Click", "error in subroutine btnClose"}));
     }
 };
 

@@ -173,6 +173,7 @@ private slots:
     {
         ScriptedMessageSink sink;
         auto d = LoadedDialog();
+        int sizeBefore = 0;
         struct Case {
             const char* button;
             std::function<bool()> done;
@@ -214,10 +215,14 @@ private slots:
             {"btn_sig_fromTestSetup", [&] { return geFFT_DisplayMode == 2 && geFFT_GraphOverlay == 0; }},
             {"btn200percent", [&] { return geFFT_DisplayMode == 0; }},   // chosen already: still the percent view
             {"BtnInverseFlickerChoiceYes", [&] { return true; }},
+            // Drawn at 256 samples from the head's tables; N comes back. Last: it shows the flicker view.
+            {"btnGraphTheAnalogDampingCurves", [&] { return geFFT_GraphOverlay == 1 && gintFlickerSampleSize == sizeBefore
+                                                         && sizeBefore != 256 && gbooFFT_WindowShowing; }},
         };
         for (const Case& c : cases) {
             gintPP_FlickerAverageCount = 5;
             geFFT_GraphOverlay = 2;
+            sizeBefore = gintFlickerSampleSize;
             Button(*d, c.button)->click();
             QVERIFY2(c.done(), c.button);
         }

@@ -12,6 +12,7 @@
 #include "logging/frmSinglePointDataLogging.h"
 #include "link/modWhiteSpec.h"
 #include "mainwindow/afrmMain.h"
+#include "mainwindow/afrmMain_settings.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageSink.h"
 #include "sim/SimHead.h"
@@ -132,6 +133,67 @@ private slots:
         f().BtnLearnWhiteSpec->click();
         QVERIFY(!f().FrameLearnWhitePoint->isHidden());
         sink->clear();
+    }
+
+    // --- the panel and its learning frame ---
+
+    void unlockingLeavesDuvReadOnly_data()
+    {
+        QTest::addColumn<long>("display");
+        QTest::newRow("x, y, Y") << 0L;
+        QTest::newRow("Tc, duv, Y") << 1L;
+        QTest::newRow("X, Y, Z") << 2L;
+    }
+    void unlockingLeavesDuvReadOnly()
+    {
+        QFETCH(long, display);
+        ShowDisplay(display);
+        QVERIFY(!gbooWhiteSpecUnlockedForEdit);
+        f().btnUnlockWhiteForEdit->click();
+        QVERIFY(gbooWhiteSpecUnlockedForEdit);
+        for (QLineEdit* box : {f().TextWhiteSpecFileName, f().TextWhiteSpec1, f().TextWhiteSpec3,
+                               f().TextWhiteSpecTolerance1, f().TextWhiteSpecTolerance2})
+            QVERIFY2(!box->isReadOnly(), qPrintable(box->objectName()));
+        // duv follows the temperature and is never typed.
+        QCOMPARE(f().TextWhiteSpec2->isReadOnly(), display == 1);
+        f().btnWhitePointLearnDone->click();
+        QVERIFY(f().TextWhiteSpec2->isReadOnly() && f().TextWhiteSpec1->isReadOnly());
+        QVERIFY(!gbooWhiteSpecUnlockedForEdit);
+    }
+
+    void learningFrameSitsLeftOfThePanel_data()
+    {
+        QTest::addColumn<int>("calFile");
+        QTest::addColumn<bool>("defaultsButton");
+        QTest::newRow("file 0") << 0 << true;
+        QTest::newRow("file 3") << 3 << false;
+    }
+    void learningFrameSitsLeftOfThePanel()
+    {
+        QFETCH(int, calFile);
+        QFETCH(bool, defaultsButton);
+        QCOMPARE(gsinSizeFactor, 1.0);
+        const int savedFile = gintCalFileNo;
+        gintCalFileNo = calFile;
+        QWidget* frame = f().FrameLearnWhitePoint;
+        QCOMPARE(frame->parentWidget(), f().FrameWhiteSpec->parentWidget());
+        f().btnWhitePointLearnDone->click();
+        QVERIFY(frame->isHidden());
+        frame->move(0, 0);   // placed anew, not left where it was
+        gbooWhiteSpecFieldEdited.fill(true);
+        f().BtnLearnWhiteSpec->click();
+        gintCalFileNo = savedFile;
+        QVERIFY(!frame->isHidden());
+        QVERIFY(f().BtnLearnWhiteSpec->isHidden());
+        QCOMPARE(!f().btnSetCalFileZeroWhiteSpec->isHidden(), defaultsButton);
+        for (int i = 1; i <= 5; ++i)
+            QVERIFY(!gbooWhiteSpecFieldEdited[i]);
+        // Right edge 500 twips left of the panel, centred on the window's height (within a pixel).
+        const double rightEdge = frame->x() + frame->width();
+        QVERIFY2(std::fabs(rightEdge - (f().FrameWhiteSpec->x() - 500.0 / 15)) <= 1,
+                 qPrintable(QString("%1 against %2").arg(rightEdge).arg(f().FrameWhiteSpec->x())));
+        const double top = (f().frameGeometry().height() - frame->height()) / 2.0;
+        QVERIFY2(std::fabs(frame->y() - top) <= 1, qPrintable(QString("%1 against %2").arg(frame->y()).arg(top)));
     }
 
     // --- learning ---
@@ -461,6 +523,39 @@ private slots:
         QCOMPARE(sink->texts(), QStringList{message});
         QCOMPARE(gdouCurrentlyUsedWhiteSpec, before);
         QCOMPARE(f().TextWhiteSpecFileName->text(), QString("Panel A"));
+    }
+
+    // The line is read as one text field: a comma ends it.
+    void aCommaEndsTheLineRead_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("message");   // empty: loaded
+        const QByteArray head = "\t .3127 x\t .3291 y\t 80 Y cd/m2\t .005 xy tolerance\t";
+        const QString fault = "error in subroutine GetTempWhiteFromFile";
+        QTest::newRow("after the last field") << "Bench C" + head + " 5 Y% tolerance, checked 2026\t\r\n" << "";
+        QTest::newRow("in the name") << "Bench, C" + head + " 5 Y% tolerance\t\r\n" << fault;
+        QTest::newRow("decimal comma in x") << QByteArray("Bench C\t 0,3127 x\t .3291 y\t 80 Y cd/m2\t .005 xy tolerance\t"
+                                                          " 5 Y% tolerance\t\r\n") << fault;
+        QTest::newRow("decimal comma in Y%") << "Bench C" + head + " 5,5 Y% tolerance\t\r\n" << fault;
+    }
+    void aCommaEndsTheLineRead()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, message);
+        const WhiteSpecRecord before = gdouCurrentlyUsedWhiteSpec;
+        const QString path = folder + "/Comma.txt";
+        Write(path, content);
+        dialog->queuePath(path);
+        f().btnGetTempWhiteFromFile->click();
+        QCOMPARE(sink->texts(), message.isEmpty() ? QStringList() : QStringList{message});
+        if (message.isEmpty()) {
+            const double x = 0.3127, y = 0.3291;
+            CompareSpec({0, x * 80 / y, 80, (1 - x - y) * 80 / y, 0.005, 5});
+            QCOMPARE(f().TextWhiteSpecFileName->text(), QString("Bench C"));
+        } else {
+            QCOMPARE(gdouCurrentlyUsedWhiteSpec, before);
+            QCOMPARE(f().TextWhiteSpecFileName->text(), QString("Panel A"));
+        }
     }
 
     void missingFileSaysSo()

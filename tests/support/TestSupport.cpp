@@ -1,6 +1,7 @@
 #include "support/TestSupport.h"
 
 #include "flicker/modFFTcal.h"
+#include "link/FormMyMessageBox.h"
 #include "mainwindow/afrmMain.h"
 #include "link/modCommCode.h"
 #include "link/modParse_xyy.h"
@@ -12,15 +13,55 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QWidget>
 
+namespace {
+
+// A message box that nothing answers would hold its test until the run's time-out with no
+// word of why (a test that forgot its scripted sink, or a path it did not expect). Such a
+// box is closed after a while, and its text said, so the test goes on and fails readably.
+void CloseUnansweredMessageBoxes()
+{
+    constexpr qint64 kPatienceMs = 30'000;
+    static bool watching = false;
+    if (watching || !QCoreApplication::instance())
+        return;
+    watching = true;
+    auto* timer = new QTimer(QCoreApplication::instance());
+    auto* seen = new QHash<QWidget*, qint64>;
+    auto* clock = new QElapsedTimer;
+    clock->start();
+    QObject::connect(timer, &QTimer::timeout, [seen, clock] {
+        QHash<QWidget*, qint64> now;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<FormMyMessageBox*>(w);
+            if (!box || !box->isVisible())
+                continue;
+            const qint64 since = seen->value(box, clock->elapsed());
+            if (clock->elapsed() - since < kPatienceMs) {
+                now.insert(box, since);
+                continue;
+            }
+            qWarning("A message box stood unanswered for %lld s and is closed: \"%s\"", kPatienceMs / 1000,
+                     qPrintable(box->Label1->text()));
+            box->close();
+        }
+        *seen = now;
+    });
+    timer->start(1000);
+}
+
+} // namespace
+
 void UseTemporaryEnvironment()
 {
     QStandardPaths::setTestModeEnabled(true);
+    CloseUnansweredMessageBoxes();
     // The machine's own serial devices stay out of every test.
     SetSerialDeviceListing([] { return QList<SerialDeviceEntry>{}; });
     static QTemporaryDir root;

@@ -1,4 +1,475 @@
 #include "factory/FormCalHeaterControl.h"
-#include "link/FormMyMessageBox.h"
 
-void FormCalHeaterControl::ShowModal() { ShowWindowNotAvailable("Form Cal Heater and OL462 Control"); }
+#include "link/FormMyMessageBox.h"
+#include "platform/PictureBox.h"
+#include "platform/SerialPort.h"
+#include "platform/SettingsStore.h"
+#include "platform/TimeSeam.h"
+
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+
+FormCalHeaterControl* g_instance = nullptr;
+
+constexpr double kTwoPi = 6.28318;     // the cycle's own value of two pi
+constexpr double kBand = 2;            // counts either side of the target
+constexpr double kCoastZone = kBand / 2;
+constexpr int kRelayPolls = 10;        // outside the band: direction on the tenth poll
+constexpr long kMostGoalSegments = 100000;
+const char* const kHeaterPortKey = "MSCommColormtrHeaterControlPortNo";
+
+// Runs a procedure's body; a failure shows the report and ends only that procedure.
+void Trap(const QString& report, const std::function<void()>& body) { TrapFailures(report, body)(); }
+
+// A typed number: leading blanks skipped, read up to the first character that is not
+// part of a number; none gives 0.
+double LeadingValue(const QString& text)
+{
+    static const QRegularExpression number(QStringLiteral("^\\s*[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?"));
+    const QRegularExpressionMatch m = number.match(text);
+    return m.hasMatch() ? m.captured(0).trimmed().toDouble() : 0.0;
+}
+
+long RoundEven(double v) { return long(std::nearbyint(v)); }
+
+QString TwoDecimals(double v) { return QString::number(v, 'f', 2); }
+
+} // namespace
+
+FormCalHeaterControl* FormCalHeaterControl::Instance() { return g_instance; }
+
+void FormCalHeaterControl::ShowModal() { ShowNewModal(g_instance); }
+
+FormCalHeaterControl::FormCalHeaterControl(QWidget* parent) : UnloadOnCloseDialog(parent)
+{
+    setupUi(this);
+    setWindowFlags(kWindowWithoutMinMax);
+    MSCommColormtrHeaterControl = new SerialPort(QStringLiteral("MSCommColormtrHeaterControl"), this);
+    MSCommColormtrHeaterControl->setSettings(QStringLiteral("9600,n,8,1"));
+    TimerCalHeater = new SeamTimer(1000, this);
+    TimerCalHeater->setObjectName(QStringLiteral("TimerCalHeater"));
+    tmrQ_HeaterAccumCommMsg = new SeamTimer(50, this);
+    tmrQ_HeaterAccumCommMsg->setObjectName(QStringLiteral("tmrQ_HeaterAccumCommMsg"));
+    connect(TimerCalHeater, &SeamTimer::timeout, this,
+            Trapped("TimerCalHeater_Timer", [this] { TimerCalHeater_Timer(); }));
+    connect(tmrQ_HeaterAccumCommMsg, &SeamTimer::timeout, this,
+            Trapped("tmrQ_HeaterAccumCommMsg_Timer", [this] { tmrQ_HeaterAccumCommMsg_Timer(); }));
+
+    for (int index : {1, 2, 5, 6, 9, 10}) {
+        auto* option = findChild<QRadioButton*>(QStringLiteral("btnHeaterCmdA_%1").arg(index));
+        btnHeaterCmdA[index] = option;
+        connect(option, &QRadioButton::clicked, this,
+                TrapFailures("error in btnHeaterCmdA_Click", [this, index] { btnHeaterCmdA_Click(index); }));
+    }
+    connect(btnTryHeaterComm, &QPushButton::clicked, this,
+            Trapped("btnTryHeaterComm_Click", [this] { btnTryHeaterComm_Click(); }));
+    connect(btnBeginSinusoidalThermalTest, &QPushButton::clicked, this,
+            Trapped("btnBeginSinusoidalThermalTest_Click", [this] { btnBeginSinusoidalThermalTest_Click(); }));
+    connect(btnStopSinusoidalThermalTest, &QPushButton::clicked, this,
+            Trapped("btnStopSinusoidalThermalTest_Click", [this] { btnStopSinusoidalThermalTest_Click(); }));
+}
+
+FormCalHeaterControl::~FormCalHeaterControl()
+{
+    if (g_instance == this)
+        Form_Unload();
+}
+
+void FormCalHeaterControl::Form_Load()
+{
+    MarkLoaded();
+    g_instance = this;
+    booTh2ControlRunning = false;
+    booHeaterWaitingForReply = false;
+    intHeaterOffTries = 0;
+    TimerCalHeater->stop();
+    tmrQ_HeaterAccumCommMsg->stop();
+    TextCommQHeatControllerNo->setText(GetSetting("Settings", kHeaterPortKey, "6"));
+}
+
+void FormCalHeaterControl::Form_Unload()
+{
+    // The element is never left powered by a closed window: "A1" goes out first.
+    if (MSCommColormtrHeaterControl->portOpen()) {
+        EndControlAndSwitchHeaterOff();
+        TimeSeam::WaitUntil([this] { return intHeaterOffTries == 0; }, 4000);
+    }
+    booTh2ControlRunning = false;
+    TimerCalHeater->stop();
+    tmrQ_HeaterAccumCommMsg->stop();
+    if (MSCommColormtrHeaterControl->portOpen()) {
+        SaveSetting("Settings", kHeaterPortKey, QString::number(MSCommColormtrHeaterControl->commPort()));
+        MSCommColormtrHeaterControl->setPortOpen(false);
+    }
+    if (g_instance == this)
+        g_instance = nullptr;
+}
+
+void FormCalHeaterControl::btnTryHeaterComm_Click()
+{
+    const long n = RoundEven(LeadingValue(TextCommQHeatControllerNo->text()));
+    SerialPort* port = MSCommColormtrHeaterControl;
+    if (port->portOpen())
+        port->setPortOpen(false);
+    // A number the machine has no device for cannot be set, as on the original.
+    if (n < 0 || n > 255 || !port->setCommPort(int(n)) || SerialPort::DevicePathForPort(int(n)).isEmpty())
+        throw std::runtime_error("no such port");
+    port->setPortOpen(true);
+    booHeaterWaitingForReply = false;
+    intHeaterOffTries = 0;
+    if (port->portOpen())
+        TextCommQHeatControllerNo->setText(QStringLiteral("%1 open").arg(n));
+    else
+        ShowText(QStringLiteral("Comm port %1 did not open.").arg(n), vbOKOnly);
+}
+
+void FormCalHeaterControl::btnHeaterCmdA_Click(int index)
+{
+    if (index == 0)
+        return;
+    if (index == 9)
+        index = 0;
+    const QByteArray cmd = QByteArray("A") + char(48 + index);
+    int replyLen = 5;
+    if (index == 0) {
+        replyLen = 7;
+        // Unselected again, so that it can be chosen once more.
+        QRadioButton* a0 = btnHeaterCmdA[9];
+        a0->setAutoExclusive(false);
+        a0->setChecked(false);
+        a0->setAutoExclusive(true);
+    }
+    SendQ_HeaterControlCmd(cmd, replyLen, 1, kStepShow);
+}
+
+void FormCalHeaterControl::SendQ_HeaterControlCmd(const QByteArray& cmd, int replyLen, int timeoutSec, long nextStep)
+{
+    Trap("error in sub SendQ_HeaterControlCmd", [&] {
+        SerialPort* port = MSCommColormtrHeaterControl;
+        if (!booHeaterWaitingForReply && port->portOpen()) {
+            port->input();
+            strHeaterReply.clear();
+            lngHeaterExpectedLen = replyLen;
+            lngHeaterMaxTicks = 20L * timeoutSec;
+            lngHeaterTicks = 0;
+            lngHeaterNextStep = nextStep;
+            booHeaterWaitingForReply = true;
+            port->output(cmd + '\r');
+            tmrQ_HeaterAccumCommMsg->start();
+            return;
+        }
+        const bool wasControlling = booTh2ControlRunning || TimerCalHeater->isActive();
+        tmrQ_HeaterAccumCommMsg->stop();
+        TimerCalHeater->stop();
+        booTh2ControlRunning = false;
+        if (!booHeaterWaitingForReply) {
+            ShowText("Heater Control Q Colorimeter Board Comm Port not open yet.", vbOKOnly);
+            return;
+        }
+        ShowText("waiting for a reply from prev cmd in heater control.", vbOKOnly);
+        booHeaterWaitingForReply = false;
+        // The control ended here: its element must not stay powered.
+        if (wasControlling && intHeaterOffTries == 0)
+            EndControlAndSwitchHeaterOff();
+    });
+}
+
+void FormCalHeaterControl::tmrQ_HeaterAccumCommMsg_Timer()
+{
+    tmrQ_HeaterAccumCommMsg->stop();
+    ++lngHeaterTicks;
+    if (lngHeaterTicks <= lngHeaterMaxTicks) {
+        strHeaterReply += MSCommColormtrHeaterControl->input();
+        if (strHeaterReply.size() >= lngHeaterExpectedLen)
+            DispatchHeaterReply();
+        else
+            tmrQ_HeaterAccumCommMsg->start();
+        return;
+    }
+    if (lngHeaterNextStep == kStepConfirmOff) {
+        RetryHeaterOff();
+        return;
+    }
+    ShowText("comm timeout while waiting for Heater Comm reply", vbOKOnly);
+    if (lngHeaterNextStep == kStepControl || booTh2ControlRunning)
+        EndControlAndSwitchHeaterOff();
+}
+
+void FormCalHeaterControl::DispatchHeaterReply()
+{
+    booHeaterWaitingForReply = false;
+    switch (lngHeaterNextStep) {
+    case kStepShow:
+        GotHeaterCmdReplyNowShowIt();
+        break;
+    case kStepControl:
+        GotHeaterCmdReplyNowCheckToAdjustHeaterRelays();
+        break;
+    case kStepConfirmOff:
+        GotHeaterCmdReplyNowShowIt();
+        if (strHeaterReply.startsWith("A1"))
+            intHeaterOffTries = 0;
+        else
+            RetryHeaterOff();
+        break;
+    default:
+        break;
+    }
+}
+
+void FormCalHeaterControl::GotHeaterCmdReplyNowShowIt()
+{
+    Trap("error in sub GotHeaterCmdReplyNowShowIt", [this] {
+        const QByteArray& r = strHeaterReply;
+        if (!r.startsWith("A0")) {
+            TextHeatControlReply->setText(QString::fromLatin1(r));
+        } else {
+            const int th1 = quint8(r.at(2));
+            const int th2 = quint8(r.at(3));
+            TextHeatControlReply->setText(
+                QStringLiteral("A0  %1  %2").arg(th1).arg(th2) + QString::fromLatin1(r.mid(4, 3)));
+            Text_th1->setText(QString::number(th1));
+            Text_th2->setText(QString::number(th2));
+        }
+        if (r.startsWith("A1"))
+            TextCoolHeatIndicator->setText(QStringLiteral("Heat Off"));
+    });
+}
+
+void FormCalHeaterControl::TimerCalHeater_Timer()
+{
+    TimerCalHeater->stop();
+    SendQ_HeaterControlCmd("A0", 7, 1, kStepControl);
+}
+
+void FormCalHeaterControl::GotHeaterCmdReplyNowCheckToAdjustHeaterRelays()
+{
+    bool failed = false;
+    TrapFailures("error in sub GotHeaterCmdReplyNowCheckToAdjustHeaterRelays", [this, &failed] {
+        try {
+            ControlStep();
+        } catch (...) {
+            failed = true;
+            throw;
+        }
+    })();
+    // An error leaves the poll disarmed; the element is switched off with it.
+    if (failed)
+        EndControlAndSwitchHeaterOff();
+}
+
+void FormCalHeaterControl::ControlStep()
+{
+    const QByteArray& r = strHeaterReply;
+    const int th2 = r.size() >= 4 ? quint8(r.at(3)) : 0;
+    // An open or shorted sensor reads 0 or 255: steering by it would run the element on.
+    if (!r.startsWith("A0") || th2 == 0 || th2 == 255) {
+        HeaterReadingNotValid();
+        return;
+    }
+    Text_th1->clear();
+    Text_th2->setText(QString::number(th2));
+    if (booResetAve_th2) {
+        booResetAve_th2 = false;
+        douAve_th2 = th2;
+    } else {
+        douAve_th2 = (9 * douAve_th2 + th2) / 10;
+    }
+    TextCurrentAve_th2->setText(TwoDecimals(douAve_th2) + " cnt");
+    TextCurrentDegF->setText(TellMeDegF_String_From_th2(douAve_th2));
+    if (booTh2ControlRunning) {
+        ++lngElapsedSec;
+        TextCurrentTestSec->setText(QString::number(lngElapsedSec));
+        if (lngElapsedSec >= douTestLengthSec && !booSteppedThermalTestRunning) {
+            StopTh2ControlAndHeaterRelays();
+            ShowText("Test is complete, turned off heating/cooling.", vbOKOnly);
+            return;
+        }
+        MarkTimeElapsedOnGraphPlotCurrent_th2();
+        const double target = TellMeCurrent_th2_TargetValue();
+        TextCurrentTarget_th2->setText(TwoDecimals(target) + " cnt");
+        TextTargetDegF->setText(TellMeDegF_String_From_th2(target));
+        const double d = douAve_th2 - target;
+        auto outsideBand = [this](const QByteArray& direction, const QString& shown) {
+            ++lngRelayCycleCount;
+            if (lngRelayCycleCount == kRelayPolls) {
+                SendQ_HeaterControlCmd(direction, 5, 1, kStepNothing);
+            } else if (lngRelayCycleCount > kRelayPolls) {
+                SendQ_HeaterControlCmd("A5", 5, 1, kStepNothing);
+                lngRelayCycleCount = 0;
+                TextCoolHeatIndicator->setText(shown);
+            }
+        };
+        if (d > kBand) {
+            outsideBand("A2", QStringLiteral("heating"));
+        } else if (target - douAve_th2 > kBand) {
+            outsideBand("A6", QStringLiteral("cooling"));
+        } else if (std::abs(d) < kCoastZone) {
+            SendQ_HeaterControlCmd("A1", 5, 1, kStepNothing);
+            lngRelayCycleCount = 0;
+            TextCoolHeatIndicator->setText(QStringLiteral("coasting"));
+        }
+    }
+    // A switch-off under way owns the link until it is confirmed.
+    if (intHeaterOffTries == 0)
+        TimerCalHeater->start();
+}
+
+void FormCalHeaterControl::HeaterReadingNotValid()
+{
+    TimerCalHeater->stop();
+    booTh2ControlRunning = false;
+    ShowText("th2 reading not valid, heating/cooling turned off.", vbOKOnly);
+    EndControlAndSwitchHeaterOff();
+}
+
+void FormCalHeaterControl::EndControlAndSwitchHeaterOff()
+{
+    booTh2ControlRunning = false;
+    TimerCalHeater->stop();
+    tmrQ_HeaterAccumCommMsg->stop();
+    booHeaterWaitingForReply = false;  // whatever was pending is abandoned
+    intHeaterOffTries = 1;
+    SendQ_HeaterControlCmd("A1", 5, 1, kStepConfirmOff);
+    if (!booHeaterWaitingForReply)
+        intHeaterOffTries = 0;  // not sent: the port's message said why
+}
+
+void FormCalHeaterControl::RetryHeaterOff()
+{
+    booHeaterWaitingForReply = false;
+    tmrQ_HeaterAccumCommMsg->stop();
+    if (intHeaterOffTries >= kOffTries) {
+        intHeaterOffTries = 0;
+        ShowText("Heater did not confirm OFF. Switch it off by hand.", vbOKOnly);
+        return;
+    }
+    ++intHeaterOffTries;
+    SendQ_HeaterControlCmd("A1", 5, 1, kStepConfirmOff);
+    if (!booHeaterWaitingForReply) {
+        intHeaterOffTries = 0;
+        ShowText("Heater did not confirm OFF. Switch it off by hand.", vbOKOnly);
+    }
+}
+
+QString FormCalHeaterControl::TellMeDegF_String_From_th2(double th2) { return TwoDecimals((124 - th2) * 0.62 + 77); }
+
+double FormCalHeaterControl::TellMe_th2_FromDegF(double degF) { return (degF - 77) / -0.62 + 124; }
+
+void FormCalHeaterControl::btnBeginSinusoidalThermalTest_Click() { BeginTh2ControlledCycle(); }
+
+void FormCalHeaterControl::btnStopSinusoidalThermalTest_Click() { StopTh2ControlAndHeaterRelays(); }
+
+void FormCalHeaterControl::BeginTh2ControlledCycle()
+{
+    Trap("error in sub BeginTh2ControlledCycle", [this] {
+        const long th2Max = RoundEven(LeadingValue(Text_th2_max->text()));
+        const long th2Min = RoundEven(LeadingValue(Text_th2_min->text()));
+        // A target the sensor cannot read is never reached: the element would stay on.
+        if (!booSteppedThermalTestRunning && (th2Max < 1 || th2Max > 254 || th2Min < 1 || th2Min > 254)) {
+            ShowText("th2 max and min must be 1 to 254.", vbOKOnly);
+            return;
+        }
+        lngTh2Max = th2Max;
+        lngTh2Min = th2Min;
+        douTestLengthSec = LeadingValue(TextThermalTestHours->text()) * 60 * 60;
+        TextTestLengthInSec->setText(QString::number(douTestLengthSec, 'g', 15));
+        douLogIntervalSec = LeadingValue(TextSinusoidalTestLog_th2IntervalSeconds->text());
+        douNumberOfCycles = LeadingValue(TextNumberOfCycles->text());
+        DrawTestGoalGraph();
+        booResetAve_th2 = true;
+        booTh2ControlRunning = true;
+        lngElapsedSec = 0;
+        lngRelayCycleCount = 0;
+        TimerCalHeater->start();
+    });
+}
+
+void FormCalHeaterControl::DrawTestGoalGraph()
+{
+    Trap("error in sub DrawTestGoalGraph", [this] {
+        PictureImage& pic = PictureThermalTest->Pic();
+        const double W = pic.ScaleWidth(), H = pic.ScaleHeight();
+        pic.ClearBackground();
+        pic.Cls();
+        pic.FillColor = 0;
+        pic.DrawWidth = 1;
+        lngGraphX0 = RoundEven(W / 10);
+        lngGraphXLen = RoundEven(W * 0.8);
+        lngGraphY0 = RoundEven(H * 7 / 8);
+        lngGraphYLen = RoundEven(H * 0.75);
+        pic.Line(lngGraphX0, lngGraphY0, lngGraphX0, lngGraphY0 - lngGraphYLen);
+        pic.Line(lngGraphX0, lngGraphY0, lngGraphX0 + lngGraphXLen, lngGraphY0);
+        if (booSteppedThermalTestRunning)
+            return;
+        const double n = douTestLengthSec / douLogIntervalSec;
+        // No interval, or one so short the curve could not be drawn in a lifetime.
+        if (!std::isfinite(n) || n < 0 || n > kMostGoalSegments)
+            throw std::runtime_error("goal curve");
+        double lastX = 0, lastY = 0;
+        for (long i = 0; i <= n; ++i) {
+            const double phase = i * kTwoPi * douNumberOfCycles / n;
+            // Equal ends hold one temperature: the goal is flat at mid-height.
+            const double amplitude = lngTh2Max == lngTh2Min ? 0.0 : lngGraphYLen / 2.0;
+            const double y = lngGraphY0 - lngGraphYLen / 2.0 + amplitude * std::sin(phase);
+            const double x = lngGraphX0 + lngGraphXLen * (n > 0 ? i / n : 0);
+            if (i > 0)
+                pic.Line(lastX, lastY, x, y);
+            lastX = x;
+            lastY = y;
+        }
+    });
+}
+
+double FormCalHeaterControl::TellMeCurrent_th2_TargetValue()
+{
+    double target = 0;
+    Trap("error in function TellMeCurrent_th2_TargetValue", [this, &target] {
+        if (booSteppedThermalTestRunning) {
+            target = douStepTh2Target;
+            return;
+        }
+        const double phase = douTestLengthSec > 0 ? douNumberOfCycles * kTwoPi * lngElapsedSec / douTestLengthSec : 0;
+        target = (lngTh2Max + lngTh2Min) / 2.0 - (lngTh2Max - lngTh2Min) / 2.0 * std::sin(phase);
+    });
+    return target;
+}
+
+void FormCalHeaterControl::MarkTimeElapsedOnGraphPlotCurrent_th2()
+{
+    Trap("error in sub MarkTimeElapsedOnGraphPlotCurrent_th2", [this] {
+        PictureImage& pic = PictureThermalTest->Pic();
+        const double H = pic.ScaleHeight();
+        // Without a length the time has no place on the axis: the plot stays at its start.
+        const long x = douTestLengthSec > 0 ? RoundEven(lngElapsedSec / douTestLengthSec * lngGraphXLen + lngGraphX0)
+                                            : lngGraphX0;
+        pic.Line(x, lngGraphY0, x, lngGraphY0 + RoundEven(lngGraphYLen / 20.0));
+        if (booMarkLogRoutineOnGraph) {
+            pic.Line(x, 0, x, lngGraphY0 + RoundEven(lngGraphYLen / 5.0));
+            booMarkLogRoutineOnGraph = false;
+        }
+        double span = double(lngTh2Max - lngTh2Min);
+        if (span == 0)
+            span = 0.1;
+        double y = std::nearbyint(lngGraphY0 - (douAve_th2 - lngTh2Min) * lngGraphYLen / span);
+        if (y > 0.95 * H)
+            y = std::nearbyint(0.95 * H);
+        else if (y < 0.05 * H)
+            y = std::nearbyint(0.05 * H);
+        pic.Circle(x, y, 50);
+    });
+}
+
+void FormCalHeaterControl::StopTh2ControlAndHeaterRelays()
+{
+    Trap("error in sub StopTh2ControlAndHeaterRelays", [this] {
+        tmrQ_HeaterAccumCommMsg->stop();
+        booTh2ControlRunning = false;
+        TimerCalHeater->stop();
+        EndControlAndSwitchHeaterOff();
+    });
+}

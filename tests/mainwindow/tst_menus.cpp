@@ -144,6 +144,9 @@ QList<QAction*> HiddenItems(afrmMain& w)
     return items;
 }
 
+// A window of this version is named by its class (no blank); a missing one by its caption.
+bool IsWindowClass(const QString& window) { return !window.contains(' '); }
+
 // What a command was seen doing when its window opened.
 struct Opening {
     QString window;
@@ -339,7 +342,7 @@ private slots:
         row("mnuFlickerSigmaTest", "frmFlickerSigmaTest", M, false);
         row("mnuMonochromatorScan", "Monochromator Scan", M, true);
         row("mnuViewFilterCIE", "Graph showing measurement of this Colorimeter's CIE Filters", M, false);
-        row("mnuShowCalibrationHeaterControl", "Form Cal Heater and OL462 Control", M, false);
+        row("mnuShowCalibrationHeaterControl", "FormCalHeaterControl", M, false);
         row("mnuKelvinCalculator", "frmKelvinCalculator", M, false);
         row("mnuSimpleTestPanel", "Test Panel", L, false, "geMeasPanelTestMode", 2);
         row("mnuPatternWindow", "PC Video2 Pattern Generator", L, false);
@@ -373,7 +376,7 @@ private slots:
         SentinelGlobals();
         const QByteArray name = trigger.toLatin1();
         // Windows of this version open for real; the watcher notes the others.
-        if (window.startsWith("frm"))
+        if (IsWindowClass(window))
             NoteAndCloseNextModal();
         if (auto* button = f().findChild<QPushButton*>(trigger)) {
             button->setEnabled(true);  // as after the start-up pause
@@ -401,7 +404,7 @@ private slots:
             QCOMPARE(o.multiChoice, -1L);
         QCOMPARE(o.panelMode, global == "geMeasPanelTestMode" ? value : 2L);
         // A window that is not part of this version says so, and nothing else is said.
-        const QStringList expected = window.startsWith("frm") ? QStringList{} : QStringList{NotAvailable(window)};
+        const QStringList expected = IsWindowClass(window) ? QStringList{} : QStringList{NotAvailable(window)};
         QCOMPARE(sink.texts(), expected);
         // Measuring is left stopped by the commands that stop it, and runs on otherwise.
         QCOMPARE(gbooContinuousMeasure, !stops);

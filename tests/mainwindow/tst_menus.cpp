@@ -25,6 +25,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QPointer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -346,7 +347,7 @@ private slots:
         row("mnuKelvinCalculator", "frmKelvinCalculator", M, false);
         row("mnuSimpleTestPanel", "Test Panel", L, false, "geMeasPanelTestMode", 2);
         row("mnuPatternWindow", "PC Video2 Pattern Generator", L, false);
-        row("mnuSinglePointDataLogging", "Single Point Data Logging", L, false);
+        row("mnuSinglePointDataLogging", "frmSinglePointDataLogging", L, false);
         // The multi-head window borrows the port: measuring stops with it closed.
         row("mnuMultipleColorimeters", "Multiple Colorimeter and Flickermeter", M, true, "geMultiColorimeterColorChoice", 0, false);
         row("mnuFFT_RippleAdjust", "Multiple Colorimeter and Flickermeter", M, true, "geMultiColorimeterColorChoice", 1, false);
@@ -388,6 +389,16 @@ private slots:
             QVERIFY(item);
             item->trigger();
         }
+        // A modeless window of this version stays open: noted, and closed at the end.
+        QPointer<QWidget> modeless;
+        if (openings.isEmpty() && window.startsWith("frm")) {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                if (top->isVisible() && top->objectName() == window) {
+                    modeless = top;
+                    NoteOpening(window, top->isModal());
+                }
+            }
+        }
         QCOMPARE(openings.size(), 1);
         const Opening& o = openings.first();
         QCOMPARE(o.window, window);
@@ -412,6 +423,8 @@ private slots:
         QCOMPARE(sim().commands().contains("N5"), !stops);
         if (name.startsWith("mnuMultiple") || name.startsWith("mnuFFT_Ripple"))
             QVERIFY(!o.portOpen && f().MSCommColormtr1->portOpen());  // lent and given back
+        if (modeless)
+            modeless->close();
     }
 
     void aboutItemsShowTheAboutText()

@@ -2,6 +2,7 @@
 // measure, and saves a picture of the window at each size factor given. A helper for
 // looking at the layout, run by scripts/screenshot; not a test.
 #include "mainwindow/afrmMain.h"
+#include "patterns/ModPatGenFastDraw.h"
 #include "link/modParse_xyy.h"
 #include "platform/MessageSink.h"
 #include "platform/SettingsStore.h"
@@ -100,5 +101,24 @@ int main(int argc, char** argv)
             std::printf("%s\n", qPrintable(file));
     }
     f.close();
+    // The PC test patterns at full HD, in both level modes.
+    for (bool levels255 : {true, false}) {
+        for (long pattern = 0; pattern <= 21; ++pattern) {
+            PatGenDrawInput in;
+            in.lv.levels255 = levels255;
+            if (!levels255) {
+                in.lv.Lr = in.lv.Lg = in.lv.Lb = 235;
+                in.lv.br = in.lv.bg = in.lv.bb = 16;
+            }
+            in.bigInitialized = true;
+            in.bigSize = QSize(1920, 1080);
+            QImage image(in.bigSize, QImage::Format_RGB32);
+            image.fill(BlackColour(in.lv));
+            DrawPatGenPattern(image, pattern, in);
+            const QString file = out.filePath(QStringLiteral("pattern%1_%2.png").arg(pattern, 2, 10, QChar('0')).arg(levels255 ? "0-255" : "16-235"));
+            if (image.save(file))
+                std::printf("%s\n", qPrintable(file));
+        }
+    }
     return 0;
 }

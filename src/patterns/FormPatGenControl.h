@@ -9,4 +9,8 @@ namespace FormPatGenControl {
 void CheckIf_xyY_needsToBePrintedOntoPatGenPicture();
 // Shows the window modeless; when it is open already it only comes to the front.
 void Show();
+// The window's level slider shows the value.
+void SetSlider1Value(long value);
+// Pattern 20 blinks: its 750 ms timer starts.
+void EnableTimerPatternGenFlop();
 }

@@ -1,0 +1,3 @@
+#include "patterns/FormPatGenPicture.h"
+
+void FormPatGenPicture::ShowFrame_SmBoxDataAndControls(bool) {}

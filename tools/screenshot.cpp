@@ -8,6 +8,8 @@
 #include "platform/SettingsStore.h"
 #include "sim/SimHead.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -46,14 +48,22 @@ int main(int argc, char** argv)
     const QDir out(args.takeFirst());
     // "--chart=N" starts with chart kind N (0 bars, 1 CIE, 2 zoom, 3 three charts);
     // "--tempwhite" opens the temporary white spec's panel and learning frame;
-    // "--potadvice" switches the adjustment advice on.
-    QString chart;
+    // "--potadvice" switches the adjustment advice on; "--mode=N" picks display mode N
+    // (0 xyY .. 6 L*Hc), "--rgbmode=N" the RGB style; "--flicker=percent|dB|signal"
+    // shows the flicker view of a strongly flickering source in that unit;
+    // "--xyzparse" opens the programmer's reply list.
+    QString chart, mode, rgbMode, flicker;
     const bool tempWhite = args.removeAll("--tempwhite") > 0;
     const bool potAdvice = args.removeAll("--potadvice") > 0;
+    const bool xyzParse = args.removeAll("--xyzparse") > 0;
+    const QList<QPair<QString, QString*>> valued = {
+        {"--chart=", &chart}, {"--mode=", &mode}, {"--rgbmode=", &rgbMode}, {"--flicker=", &flicker}};
     for (const QString& a : QStringList(args)) {
-        if (a.startsWith("--chart=")) {
-            chart = a.mid(8);
-            args.removeAll(a);
+        for (const auto& [prefix, value] : valued) {
+            if (a.startsWith(prefix)) {
+                *value = a.mid(prefix.size());
+                args.removeAll(a);
+            }
         }
     }
     if (args.isEmpty())
@@ -73,6 +83,10 @@ int main(int argc, char** argv)
         SaveSetting("Settings", "GraphMode", chart);
     if (potAdvice)
         SaveSetting("Settings", "PotAdvice", "True");
+    if (!rgbMode.isEmpty())
+        SaveSetting("Settings", "geRGBmode", rgbMode);
+    if (!flicker.isEmpty())
+        head.setFlickerWaveform(20000, {{50, 1.9}, {120, 0.3}});
 
     afrmMain& f = MainForm();
     f.show();
@@ -83,6 +97,26 @@ int main(int argc, char** argv)
     if (tempWhite) {
         f.btnTemporaryWhite->click();
         f.BtnLearnWhiteSpec->click();
+    }
+    if (!mode.isEmpty()) {
+        QAbstractButton* const buttons[] = {f.opt_xyY, f.opt_uvY, f.opt_RGB, f.opt_KduvY, f.opt_nm, f.opt_Lab, f.Btn_LHc};
+        const int m = mode.toInt();
+        if (m >= 0 && m < 7)
+            buttons[m]->click();
+        RunFor(800);
+    }
+    if (xyzParse)
+        f.mmuDevelopmentListToggle->trigger();
+    if (!flicker.isEmpty()) {
+        f.btnFlicker->click();
+        RunFor(3000);
+        if (flicker == "dB")
+            f.btn_dB->click();
+        else if (flicker == "signal")
+            f.btnSignal->click();
+        else
+            f.btnPercent->click();
+        RunFor(2500);
     }
     for (const QString& text : args) {
         bool ok = false;

@@ -23,13 +23,6 @@ void SetCaptions(std::initializer_list<QLabel*> labels, std::initializer_list<co
         l->setText(QString::fromUtf8(*t++));
 }
 
-void SetBold(QWidget* w, bool bold)
-{
-    QFont f = w->font();
-    f.setBold(bold);
-    w->setFont(f);
-}
-
 // A*b* is the chart of the L*a*b* modes only; the others go back to the saved type.
 void LeaveLabChart()
 {
@@ -76,8 +69,6 @@ void afrmMain::SetViewMode_xyY()
     geCurrentCIExy_uv_ab_graph_mode = 0;
     geSavedCIExy_uv_graph_mode = 0;
     ShowAllChartButtons();
-    SetBold(opt_xyY, true);
-    SetBold(opt_uvY, false);
     if (gbooWhiteSpecUnlockedForEdit)
         SetDragModeAutomatic(TextWhiteSpec2, false);
 }
@@ -103,8 +94,6 @@ void afrmMain::opt_uvY_Click()
     geCurrentCIExy_uv_ab_graph_mode = 1;
     geSavedCIExy_uv_graph_mode = 1;
     ShowAllChartButtons();
-    SetBold(opt_uvY, true);
-    SetBold(opt_xyY, false);
     if (gbooFrmMeasPanelIsOpen)
         frmMeasPanel::Set_xyuv_labels();
     AfterDisplayModeChange(geGraphMode != 0);
@@ -199,6 +188,7 @@ void afrmMain::showTduv2(bool show)
 void afrmMain::ShowColorMeasurementDisplay()
 {
     if (gbooTduv2Showing) {
+        LabelTduv2->show();
         TextDegK_or_x->show();
         Text_duv_or_y->show();
     }
@@ -239,7 +229,7 @@ void afrmMain::ShowColorMeasurementDisplay()
 void afrmMain::HideColorMeasurementDisplay()
 {
     for (QWidget* w : std::initializer_list<QWidget*>{
-             TextDegK_or_x, Text_duv_or_y, txtAverageCnt, lblVal1, lblVal2, lblVal3, txbVal1, txbVal2, txbVal3,
+             LabelTduv2, TextDegK_or_x, Text_duv_or_y, txtAverageCnt, lblVal1, lblVal2, lblVal3, txbVal1, txbVal2, txbVal3,
              lbl_fL_cd, lblCurrentCalFile, txtCurrentMainFormCalFileNo, txtCurrentMainFormCalFileName,
              frameColorTestButtons, FrameWhiteSpec, picColorBar, PicSmallYColorBar, frmDispMode, frmCIE_opts,
              FrameWindowSize, picCIE, pic_CIE_Magnified, txtPassNoPass, LabelWhiteBalance, frmQuickSpec})

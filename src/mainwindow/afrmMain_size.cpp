@@ -1,5 +1,5 @@
 // The main window's size commands: each sets the size factor by its own rule and runs
-// the rescale pass again.
+// the rescale pass again, then keeps the whole window on the work area.
 #include "mainwindow/afrmMain.h"
 #include "mainwindow/modScaleMainForm.h"
 #include "platform/Controls.h"
@@ -23,24 +23,32 @@ void afrmMain::BuildSizeControls()
 
 void afrmMain::RescaleMainFormToSizeFactor() { ScaleSize_afrmMain(); }
 
+namespace {
+void RescaleForSizeCommand()
+{
+    MainForm().RescaleMainFormToSizeFactor();
+    KeepMainFormOnWorkArea();
+}
+} // namespace
+
 void afrmMain::MakeMainFormWindowSmaller()
 {
     if (gsinSizeFactor > kMinSizeFactor) {
         gsinSizeFactor *= 0.85;
-        RescaleMainFormToSizeFactor();
+        RescaleForSizeCommand();
     }
 }
 
 void afrmMain::mnuAdjustMainFormToScreenSize_Click()
 {
     gsinSizeFactor = WorkAreaRatio();
-    RescaleMainFormToSizeFactor();
+    RescaleForSizeCommand();
 }
 
 void afrmMain::mnuLarge_Click()
 {
     gsinSizeFactor = 1.6;
-    RescaleMainFormToSizeFactor();
+    RescaleForSizeCommand();
 }
 
 void afrmMain::mnuWindowLarger_Click()
@@ -49,35 +57,31 @@ void afrmMain::mnuWindowLarger_Click()
     const double ratio = WorkAreaRatio();
     if (ratio < gsinSizeFactor)
         gsinSizeFactor = ratio;
-    RescaleMainFormToSizeFactor();
+    RescaleForSizeCommand();
 }
 
 void afrmMain::mnuDefaultSize_Click()
 {
     gsinSizeFactor = 1.0;
-    RescaleMainFormToSizeFactor();
+    RescaleForSizeCommand();
 }
 
 void afrmMain::mnuSmall_Click()
 {
     gsinSizeFactor = 0.85;
-    RescaleMainFormToSizeFactor();
+    RescaleForSizeCommand();
 }
 
 void afrmMain::mnuWindowSmaller_Click() { MakeMainFormWindowSmaller(); }
 
-void afrmMain::LabelLarger_Click()
-{
-    // The label is not held to the screen's width; only the pass's upper limit applies.
-    gsinSizeFactor /= 0.85;
-    RescaleMainFormToSizeFactor();
-}
+// Held to the work area as the menu item is, so that the window and its "Smaller" stay in reach.
+void afrmMain::LabelLarger_Click() { mnuWindowLarger_Click(); }
 
 void afrmMain::LabelSmaller_Click() { MakeMainFormWindowSmaller(); }
 
 void afrmMain::mnuNetbookMode_Click()
 {
     gsinSizeFactor = WorkAreaRatio();
-    RescaleMainFormToSizeFactor();
+    RescaleForSizeCommand();
     RemoveSystemMenuItems();
 }

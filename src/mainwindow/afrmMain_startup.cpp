@@ -74,6 +74,14 @@ void afrmMain::BuildStartupControls()
     onClick(opt_nm, &afrmMain::opt_nm_Click);
     onClick(opt_Lab, &afrmMain::opt_Lab_Click);
     onClick(Btn_LHc, &afrmMain::Btn_LHc_Click);
+    // The chosen display mode reads bold, however it was chosen.
+    for (QRadioButton* b : {opt_xyY, opt_uvY, opt_RGB, opt_KduvY, opt_nm, opt_Lab, Btn_LHc}) {
+        connect(b, &QRadioButton::toggled, this, [b](bool on) {
+            QFont font = b->font();
+            font.setBold(on);
+            b->setFont(font);
+        });
+    }
     onClick(btn_CIE_BarChart, &afrmMain::btn_CIE_BarChart_Click);
     onClick(btn_CIE_BigChart, &afrmMain::btn_CIE_BigChart_Click);
     onClick(btn_CIE_MagnifiedChart, &afrmMain::btn_CIE_MagnifiedChart_Click);

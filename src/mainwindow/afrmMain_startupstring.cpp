@@ -148,8 +148,11 @@ void afrmMain::GotFactoryValueMatrixForMainStartupNowUseIt()
     ReadDefaultWhiteSpecSettingOnce();
     if (gbooFirstStartupMatrixPending) {
         gbooFirstStartupMatrixPending = false;
-        if (GetSettingBool("Settings", "booShowFirstRunInitialize", true))
+        if (GetSettingBool("Settings", "booShowFirstRunInitialize", true)) {
             frmSetStartupDefaults::ShowModal();
+            // File 0 is the one in use: what was just chosen is its spec from now on.
+            LoadFactoryWhiteSpec();
+        }
     }
     ApplyWhiteSpecToMainForm();
 }

@@ -8,6 +8,7 @@
 #include "platform/Twips.h"
 
 #include <QPushButton>
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <stdexcept>
@@ -179,9 +180,25 @@ void SaveDesignScaleSize_afrmMain() { SaveOriginalScaleSize_afrmMain(); }
 
 double WorkAreaRatio()
 {
-    if (ScaleSize[4] == 0)
+    if (ScaleSize[4] == 0 || ScaleSize[2] == 0)
         throw std::domain_error("division by zero");
-    return double(SysInfo::WorkAreaWidth()) / double(ScaleSize[4]);
+    const double byWidth = (double(SysInfo::WorkAreaWidth()) - kMainFormExtraWidth) / double(ScaleSize[4]);
+    const double byHeight = (double(SysInfo::WorkAreaHeight()) - kMainFormExtraHeight) / double(ScaleSize[2]);
+    return std::min(byWidth, byHeight);
+}
+
+void KeepMainFormOnWorkArea()
+{
+    afrmMain& f = MainForm();
+    const QRect area = SysInfo::WorkArea();
+    if (area.isEmpty())
+        return;
+    const QRect r = f.frameGeometry();
+    // The left and top edges win where the window is larger than the work area.
+    const int x = std::max(area.left(), std::min(r.left(), area.left() + area.width() - r.width()));
+    const int y = std::max(area.top(), std::min(r.top(), area.top() + area.height() - r.height()));
+    if (QPoint(x, y) != r.topLeft())
+        f.move(x, y);
 }
 
 void ScaleSize_afrmMain()
@@ -206,12 +223,12 @@ void ScaleSize_afrmMain()
         step = 2.01;
         SetFontSize(&f, ScaledFont(ScaleSize[5]));
         step = 2.02;
-        SetTwips(&f, TwipsProp::Height, double(HeightOf(f.shpOuterScope)) + 680);
+        SetTwips(&f, TwipsProp::Height, double(HeightOf(f.shpOuterScope)) + kMainFormExtraHeight);
         step = 2.03;
         if (LeftOf(&f) < 0)
             SetTwips(&f, TwipsProp::Left, 0);
         step = 2.04;
-        SetTwips(&f, TwipsProp::Width, double(WidthOf(f.shpOuterScope)) + 90);
+        SetTwips(&f, TwipsProp::Width, double(WidthOf(f.shpOuterScope)) + kMainFormExtraWidth);
 
         for (const Block& b : Blocks()) {
             if (b.stage >= 0)

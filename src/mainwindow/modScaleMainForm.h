@@ -19,8 +19,12 @@ void SaveDesignScaleSize_afrmMain();   // the same recording, by its other name
 // Lays the main window out again for gsinSizeFactor, which it limits to 0.85..4.0; a
 // failure ends it with four messages and leaves the rest as it was.
 void ScaleSize_afrmMain();
-// The factor at which shpOuterScope is as wide as the screen's work area; throws when
-// entry 4 is 0.
+// The window is this much wider and higher than shpOuterScope: its border, title and menu bars.
+inline constexpr double kMainFormExtraWidth = 90, kMainFormExtraHeight = 680;
+// The largest factor at which the whole window lies on the screen's work area: as wide
+// as the work area, or as high where that is the nearer limit; throws when entry 2 or 4 is 0.
 double WorkAreaRatio();
+// Moves the main window back onto the work area where it reaches past an edge.
+void KeepMainFormOnWorkArea();
 // Enables or disables the main window's flicker button.
 void MakeFlickerButtonActive(bool enabled);

@@ -4,17 +4,27 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWidget>
 
 namespace {
-int g_testWidth = 0;
+QRect g_testArea;
 }
 
-float SysInfo::WorkAreaWidth()
+QRect SysInfo::WorkArea()
 {
-    if (g_testWidth > 0)
-        return float(g_testWidth * kTwipsPerPixel);
+    if (!g_testArea.isEmpty())
+        return g_testArea;
     const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? float(screen->availableGeometry().width() * kTwipsPerPixel) : 0.0f;
+    return screen ? screen->availableGeometry() : QRect();
 }
 
-void SysInfo::SetWorkAreaWidthPixelsForTest(int pixels) { g_testWidth = pixels; }
+float SysInfo::WorkAreaWidth() { return float(WorkArea().width() * kTwipsPerPixel); }
+
+float SysInfo::WorkAreaHeight() { return float(double(WorkArea().height()) * kTwipsPerPixel); }
+
+void SysInfo::SetWorkAreaWidthPixelsForTest(int pixels)
+{
+    g_testArea = pixels > 0 ? QRect(0, 0, pixels, QWIDGETSIZE_MAX) : QRect();
+}
+
+void SysInfo::SetWorkAreaForTest(const QRect& pixels) { g_testArea = pixels; }

@@ -68,10 +68,15 @@ private slots:
         gintFFT_MenuFrameTop = 1670;   // as the window's load sets them
         gintFFT_MenuFrameLeft = 7500;
         ScriptedMessageSink sink;
+        gbooTduv2Showing = true;
+        f().showTduv2(true);
         f().btnFlicker->click();
         QTRY_VERIFY(sim().isStreamingFlicker());
         for (QWidget* w : FlickerViewParts())
             QVERIFY2(!w->isHidden(), qPrintable(w->objectName()));
+        // The small Tc read-out goes with the colour view, its caption too.
+        for (QWidget* w : {(QWidget*)f().LabelTduv2, (QWidget*)f().TextDegK_or_x, (QWidget*)f().Text_duv_or_y})
+            QVERIFY2(w->isHidden(), qPrintable(w->objectName()));
         QCOMPARE(f().FrameRangeSelect->isHidden(), !rangeLock);
         QCOMPARE(TopOf(f().frameFFT_menu), float(gintFFT_MenuFrameTop * sizeFactor));
         QCOMPARE(LeftOf(f().frameFFT_menu), float(gintFFT_MenuFrameLeft * sizeFactor));
@@ -94,6 +99,7 @@ private slots:
         QVERIFY(!f().mnuSaveEntireFlickerFile->isVisible());
         QVERIFY(f().mnuCalibrate->menuAction()->isVisible());
         QVERIFY(!f().txbVal1->isHidden());
+        QVERIFY(!f().LabelTduv2->isHidden() && !f().TextDegK_or_x->isHidden());
         QCOMPARE(geFlickerTestSignal, 0L);
         f().btnHold->click();
         gsinSizeFactor = 1.0;

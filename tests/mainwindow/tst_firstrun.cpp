@@ -368,7 +368,7 @@ private slots:
         QCOMPARE(sim().commands(), QList<QByteArray>{"P4"});
         QCOMPARE(geDefaultWhiteSpec, 1L);
         QVERIFY(gboo_fLmode);
-        QCOMPARE(gC[2], 80.0);  // the D65 spec stays until file 0 is loaded again
+        QCOMPARE(gC[2], 119.9190685);  // the choice is file 0's spec at once
         QCOMPARE(gdouCurrentlyUsedWhiteSpec, gC);
         QCOMPARE(settings().values["Settings/booShowFirstRunInitialize"], QString("True"));
         QVERIFY(!gbooContinuousMeasure);
@@ -386,6 +386,65 @@ private slots:
         gbooMainFormLoaded = false;
         QCOMPARE(settings().values["Settings/geDefaultWhiteSpec"], QString("1"));
         QCOMPARE(settings().values["Settings/CalFileNo"], QString("0"));
+        QCOMPARE(OwnMessages(sink), QStringList{});
+    }
+
+    // The white point chosen in the window offered at start-up is in use at once, with the
+    // simulated head measuring: the verdict's spec, the L*a*b* white, and a reading of that
+    // white as L* 100, a* 0, b* 0.
+    void firstRunChoiceTakesEffectAtOnce_data()
+    {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<int>("choice");
+        QTest::addColumn<QStringList>("typed");
+        QTest::addColumn<QList<double>>("white");  // X, Y, Z in cd/m2
+        QTest::newRow("D65 CRT") << 1 << 0 << QStringList{} << QList<double>{76.01337, 80, 87.07384};
+        QTest::newRow("US Broadcast") << 0 << 1 << QStringList{} << QList<double>{113.94316, 119.9190685, 130.52267};
+        QTest::newRow("Custom") << 1 << 2 << QStringList{"0.3127", "0.3290", "35", "0.005", "5"}
+                                << QList<double>{0.3127 * 35 / 0.3290, 35, (1 - 0.3127 - 0.3290) * 35 / 0.3290};
+    }
+    void firstRunChoiceTakesEffectAtOnce()
+    {
+        QFETCH(int, stored);
+        QFETCH(int, choice);
+        QFETCH(QStringList, typed);
+        QFETCH(QList<double>, white);
+        ScriptedMessageSink sink;
+        MapPortsAndStore(0);
+        settings().values["Settings/geDefaultWhiteSpec"] = QString::number(stored);
+        sim().setXYZ(white[0], white[1], white[2]);
+        bool offered = false;
+        OnNextModal(
+            [&](QWidget* w) {
+                auto* window = qobject_cast<frmSetStartupDefaults*>(w);
+                QVERIFY(window);
+                offered = true;
+                window->btnFirstRunInitialize[choice]->click();
+                if (!typed.isEmpty())
+                    Type(*window, typed);
+                window->btnCloseButFirstRunInitialize->click();
+            },
+            10000);
+        f().Form_Load();
+        QTRY_VERIFY_WITH_TIMEOUT(offered && gbooMatrixLoaded, 10000);
+        QCOMPARE(geDefaultWhiteSpec, long(choice));
+        for (int i = 1; i <= 3; ++i)
+            QVERIFY2(Near(gdouCurrentlyUsedWhiteSpec[i], white[i - 1]), qPrintable(QString::number(gdouCurrentlyUsedWhiteSpec[i])));
+
+        f().opt_Lab->click();
+        const double k = gboo_fLmode ? 1 / 3.4262591 : 1;
+        QCOMPARE(f().TextWhiteSpec1->text(), QLocale().toString(k * white[0], 'f', 2));
+        QCOMPARE(f().TextWhiteSpec2->text(), QLocale().toString(k * white[1], 'f', 2));
+        QCOMPARE(f().TextWhiteSpec3->text(), QLocale().toString(k * white[2], 'f', 2));
+        f().btnMeasure->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!f().txbVal1->text().isEmpty(), 5000);
+        const double L = QLocale().toDouble(f().txbVal1->text().trimmed());
+        const double a = QLocale().toDouble(f().txbVal2->text().trimmed());
+        const double b = QLocale().toDouble(f().txbVal3->text().trimmed());
+        QVERIFY2(std::fabs(L - 100) < 0.05 && std::fabs(a) < 0.05 && std::fabs(b) < 0.05,
+                 qPrintable(f().txbVal1->text() + '|' + f().txbVal2->text() + '|' + f().txbVal3->text()));
+        f().TurnOffMeasurementProcess();
+        f().opt_xyY->click();
         QCOMPARE(OwnMessages(sink), QStringList{});
     }
 

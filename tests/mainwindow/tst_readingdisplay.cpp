@@ -10,6 +10,7 @@
 #include "calmake/FormCalFileMakeGeneral.h"
 #include "link/frmSetupQColorimeter.h"
 #include "mainwindow/afrmMain.h"
+#include "platform/Controls.h"
 #include "platform/ForeColor.h"
 #include "platform/MessageSink.h"
 #include "platform/Shape.h"
@@ -646,6 +647,24 @@ private slots:
         ChooseMode(1);
         QVERIFY(f().opt_uvY->font().bold());
         QVERIFY(!f().opt_xyY->font().bold());
+    }
+
+    // The chosen display mode reads bold, and no other, whether a click or the code (the
+    // start-up's restore, the setup) chose it.
+    void chosenModeReadsBold()
+    {
+        for (int mode = 0; mode < 7; ++mode) {
+            for (bool byCode : {false, true}) {
+                ChooseMode(mode == 0 ? 3 : 0);
+                if (byCode)
+                    SelectOption(ModeButton(f(), mode), [] {});
+                else
+                    ModeButton(f(), mode)->click();
+                for (int i = 0; i < 7; ++i)
+                    QVERIFY2(ModeButton(f(), i)->font().bold() == (i == mode),
+                             qPrintable(QStringLiteral("mode %1, button %2").arg(mode).arg(i)));
+            }
+        }
     }
 
     // While measuring a mode button relabels and empties the boxes; the next reading fills them.

@@ -28,7 +28,7 @@ namespace {
 
 afrmMain& f() { return MainForm(); }
 
-enum class Command { Smaller, LargerMenu, LargerLabel, Fill, Netbook, Large, Normal, Small };
+enum class Command { Smaller, LargerMenu, LargerLabel, Fill, Netbook, Large, Normal, Small, FillScreen };
 
 void Run(Command c)
 {
@@ -41,6 +41,7 @@ void Run(Command c)
     case Command::Large: f().mnuLarge->trigger(); break;
     case Command::Normal: f().mnuDefaultSize->trigger(); break;
     case Command::Small: f().mnuSmall->trigger(); break;
+    case Command::FillScreen: f().mnuFillUpEntireScreen->trigger(); break;
     }
 }
 
@@ -252,16 +253,18 @@ private slots:
         QTest::addColumn<int>("times");
         QTest::addColumn<double>("expected");
         const int wide = 1920, narrow = 600, huge = 4000, screen = 800;
-        const double r800 = double(float(800 * 15)) / 11415, r1920 = double(float(1920 * 15)) / 11415;
+        // The window is 90 twips wider than the outline: at the ratio it is as wide as the work area.
+        const double r800 = (double(float(800 * 15)) - 90) / 11415, r1920 = (double(float(1920 * 15)) - 90) / 11415;
         QTest::newRow("smaller from 1") << screen << 1.0 << int(Command::Smaller) << 1 << 0.85;
         QTest::newRow("smaller from 0.9") << screen << 0.9 << int(Command::Smaller) << 1 << 0.85;
         QTest::newRow("larger menu from 1") << wide << 1.0 << int(Command::LargerMenu) << 1 << 1 / 0.85;
         QTest::newRow("larger menu at the ratio") << screen << 1.0 << int(Command::LargerMenu) << 1 << r800;
         QTest::newRow("larger menu repeated") << wide << 1.0 << int(Command::LargerMenu) << 9 << r1920;
-        QTest::newRow("larger label passes the ratio") << screen << 1.0 << int(Command::LargerLabel) << 1 << 1 / 0.85;
-        QTest::newRow("larger label, eighth step") << screen << 1.0 << int(Command::LargerLabel) << 8
+        QTest::newRow("larger label at the ratio") << screen << 1.0 << int(Command::LargerLabel) << 1 << r800;
+        QTest::newRow("larger label from 1") << wide << 1.0 << int(Command::LargerLabel) << 1 << 1 / 0.85;
+        QTest::newRow("larger label, eighth step") << huge << 1.0 << int(Command::LargerLabel) << 8
                                                    << 1 / std::pow(0.85, 8);
-        QTest::newRow("larger label, ninth step held") << screen << 1.0 << int(Command::LargerLabel) << 9 << 4.0;
+        QTest::newRow("larger label, ninth step held") << huge << 1.0 << int(Command::LargerLabel) << 9 << 4.0;
         QTest::newRow("fill, wide") << wide << 1.0 << int(Command::Fill) << 1 << r1920;
         QTest::newRow("fill, narrow") << narrow << 1.0 << int(Command::Fill) << 1 << 0.85;
         QTest::newRow("fill, huge") << huge << 1.0 << int(Command::Fill) << 1 << 4.0;
@@ -286,6 +289,64 @@ private slots:
                  qPrintable(QString::number(gsinSizeFactor, 'g', 17)));
         QCOMPARE(WidthOf(f().shpOuterScope), float(double(ScaleSize[4]) * gsinSizeFactor));
         QCOMPARE(sink->count(), 0);
+    }
+
+    // On a 1920 x 1080 work area, and on one under a top panel, every size command leaves
+    // the whole window on it, from the normal size or from the first run's size, wherever
+    // the window stood. "Fill Screen" has no action of its own.
+    void sizeCommandsKeepTheWindowOnTheWorkArea_data()
+    {
+        QTest::addColumn<QRect>("area");
+        QTest::addColumn<bool>("fromFirstRun");
+        QTest::addColumn<int>("command");
+        QTest::addColumn<int>("times");
+        const struct {
+            const char* name;
+            Command command;
+            int times;
+        } commands[] = {{"larger menu", Command::LargerMenu, 1}, {"larger menu x4", Command::LargerMenu, 4},
+                        {"larger label", Command::LargerLabel, 1}, {"larger label x6", Command::LargerLabel, 6},
+                        {"fill width", Command::Fill, 1}, {"netbook", Command::Netbook, 1},
+                        {"large", Command::Large, 1}, {"normal", Command::Normal, 1},
+                        {"small", Command::Small, 1}, {"smaller", Command::Smaller, 1},
+                        {"fill screen", Command::FillScreen, 1}};
+        const QList<QPair<QString, QRect>> areas = {{"1920x1080", QRect(0, 0, 1920, 1080)},
+                                                    {"under a panel", QRect(0, 27, 1920, 1053)}};
+        for (const auto& [areaName, area] : areas)
+            for (bool firstRun : {false, true})
+                for (const auto& c : commands)
+                    QTest::addRow("%s, %s, %s", qPrintable(areaName), firstRun ? "first-run size" : "normal size", c.name)
+                        << area << firstRun << int(c.command) << c.times;
+    }
+    void sizeCommandsKeepTheWindowOnTheWorkArea()
+    {
+        QFETCH(QRect, area);
+        QFETCH(bool, fromFirstRun);
+        QFETCH(int, command);
+        QFETCH(int, times);
+        SysInfo::SetWorkAreaForTest(area);
+        const double ratio = WorkAreaRatio();
+        // The first run opens at the ratio, at the top left; a normal window may stand anywhere.
+        gsinSizeFactor = fromFirstRun ? ratio : 1.0;
+        f().RescaleMainFormToSizeFactor();
+        f().move(fromFirstRun ? area.topLeft() : QPoint(700, 500));
+        const double before = gsinSizeFactor;
+        const QRect was = f().frameGeometry();
+        for (int i = 0; i < times; ++i)
+            Run(Command(command));
+        const QRect now = f().frameGeometry();
+        QVERIFY2(area.contains(now), qPrintable(QStringLiteral("%1,%2 %3x%4 at factor %5")
+                                                    .arg(now.x()).arg(now.y()).arg(now.width()).arg(now.height())
+                                                    .arg(gsinSizeFactor)));
+        QVERIFY(gsinSizeFactor <= ratio + 1e-12);
+        if (Command(command) == Command::Fill)
+            QVERIFY(now.width() >= area.width() - 1 || now.height() >= area.height() - 1);
+        if (Command(command) == Command::FillScreen) {
+            QCOMPARE(gsinSizeFactor, before);
+            QCOMPARE(now, was);
+        }
+        QCOMPARE(sink->count(), 0);
+        SysInfo::SetWorkAreaForTest({});
     }
 
     void smallerAtTheLowerLimitDoesNothing()
@@ -430,7 +491,7 @@ private slots:
     {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<double>("expected");
-        QTest::newRow("none: the work area") << QString() << double(float(1920 * 15)) / 11415;
+        QTest::newRow("none: the work area") << QString() << (double(float(1920 * 15)) - 90) / 11415;
         QTest::newRow("not a number") << "abc" << 1.0;
         QTest::newRow("a number") << "2.5" << 2.5;
     }

@@ -97,6 +97,9 @@ frmCalFileRecall::frmCalFileRecall(QWidget* parent) : QDialog(parent)
     tmrPauseThenAskFor96Names = new QTimer(this);
     tmrPauseThenAskFor96Names->setObjectName("tmrPauseThenAskFor96Names");
     tmrPauseThenAskFor96Names->setInterval(kPauseBeforeNamesMs);
+    tmrRecallChosenRow = new QTimer(this);
+    tmrRecallChosenRow->setObjectName("tmrRecallChosenRow");
+    tmrRecallChosenRow->setInterval(50);
     pbrMatrixLoad->setRange(0, 100);
     ConnectControls();
 }
@@ -109,6 +112,8 @@ void frmCalFileRecall::ConnectControls()
     };
     connect(tmrPauseThenAskFor96Names, &QTimer::timeout, this,
             guarded(&frmCalFileRecall::tmrPauseThenAskFor96Names_Timer, "tmrPauseThenAskFor96Names_Timer"));
+    connect(tmrRecallChosenRow, &QTimer::timeout, this,
+            guarded(&frmCalFileRecall::tmrRecallChosenRow_Timer, "tmrRecallChosenRow_Timer"));
     connect(lstMatrixCal, &QListWidget::itemClicked, this, guarded(&frmCalFileRecall::lstMatrixCal_Click, "lstMatrixCal_Click"));
     lstMatrixCal->installEventFilter(this);
     connect(lstMatrixCal->verticalScrollBar(), &QScrollBar::actionTriggered, this,
@@ -176,6 +181,7 @@ void frmCalFileRecall::Form_Unload()
     gbooFrmCalFileRecallIsOpen = false;
     m_fileNoOnItsWay = -1;
     tmrPauseThenAskFor96Names->stop();
+    tmrRecallChosenRow->stop();
     // A name list still on its way is meant for this window only: abandon it, so the link
     // is free for what the main window sends next.
     if (gbooWaitingForClmtrReply && geResponseCascadeStep == 13) {
@@ -193,29 +199,42 @@ void frmCalFileRecall::done(int result)
     QDialog::done(result);
 }
 
+// A file exchange ("D1", the file byte, and the MultiSpec files after it) is on its way.
+bool frmCalFileRecall::FileExchangeOnItsWay()
+{
+    const long step = geResponseCascadeStep;
+    return MainForm().tmrAccumCommMsg->isActive() && (step == 10 || step == 11 || step == 19 || step == 20);
+}
+
 // A head waits for the file byte after "D1": left alone, it would take the next command's
 // first byte for it. So a recall on its way is finished before the window goes; the link
 // itself ends it by the reply, or by its resends and report.
 void frmCalFileRecall::FinishFileExchangeOnItsWay()
 {
-    const QTimer* tick = MainForm().tmrAccumCommMsg;
-    auto onItsWay = [tick] {
-        const long step = geResponseCascadeStep;
-        return tick->isActive() && (step == 10 || step == 11 || step == 19 || step == 20);
-    };
-    if (!onItsWay())
+    if (!FileExchangeOnItsWay())
         return;
     setEnabled(false);
     QEventLoop wait;
     QTimer poll;
     poll.setInterval(20);
     connect(&poll, &QTimer::timeout, &wait, [&] {
-        if (!onItsWay())
+        if (!FileExchangeOnItsWay())
             wait.quit();
     });
     poll.start();
     wait.exec();
     setEnabled(true);
+}
+
+// A row chosen while a file was on its way is recalled once that exchange has ended.
+void frmCalFileRecall::tmrRecallChosenRow_Timer()
+{
+    if (FileExchangeOnItsWay() || NameRequestInProgress())
+        return;
+    tmrRecallChosenRow->stop();
+    const int row = lstMatrixCal->currentRow();
+    if (row >= 0 && row != gintCalFileNo)
+        RecallFile(row);
 }
 
 // ---- the file list ----
@@ -304,6 +323,11 @@ void frmCalFileRecall::lstMatrixCal_Click()
 {
     if (NameRequestInProgress())
         return;
+    // A second "D1" now would reach a head that waits for the first one's file byte.
+    if (FileExchangeOnItsWay()) {
+        tmrRecallChosenRow->start();
+        return;
+    }
     RecallFile(lstMatrixCal->currentRow());
 }
 

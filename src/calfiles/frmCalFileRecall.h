@@ -25,6 +25,7 @@ public:
     std::array<QLineEdit*, 13> text_gsinUserMeasuredColors{};   // 1..12
     std::array<QLineEdit*, 13> text_TrueColors{};               // 1..12
     QTimer* tmrPauseThenAskFor96Names;
+    QTimer* tmrRecallChosenRow;   // a row chosen while a file was on its way
 
     void Form_Load();
     void Form_Unload();
@@ -79,7 +80,9 @@ private:
     void Print96UserNamesTo_lstMatrixCal();
     void SetListRow(int row, const QString& text);
     bool NameRequestInProgress() const;
+    static bool FileExchangeOnItsWay();
     void FinishFileExchangeOnItsWay();
+    void tmrRecallChosenRow_Timer();
     bool m_loaded = false;
     int m_fileNoOnItsWay = -1;
     bool m_keyInList = false;

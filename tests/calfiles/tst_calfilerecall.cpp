@@ -518,6 +518,23 @@ private slots:
         QTest::keyClick(W().lstMatrixCal, Qt::Key_Shift);
         RunFor(100);
         QCOMPARE(sim().commands().size(), 4);
+        // Keys faster than the head: no "D1" while a file is on its way, and the file
+        // selected last is the one in use.
+        for (int n = 7; n <= 9; ++n)
+            sim().setUserFile(n, Sample(QStringLiteral("Panel %1").arg(n)));
+        sim().clearMessages();
+        for (int k = 0; k < 3; ++k)
+            QTest::keyClick(W().lstMatrixCal, Qt::Key_Down);
+        QTRY_COMPARE(gintCalFileNo, 9);
+        QTRY_VERIFY(!gbooWaitingForClmtrReply);
+        const QList<QByteArray> sent = sim().commands();
+        QVERIFY(sent.size() >= 4 && sent.size() % 2 == 0);
+        for (int i = 0; i < sent.size(); i += 2) {
+            QCOMPARE(sent[i], QByteArray("D1"));
+            QCOMPARE(sent[i + 1].size(), 1);
+        }
+        QCOMPARE(sent.last(), QByteArray(1, '\x09'));
+        QCOMPARE(W().txt_Matrix_No->text(), QString("9"));
         QCOMPARE(sink.count(), 0);
     }
 

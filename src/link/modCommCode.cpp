@@ -83,6 +83,8 @@ void SendUnawaitedMsgToColorimeter(const QByteArray& msg)
     }
     // Collecting on would wait for the previous exchange's length and resend its command.
     gbooWaitingForClmtrReply = false;
+    geResponseCascadeStep = 52;   // no handler
+    StopBadReplyPauseTimers();
     gbooFlickerRunning = false;
     gstrAccumFlickerMsg[0].clear();
     PurgeAndSendRawMsgToColorimeter(msg);

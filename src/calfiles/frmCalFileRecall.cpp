@@ -192,6 +192,8 @@ void frmCalFileRecall::Form_Unload()
 
 void frmCalFileRecall::done(int result)
 {
+    if (m_finishingExchange)
+        return;   // closing already, once the file has come
     if (m_loaded) {
         FinishFileExchangeOnItsWay();
         Form_Unload();
@@ -213,6 +215,7 @@ void frmCalFileRecall::FinishFileExchangeOnItsWay()
 {
     if (!FileExchangeOnItsWay())
         return;
+    m_finishingExchange = true;
     setEnabled(false);
     QEventLoop wait;
     QTimer poll;
@@ -224,6 +227,7 @@ void frmCalFileRecall::FinishFileExchangeOnItsWay()
     poll.start();
     wait.exec();
     setEnabled(true);
+    m_finishingExchange = false;
 }
 
 // A row chosen while a file was on its way is recalled once that exchange has ended.

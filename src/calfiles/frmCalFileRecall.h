@@ -86,6 +86,7 @@ private:
     bool m_loaded = false;
     int m_fileNoOnItsWay = -1;
     bool m_keyInList = false;
+    bool m_finishingExchange = false;
 };
 
 // The window, loaded (hidden) on first use as its public procedures need it.

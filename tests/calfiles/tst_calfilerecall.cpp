@@ -901,6 +901,7 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(gboo96NamesListed, 5000);
             w->lstMatrixCal->setCurrentRow(5);
             w->lstMatrixCal_Click();
+            QTimer::singleShot(0, w, [w] { w->reject(); });   // closed again while it waits
             w->btnClose2->click();   // at once, "D1" just sent
         });
         QTest::mouseClick(MainForm().txtCurrentMainFormCalFileName, Qt::LeftButton);

@@ -5,8 +5,69 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QSettings>
+#include <QSocketNotifier>
 #include <QTextStream>
+#include <csignal>
 #include <cstdio>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+int g_quitPipe[2] = {-1, -1};
+
+void QuitOnSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(g_quitPipe[1], &byte, 1);
+}
+
+// SIGTERM and SIGINT end the event loop, so what the tool changed is put back.
+void QuitCleanlyOnSignals(QCoreApplication& app)
+{
+    if (::pipe(g_quitPipe) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(g_quitPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [&app] { app.quit(); });
+    std::signal(SIGTERM, QuitOnSignal);
+    std::signal(SIGINT, QuitOnSignal);
+    std::signal(SIGHUP, QuitOnSignal);
+}
+
+// "Comm1" and the colorimeter port name this head for the tool's run only: a pseudo-
+// terminal's number is handed to another program once the head is gone.
+class CommPortLease {
+public:
+    explicit CommPortLease(const QString& devicePath)
+        : m_settings(SettingsFilePath(), QSettings::IniFormat)
+    {
+        for (const char* key : kKeys)
+            if (m_settings.contains(key))
+                m_earlier.insert(key, m_settings.value(key));
+        m_settings.setValue("Ports/Comm1", devicePath);
+        m_settings.setValue("Settings/MScommColormtr1PortNo", "1");
+        m_settings.sync();
+    }
+    ~CommPortLease()
+    {
+        m_settings.sync();   // the program may have written meanwhile
+        for (const char* key : kKeys) {
+            if (m_earlier.contains(key))
+                m_settings.setValue(key, m_earlier.value(key));
+            else
+                m_settings.remove(key);
+        }
+        m_settings.sync();
+    }
+
+private:
+    static constexpr const char* kKeys[] = {"Ports/Comm1", "Settings/MScommColormtr1PortNo"};
+    QSettings m_settings;
+    QVariantMap m_earlier;
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -24,7 +85,8 @@ int main(int argc, char** argv)
                                     QStringLiteral("X,Y,Z"));
     const QCommandLineOption pacingOpt(QStringLiteral("pacing"), QStringLiteral("Send replies at 9600-baud speed."));
     const QCommandLineOption storeOpt(QStringLiteral("store-as-comm1"),
-                                      QStringLiteral("Map \"Comm1\" to this head and store it as the colorimeter port."));
+                                      QStringLiteral("Map \"Comm1\" to this head and make it the colorimeter port "
+                                                     "until the tool ends."));
     parser.addOptions({modelOpt, serialOpt, xyzOpt, pacingOpt, storeOpt});
     parser.process(app);
 
@@ -58,10 +120,10 @@ int main(int argc, char** argv)
         QTextStream(stderr) << "qcolorimeter-sim: " << head.errorString() << Qt::endl;
         return 1;
     }
-    if (parser.isSet(storeOpt)) {
-        SaveSetting(QStringLiteral("Ports"), QStringLiteral("Comm1"), head.devicePath());
-        SaveSetting(QStringLiteral("Settings"), QStringLiteral("MScommColormtr1PortNo"), QStringLiteral("1"));
-    }
+    QuitCleanlyOnSignals(app);
+    std::unique_ptr<CommPortLease> lease;
+    if (parser.isSet(storeOpt))
+        lease = std::make_unique<CommPortLease>(head.devicePath());
     std::printf("%s\n", qPrintable(head.devicePath()));
     std::fflush(stdout);
 

@@ -22,6 +22,9 @@
 #include "platform/ModalWindow.h"
 #include "platform/SettingsStore.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QKeyEvent>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTimer>
@@ -94,6 +97,9 @@ frmCalFileRecall::frmCalFileRecall(QWidget* parent) : QDialog(parent)
     tmrPauseThenAskFor96Names = new QTimer(this);
     tmrPauseThenAskFor96Names->setObjectName("tmrPauseThenAskFor96Names");
     tmrPauseThenAskFor96Names->setInterval(kPauseBeforeNamesMs);
+    tmrRecallChosenRow = new QTimer(this);
+    tmrRecallChosenRow->setObjectName("tmrRecallChosenRow");
+    tmrRecallChosenRow->setInterval(50);
     pbrMatrixLoad->setRange(0, 100);
     ConnectControls();
 }
@@ -106,7 +112,10 @@ void frmCalFileRecall::ConnectControls()
     };
     connect(tmrPauseThenAskFor96Names, &QTimer::timeout, this,
             guarded(&frmCalFileRecall::tmrPauseThenAskFor96Names_Timer, "tmrPauseThenAskFor96Names_Timer"));
+    connect(tmrRecallChosenRow, &QTimer::timeout, this,
+            guarded(&frmCalFileRecall::tmrRecallChosenRow_Timer, "tmrRecallChosenRow_Timer"));
     connect(lstMatrixCal, &QListWidget::itemClicked, this, guarded(&frmCalFileRecall::lstMatrixCal_Click, "lstMatrixCal_Click"));
+    lstMatrixCal->installEventFilter(this);
     connect(lstMatrixCal->verticalScrollBar(), &QScrollBar::actionTriggered, this,
             guarded(&frmCalFileRecall::lstMatrixCal_Scroll, "lstMatrixCal_Scroll"));
     const std::pair<QPushButton*, void (frmCalFileRecall::*)()> buttons[] = {
@@ -131,9 +140,24 @@ void frmCalFileRecall::ConnectControls()
     connect(mnuCalInstrucions, &QAction::triggered, this, guarded(&frmCalFileRecall::mnuCalInstrucions_Click, "mnuCalInstrucions_Click"));
 }
 
+bool frmCalFileRecall::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != lstMatrixCal || event->type() != QEvent::KeyPress || m_keyInList)
+        return QDialog::eventFilter(watched, event);
+    // Let the list move its selection first, then click as the mouse would.
+    const int before = lstMatrixCal->currentRow();
+    m_keyInList = true;
+    QCoreApplication::sendEvent(lstMatrixCal, event);
+    m_keyInList = false;
+    if (lstMatrixCal->currentRow() != before && lstMatrixCal->currentRow() >= 0)
+        Trapped("lstMatrixCal_Click", [this] { lstMatrixCal_Click(); })();
+    return true;
+}
+
 void frmCalFileRecall::Form_Load()
 {
     m_loaded = true;
+    m_fileNoOnItsWay = -1;
     gbooFrmCalFileRecallIsOpen = true;
     setWindowIcon(MainForm().windowIcon());
     setWindowTitle(QStringLiteral("Cal File from Colorimeter  v %1.%2.%3").arg(App_Major).arg(App_Minor).arg(App_Revision));
@@ -155,7 +179,9 @@ void frmCalFileRecall::Form_Unload()
 {
     m_loaded = false;
     gbooFrmCalFileRecallIsOpen = false;
+    m_fileNoOnItsWay = -1;
     tmrPauseThenAskFor96Names->stop();
+    tmrRecallChosenRow->stop();
     // A name list still on its way is meant for this window only: abandon it, so the link
     // is free for what the main window sends next.
     if (gbooWaitingForClmtrReply && geResponseCascadeStep == 13) {
@@ -166,9 +192,53 @@ void frmCalFileRecall::Form_Unload()
 
 void frmCalFileRecall::done(int result)
 {
-    if (m_loaded)
+    if (m_finishingExchange)
+        return;   // closing already, once the file has come
+    if (m_loaded) {
+        FinishFileExchangeOnItsWay();
         Form_Unload();
+    }
     QDialog::done(result);
+}
+
+// A file exchange ("D1", the file byte, and the MultiSpec files after it) is on its way.
+bool frmCalFileRecall::FileExchangeOnItsWay()
+{
+    const long step = geResponseCascadeStep;
+    return MainForm().tmrAccumCommMsg->isActive() && (step == 10 || step == 11 || step == 19 || step == 20);
+}
+
+// A head waits for the file byte after "D1": left alone, it would take the next command's
+// first byte for it. So a recall on its way is finished before the window goes; the link
+// itself ends it by the reply, or by its resends and report.
+void frmCalFileRecall::FinishFileExchangeOnItsWay()
+{
+    if (!FileExchangeOnItsWay())
+        return;
+    m_finishingExchange = true;
+    setEnabled(false);
+    QEventLoop wait;
+    QTimer poll;
+    poll.setInterval(20);
+    connect(&poll, &QTimer::timeout, &wait, [&] {
+        if (!FileExchangeOnItsWay())
+            wait.quit();
+    });
+    poll.start();
+    wait.exec();
+    setEnabled(true);
+    m_finishingExchange = false;
+}
+
+// A row chosen while a file was on its way is recalled once that exchange has ended.
+void frmCalFileRecall::tmrRecallChosenRow_Timer()
+{
+    if (FileExchangeOnItsWay() || NameRequestInProgress())
+        return;
+    tmrRecallChosenRow->stop();
+    const int row = lstMatrixCal->currentRow();
+    if (row >= 0 && row != gintCalFileNo)
+        RecallFile(row);
 }
 
 // ---- the file list ----
@@ -257,8 +327,12 @@ void frmCalFileRecall::lstMatrixCal_Click()
 {
     if (NameRequestInProgress())
         return;
-    gintCalFileNo = lstMatrixCal->currentRow();
-    RecallMatrix();
+    // A second "D1" now would reach a head that waits for the first one's file byte.
+    if (FileExchangeOnItsWay()) {
+        tmrRecallChosenRow->start();
+        return;
+    }
+    RecallFile(lstMatrixCal->currentRow());
 }
 
 void frmCalFileRecall::lstMatrixCal_Scroll()
@@ -269,15 +343,21 @@ void frmCalFileRecall::lstMatrixCal_Scroll()
 
 // ---- recall ----
 
-void frmCalFileRecall::RecallMatrix()
+void frmCalFileRecall::RecallMatrix() { RecallFile(gintCalFileNo); }
+
+void frmCalFileRecall::RecallFile(int n)
 {
-    const int n = gintCalFileNo;
+    m_fileNoOnItsWay = -1;
     if (n >= 1 && n <= kLastHeadFileRow) {
+        // The number in use stays until the head has sent the file (step 20).
+        m_fileNoOnItsWay = n;
         SendCmdToColorimeterAndSetResponseCascade("D1", 2, 19);
     } else if (n == kGamutFileNo) {
+        gintCalFileNo = n;
         Load_102Gamut_CalFile();
         PrintOneCalFileNameToScreen(gstrCalFileName);
     } else if (n == 0) {
+        gintCalFileNo = n;
         LoadFactoryDefaultCalState();
         StartMultiSpecDownload();
         InitializeFrameExamineWhiteSpec();
@@ -296,12 +376,19 @@ void frmCalFileRecall::RecallMatrix()
 
 void frmCalFileRecall::NextSendUserMatrixNo()
 {
-    const int n = gintCalFileNo;
+    const int n = m_fileNoOnItsWay;
     if (n < 1 || n > kLastHeadFileRow) {
         ShowText("Please Enter a Matrix Number 1 to 93", vbOKOnly);
         return;
     }
     SendCmdToColorimeterAndSetResponseCascade(QByteArray(1, char(n)), kFileReplyLen, 20);
+}
+
+int frmCalFileRecall::TakeFileNoOnItsWay()
+{
+    const int n = m_fileNoOnItsWay;
+    m_fileNoOnItsWay = -1;
+    return n;
 }
 
 void frmCalFileRecall::PrintOneCalFileNameToScreen(const QString& nameIn)
@@ -353,8 +440,7 @@ void frmCalFileRecall::SelectFactoryDefaultEntry()
 {
     if (lstMatrixCal->count() > 0)
         lstMatrixCal->setCurrentRow(0);
-    gintCalFileNo = 0;
-    RecallMatrix();
+    RecallFile(0);
 }
 
 // ---- what the loaded file holds ----
@@ -493,6 +579,7 @@ void frmCalFileRecall::btnCopyCurrentMatrixToNewMatrix_Click()
 {
     gbooNewCalFileSpecFromEditor = false;
     geNewCalFileToleranceMode = geCalFileToleranceMode;
+    MainForm().RedrawCIE_big_or_magnified_graph();
     if (!gbooContinuousMeasure)
         MainForm().MatrixMultiplyAndPrintxyYToScreen();
     frmCalFileSaveAs::ShowModal();

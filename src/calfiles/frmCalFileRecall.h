@@ -25,6 +25,7 @@ public:
     std::array<QLineEdit*, 13> text_gsinUserMeasuredColors{};   // 1..12
     std::array<QLineEdit*, 13> text_TrueColors{};               // 1..12
     QTimer* tmrPauseThenAskFor96Names;
+    QTimer* tmrRecallChosenRow;   // a row chosen while a file was on its way
 
     void Form_Load();
     void Form_Unload();
@@ -39,7 +40,12 @@ public:
 
     // Recall.
     void RecallMatrix();
+    // Recalls file n; gintCalFileNo becomes n only once the file is loaded.
+    void RecallFile(int n);
     void NextSendUserMatrixNo();                          // reply step 19
+    // The head file whose recall is on its way, -1 when none; step 20 takes it
+    // and makes it the number in use when the file came.
+    int TakeFileNoOnItsWay();
     void PrintOneCalFileNameToScreen(const QString& name);
     // Selects row 0, which recalls the factory default file.
     void SelectFactoryDefaultEntry();
@@ -63,6 +69,8 @@ public:
 protected:
     // Every way of closing ends here, so Form_Unload runs once.
     void done(int result) override;
+    // The list's click also follows the selection moved by keyboard.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     friend frmCalFileRecall& frmCalFileRecallInstance();
@@ -72,7 +80,13 @@ private:
     void Print96UserNamesTo_lstMatrixCal();
     void SetListRow(int row, const QString& text);
     bool NameRequestInProgress() const;
+    static bool FileExchangeOnItsWay();
+    void FinishFileExchangeOnItsWay();
+    void tmrRecallChosenRow_Timer();
     bool m_loaded = false;
+    int m_fileNoOnItsWay = -1;
+    bool m_keyInList = false;
+    bool m_finishingExchange = false;
 };
 
 // The window, loaded (hidden) on first use as its public procedures need it.

@@ -1,5 +1,8 @@
-// The intersection polygon of two triangles, its area and its hatching. Comparisons are
-// exact: a crossing found twice is stored twice and only adds triangles of zero area.
+// The intersection polygon of two triangles, its area and its hatching. Whether two
+// segments meet is decided by the side each end lies on, with a margin far below any
+// chart's resolution, never by comparing a computed crossing with the ends: a crossing
+// on a horizontal edge or at a corner is then found whatever the rounding. A point found
+// twice is stored twice and only adds triangles of zero area.
 #include "colour/modDrawCIE.h"
 
 #include "colour/modKelvin_calcs.h"
@@ -15,9 +18,34 @@
 namespace {
 const double kPi = 4.0 * std::atan(1.0);
 
-// Not greater than both and not less than both.
-bool WithinClosed(double v, double p, double q) { return !(v > p && v > q) && !(v < p && v < q); }
+// Strictly between, both ends excluded.
 bool StrictlyBetween(double v, double p, double q) { return (v > p && v < q) || (v < p && v > q); }
+
+// Chart coordinates are of order 1: closer than this to a line is on it.
+constexpr double kOnLine = 1e-12;
+
+// Signed distance of P from the line through A and B, positive on the left of A to B.
+double SideOf(double px, double py, double ax, double ay, double bx, double by)
+{
+    const double dx = bx - ax, dy = by - ay;
+    const double length = std::hypot(dx, dy);
+    if (length == 0)
+        return std::hypot(px - ax, py - ay);
+    return (dx * (py - ay) - dy * (px - ax)) / length;
+}
+
+int SideSign(double distance) { return distance > kOnLine ? 1 : distance < -kOnLine ? -1 : 0; }
+
+// P, known to lie on the line through A and B, lies between them (ends included).
+bool WithinSegment(double px, double py, double ax, double ay, double bx, double by)
+{
+    const double dx = bx - ax, dy = by - ay;
+    const double length = std::hypot(dx, dy);
+    if (length == 0)
+        return std::hypot(px - ax, py - ay) <= kOnLine;
+    const double along = (dx * (px - ax) + dy * (py - ay)) / length;
+    return along >= -kOnLine && along <= length + kOnLine;
+}
 
 void AppendToGlobalPolygon(double x, double y)
 {
@@ -99,55 +127,35 @@ double MakeOrderedCoordinateListOfPolygonOfIntersectionOfTrianglesCalcArea(const
 void XYvalOfIntersection(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4)
 {
     try {
-        if (x1 == x2 && x3 == x4) {
-            if (x1 != x3)
-                return;
-            if (WithinClosed(y1, y3, y4))
+        const double d1 = SideOf(x1, y1, x3, y3, x4, y4), d2 = SideOf(x2, y2, x3, y3, x4, y4);
+        const int s1 = SideSign(d1), s2 = SideSign(d2);
+        const int s3 = SideSign(SideOf(x3, y3, x1, y1, x2, y2)), s4 = SideSign(SideOf(x4, y4, x1, y1, x2, y2));
+        if ((s1 == 0 && s2 == 0) || (s3 == 0 && s4 == 0)) {
+            // On one line: the ends that lie within the other segment.
+            if (WithinSegment(x1, y1, x3, y3, x4, y4))
                 AppendToGlobalPolygon(x1, y1);
-            if (WithinClosed(y2, y3, y4))
+            if (WithinSegment(x2, y2, x3, y3, x4, y4))
                 AppendToGlobalPolygon(x2, y2);
-        } else if (x1 == x2) {
-            const double m2 = (y3 - y4) / (x3 - x4);
-            const double b2 = y3 - m2 * x3;
-            const double yi = m2 * x1 + b2;
-            if (StrictlyBetween(yi, y1, y2) && WithinClosed(x1, x3, x4))
-                AppendToGlobalPolygon(x1, yi);
-        } else if (x3 == x4) {
-            const double m1 = (y1 - y2) / (x1 - x2);
-            const double b1 = y1 - m1 * x1;
-            const double yi = m1 * x3 + b1;
-            if (StrictlyBetween(yi, y3, y4) && WithinClosed(x3, x1, x2))
-                AppendToGlobalPolygon(x3, yi);
-        } else {
-            const double m1 = (y1 - y2) / (x1 - x2);
-            const double b1 = y1 - m1 * x1;
-            const double m2 = (y3 - y4) / (x3 - x4);
-            const double b2 = y3 - m2 * x3;
-            if (m1 == m2) {
-                if (b1 != b2)
-                    return;  // parallel
-                // On one line: the ends that lie inside the other segment.
-                if (StrictlyBetween(x1, x3, x4))
-                    AppendToGlobalPolygon(x1, y1);
-                if (StrictlyBetween(x2, x3, x4))
-                    AppendToGlobalPolygon(x2, y2);
-                if (StrictlyBetween(x3, x1, x2))
-                    AppendToGlobalPolygon(x3, y3);
-                if (StrictlyBetween(x4, x1, x2))
-                    AppendToGlobalPolygon(x4, y4);
-            } else if ((x1 == x3 && y1 == y3) || (x1 == x4 && y1 == y4)) {
-                // Segments that share an end meet there; the crossing computed from the
-                // slopes can miss it by a rounding and lose a shared vertex.
-                AppendToGlobalPolygon(x1, y1);
-            } else if ((x2 == x3 && y2 == y3) || (x2 == x4 && y2 == y4)) {
-                AppendToGlobalPolygon(x2, y2);
-            } else {
-                const double xi = (b2 - b1) / (m1 - m2);
-                const double yi = xi * m1 + b1;
-                if (WithinClosed(xi, x1, x2) && WithinClosed(xi, x3, x4) && WithinClosed(yi, y1, y2)
-                    && WithinClosed(yi, y3, y4))
-                    AppendToGlobalPolygon(xi, yi);
-            }
+            if (WithinSegment(x3, y3, x1, y1, x2, y2))
+                AppendToGlobalPolygon(x3, y3);
+            if (WithinSegment(x4, y4, x1, y1, x2, y2))
+                AppendToGlobalPolygon(x4, y4);
+            return;
+        }
+        if (s1 * s2 > 0 || s3 * s4 > 0)
+            return;  // both ends of one segment on the same side of the other
+        // An end on the other segment's line is the crossing itself, exactly.
+        if (s1 == 0)
+            AppendToGlobalPolygon(x1, y1);
+        else if (s2 == 0)
+            AppendToGlobalPolygon(x2, y2);
+        else if (s3 == 0)
+            AppendToGlobalPolygon(x3, y3);
+        else if (s4 == 0)
+            AppendToGlobalPolygon(x4, y4);
+        else {
+            const double t = d1 / (d1 - d2);
+            AppendToGlobalPolygon(x1 + t * (x2 - x1), y1 + t * (y2 - y1));
         }
     } catch (const std::exception&) {
         ShowText("error in XYvalOfIntersection");
@@ -257,20 +265,24 @@ double PutTheGlobalPolygonInOrderTellArea()
 double TellMeTheIntersectionOfSegmentWithLine(double x1, double y1, double x2, double y2, double Px, double Py,
                                               short which)
 {
-    double xi;
-    if (x1 == x2) {
-        xi = x1;
-    } else {
-        const double m = (y1 - y2) / (x1 - x2);
-        if (m == 1)
-            return kNoCrossing;  // parallel, even when on the line
-        const double b = y1 - m * x1;
-        xi = (Px + b - Py) / (1 - m);
+    // The line is y - x = Py - Px; each end's offset from it decides, not the crossing.
+    const double c = Py - Px;
+    const double g1 = (y1 - x1) - c, g2 = (y2 - x2) - c;
+    const bool on1 = std::fabs(g1) <= kOnLine, on2 = std::fabs(g2) <= kOnLine;
+    if (on1 && on2)
+        return kNoCrossing;  // along the line
+    if (!on1 && !on2 && (g1 > 0) == (g2 > 0))
+        return kNoCrossing;
+    double xi = x1, yi = y1;
+    if (on2) {
+        xi = x2;
+        yi = y2;
+    } else if (!on1) {
+        const double t = g1 / (g1 - g2);
+        xi = x1 + t * (x2 - x1);
+        yi = y1 + t * (y2 - y1);
     }
-    const double yi = Py + xi - Px;
-    if (WithinClosed(xi, x1, x2) && WithinClosed(yi, y1, y2))
-        return which == 0 ? xi : yi;
-    return kNoCrossing;
+    return which == 0 ? xi : yi;
 }
 
 void PaintTheNTSC_RGB_intersectionPolygon(short target, QPainter& surface)

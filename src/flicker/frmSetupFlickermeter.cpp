@@ -381,7 +381,7 @@ void frmSetupFlickermeter::btnRangeLockShowNo_Click()
     f.FrameRangeSelect->hide();
     if (m_booLoading)
         return;
-    // Back to automatic ranging; its answer is dropped wherever it arrives, the stream too.
+    // Back to automatic ranging; the head ends a stream on it, and its answer is awaited by nobody.
     f.SendAutoRangeCmd();
     f.SetRangeOption(0);
 }

@@ -84,7 +84,10 @@ struct FlickerPeak {
 };
 // The three highest local maxima of s(2..lastBin), each above the threshold, highest
 // first; equal values keep the lower frequency first.
-std::array<FlickerPeak, 3> FindTopFlickerPeaks(const double* s, int lastBin, double threshold);
+// secondBinCopied: bin 2 holds bin 3's value (the cosine window's normalisation); it is
+// then no line of its own, nor a neighbour that hides bin 3.
+std::array<FlickerPeak, 3> FindTopFlickerPeaks(const double* s, int lastBin, double threshold,
+                                               bool secondBinCopied = false);
 // The value as listed: dB with " dB", a ratio as percent flicker with "%".
 QString FlickerPeakValueText(double value, bool dBView);
 struct FlickerPeakReport {

@@ -22,11 +22,13 @@ double DBOfPercent(double percent) { return 20 * std::log10(percent / 200); }
 
 } // namespace
 
-std::array<FlickerPeak, 3> FindTopFlickerPeaks(const double* s, int lastBin, double threshold)
+std::array<FlickerPeak, 3> FindTopFlickerPeaks(const double* s, int lastBin, double threshold,
+                                               bool secondBinCopied)
 {
     std::array<FlickerPeak, 3> top{};
-    for (int k = 2; k <= lastBin; ++k) {
-        if (!(s[k] >= s[k + 1] && s[k] > s[k - 1] && s[k] > threshold))
+    for (int k = secondBinCopied ? 3 : 2; k <= lastBin; ++k) {
+        const bool aboveLeft = (secondBinCopied && k == 3) || s[k] > s[k - 1];
+        if (!(s[k] >= s[k + 1] && aboveLeft && s[k] > threshold))
             continue;
         if (!(s[k] > top[2].value))
             continue;
@@ -54,7 +56,8 @@ FlickerPeakReport MakeFlickerPeakReport()
     const int n = FlickerWindowSize();
     // The search reads one bin past L: never past the spectrum of this window.
     const int lastBin = std::min(gintFFT_GraphLastBin, n / 2 - 1);
-    const std::array<FlickerPeak, 3> top = FindTopFlickerPeaks(gdouFlickerSpectrum.data(), lastBin, dB ? -80 : 0.001);
+    const std::array<FlickerPeak, 3> top = FindTopFlickerPeaks(gdouFlickerSpectrum.data(), lastBin, dB ? -80 : 0.001,
+                                                                  gbooFFTcosineOn && !gbooFFTcalModeRunning && !gbooDrawingOverlayCurve);
     report.heading = giFlickerList == 2 ? "Peak Frequencies" : " Peak Frequency";
 
     double m = -100;

@@ -75,6 +75,21 @@ void SendMsgToColorimeterAndStartAccumTimer(const QByteArray& msg)
     }
 }
 
+void SendUnawaitedMsgToColorimeter(const QByteArray& msg)
+{
+    if (!MainForm().Is_USB_gSN_Valid_or_Comm_Port_Open()) {
+        ReportCommPortNotOpenAtSend(1);
+        return;
+    }
+    // Collecting on would wait for the previous exchange's length and resend its command.
+    gbooWaitingForClmtrReply = false;
+    geResponseCascadeStep = 52;   // no handler
+    StopBadReplyPauseTimers();
+    gbooFlickerRunning = false;
+    gstrAccumFlickerMsg[0].clear();
+    PurgeAndSendRawMsgToColorimeter(msg);
+}
+
 void PurgeAndSendRawMsgToColorimeter(const QByteArray& msg)
 {
     afrmMain& f = MainForm();

@@ -28,6 +28,9 @@ inline constexpr int kClmtrMaxSends = 4;        // first send and three resends
 void SendCmdToColorimeterAndSetResponseCascade(const QByteArray& cmd, int replyLen, long nextStep);
 void SendBinaryCmdToColorimeterAndSetResponseCascade(const QByteArray& block, int replyLen, long nextStep);
 void SendMsgToColorimeterAndStartAccumTimer(const QByteArray& msg);
+// Sends a message whose answer nobody awaits: the exchange on its way ends (the head
+// drops it, a stream included), nothing is resent and no step runs.
+void SendUnawaitedMsgToColorimeter(const QByteArray& msg);
 void PurgeAndSendRawMsgToColorimeter(const QByteArray& msg);
 void WriteMsgToColorimeterCommPort(const QByteArray& msg);
 void SendStopCmdToColorimeter();

@@ -149,3 +149,16 @@ double Safe_CDbl(const QString& text)
     run.replace(QLatin1Char('.'), QLatin1Char(','));
     return TryCDbl(run);
 }
+
+double FileCDbl(const QString& text)
+{
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::RejectGroupSeparator);
+    bool ok = false;
+    const double v = c.toDouble(text.trimmed(), &ok);
+    if (ok && std::isfinite(v)) {
+        gbooCDblOK = true;
+        return v;
+    }
+    return Safe_CDbl(text);
+}

@@ -17,4 +17,7 @@ QByteArray PackQ_float(double x, bool* ok = nullptr);
 double Convert_qfloat_String2Real(const QByteArray& text);
 
 double Safe_CDbl(const QString& text);
+// A number from one of the program's own files, which are written with ".": read in
+// the C locale first, then as Safe_CDbl reads typed text.
+double FileCDbl(const QString& text);
 double TryCDbl(const QString& text);

@@ -89,32 +89,34 @@ void WhiteSpecEditStep()
 void FlickerStreamStep()
 {
     constexpr int kFrame = 96;
-    bool tookFrame = false;
-    if (gbooFlickerRunning) {
-        QByteArray& buffer = gstrAccumFlickerMsg[0];
-        buffer.append(gstrAccumCommMsg[0]);
-        // The answer to a "J8" sent while streaming arrives between two frames.
-        DropAutoRangeAnswerAtFront(buffer);
-        if (buffer.size() > 10000) {
-            MainForm().TurnOffMeasurementProcess();
-            ShowText("Long pause in processing flicker data. Please restart Flicker if needed.", vbOKOnly);
-            return;
-        }
+    if (!gbooFlickerRunning) {
+        // Nobody reads this stream: stop it rather than collect it without end.
+        SendStopCmdToColorimeter();
         gstrAccumCommMsg[0].clear();
-        if (buffer.size() < kFrame) {
-            MainForm().tmrAccumCommMsg->start();
-            return;
-        }
-        ParseFFTString(buffer.left(kFrame), 0);
-        if (!gbooFFTStringParsedOK)
-            return;
-        DrawFFTGraph();
-        if (!gvarFFT_NoPeakList && giFlickerList != 1)
-            PrintMaxDB();
-        buffer.remove(0, kFrame);
-        tookFrame = true;
+        return;
     }
-    if (tookFrame && gstrAccumFlickerMsg[0].size() >= kFrame)
+    QByteArray& buffer = gstrAccumFlickerMsg[0];
+    buffer.append(gstrAccumCommMsg[0]);
+    // The answer to a "J8" sent while streaming arrives between two frames.
+    DropAutoRangeAnswerAtFront(buffer);
+    if (buffer.size() > 10000) {
+        MainForm().TurnOffMeasurementProcess();
+        ShowText("Long pause in processing flicker data. Please restart Flicker if needed.", vbOKOnly);
+        return;
+    }
+    gstrAccumCommMsg[0].clear();
+    if (buffer.size() < kFrame) {
+        MainForm().tmrAccumCommMsg->start();
+        return;
+    }
+    ParseFFTString(buffer.left(kFrame), 0);
+    if (!gbooFFTStringParsedOK)
+        return;
+    DrawFFTGraph();
+    if (!gvarFFT_NoPeakList && giFlickerList != 1)
+        PrintMaxDB();
+    buffer.remove(0, kFrame);
+    if (buffer.size() >= kFrame)
         RunAfterGotResponseCascade();
     else
         MainForm().tmrAccumCommMsg->start();
@@ -126,7 +128,9 @@ const Step kSteps[] = {
     {11, SendMatrixNumberAfterD1Reply, WhenClosed::Always, nullptr, nullptr},
     {13, [] { frmCalFileRecallInstance().Parse96UserNames_for_FormCalFileMakeGeneral(); }, WhenClosed::Warn,
      &gbooFrmCalFileRecallIsOpen, "you are accessing a nonexistant form 4"},
-    {19, [] { frmCalFileRecallInstance().NextSendUserMatrixNo(); }, WhenClosed::Always, nullptr, nullptr},
+    // The file byte belongs to the window's recall: a closed window asked for nothing.
+    {19, [] { frmCalFileRecallInstance().NextSendUserMatrixNo(); }, WhenClosed::Dropped, &gbooFrmCalFileRecallIsOpen,
+     nullptr},
     {20, HaveMatrixNowParseAndPrintIt, WhenClosed::Always, nullptr, nullptr},
     {41, LiveMeasurementStep, WhenClosed::Always, nullptr, nullptr},
     {43, WhiteLearnStep, WhenClosed::Always, nullptr, nullptr},

@@ -222,8 +222,13 @@ void HaveMatrixNowParseAndPrintIt()
             SelectFactoryDefaultInRecallList();
             return;
         }
-        if (gbooFrmCalFileRecallIsOpen)
-            frmCalFileRecallInstance().PrintOneCalFileNameToScreen(QString::fromLatin1(reply.left(20)));
+        if (gbooFrmCalFileRecallIsOpen) {
+            // The file asked for is the one in use from now on, not before it came.
+            frmCalFileRecall& w = frmCalFileRecallInstance();
+            if (const int n = w.TakeFileNoOnItsWay(); n >= 1)
+                gintCalFileNo = n;
+            w.PrintOneCalFileNameToScreen(QString::fromLatin1(reply.left(20)));
+        }
         UnpackCalStringToGlobalMatrices(reply);
         StartMultiSpecDownload();
         if (gbooFrmCalFileRecallIsOpen)

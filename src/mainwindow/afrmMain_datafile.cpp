@@ -66,7 +66,14 @@ QString AskDataFilePath(const QString& folder)
                                            kDataFileFilter);
     if (chosen.isEmpty())
         return {};
-    return chosen.contains('.') ? chosen : chosen + ".xls";
+    return WithExtensionWhenNameHasNoDot(chosen, ".xls");
+}
+
+QString WithExtensionWhenNameHasNoDot(const QString& path, const QString& extension)
+{
+    // A dot in a folder's name (~/.local/...) says nothing about the file's own name.
+    const qsizetype cut = std::max(path.lastIndexOf('/'), path.lastIndexOf('\\'));
+    return path.mid(cut + 1).contains('.') ? path : path + extension;
 }
 
 bool OpenDataFile(QFile& file, bool quiet)

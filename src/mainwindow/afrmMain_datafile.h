@@ -9,8 +9,10 @@ inline const QString kMainFormColorDataFolder = QStringLiteral("/Main Form Color
 inline const QString kMainFormFlickerFilesFolder = QStringLiteral("/Main Form Flicker Files");
 
 // Asks for a file, proposing the current base name with ".xls" in the folder under the
-// data root; a path without any "." gets ".xls". Empty on Cancel.
+// data root; a file name without any "." gets ".xls". Empty on Cancel.
 QString AskDataFilePath(const QString& folder);
+// The path with the extension added when its file name (not its folders) has no ".".
+QString WithExtensionWhenNameHasNoDot(const QString& path, const QString& extension);
 // Opens an existing data file to append to it, saying so first unless quiet, or else
 // makes it; true when it was made. Throws when it cannot be opened.
 bool OpenDataFile(QFile& file, bool quiet);

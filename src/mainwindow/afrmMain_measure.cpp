@@ -56,6 +56,7 @@ void afrmMain::RunMeasure()
 
 void afrmMain::MeasureButtonActivated()
 {
+    tmrWaitThenRunFFTsubroutine->stop();   // a flicker run scheduled would take the link back
     gbooFlickerRunning = false;
     gbooFFT_WindowShowing = false;
     HideFFTDisplay();
@@ -92,6 +93,8 @@ void afrmMain::btnHold_Click()
 
 void afrmMain::TurnOffMeasurementProcess()
 {
+    // A flicker run waiting to start is measuring too.
+    tmrWaitThenRunFFTsubroutine->stop();
     gbooFlickerRunning = false;
     StopAutoMeasure();
     // A bad reply's pause would otherwise send the request again after the stop.
@@ -149,7 +152,11 @@ void afrmMain::SendAutoRangeCmd()
     // The head answers "J8" with 5 bytes that nobody awaits; the link drops them should
     // they land in front of the next reply.
     ++gintAutoRangeAnswersPending;
-    SendMsgToColorimeterAndStartAccumTimer("J8\r");
+    const bool measuring = gbooContinuousMeasure;
+    SendUnawaitedMsgToColorimeter("J8\r");
+    // The head dropped the request it was answering: colour measuring goes on in auto range.
+    if (measuring)
+        ReRunMeasure();
 }
 
 void afrmMain::mmuDevelopmentListToggle_Click()

@@ -5,6 +5,7 @@
 #include "link/modQfloat.h"
 #include "link/modWhiteSpec.h"
 #include "mainwindow/afrmMain.h"
+#include "mainwindow/afrmMain_datafile.h"
 #include "platform/FileDialog.h"
 #include "platform/SettingsStore.h"
 
@@ -94,8 +95,7 @@ void afrmMain::SaveTempWhiteToFile()
         QString path = AskSaveFileName(TempWhiteFolder() + proposed + ".txt", kTempWhiteFilter);
         if (path.isEmpty())
             return;
-        if (!QFileInfo(path).fileName().contains('.'))
-            path += ".txt";
+        path = WithExtensionWhenNameHasNoDot(path, ".txt");
         if (FileOrDirExists(path) && ShowText("That file already exists. Overwrite it?", vbYesNoCancel) != vbYes)
             return;
         const WhiteSpecRecord& W = gdouCurrentlyUsedWhiteSpec;
@@ -135,15 +135,15 @@ void afrmMain::GetTempWhiteFromFile()
         if (t1 == 0 || t2 == 0 || t3 == 0)
             throw std::runtime_error("field boundary");
         const QString name = Between(line, 1, t1 - 1);
-        const double x = Safe_CDbl(Between(line, t1 + 1, t2 - 1));
-        const double y = Safe_CDbl(Between(line, t2 + 1, t3 - 1));
+        const double x = FileCDbl(Between(line, t1 + 1, t2 - 1));
+        const double y = FileCDbl(Between(line, t2 + 1, t3 - 1));
         const qsizetype u = Find(line, "Y", t3 + 1);
-        const double Y = Safe_CDbl(Between(line, t3 + 1, u - 1));
+        const double Y = FileCDbl(Between(line, t3 + 1, u - 1));
         const qsizetype t4 = Find(line, "\t", u);
         const qsizetype e = Find(line, "xy tolerance", t4 + 1);
-        const double tol = Safe_CDbl(Between(line, t4 + 1, e - 2));
+        const double tol = FileCDbl(Between(line, t4 + 1, e - 2));
         const qsizetype f = Find(line, "Y% tolerance", e + 13);
-        const double tolY = Safe_CDbl(Between(line, e + 13, f - 2));
+        const double tolY = FileCDbl(Between(line, e + 13, f - 2));
 
         const char* corrupt = nullptr;
         if (!(x >= 0.05 && x <= 0.95))

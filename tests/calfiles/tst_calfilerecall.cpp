@@ -18,6 +18,7 @@
 #include "mainwindow/afrmMain.h"
 #include "mainwindow/afrmMain_settings.h"
 #include "platform/MessageSink.h"
+#include "platform/PictureBox.h"
 #include "sim/SimHead.h"
 #include "support/LayoutCheck.h"
 #include "support/TestSupport.h"
@@ -461,12 +462,94 @@ private slots:
         ScriptedMessageSink sink;
         LoadWithFullList();
         gA = {0, 2, 2, 2, 2, 2, 2, 2, 2, 2};
+        gintCalFileNo = 7;
         ClickRow(row);
         RunFor(100);
         QCOMPARE(sink.texts(), QStringList{kSelectRange});
-        QCOMPARE(gintCalFileNo, row);
+        QCOMPARE(gintCalFileNo, 7);   // nothing was recalled
         QCOMPARE(gA[1], 2.0);
         QCOMPARE(sim().commands(), QList<QByteArray>{});
+    }
+
+    // The number in use is the loaded file's: it changes when the file has come, not before.
+    void fileNumberChangesOnlyWithTheFile()
+    {
+        ScriptedMessageSink sink;
+        sim().setUserFile(5, Sample("Panel A"));
+        LoadWithFullList();
+        gintCalFileNo = 3;
+        gstrCalFileName = "Three";
+        sim().setReply("D1", QByteArray());   // the head does not answer
+        ClickRow(5);
+        QTRY_VERIFY(sim().commands().contains("D1"));
+        RunFor(300);
+        QCOMPARE(gintCalFileNo, 3);
+        QCOMPARE(gstrCalFileName, QString("Three"));
+        QVERIFY(!store().contains("Settings/CalFileNo"));
+        ResetLinkState();
+        // Answered, the same click makes file 5 the one in use.
+        head->reset();
+        sim().setUserFile(5, Sample("Panel A"));
+        ClickRow(5);
+        QTRY_COMPARE(gintCalFileNo, 5);
+        QTRY_VERIFY(!gbooWaitingForClmtrReply);
+        QCOMPARE(store().value("Settings/CalFileNo"), QString("5"));
+        QCOMPARE(sink.count(), 0);
+    }
+
+    // The list's click follows the selection moved by the arrow keys too.
+    void arrowKeysRecallTheSelectedFile()
+    {
+        ScriptedMessageSink sink;
+        sim().setUserFile(5, Sample("Panel A"));
+        sim().setUserFile(6, Sample("Panel B"));
+        LoadWithFullList();
+        W().lstMatrixCal->setCurrentRow(4);
+        QCOMPARE(sim().commands(), QList<QByteArray>{});
+        QTest::keyClick(W().lstMatrixCal, Qt::Key_Down);
+        QCOMPARE(W().lstMatrixCal->currentRow(), 5);
+        QTRY_COMPARE(gintCalFileNo, 5);
+        QTRY_VERIFY(!gbooWaitingForClmtrReply);
+        QTest::keyClick(W().lstMatrixCal, Qt::Key_Down);
+        QTRY_COMPARE(gintCalFileNo, 6);
+        QTRY_VERIFY(!gbooWaitingForClmtrReply);
+        QCOMPARE(sim().commands(), (QList<QByteArray>{"D1", QByteArray(1, '\x05'), "D1", QByteArray(1, '\x06')}));
+        // A key that does not move the selection recalls nothing.
+        QTest::keyClick(W().lstMatrixCal, Qt::Key_Shift);
+        RunFor(100);
+        QCOMPARE(sim().commands().size(), 4);
+        // Keys faster than the head: no "D1" while a file is on its way, and the file
+        // selected last is the one in use.
+        for (int n = 7; n <= 9; ++n)
+            sim().setUserFile(n, Sample(QStringLiteral("Panel %1").arg(n)));
+        sim().clearMessages();
+        for (int k = 0; k < 3; ++k)
+            QTest::keyClick(W().lstMatrixCal, Qt::Key_Down);
+        QTRY_COMPARE(gintCalFileNo, 9);
+        QTRY_VERIFY(!gbooWaitingForClmtrReply);
+        const QList<QByteArray> sent = sim().commands();
+        QVERIFY(sent.size() >= 4 && sent.size() % 2 == 0);
+        for (int i = 0; i < sent.size(); i += 2) {
+            QCOMPARE(sent[i], QByteArray("D1"));
+            QCOMPARE(sent[i + 1].size(), 1);
+        }
+        QCOMPARE(sent.last(), QByteArray(1, '\x09'));
+        QCOMPARE(W().txt_Matrix_No->text(), QString("9"));
+        QCOMPARE(sink.count(), 0);
+    }
+
+    // A "D1" answer that comes when the window is gone does not bring it back.
+    void aLateFileAnswerDoesNotReloadAClosedWindow()
+    {
+        ScriptedMessageSink sink;
+        Unload();
+        QVERIFY(!gbooFrmCalFileRecallIsOpen);
+        SendCmdToColorimeterAndSetResponseCascade("D1", 2, 19);
+        QTRY_VERIFY(!gbooWaitingForClmtrReply);
+        RunFor(1000);   // past the window's pause before its name request
+        QVERIFY(!gbooFrmCalFileRecallIsOpen);
+        QCOMPARE(sim().commands(), QList<QByteArray>{"D1"});
+        QCOMPARE(sink.count(), 0);
     }
 
     void fileByteOnlyForHeadFiles()
@@ -784,6 +867,52 @@ private slots:
                                    "The window \"Make Calibration File\" is not available in this version.",
                                    "The window \"Factory Color Calibration\" is not available in this version.",
                                }));
+    }
+
+    void saveAsRedrawsTheChart()
+    {
+        ScriptedMessageSink sink;
+        sim().setSilent(true);
+        frmCalFileRecall& w = W();
+        geGraphMode = 1;
+        MainForm().RedrawCIE_big_or_magnified_graph();
+        PictureImage& chart = MainForm().picCIE->Pic();
+        const QImage drawn = chart.Image().copy();
+        chart.ClearBackground();
+        chart.Cls();
+        QVERIFY(chart.Image() != drawn);
+        w.btnCopyCurrentMatrixToNewMatrix->click();
+        QCOMPARE(chart.Image(), drawn);
+        geGraphMode = 0;
+    }
+
+    // Closing while a file is on its way finishes that exchange; measuring then resumes.
+    void closingWhileAFileIsOnItsWayResumesMeasuring()
+    {
+        ScriptedMessageSink sink;
+        const SimCalFile file = Sample("Panel A");
+        sim().setUserFile(5, file);
+        MainForm().ReRunMeasure();
+        QTRY_VERIFY(sim().commands().count("N5") >= 2);
+        OnNextModal([&](QWidget* shown) {
+            auto* w = qobject_cast<frmCalFileRecall*>(shown);
+            if (!w)
+                return;
+            QTRY_VERIFY_WITH_TIMEOUT(gboo96NamesListed, 5000);
+            w->lstMatrixCal->setCurrentRow(5);
+            w->lstMatrixCal_Click();
+            QTimer::singleShot(0, w, [w] { w->reject(); });   // closed again while it waits
+            w->btnClose2->click();   // at once, "D1" just sent
+        });
+        QTest::mouseClick(MainForm().txtCurrentMainFormCalFileName, Qt::LeftButton);
+        QVERIFY(!gbooFrmCalFileRecallIsOpen);
+        QCOMPARE(gintCalFileNo, 5);
+        sim().clearMessages();
+        QTRY_VERIFY(sim().commands().count("N5") >= 3);
+        QVERIFY(gbooContinuousMeasure);
+        QCOMPARE(sim().commands().count("C"), 0);
+        MainForm().TurnOffMeasurementProcess();
+        QCOMPARE(sink.count(), 0);
     }
 
     // ---- opening from the main window ----

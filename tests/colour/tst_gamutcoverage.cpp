@@ -10,7 +10,9 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPolygonF>
+#include <QRandomGenerator>
 #include <QtTest>
 #include <cmath>
 #include <limits>
@@ -122,6 +124,10 @@ private slots:
     void lineCrossingWithASlopeOfOne();
     void notANumberIsReported();
 
+    void horizontalEdgesAndCornersOnEdges_data();
+    void horizontalEdgesAndCornersOnEdges();
+    void randomTrianglesMatchTheIndependentClipping();
+    void hatchingCoversAPolygonWithAHorizontalEdge();
     void hatchingStaysInsideThePolygon_data();
     void hatchingStaysInsideThePolygon();
     void hatchingDrawsNothing_data();
@@ -229,6 +235,102 @@ void TstGamutCoverage::coverageMatchesAnIndependentArea()
     QCOMPARE(sink.count(), 0);
 }
 
+namespace {
+// Coverage against the independent clipping, both in u', v'.
+double IndependentCoverage(const Tri& ref, const Tri& meas)
+{
+    const Tri refUV = ToUV(ref), measUV = ToUV(meas);
+    const QList<QPointF> overlap = Clip(measUV, refUV);
+    return overlap.size() >= 3 ? Shoelace(overlap) / Shoelace(refUV) : 0.0;
+}
+
+QString Text(const Tri& t)
+{
+    QStringList parts;
+    for (const QPointF& p : t)
+        parts << QString("(%1, %2)").arg(p.x(), 0, 'g', 17).arg(p.y(), 0, 'g', 17);
+    return parts.join(' ');
+}
+} // namespace
+
+// Crossings on an edge of two equal y, and corners lying on the other triangle's edges.
+void TstGamutCoverage::horizontalEdgesAndCornersOnEdges_data()
+{
+    QTest::addColumn<int>("standard");
+    QTest::addColumn<Tri>("measured");
+    QTest::addColumn<double>("coverage");
+    QTest::newRow("EBU, horizontal blue-red edge") << 1 << Tri{{0.55, 0.30}, {0.30, 0.50}, {0.20, 0.30}} << 0.1994;
+    QTest::newRow("Rec 709, horizontal red-green edge")
+        << 3 << Tri{{0.624, 0.366}, {0.335, 0.366}, {0.219, 0.051}} << -1.0;
+    // Green on the reference's red-green edge, halfway.
+    QTest::newRow("EBU, a corner on an edge") << 1 << Tri{{0.70, 0.45}, {0.465, 0.465}, {0.30, 0.20}} << -1.0;
+    // Red on the reference's blue-red edge, a third of the way.
+    QTest::newRow("Rec 709, a corner on an edge")
+        << 4 << Tri{{0.15 + (0.64 - 0.15) * 2 / 3, 0.06 + (0.33 - 0.06) * 2 / 3}, {0.25, 0.45}, {0.10, 0.10}} << -1.0;
+}
+
+void TstGamutCoverage::horizontalEdgesAndCornersOnEdges()
+{
+    QFETCH(int, standard);
+    QFETCH(Tri, measured);
+    QFETCH(double, coverage);
+    ScriptedMessageSink sink;
+    const Tri ref = Reference(standard);
+    const double result = Run(standard, 0, ref, measured);
+    const double expected = IndependentCoverage(ref, measured);
+    QVERIFY2(std::fabs(result - expected) < 1e-6,
+             qPrintable(QString("%1 against %2").arg(result, 0, 'g', 12).arg(expected, 0, 'g', 12)));
+    if (coverage >= 0)
+        QVERIFY2(std::fabs(result - coverage) < 5e-5, qPrintable(QString::number(result, 'g', 12)));
+    QVERIFY(result > 0.01);
+    QCOMPARE(sink.count(), 0);
+}
+
+void TstGamutCoverage::randomTrianglesMatchTheIndependentClipping()
+{
+    ScriptedMessageSink sink;
+    QRandomGenerator random(20261213);
+    auto coordinate = [&random] { return 0.05 + 0.7 * random.generateDouble(); };
+    auto pointOn = [&random](const QPointF& a, const QPointF& b) {
+        const double t = random.bounded(1, 8) / 8.0 + (random.bounded(2) ? 0.0 : random.generateDouble() / 16);
+        return a + (b - a) * t;
+    };
+    int checked = 0;
+    for (int n = 0; n < 3000; ++n) {
+        const long standard = n % 5 == 2 ? 1 : n % 5;
+        Tri ref = n % 3 == 0 ? Tri{{coordinate(), 0.2}, {coordinate(), 0.2}, {coordinate(), coordinate()}}
+                             : Reference(standard);
+        Tri meas{{coordinate(), coordinate()}, {coordinate(), coordinate()}, {coordinate(), coordinate()}};
+        switch (n % 4) {
+        case 0:   // a horizontal edge
+            meas[1].setY(meas[0].y());
+            break;
+        case 1:   // a horizontal edge on the reference's horizontal line or through a corner
+            meas[0].setY(ref[0].y());
+            meas[1].setY(ref[0].y());
+            break;
+        case 2:   // a corner on an edge of the reference
+            meas[random.bounded(3)] = pointOn(ref[n % 3], ref[(n + 1) % 3]);
+            break;
+        default:  // a corner on a corner, another on an edge
+            meas[0] = ref[random.bounded(3)];
+            meas[2] = pointOn(ref[1], ref[2]);
+            break;
+        }
+        auto flat = [](const Tri& t) { return std::fabs(Cross(t[0], t[1], t[2])) < 1e-4; };
+        if (flat(ref) || flat(meas))
+            continue;
+        const double result = Run(standard, 0, ref, meas);
+        const double expected = IndependentCoverage(ref, meas);
+        QVERIFY2(std::fabs(result - expected) < 1e-6,
+                 qPrintable(QString("case %1: %2 against %3; reference %4, measured %5")
+                                .arg(n).arg(result, 0, 'g', 12).arg(expected, 0, 'g', 12).arg(Text(ref), Text(meas))));
+        ++checked;
+    }
+    QVERIFY(checked > 2500);
+    QCOMPARE(sink.count(), 0);
+}
+
 void TstGamutCoverage::referenceTriangles_data()
 {
     QTest::addColumn<int>("standard");
@@ -309,8 +411,9 @@ void TstGamutCoverage::collinearEdgesAppendTheEndsInside()
     XYvalOfIntersection(0.125, 0.125, 0.625, 0.375, 0.375, 0.25, 0.875, 0.5);
     QCOMPARE(GlobalPolygon(), (QList<QPointF>{{0.625, 0.375}, {0.375, 0.25}}));
     ClearTheGlobalPolygon();
-    XYvalOfIntersection(0.2, 0.1, 0.2, 0.5, 0.2, 0.3, 0.2, 0.9);  // both vertical: S1's ends only
-    QCOMPARE(GlobalPolygon(), (QList<QPointF>{{0.2, 0.5}}));
+    // Both vertical: the end of S2 on S1 is a corner of the overlap too.
+    XYvalOfIntersection(0.2, 0.1, 0.2, 0.5, 0.2, 0.3, 0.2, 0.9);
+    QCOMPARE(GlobalPolygon(), (QList<QPointF>{{0.2, 0.5}, {0.2, 0.3}}));
 }
 
 void TstGamutCoverage::angleOfTheZeroVectorIsReported()
@@ -448,6 +551,48 @@ void TstGamutCoverage::hatchingStaysInsideThePolygon()
     const int expected = int(chord / (0.01 * std::sqrt(2.0)));
     QVERIFY2(std::abs(runs - expected) <= 2, qPrintable(QString("%1 lines, %2 expected").arg(runs).arg(expected)));
     QVERIFY(expected > 10);
+    QCOMPARE(sink.count(), 0);
+}
+
+// The Rec 709 case whose overlap has an edge of two equal y: hatched across, as a
+// hatching of the same polygon clipped here by Qt.
+void TstGamutCoverage::hatchingCoversAPolygonWithAHorizontalEdge()
+{
+    ScriptedMessageSink sink;
+    Run(3, 0, Reference(3), {{0.624, 0.366}, {0.335, 0.366}, {0.219, 0.051}});
+    QVERIFY(gintGlobalPolygonCount >= 3);
+    const HatchPicture pic{3};
+
+    QImage reference(pic.image.size(), QImage::Format_RGB32);
+    reference.fill(Qt::white);
+    {
+        QPainter p(&reference);
+        p.setTransform(pic.fit);
+        QPainterPath inside;
+        inside.addPolygon(pic.outline);
+        inside.closeSubpath();
+        p.setClipPath(inside);
+        QPen pen(Qt::black);
+        pen.setCosmetic(true);
+        p.setPen(pen);
+        const double d = 0.01 / std::sqrt(2.0);
+        int s = 1;
+        for (int i = 2; i <= gintGlobalPolygonCount; ++i)
+            if (gdouGlobalPolygonX[i] - gdouGlobalPolygonY[i] > gdouGlobalPolygonX[s] - gdouGlobalPolygonY[s])
+                s = i;
+        for (int k = 1; k < 200; ++k) {
+            const double px = gdouGlobalPolygonX[s] - k * d, py = gdouGlobalPolygonY[s] + k * d;
+            p.drawLine(QPointF(Convert_x_to_PicX(px - 1), Convert_y_to_PicY(py - 1)),
+                       QPointF(Convert_x_to_PicX(px + 1), Convert_y_to_PicY(py + 1)));
+        }
+    }
+    int expected = 0;
+    for (int y = 0; y < reference.height(); ++y)
+        for (int x = 0; x < reference.width(); ++x)
+            expected += qGray(reference.pixel(x, y)) < 64;
+    const int hatched = pic.HatchedPixels();
+    QVERIFY(expected > 1000);
+    QVERIFY2(std::abs(hatched - expected) < expected / 10, qPrintable(QString("%1 of %2").arg(hatched).arg(expected)));
     QCOMPARE(sink.count(), 0);
 }
 

@@ -141,6 +141,38 @@ private slots:
         QCOMPARE(gstrTopFlickerPeakText[1], "5.0%");
         QCOMPARE(glngTopFlickerPeakBin[2], 1L);
     }
+
+    // With the cosine window bin 2 shows bin 3's value: a line in bin 3 is still a line.
+    void aLineInTheThirdBinIsListedWithTheCosineWindow_data()
+    {
+        QTest::addColumn<int>("samples");
+        QTest::addColumn<int>("hz");
+        QTest::newRow("N 32, 16 Hz") << 32 << 16;
+        QTest::newRow("N 64, 8 Hz") << 64 << 8;
+        QTest::newRow("N 128, 4 Hz") << 128 << 4;
+    }
+    void aLineInTheThirdBinIsListedWithTheCosineWindow()
+    {
+        QFETCH(int, samples);
+        QFETCH(int, hz);
+        ScriptedMessageSink sink;
+        const int sampleSize = gintFlickerSampleSize;
+        gintFlickerSampleSize = samples;
+        geFFT_DisplayMode = 0;
+        gbooMaxFlickerPercentMode = true;
+        gdouMaxFlickerValue = 5;
+        gbooFlickerPass = true;
+        sim().setFlickerWaveform(20000, {{double(hz), 0.5}});
+        StreamSettled();
+        gintFlickerSampleSize = sampleSize;
+        QCOMPARE(sink.count(), 0);
+        QCOMPARE(glngTopFlickerPeakBin[1], 3L);
+        QCOMPARE(gintTopFlickerPeakHz[1], hz);
+        QCOMPARE(gstrTopFlickerPeakText[1], QString("50%"));
+        QCOMPARE(glngTopFlickerPeakBin[2], 1L);   // the copy in bin 2 is no line of its own
+        QVERIFY(!gbooFlickerPass);
+        QVERIFY(CountHue(f().picPeakList->Pic().Image(), false) > 0);
+    }
 };
 
 QTEST_MAIN(TestFlickerPeaks)

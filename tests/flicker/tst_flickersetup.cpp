@@ -259,17 +259,17 @@ private slots:
         QCOMPARE(sink.count(), 0);
     }
 
-    // The head's answer to "J8" lands where the stream's frames go: it is dropped there
-    // and the frames that follow are read in step.
-    void hideOffWhileFramesStreamKeepsTheStreamInStep_data()
+    // "J8" sent alone ends the stream (the head stops on any command): nothing waits for
+    // the old exchange, nothing resends "T2", and the input stays empty.
+    void hideOffWhileFramesStreamEndsTheRunCleanly_data()
     {
         QTest::addColumn<int>("rangeButton");
         QTest::addColumn<QList<QByteArray>>("commands");
-        QTest::newRow("auto range") << 0 << QList<QByteArray>{"J8", "T2"};
-        // Switching a locked range off sends "J8" twice: both answers are dropped.
-        QTest::newRow("locked range") << 3 << QList<QByteArray>{"J8", "J8", "T2"};
+        QTest::newRow("auto range") << 0 << QList<QByteArray>{"J8"};
+        // Switching a locked range off sends "J8" twice.
+        QTest::newRow("locked range") << 3 << QList<QByteArray>{"J8", "J8"};
     }
-    void hideOffWhileFramesStreamKeepsTheStreamInStep()
+    void hideOffWhileFramesStreamEndsTheRunCleanly()
     {
         QFETCH(int, rangeButton);
         QFETCH(QList<QByteArray>, commands);
@@ -282,15 +282,16 @@ private slots:
         sim().clearMessages();
         auto d = LoadedDialog();
         d->btnRangeLockShowNo->click();
-        QTRY_VERIFY(sim().commands().contains("J8"));
-        // The head streams again, without a new run: no stop and no parsing failure.
-        QTRY_VERIFY_WITH_TIMEOUT(sim().isStreamingFlicker(), 5000);
-        const int sent = sim().flickerFramesSent();
-        RunFor(800);
-        QVERIFY(sim().flickerFramesSent() >= sent + 4);
-        QVERIFY(gbooFlickerRunning);
+        QTRY_COMPARE(sim().commands(), commands);
+        QVERIFY(!gbooFlickerRunning);
+        QVERIFY(!gbooWaitingForClmtrReply);
+        QVERIFY(!f().tmrAccumCommMsg->isActive());
+        // Past the link's time-out: no resend, no stream, nothing piling up.
+        RunFor(2600);
         QCOMPARE(sim().commands(), commands);
-        QVERIFY(!gstrAccumFlickerMsg[0].contains("J8<"));
+        QVERIFY(!sim().isStreamingFlicker());
+        QVERIFY(gstrAccumCommMsg[0].isEmpty());
+        QVERIFY(sim().autoRange());
         d->close();
         QCOMPARE(sink.count(), 0);
     }

@@ -148,6 +148,55 @@ private slots:
         QCOMPARE(sink.count(), 0);
     }
 
+    // Hold or Measure pressed while a run waits to start (400 ms) cancel that start.
+    void holdOrMeasureBeforeTheRunStartsCancelsIt_data()
+    {
+        QTest::addColumn<bool>("measure");
+        QTest::newRow("hold") << false;
+        QTest::newRow("measure") << true;
+    }
+    void holdOrMeasureBeforeTheRunStartsCancelsIt()
+    {
+        QFETCH(bool, measure);
+        ScriptedMessageSink sink;
+        f().btnFlicker->click();
+        QVERIFY(f().tmrWaitThenRunFFTsubroutine->isActive());
+        (measure ? f().btnMeasure : f().btnHold)->click();
+        QVERIFY(!f().tmrWaitThenRunFFTsubroutine->isActive());
+        RunFor(700);
+        QCOMPARE(CountOf(sim().commands(), "T2"), 0);
+        QVERIFY(!sim().isStreamingFlicker());
+        QVERIFY(!gbooFlickerRunning);
+        if (measure) {
+            // Colour readings go on, one request after the other.
+            QTRY_VERIFY(CountOf(sim().commands(), "N5") >= 3);
+            QVERIFY(gbooContinuousMeasure);
+            QCOMPARE(geResponseCascadeStep, 41L);
+            f().btnHold->click();
+        } else {
+            QCOMPARE(sim().commands().last(), QByteArray("X"));
+            QVERIFY(!gbooWaitingForClmtrReply);
+            QVERIFY(!f().tmrAccumCommMsg->isActive());
+        }
+        QCOMPARE(sink.count(), 0);
+    }
+
+    // A stream that nobody reads any more is stopped, not collected without end.
+    void aStreamNobodyReadsIsStopped()
+    {
+        ScriptedMessageSink sink;
+        f().btnFlicker->click();
+        QTRY_VERIFY(sim().isStreamingFlicker());
+        RunFor(300);
+        gbooFlickerRunning = false;
+        QTRY_VERIFY(!sim().isStreamingFlicker());
+        RunFor(500);
+        QVERIFY(gstrAccumCommMsg[0].size() < SimHead::FlickerFrameLength);
+        QVERIFY(!f().tmrAccumCommMsg->isActive());
+        QCOMPARE(sim().commands().last(), QByteArray("X"));
+        QCOMPARE(sink.count(), 0);
+    }
+
     void aQVHeadHasNoFlicker()
     {
         ScriptedMessageSink sink;

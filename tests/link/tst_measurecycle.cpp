@@ -202,7 +202,8 @@ private slots:
         QTest::newRow("43 short") << 43L << 2 << false << none << QStringList{"Invalid measurement. No action taken."};
         // A learning reading taken: the next one is asked for.
         QTest::newRow("43 one more") << 43L << 16 << true << QList<QByteArray>{"N5"} << quiet;
-        QTest::newRow("44 not streaming") << 44L << 300 << false << none << quiet;
+        // Frames nobody reads: the stream is stopped.
+        QTest::newRow("44 not streaming") << 44L << 300 << false << QList<QByteArray>{"X"} << quiet;
         QTest::newRow("53 sends the second range") << 53L << 1 << false << QList<QByteArray>{"J3"} << quiet;
         QTest::newRow("91 window closed") << 91L << 15 << false << none << quiet;
         QTest::newRow("12 no handler") << 12L << 15 << false << none << quiet;
@@ -265,12 +266,16 @@ private slots:
         QVERIFY(!gbooFlickerRunning);
         QVERIFY(!f().tmrAccumCommMsg->isActive());
 
-        gstrAccumFlickerMsg[0].clear();  // not streaming: only collects on
+        // Not streaming: nobody reads the frames, so the stream is stopped, not collected.
+        gstrAccumFlickerMsg[0].clear();
+        RunFor(100);   // the stops sent above reach the head first
+        sim().clearMessages();
         gstrAccumCommMsg[0] = QByteArray(96, 'f');
         RunAfterGotResponseCascade();
         QVERIFY(gstrAccumFlickerMsg[0].isEmpty());
-        QVERIFY(f().tmrAccumCommMsg->isActive());
-        f().tmrAccumCommMsg->stop();
+        QVERIFY(gstrAccumCommMsg[0].isEmpty());
+        QVERIFY(!f().tmrAccumCommMsg->isActive());
+        QTRY_COMPARE(sim().commands(), QList<QByteArray>{"X"});
     }
 
     void codesWithoutAHandlerLeaveTheLinkIdle_data()
@@ -332,6 +337,26 @@ private slots:
         QCOMPARE(sim().commands().first(), QByteArray("J8"));
         QCOMPARE(CountOf(sim().commands(), "C"), 0);
         QVERIFY(sim().autoRange());
+        f().TurnOffMeasurementProcess();
+        QCOMPARE(sink.count(), 0);
+    }
+
+    // "A" while measuring: the head drops the request it was answering, so the next one
+    // goes out at once instead of after the link's time-out.
+    void autoRangeWhileMeasuringGoesOnMeasuring()
+    {
+        ScriptedMessageSink sink;
+        f().ReRunMeasure();
+        QTRY_VERIFY(CountOf(sim().commands(), "N5") >= 2);
+        sim().clearMessages();
+        f().btnRangeSelect[0]->click();
+        RunFor(300);
+        const QList<QByteArray> sent = sim().commands();
+        QVERIFY(!sent.isEmpty());
+        QCOMPARE(sent.first(), QByteArray("J8"));
+        QVERIFY(CountOf(sent, "N5") >= 2);
+        QCOMPARE(CountOf(sent, "C"), 0);
+        QVERIFY(gbooContinuousMeasure);
         f().TurnOffMeasurementProcess();
         QCOMPARE(sink.count(), 0);
     }

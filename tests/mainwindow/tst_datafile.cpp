@@ -145,7 +145,8 @@ private slots:
         QTest::newRow("further dots") << "/panel.3.xls" << "/panel.3.xls" << "panel";
         QTest::newRow("no dot gets .xls") << "/runs" << "/runs.xls" << "runs";
         QTest::newRow(".txt kept") << "/data.txt" << "/data.txt" << "data";
-        QTest::newRow("dot in the folder only") << "/a.dir/runs" << "/a.dir/runs" << "runs";
+        QTest::newRow("dot in the folder only") << "/a.dir/runs" << "/a.dir/runs.xls" << "runs";
+        QTest::newRow("hidden folder") << "/.local/runs" << "/.local/runs.xls" << "runs";
         QTest::newRow("backslash is a separator") << "/D:\\Runs\\panel.3.xls" << "/D:\\Runs\\panel.3.xls" << "panel";
         QTest::newRow("nothing before the dot") << "/.xls" << "/.xls" << "Olvan";
     }
@@ -155,6 +156,7 @@ private slots:
         QFETCH(QString, written);
         QFETCH(QString, name);
         QDir().mkpath(root->path() + "/a.dir");
+        QDir().mkpath(root->path() + "/.local");
         dialog->queuePath(root->path() + chosen);
         f().mnuSaveMainFormData_Click();
         QCOMPARE(Read(root->path() + written), kHeader + kLine);

@@ -424,6 +424,34 @@ private slots:
         QCOMPARE(f().TextWhiteSpec1->text(), QString("50.00"));
     }
 
+    // The files are written with "."; they read back the same under any locale.
+    void savedSpecReadsBackInEveryLocale_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("de_DE") << "de_DE";
+        QTest::newRow("en_US") << "en_US";
+    }
+    void savedSpecReadsBackInEveryLocale()
+    {
+        QFETCH(QString, locale);
+        QLocale::setDefault(QLocale(locale));
+        const QChar point = QLocale().decimalPoint().at(0);
+        auto typed = [point](QString text) { return text.replace('.', point); };
+        ShowDisplay(2);
+        Type({{1, typed("4.5")}, {2, typed("5.125")}, {3, typed("6.25")}, {4, typed("0.004")}, {5, typed("2.125")},
+              {0, "Dim"}});
+        dialog->queuePath(folder + "/Dim " + locale);
+        f().btnSaveTempWhiteToFile->click();
+        f().btnUseWhiteSpecFromHead->click();
+        f().btnTemporaryWhite->click();
+        dialog->queuePath(folder + "/Dim " + locale + ".txt");
+        f().btnGetTempWhiteFromFile->click();
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        QCOMPARE(sink->texts(), QStringList{});
+        QVERIFY(ReadAll(folder + "/Dim " + locale + ".txt").contains("\t 5.125 Y cd/m2\t .004 xy tolerance\t 2.125 Y%"));
+        CompareSpec({0, 4.5, 5.125, 6.25, 0.004, 2.125}, 1e-13);
+    }
+
     void overwriteOnlyWhenTheUserSaysYes_data()
     {
         QTest::addColumn<int>("answer");

@@ -342,7 +342,7 @@ private slots:
         row("mnuShowCalibrationHeaterControl", "Form Cal Heater and OL462 Control", M, false);
         row("mnuKelvinCalculator", "frmKelvinCalculator", M, false);
         row("mnuSimpleTestPanel", "Test Panel", L, false, "geMeasPanelTestMode", 2);
-        row("mnuPatternWindow", "PC Video2 Pattern Generator", L, false);
+        row("mnuPatternWindow", "FormPatGenControl", L, false);
         row("mnuSinglePointDataLogging", "Single Point Data Logging", L, false);
         // The multi-head window borrows the port: measuring stops with it closed.
         row("mnuMultipleColorimeters", "Multiple Colorimeter and Flickermeter", M, true, "geMultiColorimeterColorChoice", 0, false);
@@ -385,6 +385,13 @@ private slots:
             QVERIFY(item);
             item->trigger();
         }
+        // A modeless window of this version stays open: it is noted and closed here.
+        const bool real = !window.contains(QLatin1Char(' '));   // a class name, not a caption
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (!modal && real && top->objectName() == window && top->isVisible()) {
+                NoteOpening(window, false);
+                top->close();
+            }
         QCOMPARE(openings.size(), 1);
         const Opening& o = openings.first();
         QCOMPARE(o.window, window);
@@ -401,7 +408,7 @@ private slots:
             QCOMPARE(o.multiChoice, -1L);
         QCOMPARE(o.panelMode, global == "geMeasPanelTestMode" ? value : 2L);
         // A window that is not part of this version says so, and nothing else is said.
-        const QStringList expected = window.startsWith("frm") ? QStringList{} : QStringList{NotAvailable(window)};
+        const QStringList expected = real ? QStringList{} : QStringList{NotAvailable(window)};
         QCOMPARE(sink.texts(), expected);
         // Measuring is left stopped by the commands that stop it, and runs on otherwise.
         QCOMPARE(gbooContinuousMeasure, !stops);

@@ -12,8 +12,7 @@
 #include "platform/SettingsStore.h"
 
 #include <QApplication>
-#include <QCloseEvent>
-#include <QKeyEvent>
+
 #include <QTimer>
 #include <cmath>
 
@@ -53,7 +52,7 @@ double LeadingValue(const QString& text)
 }
 } // namespace
 
-FormPatGenControl::FormPatGenControl(QWidget* parent) : QWidget(parent)
+FormPatGenControl::FormPatGenControl(QWidget* parent) : PatGenWindow(parent)
 {
     setupUi(this);
     setFixedSize(size());
@@ -134,7 +133,7 @@ void FormPatGenControl::EnableTimerPatternGenFlop()
 
 void FormPatGenControl::Form_Load()
 {
-    m_loaded = true;
+    MarkLoaded();
     gbooFormPatGenControlIsOpen = true;
     setWindowIcon(MainForm().windowIcon());
     gbooFormPatGenPictureIsOpen = false;
@@ -212,6 +211,9 @@ void FormPatGenControl::btnPicture_Click(int index)
             SetBackColour(btnPicture[size_t(i)], kButtonFace);
         SetBackColour(btnPicture[size_t(index)], kGrayText);
         ClearBothPicturesToBlackLevel();
+        // A new choice of the blinking pattern starts with the rings, whatever phase the last left.
+        if (index == 20)
+            varFlop = false;
         if ((index >= 11 && index <= 14) || index == 21)
             Slider1->setValue(int(glngPatGenRedLevel));
         MaybeCreateBigPictureThenDrawBoth(index);
@@ -331,12 +333,6 @@ void FormPatGenControl::ClearBothPicturesToBlackLevel()
     }
 }
 
-void FormPatGenControl::Form_KeyPress(int key)
-{
-    if (key == 27)
-        FormPatGenPicture::Toggle();
-}
-
 void FormPatGenControl::TimerPatternGenFlop_Timer()
 {
     try {
@@ -361,22 +357,10 @@ void FormPatGenControl::GoAheadWithTheFlopBoxes()
     }
 }
 
-void FormPatGenControl::closeEvent(QCloseEvent* e)
+// Unloaded: the next showing loads a new window, whenever this one is deleted.
+void FormPatGenControl::UnloadOnClose()
 {
-    if (m_loaded) {
-        m_loaded = false;
-        Form_Unload();
-        // Unloaded: the next showing loads a new window, whenever this one is deleted.
-        if (g_instance == this)
-            g_instance = nullptr;
-    }
-    QWidget::closeEvent(e);
-}
-
-void FormPatGenControl::keyPressEvent(QKeyEvent* e)
-{
-    if (e->key() == Qt::Key_Escape)
-        Form_KeyPress(27);
-    else
-        QWidget::keyPressEvent(e);
+    Form_Unload();
+    if (g_instance == this)
+        g_instance = nullptr;
 }

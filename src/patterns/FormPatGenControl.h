@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <array>
 
+#include "patterns/FormPatGenPicture.h"
 #include "patterns/ModPatGenFastDraw.h"
 #include "ui_FormPatGenControl.h"
 
@@ -14,7 +15,7 @@ class QTimer;
 inline bool gbooFormPatGenControlIsOpen = false;
 inline bool gbooFormPatGenPictureIsOpen = false;   // the full PC pattern window
 
-class FormPatGenControl : public QWidget, public Ui::FormPatGenControl {
+class FormPatGenControl : public PatGenWindow, public Ui::FormPatGenControl {
     Q_OBJECT
 public:
     explicit FormPatGenControl(QWidget* parent = nullptr);   // shown through Show only
@@ -51,18 +52,15 @@ public:
     void btnShowLocator_Click();
     void PictureMini_Click();
     void TextSmBoxSize_Change();
-    void Form_KeyPress(int key);
     void TimerPauseThenRedraw_Timer();
     void TimerPatternGenFlop_Timer();
 
 protected:
-    void closeEvent(QCloseEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
+    void UnloadOnClose() override;
 
 private:
     void ShowLocatorIfNotOpen();
     void SetVideoLevelsAndCaption();
     void ClearBothPicturesToBlackLevel();
     void GoAheadWithTheFlopBoxes();
-    bool m_loaded = false;
 };

@@ -5,14 +5,14 @@
 #include "patterns/FormPatGenPicture.h"
 #include "platform/Controls.h"
 
-#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTimer>
 
 namespace {
 FormPatGenLocator* g_instance = nullptr;
 }
 
-FormPatGenLocator::FormPatGenLocator(QWidget* parent) : QWidget(parent)
+FormPatGenLocator::FormPatGenLocator(QWidget* parent) : PatGenWindow(parent)
 {
     setupUi(this);
     TimerWaitThenInitializeMainPicture = Named(new QTimer(this), "TimerWaitThenInitializeMainPicture");
@@ -57,7 +57,7 @@ void FormPatGenLocator::Unload()
 
 void FormPatGenLocator::Form_Load()
 {
-    m_loaded = true;
+    MarkLoaded();
     gbooFormPatGenLocatorIsOpen = true;
     setWindowIcon(MainForm().windowIcon());
     // The line breaks the original wrote as carriage returns.
@@ -82,24 +82,12 @@ void FormPatGenLocator::FormHasBeenClicked()
 
 void FormPatGenLocator::TimerWaitThenInitializeMainPicture_Timer() { TimerWaitThenInitializeMainPicture->stop(); }
 
-void FormPatGenLocator::closeEvent(QCloseEvent* e)
+// Unloaded: the next showing loads a new window, whenever this one is deleted.
+void FormPatGenLocator::UnloadOnClose()
 {
-    if (m_loaded) {
-        m_loaded = false;
-        Form_Unload();
-        // Unloaded: the next showing loads a new window, whenever this one is deleted.
-        if (g_instance == this)
-            g_instance = nullptr;
-    }
-    QWidget::closeEvent(e);
-}
-
-void FormPatGenLocator::keyPressEvent(QKeyEvent* e)
-{
-    if (e->key() == Qt::Key_Escape)
-        FormPatGenPicture::Toggle();
-    else
-        QWidget::keyPressEvent(e);
+    Form_Unload();
+    if (g_instance == this)
+        g_instance = nullptr;
 }
 
 void FormPatGenLocator::mouseReleaseEvent(QMouseEvent* e)

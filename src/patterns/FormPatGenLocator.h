@@ -3,13 +3,14 @@
 // patterns shall appear. A click opens the pattern window there; Esc toggles it.
 #include <QWidget>
 
+#include "patterns/FormPatGenPicture.h"
 #include "ui_FormPatGenLocator.h"
 
 class QTimer;
 
 inline bool gbooFormPatGenLocatorIsOpen = false;
 
-class FormPatGenLocator : public QWidget, public Ui::FormPatGenLocator {
+class FormPatGenLocator : public PatGenWindow, public Ui::FormPatGenLocator {
     Q_OBJECT
 public:
     explicit FormPatGenLocator(QWidget* parent = nullptr);   // shown through Show only
@@ -26,10 +27,6 @@ public:
     void TimerWaitThenInitializeMainPicture_Timer();
 
 protected:
-    void closeEvent(QCloseEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
+    void UnloadOnClose() override;
     void mouseReleaseEvent(QMouseEvent* e) override;
-
-private:
-    bool m_loaded = false;
 };

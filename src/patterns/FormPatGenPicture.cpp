@@ -6,6 +6,7 @@
 #include "platform/Controls.h"
 
 #include <QGuiApplication>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QTimer>
@@ -16,7 +17,7 @@ namespace {
 FormPatGenPicture* g_instance = nullptr;
 }
 
-FormPatGenPicture::FormPatGenPicture(QWidget* parent) : QWidget(parent)
+FormPatGenPicture::FormPatGenPicture(QWidget* parent) : PatGenWindow(parent)
 {
     setupUi(this);
     TimerWaitThenInitializeFormWhenItFirstOpens = Named(new QTimer(this), "TimerWaitThenInitializeFormWhenItFirstOpens");
@@ -77,7 +78,7 @@ void FormPatGenPicture::ShowFrame_SmBoxDataAndControls(bool visible)
 
 void FormPatGenPicture::Form_Load()
 {
-    m_loaded = true;
+    MarkLoaded();
     gbooFormPatGenPictureIsOpen = true;
     setWindowIcon(MainForm().windowIcon());
     // Where the screen choice stands: the display under its centre, the primary one when
@@ -148,24 +149,12 @@ void FormPatGenPicture::Form_Unload()
     gbooFormPatGenPictureIsOpen = false;
 }
 
-void FormPatGenPicture::closeEvent(QCloseEvent* e)
+// Unloaded: the next showing loads a new window, whenever this one is deleted.
+void FormPatGenPicture::UnloadOnClose()
 {
-    if (m_loaded) {
-        m_loaded = false;
-        Form_Unload();
-        // Unloaded: the next showing loads a new window, whenever this one is deleted.
-        if (g_instance == this)
-            g_instance = nullptr;
-    }
-    QWidget::closeEvent(e);
-}
-
-void FormPatGenPicture::keyPressEvent(QKeyEvent* e)
-{
-    if (e->key() == Qt::Key_Escape)
-        Toggle();
-    else
-        QWidget::keyPressEvent(e);
+    Form_Unload();
+    if (g_instance == this)
+        g_instance = nullptr;
 }
 
 void FormPatGenPicture::mouseReleaseEvent(QMouseEvent* e)
@@ -174,4 +163,21 @@ void FormPatGenPicture::mouseReleaseEvent(QMouseEvent* e)
         close();
     else
         QWidget::mouseReleaseEvent(e);
+}
+
+void PatGenWindow::closeEvent(QCloseEvent* e)
+{
+    if (m_loaded) {
+        m_loaded = false;
+        UnloadOnClose();
+    }
+    QWidget::closeEvent(e);
+}
+
+void PatGenWindow::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Escape)
+        FormPatGenPicture::Toggle();
+    else
+        QWidget::keyPressEvent(e);
 }

@@ -12,7 +12,24 @@
 class QLineEdit;
 class QTimer;
 
-class FormPatGenPicture : public QWidget, public Ui::FormPatGenPicture {
+// The three windows of the PC patterns: each unloads once as it closes, whichever way it
+// is closed, and Esc in any of them shows or closes the pattern window.
+class PatGenWindow : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    // Runs once for each load, as the window closes.
+    virtual void UnloadOnClose() = 0;
+    void MarkLoaded() { m_loaded = true; }
+    void closeEvent(QCloseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    bool m_loaded = false;
+};
+
+class FormPatGenPicture : public PatGenWindow, public Ui::FormPatGenPicture {
     Q_OBJECT
 public:
     explicit FormPatGenPicture(QWidget* parent = nullptr);   // shown through Show only
@@ -41,10 +58,6 @@ public:
     void TextSize_Click(int index);
 
 protected:
-    void closeEvent(QCloseEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
+    void UnloadOnClose() override;
     void mouseReleaseEvent(QMouseEvent* e) override;
-
-private:
-    bool m_loaded = false;
 };

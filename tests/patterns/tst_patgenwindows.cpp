@@ -355,9 +355,14 @@ private slots:
         QVERIFY(c().TimerPatternGenFlop->isActive());
         c().TimerPatternGenFlop_Timer();
         QCOMPARE(pic()->TestPatPicture->Image().pixel(ring), qRgb(18, 18, 18));
-        // Another pattern stops it.
+        // Another pattern stops it; chosen again in the dark phase it starts with the rings.
+        c().TimerPatternGenFlop_Timer();
+        QCOMPARE(pic()->TestPatPicture->Image().pixel(ring), qRgb(16, 16, 16));
         c().btnPicture_Click(1);
         QVERIFY(!c().TimerPatternGenFlop->isActive());
+        c().btnPicture_Click(20);
+        QCOMPARE(pic()->TestPatPicture->Image().pixel(ring), qRgb(18, 18, 18));
+        c().btnPicture_Click(1);
         // So does closing the pattern window: the next tick does not re-arm.
         c().btnPicture_Click(20);
         QVERIFY(c().TimerPatternGenFlop->isActive());

@@ -397,6 +397,20 @@ private slots:
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join("\n")));
         pic()->Frame_SmBoxDataAndControls->grab().save(out.filePath("Frame_SmBoxDataAndControls.png"));
     }
+
+    // The program's exit unloads the control window, and with it the other two. (Last: the
+    // main window's unload also closes the head's port.)
+    void programExitUnloadsAll()
+    {
+        ScriptedMessageSink sink;
+        Open();
+        OpenPatternOn(kScreen2, 5);
+        MainForm().Form_Unload();
+        QTRY_VERIFY(!FormPatGenControl::Instance() && !pic() && !loc());
+        QVERIFY(!gbooFormPatGenControlIsOpen && !gbooFormPatGenPictureIsOpen && !gbooFormPatGenLocatorIsOpen);
+        for (const QString& text : sink.texts())
+            QVERIFY2(!text.contains("NOT A PROBLEM"), qPrintable(text));
+    }
 };
 
 int main(int argc, char** argv)

@@ -264,5 +264,8 @@ void PatGenPictureBox::paintEvent(QPaintEvent* e)
 {
     QPainter p(this);
     p.fillRect(e->rect(), QColor::fromRgb(m_back));
-    p.drawImage(QPoint(0, 0), m_image);
+    // The picture is in device pixels: one image pixel to one screen pixel at any scale.
+    QImage shown = m_image;
+    shown.setDevicePixelRatio(devicePixelRatioF());
+    p.drawImage(QPoint(0, 0), shown);
 }

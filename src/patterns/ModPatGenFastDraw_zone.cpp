@@ -113,22 +113,18 @@ void DrawZonePlateFromData(PatGenCanvas& pic, const PatGenLevels& lv)
     });
 }
 
-void DrawPic17(PatGenDraw& d)
+namespace {
+void DrawZonePlate(PatGenDraw& d, int k, const char* routine)
 {
     try {
-        CreateZonePlateDataForThisResolution(QSize(d.pic.W(), d.pic.H()), 60);
+        CreateZonePlateDataForThisResolution(QSize(d.pic.W(), d.pic.H()), k);
         DrawZonePlateFromData(d.pic, d.in.lv);
     } catch (const std::exception&) {
-        ShowText("error in subroutine DrawPic17", vbOKOnly);
+        ShowText(QStringLiteral("error in subroutine ") + routine, vbOKOnly);
     }
 }
+} // namespace
 
-void DrawPic18(PatGenDraw& d)
-{
-    try {
-        CreateZonePlateDataForThisResolution(QSize(d.pic.W(), d.pic.H()), 100);
-        DrawZonePlateFromData(d.pic, d.in.lv);
-    } catch (const std::exception&) {
-        ShowText("error in subroutine DrawPic18", vbOKOnly);
-    }
-}
+void DrawPic17(PatGenDraw& d) { DrawZonePlate(d, 60, "DrawPic17"); }
+
+void DrawPic18(PatGenDraw& d) { DrawZonePlate(d, 100, "DrawPic18"); }

@@ -346,7 +346,7 @@ private slots:
         row("mnuShowCalibrationHeaterControl", "FormCalHeaterControl", M, false);
         row("mnuKelvinCalculator", "frmKelvinCalculator", M, false);
         row("mnuSimpleTestPanel", "Test Panel", L, false, "geMeasPanelTestMode", 2);
-        row("mnuPatternWindow", "PC Video2 Pattern Generator", L, false);
+        row("mnuPatternWindow", "FormPatGenControl", L, false);
         row("mnuSinglePointDataLogging", "frmSinglePointDataLogging", L, false);
         // The multi-head window borrows the port: measuring stops with it closed.
         row("mnuMultipleColorimeters", "Multiple Colorimeter and Flickermeter", M, true, "geMultiColorimeterColorChoice", 0, false);
@@ -391,7 +391,7 @@ private slots:
         }
         // A modeless window of this version stays open: noted, and closed at the end.
         QPointer<QWidget> modeless;
-        if (openings.isEmpty() && window.startsWith("frm")) {
+        if (openings.isEmpty() && IsWindowClass(window)) {
             for (QWidget* top : QApplication::topLevelWidgets()) {
                 if (top->isVisible() && top->objectName() == window) {
                     modeless = top;

@@ -1,0 +1,98 @@
+#include "patterns/FormPatGenLocator.h"
+
+#include "link/FormMyMessageBox.h"
+#include "mainwindow/afrmMain.h"
+#include "patterns/FormPatGenPicture.h"
+#include "platform/Controls.h"
+
+#include <QMouseEvent>
+#include <QTimer>
+
+namespace {
+FormPatGenLocator* g_instance = nullptr;
+}
+
+FormPatGenLocator::FormPatGenLocator(QWidget* parent) : PatGenWindow(parent)
+{
+    setupUi(this);
+    TimerWaitThenInitializeMainPicture = Named(new QTimer(this), "TimerWaitThenInitializeMainPicture");
+    TimerWaitThenInitializeMainPicture->setInterval(50);
+    connect(TimerWaitThenInitializeMainPicture, &QTimer::timeout, this,
+            &FormPatGenLocator::TimerWaitThenInitializeMainPicture_Timer);
+    setFixedSize(size());
+    // A click on either label counts as a click on the window.
+    for (QWidget* label : {static_cast<QWidget*>(LabelPatGenPatternLocatorAdvice1), static_cast<QWidget*>(LabelPatGenPatternLocatorAdvice2)})
+        OnClick(label, [this] { FormHasBeenClicked(); });
+}
+
+FormPatGenLocator::~FormPatGenLocator()
+{
+    if (g_instance == this)
+        g_instance = nullptr;
+}
+
+FormPatGenLocator* FormPatGenLocator::Instance() { return g_instance; }
+
+FormPatGenLocator& FormPatGenLocator::Show(const QWidget* centreOn)
+{
+    if (!g_instance) {
+        g_instance = new FormPatGenLocator;
+        g_instance->setAttribute(Qt::WA_DeleteOnClose);
+        g_instance->Form_Load();
+        if (centreOn) {
+            const QRect c = centreOn->geometry();
+            g_instance->move(c.left() + (c.width() - g_instance->width()) / 2, c.top() + (c.height() - g_instance->height()) / 2);
+        }
+    }
+    g_instance->show();
+    g_instance->raise();
+    return *g_instance;
+}
+
+void FormPatGenLocator::Unload()
+{
+    if (g_instance)
+        g_instance->close();
+}
+
+void FormPatGenLocator::Form_Load()
+{
+    MarkLoaded();
+    gbooFormPatGenLocatorIsOpen = true;
+    setWindowIcon(MainForm().windowIcon());
+    // The line breaks the original wrote as carriage returns.
+    LabelPatGenPatternLocatorAdvice1->setText("Move this Window to the Screen where you wish the test patterns to appear.\n\n");
+    LabelPatGenPatternLocatorAdvice2->setText("Click 'here' or press 'esc' to activate the pattern.\n\nClick again or press 'esc' to deactivate it.");
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, QColor(255, 0, 0));
+    setPalette(p);
+}
+
+void FormPatGenLocator::Form_Unload() { gbooFormPatGenLocatorIsOpen = false; }
+
+void FormPatGenLocator::FormHasBeenClicked()
+{
+    try {
+        FormPatGenPicture::Show();
+    } catch (const std::exception&) {
+        ShowText("error in subroutine FormHasBeenClicked", vbOKOnly);
+    }
+}
+
+void FormPatGenLocator::TimerWaitThenInitializeMainPicture_Timer() { TimerWaitThenInitializeMainPicture->stop(); }
+
+// Unloaded: the next showing loads a new window, whenever this one is deleted.
+void FormPatGenLocator::UnloadOnClose()
+{
+    Form_Unload();
+    if (g_instance == this)
+        g_instance = nullptr;
+}
+
+void FormPatGenLocator::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (rect().contains(e->position().toPoint()))
+        FormHasBeenClicked();
+    QWidget::mouseReleaseEvent(e);
+}

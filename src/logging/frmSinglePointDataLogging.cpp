@@ -76,6 +76,9 @@ frmSinglePointDataLogging::frmSinglePointDataLogging(QWidget* parent) : UnloadOn
     onClick(btnDataLoggingSetupClose, "btnDataLoggingSetupClose_Click", &F::btnDataLoggingSetupClose_Click);
     onClick(btnSetupForEngineering, "btnSetupForEngineering_Click", &F::btnSetupForEngineering_Click);
     onClick(btnSetupForProduction, "btnSetupForProduction_Click", &F::btnSetupForProduction_Click);
+    onClick(btnSetLogFile, "btnSetLogFile_Click", &F::btnSetLogFile_Click);
+    connect(mnuExportDataToExcel, &QAction::triggered, this,
+            Trapped("mnuExportDataToExcel_Click", [this] { mnuExportDataToExcel_Click(); }));
     connect(btnDataLoggingClose, &QPushButton::clicked, this, &QWidget::close);
     const std::array<std::pair<QPushButton*, QByteArray>, 8> ranges{{
         {btnRange1, "J1"}, {btnRange2, "J2"}, {btnRange3, "J3"}, {btnRange4, "J4"}, {btnRange5, "J5"},

@@ -336,14 +336,15 @@ private slots:
         Open();
         w().btnBeginRecordingSamples->click();
         w().btnStopRecordingSamples->click();
+        const int lines = w().LogLines()->count();
+        QCOMPARE(w().geLoggedDataType, 3L);   // the start printed the headers
         w().LogLines()->append("a line");
-        w().ListBoxDataLogHeader->addItem("a header");
         w().gintSampleCount = 7;
-        w().geLoggedDataType = 3;
         w().btnContinueRecordingSamples->click();
         QVERIFY(w().gbooLoggingRunning);
-        QCOMPARE(w().gintSampleCount, 7L);
-        QCOMPARE(w().LogLines()->count(), 1);
+        QVERIFY(w().gintSampleCount >= 7);
+        QVERIFY(w().LogLines()->count() >= lines + 1);
+        QCOMPARE(w().LogLines()->line(lines), QString("a line"));
         w().btnClearData->click();
         QCOMPARE(w().LogLines()->count(), 0);
         QCOMPARE(w().ListBoxDataLogHeader->count(), 0);

@@ -10,6 +10,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/Twips.h"
 
+#include <QHeaderView>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -41,8 +42,17 @@ frmSinglePointDataLogging::frmSinglePointDataLogging(QWidget* parent) : UnloadOn
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                    | Qt::WindowMinimizeButtonHint);
     m_lines = new DataLogList(this);
+    // A one-column table: rows of one height cost nothing to lay out, however many.
     ListBoxDataLog->setModel(m_lines);
-    ListBoxDataLog->setUniformItemSizes(true);
+    ListBoxDataLog->horizontalHeader()->hide();
+    ListBoxDataLog->horizontalHeader()->setStretchLastSection(true);
+    ListBoxDataLog->verticalHeader()->hide();
+    ListBoxDataLog->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    ListBoxDataLog->verticalHeader()->setDefaultSectionSize(ListBoxDataLog->fontMetrics().height() + 2);
+    ListBoxDataLog->setShowGrid(false);
+    ListBoxDataLog->setWordWrap(false);
+    ListBoxDataLog->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ListBoxDataLog->setSelectionMode(QAbstractItemView::SingleSelection);
     ListBoxDataLog->setEditTriggers(QAbstractItemView::NoEditTriggers);
     for (const auto& [text, seconds] : kLogTimes)
         ComboDataLoggingTime->addItem(text);

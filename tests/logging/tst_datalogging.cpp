@@ -314,6 +314,7 @@ private slots:
         QCOMPARE(ReadAll(colourFolder() + "/MyData"), expected);
         QCOMPARE(ReadAll(dailyFile(colourFolder())), expected);
         QCOMPARE(w().TextSaveDataToFileMsgBox->text(), "Data Logged to Daily file, and to file '" + colourFolder() + "/MyData'");
+        w().grab().save(QDir::tempPath() + "/datalog_lines.png");
     }
 
     // --- flicker ---

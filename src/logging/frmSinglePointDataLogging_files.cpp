@@ -80,24 +80,20 @@ void frmSinglePointDataLogging::AppendLineToBothTabDelimitedFiles(const QString&
             gbooNewHeaderForDailyFile || gbooNewHeaderForUserFile ? TellMe_xyY_orFlicker_DataHeader() : QString();
 
         // Each file is tried on its own: one that cannot be written keeps nothing from the other.
-        if (!FileOrDirExists(daily))
-            CreateNewFileAndHeaderOfThis_xyY_or_flickerTextExcelFile(daily);
-        if (AppendLines(daily, gbooNewHeaderForDailyFile ? header : QString(), line))
-            gbooNewHeaderForDailyFile = false;
-        else
-            ShowText("The Daily Log File is not available.\rIt may already be open.\rPlease select the program that has "
-                     "it open, close it, and try saving the file again.",
-                     vbOKOnly);
-
-        if (!FileOrDirExists(path))
-            CreateNewFileAndHeaderOfThis_xyY_or_flickerTextExcelFile(path);
-        if (AppendLines(path, gbooNewHeaderForUserFile ? header : QString(), line))
-            gbooNewHeaderForUserFile = false;
-        else
-            ShowText("The Log File is not available.\rIt may already be open.\rPlease select the program that has it "
-                     "open, close it, and try saving the file again.\rOr, if the filename is corrupted, it may be "
-                     "necessary to 'Set Log Filename' in engineering setup.",
-                     vbOKOnly);
+        auto append = [&](const QString& file, bool& headerDue, const QString& failure) {
+            if (!FileOrDirExists(file))
+                CreateNewFileAndHeaderOfThis_xyY_or_flickerTextExcelFile(file);
+            if (AppendLines(file, headerDue ? header : QString(), line))
+                headerDue = false;
+            else
+                ShowText(failure, vbOKOnly);
+        };
+        const QString closeIt = "It may already be open.\rPlease select the program that has it open, close it, and try "
+                                "saving the file again.";
+        append(daily, gbooNewHeaderForDailyFile, "The Daily Log File is not available.\r" + closeIt);
+        append(path, gbooNewHeaderForUserFile,
+               "The Log File is not available.\r" + closeIt
+                   + "\rOr, if the filename is corrupted, it may be necessary to 'Set Log Filename' in engineering setup.");
     } catch (...) {
         ShowText("error in sub AppendDataToBothTabDelimitedFiles", vbOKOnly);
     }

@@ -10,6 +10,7 @@
 #include "link/modWhiteSpec.h"
 #include "mainwindow/afrmMain.h"
 #include "mainwindow/afrmMain_reading.h"
+#include "mainwindow/afrmMain_settings.h"
 #include "platform/Clock.h"
 
 #include <QLocale>
@@ -23,6 +24,10 @@ QString TimeText(const QDateTime& t) { return t.time().toString(QStringLiteral("
 
 // Frequency of a peak's bin in Hz.
 double BinFrequency(long bin) { return double(bin - 1) * 256.0 / double(gintFlickerSampleSize); }
+
+// Percent flicker of a peak as the flicker view shows it: the peak value is the bin's
+// ratio to the mean, made percent with the view's amplitude factor.
+double PercentOfPeak(double value) { return 200.0 * gintFlickerAmplitudeFactor * value; }
 
 // A single-precision number as text, no longer than it needs.
 QString SingleText(double v) { return QLocale().toString(float(v), 'g', 7); }
@@ -346,7 +351,7 @@ bool frmSinglePointDataLogging::FlickerStep()
             }
             const double shortened = QString::number(BinFrequency(glngTopFlickerPeakBin[i]), 'f', 1).toDouble();
             line += SingleText(shortened) + "Hz" + TAB;
-            line += geLoggedDataType == 1 ? Regional(gdouTopFlickerPeak[i] * 200, 2) + "%"
+            line += geLoggedDataType == 1 ? Regional(PercentOfPeak(gdouTopFlickerPeak[i]), 2) + "%"
                                           : Regional(gdouTopFlickerPeak[i], 2) + " dB";
             line += TAB;
         }
@@ -360,7 +365,7 @@ bool frmSinglePointDataLogging::FlickerStep()
     QString unit;
     if (geFFT_DisplayMode == 0) {
         unit = "% ";
-        v = std::max(0.0, v * 200);
+        v = std::max(0.0, PercentOfPeak(v));
     } else {
         unit = geFFT_DisplayMode == 1 ? "dB" : "signal";
     }

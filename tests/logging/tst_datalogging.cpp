@@ -329,7 +329,7 @@ private slots:
         QTest::addColumn<QString>("peaks");
         QTest::addColumn<QString>("title");
         QTest::newRow("percent 16 Hz") << 0L << 256 << 17L << 0.0163 << "freq\tpercent\tfreq\tpercent\tfreq\tpercent\tSN#"
-                                       << "16Hz\t3.26%\tx Hz\tdim\tx Hz\tdim\t" << "Flicker percent Data";
+                                       << "16Hz\t6.52%\tx Hz\tdim\tx Hz\tdim\t" << "Flicker percent Data";
         QTest::newRow("dB 12.5 Hz") << 1L << 512 << 26L << -20.5 << "freq\t   dB\tfreq\t   dB\tfreq\t   dB\tSN#"
                                     << "12.5Hz\t-20.50 dB\tx Hz\tdim\tx Hz\tdim\t" << "Flicker dB Data";
         QTest::newRow("signal as dB") << 2L << 256 << 33L << -3.0 << "freq\t   dB\tfreq\t   dB\tfreq\t   dB\tSN#"
@@ -361,7 +361,7 @@ private slots:
         QCOMPARE(w().TextPeakRangeSaturation->text(), QString("100%"));
         QCOMPARE(w().TextHistoricalRangeSaturation->text(), QString("100%"));
         const QString unit = mode == 0 ? "% " : mode == 1 ? "dB" : "signal";
-        const QString value = Regional(mode == 0 ? peak * 200 : peak, 2);
+        const QString value = Regional(mode == 0 ? peak * 400 : peak, 2);   // percent: 200 x A (2) x the peak
         const QString freq = QLocale().toString(float((bin - 1) * 256.0 / sampleSize), 'g', 7);
         QCOMPARE(rows[3], "Min" + T + freq + "Hz" + T + value + unit + T + "3/20/17" + T + T + "10:11:12");
         QCOMPARE(rows[4], "Max" + T + freq + "Hz" + T + value + unit + T + "3/20/17" + T + T + "10:11:12");
@@ -379,11 +379,11 @@ private slots:
         FlickerFrame(17, -0.01);   // a negative percent counts as 0
         LogOne();
         QCOMPARE(w().gdouLogMin[0], 0.0);
-        QVERIFY(std::fabs(w().gdouLogMax[0] - 3.26) < 1e-9);
+        QVERIFY(std::fabs(w().gdouLogMax[0] - 6.52) < 1e-9);
         const QStringList rows = HeaderRows();
         QCOMPARE(rows[3], "Min\t16Hz\t0.00% \t3/20/17\t\t10:13:00");
-        QCOMPARE(rows[4], "Max\t16Hz\t3.26% \t3/20/17\t\t10:11:12");
-        QCOMPARE(rows[5], "Ave\t\t2.17");
+        QCOMPARE(rows[4], "Max\t16Hz\t6.52% \t3/20/17\t\t10:11:12");
+        QCOMPARE(rows[5], "Ave\t\t4.35");
     }
 
     void integratedFlicker_data()
@@ -446,7 +446,7 @@ private slots:
         QVERIFY(w().tmrSinglePointDataLoggingTimer->isActive());
         const QString flickerFolder = root() + "/Data Log Flicker";
         for (const QString& file : {flickerFolder + "/MyData", dailyFile(flickerFolder)})
-            QVERIFY2(ReadAll(file).endsWith("3/20/17\t10:30:00\tPass\t16Hz\t3.26%\tx Hz\tdim\tx Hz\tdim\t  \r\n"),
+            QVERIFY2(ReadAll(file).endsWith("3/20/17\t10:30:00\tPass\t16Hz\t6.52%\tx Hz\tdim\tx Hz\tdim\t  \r\n"),
                      qPrintable(file));
     }
 
@@ -534,7 +534,6 @@ private slots:
         w().btnSetLogFile->click();
         QCOMPARE(w().gUserDefaultColorExportFile, root() + "/logs/Run.txt");
         // An existing stored file is proposed as it is.
-        QFile(root() + "/logs/Run.txt").open(QIODevice::WriteOnly);
         QDir().mkpath(root() + "/logs");
         QFile touch(root() + "/logs/Run.txt");
         QVERIFY(touch.open(QIODevice::WriteOnly));
@@ -614,6 +613,42 @@ private slots:
         w().btnBeginRecordingSamples->click();
         QTRY_VERIFY(w().LogLines()->count() >= 5);
         QCOMPARE(w().TextNumberOfSamples->text(), QString::number(w().gintSampleCount));
+    }
+
+    // Flicker from the head's stream: 20 % at 50 Hz and 5 % at 30 Hz.
+    void flickerFromTheHead()
+    {
+        head->resetForFlicker();
+        gbooFFTcosineOn = true;
+        gbooFlickerSmoothingOn = false;
+        geFlickerTestSignal = 0;
+        geFFT_DisplayMode = 0;
+        sim().setFlickerWaveform(20000, {{50, 0.20}, {30, 0.05}});
+        f().btnFlicker->click();
+        QTRY_VERIFY(sim().isStreamingFlicker());
+        QTRY_VERIFY_WITH_TIMEOUT(sim().flickerFramesSent() >= 11, 5000);
+        f().btnHold->click();
+        QTRY_VERIFY(!sim().isStreamingFlicker());
+        RunFor(200);
+        QVERIFY(gbooFFT_WindowShowing);
+        w().TextSN_ForLog->setText("F1");
+        LogOne();
+        const QStringList lines = Lines(w().LogLines());
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines[0], "  Date      \tTime    \tP/NP   \tfreq\tpercent\tfreq\tpercent\tfreq\tpercent\tSN#");
+        const QStringList fields = lines[1].split(T);
+        QCOMPARE(fields.size(), 10);
+        QCOMPARE(fields[3], QString("50Hz"));
+        QCOMPARE(fields[5], QString("30Hz"));
+        QVERIFY2(std::fabs(QLocale().toDouble(fields[4].chopped(1)) - 20) < 0.1 && fields[4].endsWith('%'), qPrintable(fields[4]));
+        QVERIFY2(std::fabs(QLocale().toDouble(fields[6].chopped(1)) - 5) < 0.1, qPrintable(fields[6]));
+        QCOMPARE(fields[7], QString("x Hz"));
+        QCOMPARE(fields[8], QString("dim"));
+        QCOMPARE(fields[9], QString("  F1"));
+        QCOMPARE(HeaderRows()[2], "Flicker percent Data" + T);
+        QVERIFY(ReadAll(dailyFile(root() + "/Data Log Flicker")).endsWith((lines[1] + "\r\n").toUtf8()));
+        f().TurnOffMeasurementProcess();
+        QTRY_VERIFY(!sim().isStreamingFlicker());
     }
 };
 

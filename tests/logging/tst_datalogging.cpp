@@ -574,6 +574,30 @@ private slots:
         QCOMPARE(ReadAll(colourFolder() + "/MyData"), before + (w().LogLines()->last() + "\r\n").toUtf8());
     }
 
+    void clearDuringARunStartsANewHeader()
+    {
+        w().btnBeginRecordingSamples->click();
+        LogOne();
+        QCOMPARE(w().LogLines()->count(), 3);
+        w().btnClearData->click();
+        QCOMPARE(w().LogLines()->count(), 0);
+        QCOMPARE(w().ListBoxDataLogHeader->count(), 0);
+        LogOne();
+        QCOMPARE(w().LogLines()->count(), 2);
+        QVERIFY(w().LogLines()->line(0).startsWith("  Date      "));
+        QCOMPARE(w().gintSampleCount, 1L);
+        QCOMPARE(HeaderRows()[6], "Pass: " + T + "1" + T + "NoPass" + T + "0");
+    }
+
+    void enterInTheSerialNumberLogsALine()
+    {
+        w().TextSN_ForLog->setText("K-77");
+        QTest::keyClick(w().TextSN_ForLog, Qt::Key_Return);
+        QCOMPARE(w().LogLines()->count(), 2);
+        QVERIFY(w().LogLines()->line(1).endsWith(T + "K-77"));
+        QCOMPARE(w().TextSN_ForLog->selectedText(), QString("K-77"));   // typing replaces it
+    }
+
     // --- single readings during a run ---
 
     void singleReadingDuringAFiveSecondRun()

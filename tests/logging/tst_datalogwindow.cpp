@@ -410,6 +410,36 @@ private slots:
         QVERIFY(!frmSinglePointDataLogging::Instance()->isHidden());   // Enter did not close it
     }
 
+    void aHiddenWindowAsksForNoFocus()
+    {
+        Open();
+        w().btnClearData->setFocus();
+        QCOMPARE(w().focusWidget(), static_cast<QWidget*>(w().btnClearData));
+        w().hide();
+        w().TextSN_ForLog->setText("AB12");
+        w().SetFocusOnAndSelectSN_Text();
+        QCOMPARE(w().focusWidget(), static_cast<QWidget*>(w().btnClearData));
+        QCOMPARE(w().TextSN_ForLog->selectedText(), QString("AB12"));
+        w().show();
+        w().SetFocusOnAndSelectSN_Text();
+        QCOMPARE(w().focusWidget(), static_cast<QWidget*>(w().TextSN_ForLog));
+    }
+
+    void setupFrameOpensFromTheMenuAndThePauseBox()
+    {
+        Open();
+        w().mnuDataLoggingSetup->trigger();
+        QVERIFY(!w().FrameDataLoggingSetup->isHidden());
+        const QRect frame = w().FrameDataLoggingSetup->geometry();
+        QVERIFY(qAbs(frame.center().x() - w().rect().center().x()) <= 1);
+        QVERIFY(qAbs(frame.center().y() - w().rect().center().y()) <= 1);
+        w().btnDataLoggingSetupClose->click();
+        QVERIFY(w().FrameDataLoggingSetup->isHidden());
+        QTest::mouseClick(w().TextPauseBetweenSamples, Qt::LeftButton);
+        QVERIFY(!w().FrameDataLoggingSetup->isHidden());
+        QCOMPARE(w().focusWidget(), static_cast<QWidget*>(w().TextSN_ForLog));
+    }
+
     // --- range buttons ---
 
     void rangeButtons_data()

@@ -186,7 +186,10 @@ void frmSinglePointDataLogging::Form_Unload()
 {
     m_loaded = false;
     tmrSinglePointDataLoggingTimer->stop();
-    RequestRangeChangeCmd("J8");
+    // Back to automatic ranging; with no head on the port (the program closing) there is
+    // nothing to tell.
+    if (MainForm().Is_USB_gSN_Valid_or_Comm_Port_Open())
+        RequestRangeChangeCmd("J8");
     SaveSetting(kSection, "geShow_xyY_xy_or_Y_only", QString::number(geShow_xyY_xy_or_Y_only));
     SaveSetting(kSection, "gintLoggingFrequencyIndex", QString::number(gintLoggingFrequencyIndex));
     SaveSetting(kSection, "geLoggingSetupAccess", QString::number(geLoggingSetupAccess));

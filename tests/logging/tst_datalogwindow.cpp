@@ -227,6 +227,18 @@ private slots:
         QCOMPARE(head->settings().writes.size(), 7);
     }
 
+    void closingWithTheHeadGoneSaysNothing()
+    {
+        Open();
+        f().TurnOffMeasurementProcess();
+        f().If_MSCommColormtr1_IsOpenThenCloseIt();
+        w().close();
+        QVERIFY(!gbooFrmSinglePointDataLoggingIsOpen);
+        RunFor(400);
+        QVERIFY2(sink->texts().isEmpty(), qPrintable(sink->texts().join("\n")));
+        QVERIFY(!f().tmrWaitThenRunRangeChangeCmd->isActive());
+    }
+
     // --- runs ---
 
     void sampleLimit_data()

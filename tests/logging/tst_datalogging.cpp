@@ -366,6 +366,26 @@ private slots:
         QCOMPARE(rows[3], "Min" + T + freq + "Hz" + T + value + unit + T + "3/20/17" + T + T + "10:11:12");
         QCOMPARE(rows[4], "Max" + T + freq + "Hz" + T + value + unit + T + "3/20/17" + T + T + "10:11:12");
         QCOMPARE(rows[5], "Ave" + T + T + value);
+        const QByteArray file = ("Model: \tQ-10   \tSN: \t A0001234\tCalFile: \tPanel A             \tRolloff: \t"
+                                 + TellMeCurrentFFT_Rolloff_Type() + "\t\r\n" + title + "\t\r\n"
+                                 + Lines(w().LogLines()).join("\r\n") + "\r\n").toUtf8();
+        QCOMPARE(ReadAll(root() + "/Data Log Flicker/MyData"), file);
+        QCOMPARE(ReadAll(dailyFile(root() + "/Data Log Flicker")), file);
+    }
+
+    void chosenFileBeforeAnyLineIsTheColourFile()
+    {
+        FlickerFrame(17, 0.0163);
+        w().btnClearData->click();
+        dialog->queuePath(root() + "/chosen");
+        w().btnSetLogFile->click();
+        QCOMPARE(dialog->asked().last().proposedPath, root() + "/Data Log Flicker/MyData.xls");
+        QCOMPARE(w().gUserDefaultColorExportFile, root() + "/chosen.xls");
+        QCOMPARE(w().gUserDefaultFlickerExportFile, root() + "/Data Log Flicker/MyData");
+        LogOne();   // now flicker is in the list
+        dialog->queuePath(root() + "/flicker.xls");
+        w().btnSetLogFile->click();
+        QCOMPARE(w().gUserDefaultFlickerExportFile, root() + "/flicker.xls");
     }
 
     void flickerStatistics()

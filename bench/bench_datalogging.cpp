@@ -43,8 +43,9 @@ void Report(const char* name, std::vector<double>& us)
     double sum = 0;
     for (double u : us)
         sum += u;
-    std::printf("%s: %zu steps, mean %.1f us, 99%% %.1f us, worst %.1f us\n", name, us.size(), sum / double(us.size()),
-                us[us.size() * 99 / 100], us.back());
+    const auto over = us.end() - std::upper_bound(us.begin(), us.end(), 500.0);
+    std::printf("%s: %zu steps, mean %.1f us, 99%% %.1f us, 99.9%% %.1f us, worst %.1f us, over 0.5 ms: %td\n", name,
+                us.size(), sum / double(us.size()), us[us.size() * 99 / 100], us[us.size() * 999 / 1000], us.back(), over);
 }
 
 void Choose(QComboBox* combo, const char* text)
@@ -107,7 +108,7 @@ int main(int argc, char** argv)
     Choose(w->ComboDataLoggingFrequency, "1 Sec");
     w->btnContinueRecordingSamples->click();
     std::vector<double> flicker;
-    long rssAt1h = 0;
+    long rssAt1h = 0, rssAtFullList = 0;
     for (long tick = 1; w->gbooLoggingRunning; ++tick) {
         clock = clock.addSecs(1);
         SetFixedClock(clock);
@@ -117,13 +118,16 @@ int main(int argc, char** argv)
         flicker.push_back(double(t.nsecsElapsed()) / 1000.0);
         if (tick == 3600)
             rssAt1h = RssKb();
+        if (tick == frmSinglePointDataLogging::kListCapacity)
+            rssAtFullList = RssKb();
         if (tick % 1000 == 0)
             QCoreApplication::processEvents();
     }
     const long rssAt24h = RssKb();
     Report("flicker, 1 Sec, 24 h", flicker);
-    std::printf("flicker lines %ld, list %d, memory at 1 h %ld kB, at 24 h %ld kB (growth %ld kB)\n", w->gintSampleCount,
-                w->LogLines()->count(), rssAt1h, rssAt24h, rssAt24h - rssAt1h);
+    std::printf("flicker lines %ld, list %d, memory at 1 h %ld kB, with the list full %ld kB, at 24 h %ld kB (growth "
+                "%ld kB)\n",
+                w->gintSampleCount, w->LogLines()->count(), rssAt1h, rssAtFullList, rssAt24h, rssAt24h - rssAt1h);
     for (const QString& m : sink.texts())
         std::printf("message: %s\n", qPrintable(m));
     w->close();

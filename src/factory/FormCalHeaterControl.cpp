@@ -1,15 +1,17 @@
 #include "factory/FormCalHeaterControl.h"
 
-#include "link/FormMyMessageBox.h"
+#include "factory/FormCalHeaterControl_text.h"
 #include "platform/PictureBox.h"
 #include "platform/SerialPort.h"
 #include "platform/SettingsStore.h"
 #include "platform/TimeSeam.h"
 
 #include <QRadioButton>
-#include <QRegularExpression>
 #include <cmath>
 #include <stdexcept>
+
+using heater_window::LeadingNumber;
+using heater_window::Trap;
 
 namespace {
 
@@ -21,18 +23,7 @@ constexpr double kCoastZone = kBand / 2;
 constexpr int kRelayPolls = 10;        // outside the band: direction on the tenth poll
 constexpr long kMostGoalSegments = 100000;
 const char* const kHeaterPortKey = "MSCommColormtrHeaterControlPortNo";
-
-// Runs a procedure's body; a failure shows the report and ends only that procedure.
-void Trap(const QString& report, const std::function<void()>& body) { TrapFailures(report, body)(); }
-
-// A typed number: leading blanks skipped, read up to the first character that is not
-// part of a number; none gives 0.
-double LeadingValue(const QString& text)
-{
-    static const QRegularExpression number(QStringLiteral("^\\s*[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?"));
-    const QRegularExpressionMatch m = number.match(text);
-    return m.hasMatch() ? m.captured(0).trimmed().toDouble() : 0.0;
-}
+const char* const kOL462PortKey = "MSComm_OL462CommPortNo";
 
 long RoundEven(double v) { return long(std::nearbyint(v)); }
 
@@ -67,6 +58,8 @@ FormCalHeaterControl::FormCalHeaterControl(QWidget* parent) : UnloadOnCloseDialo
     }
     connect(btnTryHeaterComm, &QPushButton::clicked, this,
             Trapped("btnTryHeaterComm_Click", [this] { btnTryHeaterComm_Click(); }));
+    ConnectLightSource();
+    ConnectEditor();
     connect(btnBeginSinusoidalThermalTest, &QPushButton::clicked, this,
             Trapped("btnBeginSinusoidalThermalTest_Click", [this] { btnBeginSinusoidalThermalTest_Click(); }));
     connect(btnStopSinusoidalThermalTest, &QPushButton::clicked, this,
@@ -89,6 +82,11 @@ void FormCalHeaterControl::Form_Load()
     TimerCalHeater->stop();
     tmrQ_HeaterAccumCommMsg->stop();
     TextCommQHeatControllerNo->setText(GetSetting("Settings", kHeaterPortKey, "6"));
+    booOL462ReplyReceived = true;
+    TimerAccumulateOL463MsgComm->stop();
+    TimerPauseAndAskForDataAgain->stop();
+    btnToggleLamp->setStyleSheet(QStringLiteral("background-color: red;"));
+    TextSelectOl462Comm->setText(GetSetting("Settings", kOL462PortKey, "5"));
 }
 
 void FormCalHeaterControl::Form_Unload()
@@ -101,6 +99,12 @@ void FormCalHeaterControl::Form_Unload()
     booTh2ControlRunning = false;
     TimerCalHeater->stop();
     tmrQ_HeaterAccumCommMsg->stop();
+    TimerAccumulateOL463MsgComm->stop();
+    TimerPauseAndAskForDataAgain->stop();
+    if (MSComm_OL462->portOpen()) {
+        SaveSetting("Settings", kOL462PortKey, QString::number(MSComm_OL462->commPort()));
+        MSComm_OL462->setPortOpen(false);
+    }
     if (MSCommColormtrHeaterControl->portOpen()) {
         SaveSetting("Settings", kHeaterPortKey, QString::number(MSCommColormtrHeaterControl->commPort()));
         MSCommColormtrHeaterControl->setPortOpen(false);
@@ -111,7 +115,7 @@ void FormCalHeaterControl::Form_Unload()
 
 void FormCalHeaterControl::btnTryHeaterComm_Click()
 {
-    const long n = RoundEven(LeadingValue(TextCommQHeatControllerNo->text()));
+    const long n = RoundEven(LeadingNumber(TextCommQHeatControllerNo->text()));
     SerialPort* port = MSCommColormtrHeaterControl;
     if (port->portOpen())
         port->setPortOpen(false);
@@ -367,8 +371,8 @@ void FormCalHeaterControl::btnStopSinusoidalThermalTest_Click() { StopTh2Control
 void FormCalHeaterControl::BeginTh2ControlledCycle()
 {
     Trap("error in sub BeginTh2ControlledCycle", [this] {
-        const long th2Max = RoundEven(LeadingValue(Text_th2_max->text()));
-        const long th2Min = RoundEven(LeadingValue(Text_th2_min->text()));
+        const long th2Max = RoundEven(LeadingNumber(Text_th2_max->text()));
+        const long th2Min = RoundEven(LeadingNumber(Text_th2_min->text()));
         // A target the sensor cannot read is never reached: the element would stay on.
         if (!booSteppedThermalTestRunning && (th2Max < 1 || th2Max > 254 || th2Min < 1 || th2Min > 254)) {
             ShowText("th2 max and min must be 1 to 254.", vbOKOnly);
@@ -376,10 +380,10 @@ void FormCalHeaterControl::BeginTh2ControlledCycle()
         }
         lngTh2Max = th2Max;
         lngTh2Min = th2Min;
-        douTestLengthSec = LeadingValue(TextThermalTestHours->text()) * 60 * 60;
+        douTestLengthSec = LeadingNumber(TextThermalTestHours->text()) * 60 * 60;
         TextTestLengthInSec->setText(QString::number(douTestLengthSec, 'g', 15));
-        douLogIntervalSec = LeadingValue(TextSinusoidalTestLog_th2IntervalSeconds->text());
-        douNumberOfCycles = LeadingValue(TextNumberOfCycles->text());
+        douLogIntervalSec = LeadingNumber(TextSinusoidalTestLog_th2IntervalSeconds->text());
+        douNumberOfCycles = LeadingNumber(TextNumberOfCycles->text());
         DrawTestGoalGraph();
         booResetAve_th2 = true;
         booTh2ControlRunning = true;

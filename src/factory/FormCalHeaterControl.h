@@ -1,7 +1,8 @@
 #pragma once
 // The calibration heater window: the heater controller board on its own serial port
 // (relays by hand, th1 and th2 read once a second), the control that steers the smoothed
-// th2 toward a target, and the sinusoidal thermal cycle with its goal graph.
+// th2 toward a target, the sinusoidal thermal cycle with its goal graph, the OL462/OL465
+// light source on a port of its own, and the editor of stepped thermal programs.
 #include "platform/ModalWindow.h"
 #include "ui_FormCalHeaterControl.h"
 
@@ -83,11 +84,92 @@ public:
     static QString TellMeDegF_String_From_th2(double th2);
     static double TellMe_th2_FromDegF(double degF);
 
+    // The OL462/OL465 light source.
+    SerialPort* MSComm_OL462 = nullptr;
+    SeamTimer* TimerAccumulateOL463MsgComm = nullptr;   // 50 ms: collects its reply
+    SeamTimer* TimerPauseAndAskForDataAgain = nullptr;  // 200 ms: the pause after a NAK
+    QByteArray strOL462Reply;
+    long lngOL462ExpectedLen = 0;
+    long lngOL462TimeoutSec = 0;
+    double douOL462WaitSec = 0;
+    long lngOL462Ticks = 0;      // accumulation ticks since the send: the wait is counted in them
+    long lngOL462NextStep = 0;   // 1 handshake reply, 2 data reply
+    QByteArray strLastOL462Cmd;
+    bool booOL462ReplyReceived = true;
+    bool booOL462LampOn = false, booOL462ShutterOpen = false;
+    bool booOL462ApertureSteady = false, booOL462ApertureSteadyBefore = false;
+    bool booOL462Ramping = false, booOL462RampingBefore = false;
+    double douOL462fL = 0, douOL462fLBefore = 0;
+    bool booSkipNextProgramStep = false;
+    bool booContinueN5AfterOL462Status = false, booContinueM6AfterOL462Status = false;
+    // Data requests sent in a row because the echoed letter did not match.
+    int intOL462EchoRetries = 0;
+
+    void btnSelectOL462Comm_Click();
+    void btn_l_Click();
+    void btn_Set_fL_target_Click();
+    void btnSetDegK_Click();
+    void btnToggleLamp_Click();
+    void btnToggleShutter_Click();
+    void btnOL465_cmd_a_Click();
+    void btnOL465_DisableAperture_Acmd_Click();
+    void TimerAccumulateOL463MsgComm_Timer();
+    void TimerPauseAndAskForDataAgain_Timer();
+    void SendOL462Command(const QByteArray& cmd);
+    void SendOL462Message(const QByteArray& msg, long expectedLen, long timeoutSec, long nextStep);
+    void SendOL462Ack();
+    void AskOL462ForData();
+    void ShowReading3Response();
+    void ParseStatusByte(const QByteArray& data);
+    void RecordOL462fL();
+    void AskOL462Status();
+    void ToggleOL462Lamp();
+    void ToggleOL462Shutter();
+    void RunOL462ReplyStep();
+    static long TellMeCheckSum(const QByteArray& s);
+    static QString TellMeAsciValuesInString(const QByteArray& s);
+    static QString ExtractFromFirstToSecondSpace(const QString& s);
+    static QString ExtractFromFirstToFourthSpace(const QString& s);
+    // "L " and the value with two decimals and a signed exponent of two digits or more.
+    static QByteArray Set_fL_Command(double fL);
+
+    // The thermal program editor and its files.
+    bool booInsertNextCmd = false;
+    void btnShowSteppedThermalTestCreateEditor_Click();
+    void btnCloseThermalTestEditor_Click();
+    void AddItemToListThermalTestControl(const QString& line);
+    static long TellMeSecondsInThisWaitString(const QString& line);
+    void btnInsertMode_Click();
+    void btnEraseAll_Click();
+    void btnEraseSelected_Click();
+    void btnEraseLast_Click();
+    void btnAddComment_Click();
+    void btnSetDegF_Click();
+    void btnWaitHours_Click();
+    void btnOL462_Set_fL_WaitFreezeWait_Click();
+    void btnSaveThermalTestToFile_Click();
+    void btnGetTermalTestFile_Click();
+    // The program lines of a file as the classic sequential input reads them: fields end
+    // at a comma or a line end, leading blanks dropped, quotes taken off; the first empty
+    // field ends the program, 10001 fields at most.
+    static QStringList ReadThermalTestProgramFields(const QByteArray& file);
+    static QString ThermalTestFolder();
+
+    // Later parts of the stepped programs.
+    void RunNextThermalTestStep();
+    void AverageN5_ReadingInto_LogOlvanRoutineA_MaybeTakeAnotherReading();
+    void Parse_M5_Cnts__Average_To_LogRoutineA_ThermalTestGlobals__MaybeGetAnother_M5_Reading();
+
 protected:
     void UnloadOnClose() override { Form_Unload(); }
 
 private:
     void ControlStep();
+    void ConnectLightSource();
+    void ConnectEditor();
+    void SetInsertMode(bool on);
+    // A hand-sent light-source command during a program: only with more than 3 s left in a wait.
+    bool HandCommandAllowedDuringProgram();
     void RetryHeaterOff();
     void HeaterReadingNotValid();
 };

@@ -35,7 +35,7 @@ void SimLightSource::reset()
     m_nextRaw.reset();
     m_nextEcho.reset();
     m_echoAlways.reset();
-    m_nakCommand = m_nakData = m_drop = false;
+    m_nakCommand = m_nakData = m_drop = m_silent = false;
     m_delayMs = 0;
     m_splitFirst = -1;
     dropPendingOutput();
@@ -188,7 +188,7 @@ void SimLightSource::dataRequest()
 
 void SimLightSource::reply(const QByteArray& bytes, bool data)
 {
-    if (m_drop) {
+    if (m_drop || m_silent) {
         m_drop = false;
         return;
     }

@@ -40,6 +40,8 @@ public:
     void nakNextCommand() { m_nakCommand = true; }
     void nakNextDataRequest() { m_nakData = true; }
     void dropNextReply() { m_drop = true; }
+    // Logs what arrives but answers nothing.
+    void setSilent(bool on) { m_silent = on; }
     void setReplyDelayMs(int ms) { m_delayMs = ms; }
     // The next reply (or the next data reply) goes out in two pieces, the second the gap later.
     void splitNextReply(int firstPieceLength, int gapMs, bool dataReplyOnly = false);
@@ -80,7 +82,7 @@ private:
     qint64 m_rampStartMs = 0;
     std::optional<QByteArray> m_nextData, m_nextRaw;
     std::optional<char> m_nextEcho, m_echoAlways;
-    bool m_nakCommand = false, m_nakData = false, m_drop = false;
+    bool m_nakCommand = false, m_nakData = false, m_drop = false, m_silent = false;
     int m_delayMs = 0;
     int m_splitFirst = -1, m_splitGapMs = 0;
     bool m_splitDataOnly = false;

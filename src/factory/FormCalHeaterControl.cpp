@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 using heater_window::LeadingNumber;
+using heater_window::RoundToLong;
 using heater_window::Trap;
 
 namespace {
@@ -24,8 +25,6 @@ constexpr int kRelayPolls = 10;        // outside the band: direction on the ten
 constexpr long kMostGoalSegments = 100000;
 const char* const kHeaterPortKey = "MSCommColormtrHeaterControlPortNo";
 const char* const kOL462PortKey = "MSComm_OL462CommPortNo";
-
-long RoundEven(double v) { return long(std::nearbyint(v)); }
 
 QString TwoDecimals(double v) { return QString::number(v, 'f', 2); }
 
@@ -115,7 +114,7 @@ void FormCalHeaterControl::Form_Unload()
 
 void FormCalHeaterControl::btnTryHeaterComm_Click()
 {
-    const long n = RoundEven(LeadingNumber(TextCommQHeatControllerNo->text()));
+    const long n = RoundToLong(LeadingNumber(TextCommQHeatControllerNo->text()));
     SerialPort* port = MSCommColormtrHeaterControl;
     if (port->portOpen())
         port->setPortOpen(false);
@@ -371,8 +370,8 @@ void FormCalHeaterControl::btnStopSinusoidalThermalTest_Click() { StopTh2Control
 void FormCalHeaterControl::BeginTh2ControlledCycle()
 {
     Trap("error in sub BeginTh2ControlledCycle", [this] {
-        const long th2Max = RoundEven(LeadingNumber(Text_th2_max->text()));
-        const long th2Min = RoundEven(LeadingNumber(Text_th2_min->text()));
+        const long th2Max = RoundToLong(LeadingNumber(Text_th2_max->text()));
+        const long th2Min = RoundToLong(LeadingNumber(Text_th2_min->text()));
         // A target the sensor cannot read is never reached: the element would stay on.
         if (!booSteppedThermalTestRunning && (th2Max < 1 || th2Max > 254 || th2Min < 1 || th2Min > 254)) {
             ShowText("th2 max and min must be 1 to 254.", vbOKOnly);
@@ -402,10 +401,10 @@ void FormCalHeaterControl::DrawTestGoalGraph()
         pic.Cls();
         pic.FillColor = 0;
         pic.DrawWidth = 1;
-        lngGraphX0 = RoundEven(W / 10);
-        lngGraphXLen = RoundEven(W * 0.8);
-        lngGraphY0 = RoundEven(H * 7 / 8);
-        lngGraphYLen = RoundEven(H * 0.75);
+        lngGraphX0 = RoundToLong(W / 10);
+        lngGraphXLen = RoundToLong(W * 0.8);
+        lngGraphY0 = RoundToLong(H * 7 / 8);
+        lngGraphYLen = RoundToLong(H * 0.75);
         pic.Line(lngGraphX0, lngGraphY0, lngGraphX0, lngGraphY0 - lngGraphYLen);
         pic.Line(lngGraphX0, lngGraphY0, lngGraphX0 + lngGraphXLen, lngGraphY0);
         if (booSteppedThermalTestRunning)
@@ -449,11 +448,11 @@ void FormCalHeaterControl::MarkTimeElapsedOnGraphPlotCurrent_th2()
         PictureImage& pic = PictureThermalTest->Pic();
         const double H = pic.ScaleHeight();
         // Without a length the time has no place on the axis: the plot stays at its start.
-        const long x = douTestLengthSec > 0 ? RoundEven(lngElapsedSec / douTestLengthSec * lngGraphXLen + lngGraphX0)
+        const long x = douTestLengthSec > 0 ? RoundToLong(lngElapsedSec / douTestLengthSec * lngGraphXLen + lngGraphX0)
                                             : lngGraphX0;
-        pic.Line(x, lngGraphY0, x, lngGraphY0 + RoundEven(lngGraphYLen / 20.0));
+        pic.Line(x, lngGraphY0, x, lngGraphY0 + RoundToLong(lngGraphYLen / 20.0));
         if (booMarkLogRoutineOnGraph) {
-            pic.Line(x, 0, x, lngGraphY0 + RoundEven(lngGraphYLen / 5.0));
+            pic.Line(x, 0, x, lngGraphY0 + RoundToLong(lngGraphYLen / 5.0));
             booMarkLogRoutineOnGraph = false;
         }
         double span = double(lngTh2Max - lngTh2Min);

@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 using heater_window::LeadingNumber;
+using heater_window::RoundToLong;
 using heater_window::Trap;
 
 namespace {
@@ -60,7 +61,7 @@ void FormCalHeaterControl::btnSelectOL462Comm_Click()
     SerialPort* port = MSComm_OL462;
     if (port->portOpen())
         port->setPortOpen(false);
-    const long n = long(std::nearbyint(LeadingNumber(TextSelectOl462Comm->text())));
+    const long n = RoundToLong(LeadingNumber(TextSelectOl462Comm->text()));
     if (n < 0 || n > 255 || !port->setCommPort(int(n)))
         throw std::runtime_error("no such port");
     port->setPortOpen(true);

@@ -15,6 +15,7 @@
 #include <stdexcept>
 
 using heater_window::LeadingNumber;
+using heater_window::RoundToLong;
 using heater_window::Trap;
 
 namespace {
@@ -195,7 +196,7 @@ long FormCalHeaterControl::TellMeSecondsInThisWaitString(const QString& line)
             n *= 60;
         else if (after.contains(QLatin1String("hrs")) || after.contains(QLatin1String("hour")))
             n *= 3600;
-        seconds = long(std::nearbyint(n));
+        seconds = RoundToLong(n);
     });
     return seconds;
 }

@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 #include <QString>
+#include <cmath>
+#include <stdexcept>
 #include <functional>
 
 namespace heater_window {
@@ -18,6 +20,16 @@ inline double LeadingNumber(const QString& text)
     static const QRegularExpression number(QStringLiteral("^\\s*[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?"));
     const QRegularExpressionMatch m = number.match(text);
     return m.hasMatch() ? m.captured(0).trimmed().toDouble() : 0.0;
+}
+
+// A number rounded to a whole one, halves to even; one beyond the 32-bit range is a fault
+// of the procedure, as the original's overflow was.
+inline long RoundToLong(double v)
+{
+    const double r = std::nearbyint(v);
+    if (!(r >= -2147483648.0 && r <= 2147483647.0))
+        throw std::overflow_error("overflow");
+    return long(r);
 }
 
 } // namespace heater_window

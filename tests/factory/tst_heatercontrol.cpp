@@ -542,6 +542,7 @@ private slots:
         QTest::newRow("max 255") << "255" << "50";
         QTest::newRow("min 0") << "200" << "0";
         QTest::newRow("not a number") << "x" << "50";
+        QTest::newRow("beyond any count") << "1e300" << "50";
     }
     void unreachableTargetsAreRefused()
     {
@@ -551,7 +552,8 @@ private slots:
         w->Text_th2_max->setText(th2max);
         w->Text_th2_min->setText(th2min);
         w->btnBeginSinusoidalThermalTest->click();
-        QCOMPARE(sink->texts(), QStringList{"th2 max and min must be 1 to 254."});
+        QCOMPARE(sink->texts(), QStringList{th2max == "1e300" ? "error in sub BeginTh2ControlledCycle"
+                                                               : "th2 max and min must be 1 to 254."});
         QVERIFY(!w->booTh2ControlRunning);
         TimeSeam::Advance(3000);
         QVERIFY(board->commands().isEmpty());

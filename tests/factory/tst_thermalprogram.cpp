@@ -200,12 +200,16 @@ private slots:
         QTest::newRow("Log B") << "Log Olvan Routine B" << 0L;
         QTest::newRow("other") << "OL462 Status?" << 0L;
         QTest::newRow("not a number") << "Wait: x sec" << 0L;
+        QTest::newRow("beyond any clock") << "Wait: 9e99 hrs" << 0L;
     }
     void seconds()
     {
         QFETCH(QString, line);
         QFETCH(long, seconds);
         QCOMPARE(FormCalHeaterControl::TellMeSecondsInThisWaitString(line), seconds);
+        QCOMPARE(sink->texts(), QByteArray(QTest::currentDataTag()) == "beyond any clock"
+                                    ? QStringList{"error in TellMeSecondsInThisWaitString"}
+                                    : QStringList{});
     }
 
     void editorOverTheSinusoidalPanel()

@@ -59,6 +59,7 @@ FormCalHeaterControl::FormCalHeaterControl(QWidget* parent) : UnloadOnCloseDialo
             Trapped("btnTryHeaterComm_Click", [this] { btnTryHeaterComm_Click(); }));
     ConnectLightSource();
     ConnectEditor();
+    ConnectRunner();
     connect(btnBeginSinusoidalThermalTest, &QPushButton::clicked, this,
             Trapped("btnBeginSinusoidalThermalTest_Click", [this] { btnBeginSinusoidalThermalTest_Click(); }));
     connect(btnStopSinusoidalThermalTest, &QPushButton::clicked, this,
@@ -85,14 +86,21 @@ void FormCalHeaterControl::Form_Load()
     TimerAccumulateOL463MsgComm->stop();
     TimerPauseAndAskForDataAgain->stop();
     btnToggleLamp->setStyleSheet(QStringLiteral("background-color: red;"));
+    booSteppedThermalTestRunning = false;
+    TimerThermalTestSecondClick->stop();
     TextSelectOl462Comm->setText(GetSetting("Settings", kOL462PortKey, "5"));
 }
 
 void FormCalHeaterControl::Form_Unload()
 {
+    // A program running when the window closes ends as "End" ends it.
+    if (booSteppedThermalTestRunning)
+        btnEndSteppedThermalTest_Click();
+    TimerThermalTestSecondClick->stop();
     // The element is never left powered by a closed window: "A1" goes out first.
     if (MSCommColormtrHeaterControl->portOpen()) {
-        EndControlAndSwitchHeaterOff();
+        if (intHeaterOffTries == 0)
+            EndControlAndSwitchHeaterOff();
         TimeSeam::WaitUntil([this] { return intHeaterOffTries == 0; }, 4000);
     }
     booTh2ControlRunning = false;

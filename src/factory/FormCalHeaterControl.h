@@ -155,8 +155,27 @@ public:
     static QStringList ReadThermalTestProgramFields(const QByteArray& file);
     static QString ThermalTestFolder();
 
-    // Later parts of the stepped programs.
+    // The stepped program runner.
+    SeamTimer* TimerThermalTestSecondClick = nullptr;  // 1000 ms: a wait's countdown
+    long lngThermalTestLineIndex = -1;
+    QString strThermalTestCurrentLine;
+    long lngWaitSecondsLeft = 0;
+    double douOL462fLTarget = 0;
+    void btnRunSteppedThermalTest_Click();
+    void btnEndSteppedThermalTest_Click();
+    void TimerThermalTestSecondClick_Timer();
     void RunNextThermalTestStep();
+    void RunOL462Command();
+    void OL462ThermalTest_Set_fL();
+    void OL462ThermalTest_FreezeAperture();
+    void StartThermalTestWait();
+    void RunLogOlvanRoutineLine();
+    void LogOlvanRoutineA();
+    void LogOlvanRoutineB();
+    void Update_degF_targetAndVerifyThermalControlIsRunning();
+    void EnableOrDisableManualControls(bool enable);
+
+    // Log Routine A's continuations after the light source's luminance.
     void AverageN5_ReadingInto_LogOlvanRoutineA_MaybeTakeAnotherReading();
     void Parse_M5_Cnts__Average_To_LogRoutineA_ThermalTestGlobals__MaybeGetAnother_M5_Reading();
 
@@ -167,6 +186,7 @@ private:
     void ControlStep();
     void ConnectLightSource();
     void ConnectEditor();
+    void ConnectRunner();
     void SetInsertMode(bool on);
     // A hand-sent light-source command during a program: only with more than 3 s left in a wait.
     bool HandCommandAllowedDuringProgram();

@@ -292,7 +292,5 @@ void FormCalHeaterControl::btnGetTermalTestFile_Click()
     });
 }
 
-// Carried out by the program runner.
-void FormCalHeaterControl::RunNextThermalTestStep() {}
 void FormCalHeaterControl::AverageN5_ReadingInto_LogOlvanRoutineA_MaybeTakeAnotherReading() {}
 void FormCalHeaterControl::Parse_M5_Cnts__Average_To_LogRoutineA_ThermalTestGlobals__MaybeGetAnother_M5_Reading() {}

@@ -76,6 +76,7 @@ void FormCalHeaterControl::Form_Load()
 {
     MarkLoaded();
     g_instance = this;
+    gbooFormCalHeaterControlIsOpen = true;
     booTh2ControlRunning = false;
     booHeaterWaitingForReply = false;
     intHeaterOffTries = 0;
@@ -116,8 +117,10 @@ void FormCalHeaterControl::Form_Unload()
         SaveSetting("Settings", kHeaterPortKey, QString::number(MSCommColormtrHeaterControl->commPort()));
         MSCommColormtrHeaterControl->setPortOpen(false);
     }
-    if (g_instance == this)
+    if (g_instance == this) {
         g_instance = nullptr;
+        gbooFormCalHeaterControlIsOpen = false;
+    }
 }
 
 void FormCalHeaterControl::btnTryHeaterComm_Click()

@@ -7,11 +7,26 @@
 #include "ui_FormCalHeaterControl.h"
 
 #include <QByteArray>
+#include <QStringList>
+#include <array>
 #include <map>
 
 class SerialPort;
 class SeamTimer;
 class QRadioButton;
+
+// Set while the window is loaded: the head's replies of its Log Routine A are dropped otherwise.
+inline bool gbooFormCalHeaterControlIsOpen = false;
+// The X, Y and Z ranges (1..6) of a head status byte, as Log Routine A decodes them.
+inline long glngRedRange = 1, glngGreenRange = 1, glngBlueRange = 1;
+
+// Log Routine A's head replies, steps 60 to 65 of the reply dispatcher.
+void HeaterWindowStep60();
+void HeaterWindowStep61();
+void HeaterWindowStep62();
+void HeaterWindowStep63();
+void HeaterWindowStep64();
+void HeaterWindowStep65();
 
 class FormCalHeaterControl : public UnloadOnCloseDialog, public Ui::FormCalHeaterControl {
     Q_OBJECT
@@ -174,6 +189,44 @@ public:
     void LogOlvanRoutineB();
     void Update_degF_targetAndVerifyThermalControlIsRunning();
     void EnableOrDisableManualControls(bool enable);
+
+    // Log Routine A: the head under test read with the light source into a CSV log.
+    QString strUUTModel, strUUTSN;
+    long lngThermalGain1 = 0, lngThermalGain2 = 0, lngThermalGain3 = 0;
+    std::array<double, 20> douBlackCounts{};       // 1..19
+    std::array<double, 19> douBlackThermCoeffs{};  // 1..18
+    double douReadingCount = 0;
+    double douAveX = 0, douAveY = 0, douAveZ = 0;
+    double douN5FirstStatusByte = 0;
+    bool booN5RangeChanged = false;
+    long lngN5ErrByte = 48;
+    // Red hi, red lo, green hi, green lo, blue hi, blue lo, thermal count, th1, th2.
+    std::array<double, 9> douM6Ave{};
+    long lngM6FirstStatusByte = 0;
+    bool booM6RangeChanged = false;
+    long lngM6ErrByte = 48;
+    std::array<double, 11> douN5Y{};
+    std::array<double, 11> douOL462nit{};
+    std::array<QString, 21> strOL462Condition{};
+    void GotSNStringForLogOlvanRoutineA_NowParseIt();
+    void GotQColorMatrix_LoadToGlobals();
+    void ParseAndStoreBlackMatrix_For_LogOlvanRoutineA();
+    void ParseAndStoreBlackCoeff_For_LogOlvanRoutineA();
+    void GetOL465statusThenAverageN5_ReadingInto_LogOlvanRoutineA_MaybeTakeAnotherReading();
+    void GetOL465statusThenAverageM5_ReadingInto_LogOlvanRoutineA_MaybeTakeAnotherReading();
+    void BeginReading_N5_LogOlvanRoutineA();
+    void BeginReading_M5_LogOlvanRoutineA();
+    // False when the command was not sent (the chain ends there).
+    bool SendMatrixCommand(const QByteArray& cmd, int replyLen, int timeoutSec, long step);
+    void Parse_Q_Clmtr_M5_MeasCountsToGlobals();
+    static void Parse_Q_Clmtr_RangesToGlobals(long statusByte);
+    void RecordOL462Condition(int i);
+    QString TellMeOL462BeforeAfterCode() const;
+    void LogRoutineA_Done_SoWriteToFile();
+    // The log of the head the program started with: its start-up serial names the file.
+    static QString LogRoutineAFilePath();
+    QStringList LogRoutineAHeaderLines() const;
+    QString LogRoutineADataLine() const;
 
     // Log Routine A's continuations after the light source's luminance.
     void AverageN5_ReadingInto_LogOlvanRoutineA_MaybeTakeAnotherReading();

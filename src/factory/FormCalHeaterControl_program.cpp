@@ -292,5 +292,3 @@ void FormCalHeaterControl::btnGetTermalTestFile_Click()
     });
 }
 
-void FormCalHeaterControl::AverageN5_ReadingInto_LogOlvanRoutineA_MaybeTakeAnotherReading() {}
-void FormCalHeaterControl::Parse_M5_Cnts__Average_To_LogRoutineA_ThermalTestGlobals__MaybeGetAnother_M5_Reading() {}

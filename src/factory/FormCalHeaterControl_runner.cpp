@@ -217,10 +217,6 @@ void FormCalHeaterControl::RunLogOlvanRoutineLine()
         LogOlvanRoutineB();
 }
 
-// The head's readings of Log Routine A are not part of this version: the program stalls
-// at such a line, as it does at any line it cannot carry out, until "End".
-void FormCalHeaterControl::LogOlvanRoutineA() {}
-
 void FormCalHeaterControl::LogOlvanRoutineB() { RunNextThermalTestStep(); }
 
 void FormCalHeaterControl::Update_degF_targetAndVerifyThermalControlIsRunning()

@@ -3,6 +3,7 @@
 // "Wait: 2 hrs", "Log Olvan Routine A". The heater and light source run on the virtual
 // clock, the head's link on the wall clock. Prints the wall time to "Test is Done" (goal:
 // under 30 s) and the resident memory at each line, which should stay flat.
+#include "BenchSupport.h"
 #include "factory/FormCalHeaterControl.h"
 #include "link/modCommCode.h"
 #include "mainwindow/afrmMain.h"
@@ -22,27 +23,6 @@
 #include <cstdio>
 
 namespace {
-long ResidentKb()
-{
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return -1;
-}
-
-class MemoryStore : public SettingsBackend {
-public:
-    bool contains(const QString& section, const QString& key) override { return values.contains(section + "/" + key); }
-    QString get(const QString& section, const QString& key) override { return values.value(section + "/" + key); }
-    void save(const QString& section, const QString& key, const QString& value) override
-    {
-        values[section + "/" + key] = value;
-    }
-    QHash<QString, QString> values;
-};
 
 QByteArray Word(int v) { return QByteArray(1, char(v >> 8)) + char(v & 0xFF); }
 } // namespace
@@ -54,7 +34,7 @@ int main(int argc, char** argv)
     QTemporaryDir root;
     qputenv("OLVAN_DATA_ROOT", root.path().toUtf8());
     QApplication app(argc, argv);
-    MemoryStore store;
+    InMemorySettings store;
     SetSettingsBackend(&store);
     ScriptedMessageSink sink;
     TimeSeam::UseVirtualClock(true);

@@ -2,10 +2,9 @@
 // port, tick by tick, with NAKs, the pause before the data is asked again, the time-out,
 // and the data reply's handling: the status decoded, the luminance read, the echo checked.
 #include "support/FuzzHead.h"
+#include "support/FuzzHeaterWindow.h"
 
 #include "factory/FormCalHeaterControl.h"
-#include "platform/SerialPort.h"
-#include "platform/SettingsStore.h"
 #include "platform/TimeSeam.h"
 #include "sim/SimLightSource.h"
 
@@ -16,39 +15,14 @@ constexpr int kMaxTicks = 72;
 const char* const kLastCommands[] = {"l", "L", "B", "S", "T", "a", "A", ""};
 const char* const kSecondsLeft[] = {"10   (0.0028 hrs)", "2", "x"};
 
-struct Rig {
-    SimLightSource* source = nullptr;
-    FormCalHeaterControl* window = nullptr;
-};
-
-Rig& TheRig()
-{
-    static Rig rig = [] {
-        Rig r;
-        TimeSeam::UseVirtualClock(true);
-        r.source = new SimLightSource;
-        r.source->start();
-        r.window = new FormCalHeaterControl;
-        r.window->Form_Load();
-        return r;
-    }();
-    return rig;
-}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::Input in(data, size);
     fuzz::StartCase(false);
-    Rig& rig = TheRig();
-    FormCalHeaterControl& w = *rig.window;
-    SaveSetting("Ports", "Comm5", rig.source->devicePath());
-    if (!w.MSComm_OL462->portOpen()) {
-        w.TextSelectOl462Comm->setText("5");
-        w.btnSelectOL462Comm_Click();
-    }
-    rig.source->reset();
-    rig.source->setSilent(true);  // every byte the program gets comes from the input
+    FormCalHeaterControl& w = fuzz::HeaterWindow();
+    SimLightSource& source = fuzz::SilentLightSource();  // every byte the program gets comes from the input
     w.booOL462ReplyReceived = true;
     w.strLastOL462Cmd = in.pick(kLastCommands);
     w.booSteppedThermalTestRunning = in.flag();
@@ -66,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int tick = 0; tick < kMaxTicks; ++tick) {
         const int length = in.byte();
         if (length > 0) {
-            rig.source->sendAt(TimeSeam::NowMs(), in.bytes(size_t(length)));
+            source.sendAt(TimeSeam::NowMs(), in.bytes(size_t(length)));
             TimeSeam::Settle();
         }
         if (w.TimerPauseAndAskForDataAgain->isActive() && in.flag())

@@ -2,6 +2,7 @@
 // to 63, "N5" and "M6" readings averaged through the light source's continuations, for any
 // reply and any point of the series, then the log line built from what was read.
 #include "support/FuzzHead.h"
+#include "support/FuzzHeaterWindow.h"
 
 #include "factory/FormCalHeaterControl.h"
 #include "link/modCommCode.h"
@@ -14,11 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::Input in(data, size);
     fuzz::StartCase(in.flag());
-    static FormCalHeaterControl* w = [] {
-        auto* window = new FormCalHeaterControl;
-        window->Form_Load();
-        return window;
-    }();
+    FormCalHeaterControl* w = &fuzz::HeaterWindow();
     gbooFormCalHeaterControlIsOpen = true;
     w->booSteppedThermalTestRunning = false;
     w->douReadingCount = in.choice(12) - 1;   // -1 .. 10

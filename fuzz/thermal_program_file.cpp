@@ -1,6 +1,7 @@
 // A thermal program file: any bytes read field by field as the program does, loaded into
 // the editor's list (in insert mode or not) and every line's seconds counted.
 #include "support/FuzzHead.h"
+#include "support/FuzzHeaterWindow.h"
 
 #include "factory/FormCalHeaterControl.h"
 
@@ -10,11 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::Input in(data, size);
     fuzz::StartCase(false);
-    static FormCalHeaterControl* w = [] {
-        auto* window = new FormCalHeaterControl;
-        window->Form_Load();
-        return window;
-    }();
+    FormCalHeaterControl* w = &fuzz::HeaterWindow();
     w->ListThermalTestControl->clear();
     w->booInsertNextCmd = in.flag();
     const QStringList lines = FormCalHeaterControl::ReadThermalTestProgramFields(in.rest());

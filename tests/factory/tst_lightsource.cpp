@@ -6,6 +6,7 @@
 #include "platform/MessageSink.h"
 #include "platform/SerialPort.h"
 #include "platform/TimeSeam.h"
+#include "factory/ClockedInstruments.h"
 #include "sim/SimLightSource.h"
 #include "support/TestSupport.h"
 
@@ -29,41 +30,27 @@ QStringList Lines(const QListWidget* list)
 
 class TestLightSource : public QObject {
     Q_OBJECT
+    ClockedInstruments* rig = nullptr;
     MemorySettings* settings = nullptr;
     SimLightSource* source = nullptr;
     std::unique_ptr<ScriptedMessageSink> sink;
     std::unique_ptr<FormCalHeaterControl> w;
 
-    void OpenPort(const QString& n = "5")
-    {
-        w->TextSelectOl462Comm->setText(n);
-        w->btnSelectOL462Comm->click();
-    }
+    void OpenPort(const QString& n = "5") { OpenLightSourcePort(*w, n); }
     void Ticks(int n) { TimeSeam::Advance(50LL * n); }
 
 private slots:
     void initTestCase()
     {
-        UseTemporaryEnvironment();
-        TimeSeam::UseVirtualClock(true);
-        settings = new MemorySettings;
-        source = new SimLightSource;
-        QVERIFY2(source->start(), qPrintable(source->errorString()));
+        rig = new ClockedInstruments;
+        settings = &rig->settings;
+        source = &rig->source;
     }
-    void cleanupTestCase()
-    {
-        delete source;
-        delete settings;
-        TimeSeam::UseVirtualClock(false);
-    }
+    void cleanupTestCase() { delete rig; }
     void init()
     {
-        if (!source->isRunning())
-            QVERIFY(source->start());
-        source->reset();
+        rig->reset();
         source->setFL(100);
-        settings->values.clear();
-        settings->values["Ports/Comm5"] = source->devicePath();
         settings->values["Ports/Comm7"] = "/nonexistent/tty-ol462";
         sink = std::make_unique<ScriptedMessageSink>();
         w = std::make_unique<FormCalHeaterControl>();

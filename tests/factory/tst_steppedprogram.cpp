@@ -6,6 +6,7 @@
 #include "platform/MessageSink.h"
 #include "platform/SerialPort.h"
 #include "platform/TimeSeam.h"
+#include "factory/ClockedInstruments.h"
 #include "sim/SimHeaterBoard.h"
 #include "sim/SimLightSource.h"
 #include "support/TestSupport.h"
@@ -28,7 +29,7 @@ QList<QByteArray> Only(const QList<QByteArray>& list, const QByteArray& item)
 
 class TestSteppedProgram : public QObject {
     Q_OBJECT
-    MemorySettings* settings = nullptr;
+    ClockedInstruments* rig = nullptr;
     SimHeaterBoard* board = nullptr;
     SimLightSource* source = nullptr;
     std::unique_ptr<ScriptedMessageSink> sink;
@@ -36,14 +37,10 @@ class TestSteppedProgram : public QObject {
 
     void OpenPorts(bool heater = true, bool lightSource = true)
     {
-        if (heater) {
-            w->TextCommQHeatControllerNo->setText("6");
-            w->btnTryHeaterComm->click();
-        }
-        if (lightSource) {
-            w->TextSelectOl462Comm->setText("5");
-            w->btnSelectOL462Comm->click();
-        }
+        if (heater)
+            OpenHeaterPort(*w);
+        if (lightSource)
+            OpenLightSourcePort(*w);
     }
     void Program(const QStringList& lines)
     {
@@ -79,29 +76,15 @@ class TestSteppedProgram : public QObject {
 private slots:
     void initTestCase()
     {
-        UseTemporaryEnvironment();
-        TimeSeam::UseVirtualClock(true);
-        settings = new MemorySettings;
-        board = new SimHeaterBoard;
-        source = new SimLightSource;
-        QVERIFY(board->start());
-        QVERIFY(source->start());
+        rig = new ClockedInstruments;
+        board = &rig->board;
+        source = &rig->source;
     }
-    void cleanupTestCase()
-    {
-        delete source;
-        delete board;
-        delete settings;
-        TimeSeam::UseVirtualClock(false);
-    }
+    void cleanupTestCase() { delete rig; }
     void init()
     {
-        board->reset();
-        source->reset();
+        rig->reset();
         source->setFL(50);
-        settings->values.clear();
-        settings->values["Ports/Comm5"] = source->devicePath();
-        settings->values["Ports/Comm6"] = board->devicePath();
         sink = std::make_unique<ScriptedMessageSink>();
         w = std::make_unique<FormCalHeaterControl>();
         w->Form_Load();

@@ -1,6 +1,7 @@
 // The reply dispatcher and its step table.
 #include "calfiles/frmCalFileEditMakeWhiteSpec.h"
 #include "calfiles/frmCalFileRecall.h"
+#include "factory/FormCalHeaterControl.h"
 #include "flicker/modFFT_run.h"
 #include "flicker/modFFTcal.h"
 #include "link/FormMyMessageBox.h"
@@ -140,6 +141,12 @@ const Step kSteps[] = {
     {51, GotFFTCalRange3_LoadAll, WhenClosed::Always, nullptr, nullptr},
     {52, [] {}, WhenClosed::Always, nullptr, nullptr},   // "C0": the reply is dropped
     {53, SendSecondRangeChangeCmd, WhenClosed::Always, nullptr, nullptr},
+    {60, HeaterWindowStep60, WhenClosed::Dropped, &gbooFormCalHeaterControlIsOpen, nullptr},
+    {61, HeaterWindowStep61, WhenClosed::Dropped, &gbooFormCalHeaterControlIsOpen, nullptr},
+    {62, HeaterWindowStep62, WhenClosed::Dropped, &gbooFormCalHeaterControlIsOpen, nullptr},
+    {63, HeaterWindowStep63, WhenClosed::Dropped, &gbooFormCalHeaterControlIsOpen, nullptr},
+    {64, HeaterWindowStep64, WhenClosed::Dropped, &gbooFormCalHeaterControlIsOpen, nullptr},
+    {65, HeaterWindowStep65, WhenClosed::Dropped, &gbooFormCalHeaterControlIsOpen, nullptr},
     {91, WhiteSpecEditStep, WhenClosed::Dropped, &gbooFrmCalFileEditMakeWhiteSpecIsOpen, nullptr},
 };
 

@@ -1,12 +1,56 @@
 // qcolorimeter-sim: a simulated colorimeter head on a pseudo-terminal. Prints the
 // device path to open as the colorimeter port, then answers until it is killed.
 #include "sim/SimHead.h"
+#include "sim/SimStation.h"
 #include "platform/SettingsStore.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QSocketNotifier>
 #include <QTextStream>
+#include <csignal>
 #include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+int g_quitPipe[2] = {-1, -1};
+void OnQuitSignal(int)
+{
+    const char c = 1;
+    [[maybe_unused]] const ssize_t n = ::write(g_quitPipe[1], &c, 1);
+}
+
+// Ends the event loop on SIGINT and SIGTERM, so what the run changed is put back.
+void QuitOnTerminationSignals(QCoreApplication& app)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_quitPipe) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(g_quitPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+    std::signal(SIGINT, OnQuitSignal);
+    std::signal(SIGTERM, OnQuitSignal);
+}
+
+// Nine heads for the station on "Comm1".."CommN" while the tool runs.
+int RunStation(QCoreApplication& app, int heads)
+{
+    SimStation station(heads);
+    if (!station.isRunning()) {
+        QTextStream(stderr) << "qcolorimeter-sim: " << station.errorString() << Qt::endl;
+        return 1;
+    }
+    station.mapPorts(1);
+    for (int k = 1; k <= station.count(); ++k)
+        std::printf("Comm%d %s\n", k, qPrintable(station.head(k).devicePath()));
+    std::fflush(stdout);
+    QuitOnTerminationSignals(app);
+    const int rc = app.exec();
+    station.restorePorts();
+    FlushSettings();
+    return rc;
+}
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -25,8 +69,13 @@ int main(int argc, char** argv)
     const QCommandLineOption pacingOpt(QStringLiteral("pacing"), QStringLiteral("Send replies at 9600-baud speed."));
     const QCommandLineOption storeOpt(QStringLiteral("store-as-comm1"),
                                       QStringLiteral("Map \"Comm1\" to this head and store it as the colorimeter port."));
-    parser.addOptions({modelOpt, serialOpt, xyzOpt, pacingOpt, storeOpt});
+    const QCommandLineOption headsOpt(QStringLiteral("heads"),
+                                      QStringLiteral("Start N heads (1..9) mapped to \"Comm1\"..\"CommN\" for this run."),
+                                      QStringLiteral("N"));
+    parser.addOptions({modelOpt, serialOpt, xyzOpt, pacingOpt, storeOpt, headsOpt});
     parser.process(app);
+    if (parser.isSet(headsOpt))
+        return RunStation(app, parser.value(headsOpt).toInt());
 
     SimHead head;
     head.setModel(parser.value(modelOpt));

@@ -44,6 +44,22 @@ void InitializeMultiColorimeterGlobals()
     gintBoxCalFileNo = {};
     gstrBoxCalFileName = {};
     gdouBoxColorMatrix = {};
+    gintRovingProbeBox = 5;
+    ResetMultiColorimeterLimits();
+}
+
+void ResetMultiColorimeterLimits()
+{
+    for (int k = 0; k <= kStationBoxes; ++k) {
+        gdouPassYMin[k] = 0;
+        gdouPassYmax[k] = 200;
+        gdou_x_pass[k] = 0.333;
+        gdou_y_pass[k] = 0.333;
+        gdou_xy_passTolerance[k] = 0.01;
+        gdouFlickerPassMax[k] = 1;
+        gstrBoxName[k] = k == 0 ? QString() : QString::number(k);
+    }
+    gdouBrightnessUniformitySpec = 50;
 }
 
 frmMultiColorimeters* frmMultiColorimeters::Instance() { return g_instance; }
@@ -126,6 +142,17 @@ frmMultiColorimeters::frmMultiColorimeters(QWidget* parent) : UnloadOnCloseDialo
             TrapFailures("error in cmboCommListClick subroutine", [this, k, entry] { cmboCommList_Click(k, entry); })();
         });
     }
+    for (int k = 1; k <= kStationBoxes; ++k) {
+        connect(btnRunMeas[k], &QPushButton::clicked, this, Trapped("btnRunMeas_Click", [this, k] { btnRunMeas_Click(k); }));
+        connect(btnHold[k], &QPushButton::clicked, this, Trapped("btnHold_Click", [this, k] { btnHold_Click(k); }));
+    }
+    connect(btnClearData, &QPushButton::clicked, this, Trapped("btnClearData_Click", [this] { btnClearData_Click(); }));
+    TimerToErase_OK_NG_AfterShowingItFor4Seconds = new QTimer(this);
+    TimerToErase_OK_NG_AfterShowingItFor4Seconds->setObjectName("TimerToErase_OK_NG_AfterShowingItFor4Seconds");
+    TimerToErase_OK_NG_AfterShowingItFor4Seconds->setInterval(1000);
+    connect(TimerToErase_OK_NG_AfterShowingItFor4Seconds, &QTimer::timeout, this,
+            [this] { TimerToErase_OK_NG_AfterShowingItFor4Seconds_Timer(); });
+    MSFlexGridMultiColormeterData->setObjectName("MSFlexGridMultiColormeterData");
     connect(mnuClose, &QAction::triggered, this, Trapped("mnuClose_Click", [this] { mnuClose_Click(); }));
     connect(mnuTestCommPorts, &QAction::triggered, this, [this] { mnuTestCommPorts_Click(); });
 

@@ -12,6 +12,7 @@
 #include <array>
 
 class DropDownComboBox;
+class QColor;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -59,6 +60,22 @@ inline BoxArray<int> gintBoxCalFileNo{};
 inline BoxArray<QString> gstrBoxCalFileName;
 inline BoxArray<CalMatrix> gdouBoxColorMatrix{};       // elements 1..9, row by row
 
+// Per-box limits (kept by the setup window; 1..9 used).
+inline BoxArray<double> gdouPassYMin{};
+inline BoxArray<double> gdouPassYmax{};
+inline BoxArray<double> gdou_x_pass{};
+inline BoxArray<double> gdou_y_pass{};
+inline BoxArray<double> gdou_xy_passTolerance{};
+inline BoxArray<double> gdouFlickerPassMax{};   // percent, or dB while geFFT_DisplayMode is 1
+inline BoxArray<QString> gstrBoxName;
+inline double gdouBrightnessUniformitySpec = 50;
+inline bool gbooRequireSN_EntryBeforeSave = false;
+
+// Readings and records.
+inline BoxArray<double> gdouMultiClmtr_L{};     // the last Y shown in each box
+inline int gintRovingProbeBox = 5;              // where the moved head's results go
+inline long gintMultiColorimeterListCount = 1;  // running number of the next record
+
 // Next-step codes of the station's replies.
 enum MultiColorNextStep : long {
     kStepBoxStartup = 0,    // "P4", 613 bytes
@@ -75,8 +92,12 @@ inline constexpr int kBoxFileReplyLen = 131;
 inline constexpr int kBoxTimeoutSec = 2;
 inline constexpr int kBoxTicksPerSecond = 15;
 
-// Back to a closed station: every box's link state and identity cleared.
+// Back to a closed station: every box's link state and identity cleared, the limits at
+// their first-start values.
 void InitializeMultiColorimeterGlobals();
+void ResetMultiColorimeterLimits();
+// A text box's text colour (verdict colours).
+void SetTextColour(QLineEdit* box, const QColor& colour);
 
 class frmMultiColorimeters : public UnloadOnCloseDialog, public Ui::frmMultiColorimeters {
     Q_OBJECT
@@ -136,9 +157,49 @@ public:
     void mnuTestCommPorts_Click();
 
     // Measuring.
-    void GotxyYMeasForMultiColorimeterNowParseIt(int box);
-    void ParseFFTMultiResponse(int box);
+    QTimer* TimerToErase_OK_NG_AfterShowingItFor4Seconds = nullptr;
+    BoxArray<long> BoxTestState{};   // 0 no fresh result, 1 fail, 2 pass
+    bool booFreshUniformityResult = false;
+    void InitializeGlobals();
+    void SetFormToDisplayColorMeas();
+    void SetFormToDisplayFlicker();
     void ClearAllData();
+    void ClearAllBoxReadings();
+    void ClearBoxColorTexts(int box);
+    void ClearBoxFlickerTexts(int box);
+    void btnClearData_Click();
+    void btnRunMeas_Click(int box) { RunMeasurementForBox(box); }
+    void btnHold_Click(int box) { HoldThisBox(box); }
+    void RunMeasurementForBox(int box);
+    void StartMeasurementOnPort(int head);
+    void StartFlickerOnPort(int head);
+    void StartFlickerStreamOnPort(int head);
+    void HoldThisBox(int box);
+    void GotxyYMeasForMultiColorimeterNowParseIt(int head);
+    void ParseFFTMultiResponse(int head);
+    void ShowFlickerInBox(double ratio, const QString& flickerText, const QString& freqText, int box);
+    void StopAllFlickerStreams();
+    void TimerToErase_OK_NG_AfterShowingItFor4Seconds_Timer();
+    // The box that shows a head's results in the current layout.
+    int DisplayBoxOfHead(int head) const;
+    // Heads whose results move from box to box with the pressed button.
+    bool IsRovingHead(int head) const;
+
+    // Verdicts.
+    int HowManyBoxesAreThere() const;
+    static bool IsThisBoxInThisLayout(int box, int boxCount);
+    void TestAllValidBoxesForPassFail_MultiColorimeterData();
+    void ResetPassNoPassLabelAndBoxResults();
+    void ClearBoxTestResults();
+
+    // Box display and data list.
+    void PrintStringsToIndexed_xyY_Box(double x, double y, double Y, int box);
+    void PrintMultiColorimeterListHeader();
+    void Pring_strMultiColorimeterTabDelimitedData_to_FlexGrid(const QString& line);
+    void ClearDataListAndReprintHeader();
+    void PrintFreshHeaderToMultiColorimeterList_AndTo_CurrentFile();
+    void CreateFileAndWriteDataHeaderInto_gstrCurrentBrightnessUniformityFileNamePath();
+    void AddRowToMultiColorimeterList(const QString& text);
 
     // Layout.
     void Form_Resize();

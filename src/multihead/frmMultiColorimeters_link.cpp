@@ -143,7 +143,9 @@ void frmMultiColorimeters::StopMeasuringThisOneBoxsPort(int box)
 {
     CheckBox(box);
     SerialPort* port = MSCommMultipleColorimeters[box];
-    if (gbooFFT_is_Active[box] && geMultiColorimeterColorChoice == 1 && port->portOpen()) {
+    // A streaming head is stopped whatever the mode: left running, its frames would be
+    // taken for colour replies.
+    if (gbooFFT_is_Active[box] && port->portOpen()) {
         port->output("X\r");
         gbooFFT_is_Active[box] = false;
         port->input();

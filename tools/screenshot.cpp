@@ -2,6 +2,8 @@
 // measure, and saves a picture of the window at each size factor given. A helper for
 // looking at the layout, run by scripts/screenshot; not a test.
 #include "mainwindow/afrmMain.h"
+#include "multihead/frmMultiColorimeters.h"
+#include "sim/SimStation.h"
 #include "link/modParse_xyy.h"
 #include "platform/MessageSink.h"
 #include "platform/SettingsStore.h"
@@ -31,6 +33,50 @@ void RunFor(int ms)
     while (t.elapsed() < ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
+// The station window with nine simulated heads: layouts 0, 3 and 6 in colour, flicker
+// and Y only, each measuring.
+int StationPictures(const QDir& out)
+{
+    SimStation station(9);
+    if (!station.isRunning()) {
+        QTextStream(stderr) << "simulated station: " << station.errorString() << Qt::endl;
+        return 1;
+    }
+    station.mapPorts(1);
+    for (int k = 1; k <= 9; ++k) {
+        station.head(k).setXYZ(90 + k, 100 + k, 105 - k);
+        station.head(k).setFlickerWaveform(40000, {{double(10 * k), 0.05 * k}});
+        SaveSetting("Settings", QStringLiteral("gintMultiColorPortNoPanel%1").arg(k), QString::number(k));
+    }
+    SaveSetting("Settings", "gbooMultiColorimterBU_DataAnd_NG_OK_Visible", "True");
+    SaveSetting("Settings", "gbooShow_xyY_MultiPassNoPass", "True");
+    SaveSetting("Settings", "gstrBoxName5", "Center");
+    const struct {
+        const char* name;
+        long choice;
+        bool yOnly;
+    } modes[] = {{"colour", 0, false}, {"flicker", 1, false}, {"yonly", 0, true}};
+    for (const auto& mode : modes) {
+        for (int layout : {0, 3, 6}) {
+            SaveSetting("Settings", "MultiColorimeterTestProbeQty", QString::number(layout));
+            SaveSetting("Settings", "gbooMultipleColorimetersShowsYonly", mode.yOnly ? "True" : "False");
+            geMultiColorimeterColorChoice = mode.choice;
+            frmMultiColorimeters w;
+            w.Form_Load();
+            w.show();
+            RunFor(1500);   // the heads hooked up
+            w.btnRunMeas_Click(5);
+            RunFor(2500);   // readings, or the flicker countdown and values
+            const QString file = out.filePath(QStringLiteral("station_%1_layout%2.png").arg(mode.name).arg(layout));
+            if (!w.grab().save(file))
+                QTextStream(stderr) << "could not write " << file << Qt::endl;
+            else
+                std::printf("%s\n", qPrintable(file));
+            w.close();
+        }
+    }
+    return 0;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -45,10 +91,16 @@ int main(int argc, char** argv)
     const QDir out(args.takeFirst());
     // "--chart=N" starts with chart kind N (0 bars, 1 CIE, 2 zoom, 3 three charts);
     // "--tempwhite" opens the temporary white spec's panel and learning frame;
-    // "--potadvice" switches the adjustment advice on.
+    // "--potadvice" switches the adjustment advice on; "--station" pictures the station.
     QString chart;
     const bool tempWhite = args.removeAll("--tempwhite") > 0;
     const bool potAdvice = args.removeAll("--potadvice") > 0;
+    // "--station" pictures the multiple-colorimeter station instead (nine simulated heads).
+    if (args.removeAll("--station") > 0) {
+        PrintingSink sink;
+        SetMessageSink(&sink);
+        return StationPictures(out);
+    }
     for (const QString& a : QStringList(args)) {
         if (a.startsWith("--chart=")) {
             chart = a.mid(8);

@@ -1,6 +1,7 @@
 #include "multihead/frmMultiColorimeters.h"
 
 #include "link/FormMyMessageBox.h"
+#include "platform/Controls.h"
 #include "platform/DropDownComboBox.h"
 #include "platform/SerialPort.h"
 
@@ -64,7 +65,6 @@ void ResetMultiColorimeterLimits()
 
 frmMultiColorimeters* frmMultiColorimeters::Instance() { return g_instance; }
 
-void frmMultiColorimeters::ShowModal() { ShowWindowNotAvailable("Multiple Colorimeter and Flickermeter"); }
 
 QString frmMultiColorimeters::LayoutName(long layout)
 {
@@ -155,6 +155,14 @@ frmMultiColorimeters::frmMultiColorimeters(QWidget* parent) : UnloadOnCloseDialo
     MSFlexGridMultiColormeterData->setObjectName("MSFlexGridMultiColormeterData");
     connect(mnuClose, &QAction::triggered, this, Trapped("mnuClose_Click", [this] { mnuClose_Click(); }));
     connect(mnuTestCommPorts, &QAction::triggered, this, [this] { mnuTestCommPorts_Click(); });
+    connect(mnuPrintMultiClmtrPage, &QAction::triggered, this,
+            Trapped("mnuPrintMultiClmtrPage_Click", [this] { mnuPrintMultiClmtrPage_Click(); }));
+    connect(mnuMultiColorimeterSetup, &QAction::triggered, this,
+            Trapped("mnuMultiColorimeterSetup_Click", [this] { mnuMultiColorimeterSetup_Click(); }));
+    for (int k = 1; k <= kStationBoxes; ++k) {
+        OnClick(labelCalFileMsg[k], Trapped("labelCalFileMsg_Click", [this, k] { labelCalFileMsg_Click(k); }));
+        OnClick(labelProbeCommMsg[k], Trapped("labelProbeCommMsg_Click", [this, k] { labelProbeCommMsg_Click(k); }));
+    }
 
     g_instance = this;
 }
@@ -169,6 +177,12 @@ frmMultiColorimeters::~frmMultiColorimeters()
 void frmMultiColorimeters::CheckBox(int box)
 {
     if (box < 0 || box > kStationBoxes)
+        throw std::out_of_range("box");
+}
+
+void frmMultiColorimeters::CheckShownBox(int box)
+{
+    if (box < 1 || box > kStationBoxes)
         throw std::out_of_range("box");
 }
 

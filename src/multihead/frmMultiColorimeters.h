@@ -75,6 +75,7 @@ inline bool gbooRequireSN_EntryBeforeSave = false;
 inline BoxArray<double> gdouMultiClmtr_L{};     // the last Y shown in each box
 inline int gintRovingProbeBox = 5;              // where the moved head's results go
 inline long gintMultiColorimeterListCount = 1;  // running number of the next record
+inline QString gstrCurrentBrightnessUniformityFileNamePath;  // the group record file
 
 // Next-step codes of the station's replies.
 enum MultiColorNextStep : long {
@@ -121,6 +122,16 @@ public:
     QMenuBar* menuBar = nullptr;
     QTimer* tmrAccumCommMsg = nullptr;      // 50 ms poll of every waiting box
     QTimer* timerFlashIndicator = nullptr;  // puts the indicator out 50 ms after it lit
+
+    // Opening and closing.
+    void Form_Load();
+    void Form_Unload();
+    long geSavedFFT_DisplayMode = 1;   // the main window's flicker unit, put back at closing
+    void mnuPrintMultiClmtrPage_Click();
+    void mnuMultiColorimeterSetup_Click();
+    void labelCalFileMsg_Click(int box) { ShowBoxChooser(box); }
+    void labelProbeCommMsg_Click(int box) { ShowBoxChooser(box); }
+    void ShowCurrentBU_FileName();
 
     // Link.
     void SendMultiColorMsg(int box, const QByteArray& msg, int expectedLen, int timeoutSec, long nextStep);
@@ -204,26 +215,35 @@ public:
     // Layout.
     void Form_Resize();
     void ShowBoxFramesForLayout();
+    void ShowBox2Panels();
     void BasedOn_geMultiColorimeterTestQty_MakeAppropriateCommComboBoxesVisible();
     void ShowOrHideHoldButtonAndSetRunCaption(int box, bool shown);
     void FlashCommIndicator();
     void StopFlashingCommIndicator();
     bool IsCommIndicatorLit() const { return m_indicatorLit; }
     void LabelAppendFileBtnAppropriately();
+    // Lays every box's colour panel out for Y only or for x, y and Y.
+    void MakeMultiClmtrsYonlyOr_xy(bool yOnly);
+    void SetBoxLabels();
 
     // The name a layout shows after "Setup: "; empty for a value outside 0..6.
     static QString LayoutName(long layout);
 
 protected:
-    void UnloadOnClose() override {}
+    void UnloadOnClose() override { Form_Unload(); }
     void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     void BoxPortLost(int box);
+    void ShowBoxChooser(int box);
     // Ends a box whose port failed in the poll; its report is shown after the tick.
     QString EndBoxAfterPortFailure(int box);
     static void CheckBox(int box);
+    // A box that shows readings: 1..9.
+    static void CheckShownBox(int box);
 
     BoxArray<bool> m_portLost{};   // the port vanished; the next tick ends the box
     bool m_indicatorLit = false;
+    bool m_heightSetShown = false;
 };

@@ -16,9 +16,7 @@ QString HeaderCell(const char* letter, int box) { return QLatin1String(letter) +
 void frmMultiColorimeters::PrintStringsToIndexed_xyY_Box(double x, double y, double Y, int box)
 {
     try {
-        CheckBox(box);
-        if (box < 1)
-            throw std::out_of_range("box");
+        CheckShownBox(box);
         const QString xs = Regional(x, 3), ys = Regional(y, 3), Ys = Regional(Y, 2);
         gdouMultiClmtr_L[box] = Y;
         if (cmboCommList[box]->isVisibleTo(this))

@@ -2,6 +2,7 @@
 // and the indicator that flashes while a command is in flight.
 #include "multihead/frmMultiColorimeters.h"
 
+#include "flicker/modFFT_run_graph.h"
 #include "platform/DropDownComboBox.h"
 #include "platform/Twips.h"
 
@@ -50,8 +51,18 @@ void frmMultiColorimeters::ShowBoxFramesForLayout()
     Form_Resize();
     for (int k : {1, 3, 7, 9})
         frameMultiClmtr[k]->setVisible(L != 0);
-    for (int k : {2, 4, 6, 8})
+    for (int k : {4, 6, 8})
         frameMultiClmtr[k]->setVisible(L == 5 || L == 6);
+    frameMultiClmtr[2]->setVisible(L == 2 || L == 5 || L == 6);
+    ShowBox2Panels();
+}
+
+void frmMultiColorimeters::ShowBox2Panels()
+{
+    // In layout 2 box 2 shows the corner head's link only: its labels, chooser and Hold.
+    const bool panels = geMultiColorimeterTestQty != 2;
+    frameMulti_xyY[2]->setVisible(panels && geMultiColorimeterColorChoice == 0);
+    frameMultiRipple[2]->setVisible(panels && geMultiColorimeterColorChoice == 1);
 }
 
 void frmMultiColorimeters::ShowOrHideHoldButtonAndSetRunCaption(int box, bool shown)
@@ -91,6 +102,7 @@ void frmMultiColorimeters::BasedOn_geMultiColorimeterTestQty_MakeAppropriateComm
     case 2:
         ShowOrHideHoldButtonAndSetRunCaption(5, true);
         btnHold[2]->setVisible(true);
+        btnRunMeas[2]->setVisible(false);
         showHeadBox(2);
         break;
     case 3:
@@ -127,3 +139,58 @@ void frmMultiColorimeters::StopFlashingCommIndicator()
 }
 
 void frmMultiColorimeters::LabelAppendFileBtnAppropriately() {}
+
+void frmMultiColorimeters::MakeMultiClmtrsYonlyOr_xy(bool yOnly)
+{
+    gbooMultipleColorimetersShowsYonly = yOnly;
+    for (int k = 1; k <= kStationBoxes; ++k) {
+        for (QWidget* w : {static_cast<QWidget*>(labelMultiClmtr_x[k]), static_cast<QWidget*>(labelMultiClmtr_y[k]),
+                           static_cast<QWidget*>(textMultiClmtr_x[k]), static_cast<QWidget*>(textMultiClmtr_y[k])})
+            w->setVisible(!yOnly);
+        QLabel* caption = labelMultiClmtr_L[k];
+        QLineEdit* value = textMultiClmtr_L[k];
+        if (yOnly) {
+            SetTwips(caption, TwipsProp::Left, 720);
+            SetTwips(caption, TwipsProp::Top, 240);
+            SetTwips(caption, TwipsProp::Width, 1095);
+            SetTwips(caption, TwipsProp::Height, 615);
+            SetFontSize(caption, 16);
+            SetTwips(value, TwipsProp::Left, 310);
+            SetTwips(value, TwipsProp::Top, 885);
+            SetTwips(value, TwipsProp::Width, 1935);
+            SetTwips(value, TwipsProp::Height, 600);
+            SetFontSize(value, 16);
+            continue;
+        }
+        // The Y row takes the x row's places and fonts.
+        QLabel* xCaption = labelMultiClmtr_x[k];
+        QLineEdit* xValue = textMultiClmtr_x[k];
+        SetTwips(caption, TwipsProp::Top, 1200);
+        SetTwips(caption, TwipsProp::Left, LeftOf(xCaption));
+        SetTwips(caption, TwipsProp::Width, WidthOf(xCaption));
+        SetTwips(caption, TwipsProp::Height, HeightOf(xCaption));
+        caption->setFont(xCaption->font());
+        SetTwips(value, TwipsProp::Top, 1200);
+        SetTwips(value, TwipsProp::Left, LeftOf(xValue));
+        SetTwips(value, TwipsProp::Width, WidthOf(xValue));
+        SetTwips(value, TwipsProp::Height, 288);
+        value->setFont(xValue->font());
+        if (k == 1)
+            continue;
+        SetTwips(cmboCommList[k], TwipsProp::Left, LeftOf(cmboCommList[1]));
+        SetTwips(cmboCommList[k], TwipsProp::Top, TopOf(cmboCommList[1]));
+        SetTwips(cmboCommList[k], TwipsProp::Width, WidthOf(cmboCommList[1]));
+        for (auto pair : {std::pair<QWidget*, QWidget*>{labelCalFileMsg[k], labelCalFileMsg[1]},
+                          {labelProbeCommMsg[k], labelProbeCommMsg[1]},
+                          {frameMulti_xyY[k], frameMulti_xyY[1]}}) {
+            SetTwips(pair.first, TwipsProp::Left, LeftOf(pair.second));
+            SetTwips(pair.first, TwipsProp::Top, TopOf(pair.second));
+        }
+    }
+}
+
+void frmMultiColorimeters::SetBoxLabels()
+{
+    for (int k = 1; k <= kStationBoxes; ++k)
+        frameMultiClmtr[k]->setTitle("Box" + BlankSigned(k) + ": " + gstrBoxName[k]);
+}

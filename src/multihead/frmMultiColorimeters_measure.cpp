@@ -79,6 +79,7 @@ void frmMultiColorimeters::SetFormToDisplayColorMeas()
         frameMulti_xyY[k]->setVisible(true);
         frameMultiRipple[k]->setVisible(false);
     }
+    ShowBox2Panels();
     InitializeGlobals();
 }
 
@@ -97,6 +98,7 @@ void frmMultiColorimeters::SetFormToDisplayFlicker()
         frameMulti_xyY[k]->setVisible(false);
         f->setVisible(true);
     }
+    ShowBox2Panels();
 }
 
 void frmMultiColorimeters::ClearAllData()
@@ -116,6 +118,7 @@ void frmMultiColorimeters::ClearAllBoxReadings()
 
 void frmMultiColorimeters::ClearBoxColorTexts(int box)
 {
+    CheckShownBox(box);
     textMultiClmtr_x[box]->clear();
     textMultiClmtr_y[box]->clear();
     textMultiClmtr_L[box]->clear();
@@ -123,6 +126,7 @@ void frmMultiColorimeters::ClearBoxColorTexts(int box)
 
 void frmMultiColorimeters::ClearBoxFlickerTexts(int box)
 {
+    CheckShownBox(box);
     TextFFTval[box]->clear();
     textFreq[box]->clear();
 }
@@ -169,6 +173,7 @@ void frmMultiColorimeters::RunMeasurementForBox(int box)
 
 void frmMultiColorimeters::StartMeasurementOnPort(int head)
 {
+    CheckShownBox(head);
     const int shownIn = DisplayBoxOfHead(head);
     if (geMultiColorimeterColorChoice == 0)
         ClearBoxColorTexts(shownIn);
@@ -357,6 +362,7 @@ void frmMultiColorimeters::ParseFFTMultiResponse(int head)
 
 void frmMultiColorimeters::ShowFlickerInBox(double ratio, const QString& flickerText, const QString& freqText, int box)
 {
+    CheckShownBox(box);
     QLineEdit* value = TextFFTval[box];
     // No verdict while no value is shown (range countdown, very small signal).
     if (gbooShow_xyY_MultiPassNoPass && !flickerText.isEmpty()) {

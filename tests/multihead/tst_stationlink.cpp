@@ -85,7 +85,7 @@ private slots:
         h.setCommandHandler([](const QByteArray& cmd) { return cmd == "P4"; });  // answered by hand below
         HookUp(w, 0, {5});
         QVERIFY(Waiting(5));
-        QTRY_COMPARE(h.commands(), QList<QByteArray>{"P4"});
+        QVERIFY(HoldPollUntil(w, [&] { return h.commands() == QList<QByteArray>{"P4"}; }));
         QByteArray reply = "P4" + h.identification() + h.flickerCalBlock();
         reply += QByteArray(613 - 3 - reply.size(), ' ') + "<0>";
         QCOMPARE(reply.size(), 613);
@@ -93,7 +93,7 @@ private slots:
         const QList<QByteArray> pieces{reply.left(200), reply.mid(200, 300), reply.mid(500) + "xyz"};
         for (int i = 0; i < pieces.size(); ++i) {
             h.sendReply(pieces[i]);
-            QTRY_COMPARE(w.MSCommMultipleColorimeters[5]->inBufferCount(), int(pieces[i].size()));
+            QVERIFY(HoldPollUntil(w, [&] { return w.MSCommMultipleColorimeters[5]->inBufferCount() == int(pieces[i].size()); }));
             QCOMPARE(w.labelProbeCommMsg[5]->text(), QStringLiteral("Comm 5"));
             QCOMPARE(Tick(w), i < 2);
             QCOMPARE(Waiting(5), i < 2);
@@ -113,10 +113,10 @@ private slots:
         fx->head(3).setSilent(true);
         fx->head(7).splitNextReply(100, 20000);  // the rest comes far too late
         HookUp(w, 3, {1, 3, 5, 7, 9});
-        QTRY_VERIFY(fx->head(7).isSending());
+        QVERIFY(HoldPollUntil(w, [&] { return fx->head(7).isSending(); }));
         for (int k : {1, 5, 9})
-            QTRY_VERIFY(w.MSCommMultipleColorimeters[k]->inBufferCount() >= 613);
-        QTRY_VERIFY(w.MSCommMultipleColorimeters[7]->inBufferCount() >= 100);
+            QVERIFY(HoldPollUntil(w, [&] { return w.MSCommMultipleColorimeters[k]->inBufferCount() >= 613; }));
+        QVERIFY(HoldPollUntil(w, [&] { return w.MSCommMultipleColorimeters[7]->inBufferCount() >= 100; }));
         for (int tick = 1; tick <= 29; ++tick) {
             QVERIFY(Tick(w));
             QVERIFY(Waiting(3));
@@ -168,7 +168,7 @@ private slots:
         for (int k = 1; k <= 9; ++k) {
             QVERIFY(Waiting(k));
             QCOMPARE(w.labelCalFileMsg[k]->text(), QStringLiteral("seeking colorimeter.."));
-            QTRY_COMPARE(fx->head(k).commands(), QList<QByteArray>{"P4"});
+            QVERIFY(HoldPollUntil(w, [&] { return fx->head(k).commands() == QList<QByteArray>{"P4"}; }));
         }
         QVERIFY(RunUntilIdle(w));
         for (int k = 1; k <= 9; ++k) {
@@ -349,7 +349,7 @@ private slots:
         QVERIFY(WaitForReplies(w, 300) || waiting);
         // The other heads' replies are in; the box's head disappears.
         fx->head(box).vanish();
-        QTRY_VERIFY(!w.MSCommMultipleColorimeters[box]->portOpen());
+        QVERIFY(HoldPollUntil(w, [&] { return !w.MSCommMultipleColorimeters[box]->portOpen(); }));
         bool shownWhileArmed = false;
         ScriptedMessageSink::Answer a;
         a.whileOpen = [&] { shownWhileArmed = w.tmrAccumCommMsg->isActive(); };

@@ -340,7 +340,7 @@ private slots:
         fx->head(5).setFlickerWaveform(mean, {{50, modulation}});
         w.btnRunMeas_Click(5);
         QCOMPARE(fx->head(5).commands(), QList<QByteArray>{});
-        QTRY_COMPARE(fx->head(5).commands(), QList<QByteArray>{"T2"});
+        QVERIFY(HoldPollUntil(w, [&] { return fx->head(5).commands() == QList<QByteArray>{"T2"}; }));
         // The range countdown: the first 7 frames read "range" and the range (or "v. sm sig.").
         QMap<int, QString> byCountdown;
         int countdown = -1;
@@ -366,7 +366,7 @@ private slots:
             QCOMPARE(T(w.textFreq[5]), freq);
         QVERIFY(gbooFFT_is_Active[5]);
         w.btnHold_Click(5);
-        QTRY_VERIFY(!fx->head(5).isStreamingFlicker());
+        QVERIFY(HoldPollUntil(w, [&] { return !fx->head(5).isStreamingFlicker(); }));
         QCOMPARE(fx->head(5).commands().last(), QByteArray("X"));
     }
 
@@ -394,8 +394,8 @@ private slots:
         // Let more than two frames pile up, then one tick takes every whole one.
         const int before = gintFlickerRangeChangeCountdown[5];
         const int sent = fx->head(5).flickerFramesSent();
-        QTRY_VERIFY(fx->head(5).flickerFramesSent() >= sent + 2);
-        QTRY_VERIFY(w.MSCommMultipleColorimeters[5]->inBufferCount() >= 2 * 96);
+        QVERIFY(HoldPollUntil(w, [&] { return fx->head(5).flickerFramesSent() >= sent + 2; }));
+        QVERIFY(HoldPollUntil(w, [&] { return w.MSCommMultipleColorimeters[5]->inBufferCount() >= 2 * 96; }));
         const int held = w.MSCommMultipleColorimeters[5]->inBufferCount();
         Tick(w);
         const int frames = (held + int(gstrAccumFlickerMsg[5].size())) / 96;
@@ -455,7 +455,7 @@ private slots:
             QCOMPARE(T(w.textFreq[k]), QString(" %1 Hz").arg(10 * k));
         w.btnHold_Click(4);
         for (int k = 1; k <= 9; ++k) {
-            QTRY_VERIFY(!fx->head(k).isStreamingFlicker());
+            QVERIFY(HoldPollUntil(w, [&] { return !fx->head(k).isStreamingFlicker(); }));
             QCOMPARE(fx->head(k).commands().last(), QByteArray("X"));
             QVERIFY(!gbooFFT_is_Active[k]);
         }
@@ -476,7 +476,7 @@ private slots:
         HookUp(w, 6, {1, 2, 3, 4, 5, 6, 7, 8, 9});
         w.btnRunMeas_Click(5);
         for (int k = 1; k <= 9; ++k)
-            QTRY_VERIFY(fx->head(k).isStreamingFlicker());
+            QVERIFY(HoldPollUntil(w, [&] { return fx->head(k).isStreamingFlicker(); }));
         if (closing) {
             w.StopAllFlickerStreams();
         } else {
@@ -484,7 +484,7 @@ private slots:
             QCOMPARE(geMultiColorimeterColorChoice, 0L);
         }
         for (int k = 1; k <= 9; ++k) {
-            QTRY_VERIFY(!fx->head(k).isStreamingFlicker());
+            QVERIFY(HoldPollUntil(w, [&] { return !fx->head(k).isStreamingFlicker(); }));
             QVERIFY(!gbooFFT_is_Active[k]);
         }
     }
@@ -500,13 +500,13 @@ private slots:
         QVERIFY(TickUntil(w, [&] { return !gbooFFT_is_Active[6]; }));
         QCOMPARE(sink->count(), 1);
         QVERIFY(sink->texts().first().startsWith("multi colorimeter has experienced a parsing data failure on area 6"));
-        QTRY_VERIFY(!fx->head(6).isStreamingFlicker());
+        QVERIFY(HoldPollUntil(w, [&] { return !fx->head(6).isStreamingFlicker(); }));
         QCOMPARE(fx->head(6).commands().last(), QByteArray("X"));
         // Run starts it again; the heads still streaming are left alone.
         w.btnRunMeas_Click(5);
-        QTRY_COMPARE(CountOf(fx->head(6).commands(), "T2"), 2);
+        QVERIFY(HoldPollUntil(w, [&] { return CountOf(fx->head(6).commands(), "T2") == 2; }));
         QCOMPARE(CountOf(fx->head(3).commands(), "T2"), 1);
-        QTRY_VERIFY(fx->head(6).isStreamingFlicker());
+        QVERIFY(HoldPollUntil(w, [&] { return fx->head(6).isStreamingFlicker(); }));
         w.btnHold_Click(5);
     }
 

@@ -52,18 +52,24 @@ bool AllRepliesIn(frmMultiColorimeters& w)
 }
 } // namespace
 
-bool WaitForReplies(frmMultiColorimeters& w, int timeoutMs)
+bool HoldPollUntil(frmMultiColorimeters& w, const std::function<bool()>& done, int timeoutMs)
 {
     QElapsedTimer clock;
     clock.start();
     for (;;) {
         w.tmrAccumCommMsg->stop();
-        if (AllRepliesIn(w))
+        if (done())
             return true;
         if (clock.elapsed() > timeoutMs)
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        w.tmrAccumCommMsg->stop();
     }
+}
+
+bool WaitForReplies(frmMultiColorimeters& w, int timeoutMs)
+{
+    return HoldPollUntil(w, [&w] { return AllRepliesIn(w); }, timeoutMs);
 }
 
 bool RunUntilIdle(frmMultiColorimeters& w, int maxTicks)

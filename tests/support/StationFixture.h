@@ -5,6 +5,7 @@
 #include "sim/SimStation.h"
 
 #include <QList>
+#include <functional>
 #include <memory>
 
 class frmMultiColorimeters;
@@ -27,6 +28,8 @@ private:
 // One poll tick as the timer would run it; returns whether the poll is armed after it.
 // The timer is then held, so that only the test ticks.
 bool Tick(frmMultiColorimeters& w);
+// Lets events run with the poll held until the condition holds; false when the time is up.
+bool HoldPollUntil(frmMultiColorimeters& w, const std::function<bool()>& done, int timeoutMs = 5000);
 // Lets the heads answer (the poll held) until every waiting box's port holds the rest of
 // its reply, or the time is up; false then.
 bool WaitForReplies(frmMultiColorimeters& w, int timeoutMs = 3000);

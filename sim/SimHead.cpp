@@ -396,6 +396,9 @@ void SimHead::dispatch(const QByteArray& command)
         return;
     if (m_handler && m_handler(command))
         return;
+    // "X" stops a stream at once, in the middle of a frame if one is going out.
+    if (command == "X" && isStreamingFlicker())
+        m_out.clear();
     stopFlickerStream();  // any command ends the stream
 
     QByteArray reply;

@@ -333,12 +333,19 @@ private slots:
         OpenHeadOn(1);
         f().txtCurrentMainFormCalFileName->setText(" seeking colorimeter...");
         gbooContinuousMeasure = true;
+        bool lent = false;
+        OnNextModal([&lent](QWidget* w) {
+            lent = !MainForm().MSCommColormtr1->portOpen();
+            w->close();
+        });
         f().TryToOpen_frmMultiColorimeters();
+        QVERIFY(lent);
         QVERIFY(!gbooContinuousMeasure);
         QVERIFY(f().MSCommColormtr1->portOpen());  // given back when the window closed
         QVERIFY(f().txtCurrentMainFormCalFileName->text().isEmpty());
-        QCOMPARE(sink.texts(),
-                 QStringList{"The window \"Multiple Colorimeter and Flickermeter\" is not available in this version."});
+        // The station itself, with no ports stored, says which box has none.
+        QCOMPARE(sink.texts(), QStringList{"The Probe Hookup is not complete on Box(s):\rBox 5    \r\r"
+                                           "Use the Setup Menu, and select the proper comm port numbers."});
     }
 };
 

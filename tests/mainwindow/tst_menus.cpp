@@ -349,8 +349,8 @@ private slots:
         row("mnuPatternWindow", "FormPatGenControl", L, false);
         row("mnuSinglePointDataLogging", "frmSinglePointDataLogging", L, false);
         // The multi-head window borrows the port: measuring stops with it closed.
-        row("mnuMultipleColorimeters", "Multiple Colorimeter and Flickermeter", M, true, "geMultiColorimeterColorChoice", 0, false);
-        row("mnuFFT_RippleAdjust", "Multiple Colorimeter and Flickermeter", M, true, "geMultiColorimeterColorChoice", 1, false);
+        row("mnuMultipleColorimeters", "frmMultiColorimeters", M, true, "geMultiColorimeterColorChoice", 0, false);
+        row("mnuFFT_RippleAdjust", "frmMultiColorimeters", M, true, "geMultiColorimeterColorChoice", 1, false);
         row("mnuGamma", "Gamma, Intensity and Gamut Tests", M, false, "geGammaTestMode", 0);
         row("btnMeasGamma", "Gamma, Intensity and Gamut Tests", M, false, "geGammaTestMode", 0);
         row("btnColorGamut", "Gamma, Intensity and Gamut Tests", M, false, "geGammaTestMode", 2);
@@ -415,7 +415,11 @@ private slots:
             QCOMPARE(o.multiChoice, -1L);
         QCOMPARE(o.panelMode, global == "geMeasPanelTestMode" ? value : 2L);
         // A window that is not part of this version says so, and nothing else is said.
-        const QStringList expected = IsWindowClass(window) ? QStringList{} : QStringList{NotAvailable(window)};
+        // The station, with no ports stored, says which box has none.
+        QStringList expected = IsWindowClass(window) ? QStringList{} : QStringList{NotAvailable(window)};
+        if (window == "frmMultiColorimeters")
+            expected = {"The Probe Hookup is not complete on Box(s):\rBox 5    \r\r"
+                        "Use the Setup Menu, and select the proper comm port numbers."};
         QCOMPARE(sink.texts(), expected);
         // Measuring is left stopped by the commands that stop it, and runs on otherwise.
         QCOMPARE(gbooContinuousMeasure, !stops);

@@ -1,6 +1,7 @@
 #include "sim/SimHead.h"
 
 #include "link/modQfloat.h"
+#include "sim/SimPty.h"
 
 #include <QSocketNotifier>
 #include <QTimer>
@@ -67,37 +68,12 @@ bool SimHead::start()
     if (isRunning())
         return true;
     m_error.clear();
-    int master = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master < 0) {
-        m_error = QStringLiteral("posix_openpt: %1").arg(qt_error_string(errno));
+    SimPty pty;
+    if (!OpenSimPty(&pty, &m_error))
         return false;
-    }
-    if (grantpt(master) != 0 || unlockpt(master) != 0) {
-        m_error = QStringLiteral("grantpt/unlockpt: %1").arg(qt_error_string(errno));
-        ::close(master);
-        return false;
-    }
-    const char* name = ptsname(master);
-    const QString path = name ? QString::fromLocal8Bit(name) : QString();
-    // Holding a slave descriptor of our own keeps the pty (and its settings) alive
-    // while the program closes and reopens the port.
-    int slave = path.isEmpty() ? -1 : ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (slave < 0) {
-        m_error = QStringLiteral("open %1: %2").arg(path, qt_error_string(errno));
-        ::close(master);
-        return false;
-    }
-    termios tio{};
-    tcgetattr(slave, &tio);
-    cfmakeraw(&tio);
-    cfsetispeed(&tio, B9600);
-    cfsetospeed(&tio, B9600);
-    tcsetattr(slave, TCSANOW, &tio);
-    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
-
-    m_master = master;
-    m_slave = slave;
-    m_devicePath = path;
+    m_master = pty.master;
+    m_slave = pty.slave;
+    m_devicePath = pty.path;
     m_notifier = new QSocketNotifier(m_master, QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &SimHead::onReadable);
     return true;

@@ -68,27 +68,12 @@ bool SimHead::start()
     if (isRunning())
         return true;
     m_error.clear();
-    SimPty pty;
-    if (!OpenSimPty(&pty, &m_error))
+    if (!m_pty.open(this, [this] { onReadable(); }, &m_error))
         return false;
-    m_master = pty.master;
-    m_slave = pty.slave;
-    m_devicePath = pty.path;
-    m_notifier = new QSocketNotifier(m_master, QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &SimHead::onReadable);
     return true;
 }
 
-void SimHead::closeFds()
-{
-    delete m_notifier;
-    m_notifier = nullptr;
-    if (m_master >= 0)
-        ::close(m_master);
-    if (m_slave >= 0)
-        ::close(m_slave);
-    m_master = m_slave = -1;
-}
+void SimHead::closeFds() { m_pty.close(); }
 
 void SimHead::vanish()
 {
@@ -272,12 +257,12 @@ void SimHead::onReadable()
 {
     char buffer[512];
     for (;;) {
-        const ssize_t n = ::read(m_master, buffer, sizeof buffer);
+        const ssize_t n = ::read(m_pty.master(), buffer, sizeof buffer);
         if (n <= 0)
             break;
-        for (ssize_t i = 0; i < n && m_master >= 0; ++i)
+        for (ssize_t i = 0; i < n && m_pty.master() >= 0; ++i)
             takeByte(buffer[i]);
-        if (m_master < 0)
+        if (m_pty.master() < 0)
             break;
     }
 }
@@ -489,7 +474,7 @@ void SimHead::answer(QByteArray reply)
 void SimHead::pump()
 {
     while (!m_out.isEmpty()) {
-        if (m_master < 0) {
+        if (m_pty.master() < 0) {
             m_out.clear();
             return;
         }
@@ -510,7 +495,7 @@ void SimHead::pump()
         if (m_pacing)
             due = qMin<qint64>(due, (now - item.startNs) / kByteNs + 1 - item.written);
         if (due > 0) {
-            const ssize_t n = ::write(m_master, item.bytes.constData() + item.written, size_t(due));
+            const ssize_t n = ::write(m_pty.master(), item.bytes.constData() + item.written, size_t(due));
             if (n < 0) {
                 if (errno == EAGAIN || errno == EINTR) {
                     m_pumpTimer->start(5);  // the pty is full: nobody is reading yet

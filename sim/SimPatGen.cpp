@@ -1,7 +1,6 @@
 #include "sim/SimPatGen.h"
 #include "sim/SimPty.h"
 
-#include <QSocketNotifier>
 #include <QTimer>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -33,27 +32,12 @@ bool SimPatGen::start()
     if (isRunning())
         return true;
     m_error.clear();
-    SimPty pty;
-    if (!OpenSimPty(&pty, &m_error))
+    if (!m_pty.open(this, [this] { onReadable(); }, &m_error))
         return false;
-    m_master = pty.master;
-    m_slave = pty.slave;
-    m_devicePath = pty.path;
-    m_notifier = new QSocketNotifier(m_master, QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &SimPatGen::onReadable);
     return true;
 }
 
-void SimPatGen::closeFds()
-{
-    delete m_notifier;
-    m_notifier = nullptr;
-    if (m_master >= 0)
-        ::close(m_master);
-    if (m_slave >= 0)
-        ::close(m_slave);
-    m_master = m_slave = -1;
-}
+void SimPatGen::closeFds() { m_pty.close(); }
 
 void SimPatGen::vanish()
 {
@@ -76,7 +60,18 @@ void SimPatGen::resetFaults()
     m_held.clear();
     m_pending.clear();
     m_received.clear();
+    m_unexpected.clear();
     m_above7F = 0;
+}
+
+std::optional<QByteArray> SimPatGen::TakeUntil(QByteArray& pending, const QByteArray& terminator)
+{
+    const qsizetype at = pending.indexOf(terminator);
+    if (at < 0)
+        return std::nullopt;
+    const QByteArray message = pending.left(at);
+    pending.remove(0, at + terminator.size());
+    return message;
 }
 
 void SimPatGen::addReply(const QByteArray& message, const QByteArray& reply)
@@ -108,7 +103,7 @@ void SimPatGen::onReadable()
 {
     char buf[4096];
     for (;;) {
-        const ssize_t n = ::read(m_master, buf, sizeof buf);
+        const ssize_t n = ::read(m_pty.master(), buf, sizeof buf);
         if (n <= 0)
             break;
         const QByteArray bytes(buf, n);
@@ -193,11 +188,11 @@ void SimPatGen::sendRaw(const QByteArray& bytes) { writePiece(bytes, false, byte
 
 void SimPatGen::writePiece(const QByteArray& bytes, bool last, const QByteArray& whole)
 {
-    if (m_master < 0)
+    if (m_pty.master() < 0)
         return;
     qsizetype done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::write(m_master, bytes.constData() + done, size_t(bytes.size() - done));
+        const ssize_t n = ::write(m_pty.master(), bytes.constData() + done, size_t(bytes.size() - done));
         if (n <= 0)
             break;
         done += n;
@@ -209,7 +204,7 @@ void SimPatGen::writePiece(const QByteArray& bytes, bool last, const QByteArray&
 int SimPatGen::baudRate() const
 {
     KernelTermios2 t{};
-    if (m_master < 0 || ::ioctl(m_master, kGetTermios2, &t) != 0)
+    if (m_pty.master() < 0 || ::ioctl(m_pty.master(), kGetTermios2, &t) != 0)
         return 0;
     return int(t.c_ospeed);
 }
@@ -217,11 +212,11 @@ int SimPatGen::baudRate() const
 bool SimPatGen::hardwareFlowControl() const
 {
     termios t{};
-    return m_master >= 0 && tcgetattr(m_master, &t) == 0 && (t.c_cflag & CRTSCTS);
+    return m_pty.master() >= 0 && tcgetattr(m_pty.master(), &t) == 0 && (t.c_cflag & CRTSCTS);
 }
 
 bool SimPatGen::softwareFlowControl() const
 {
     termios t{};
-    return m_master >= 0 && tcgetattr(m_master, &t) == 0 && (t.c_iflag & (IXON | IXOFF));
+    return m_pty.master() >= 0 && tcgetattr(m_pty.master(), &t) == 0 && (t.c_iflag & (IXON | IXOFF));
 }

@@ -3,6 +3,8 @@
 // It logs every byte the program sends and answers by rules, each reply in one write.
 // It can stay silent, hold a reply until released, answer late, split, corrupt or cut a
 // reply, add bytes to it, or vanish. It reads the line settings the terminal holds.
+#include "sim/SimPty.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QObject>
@@ -10,7 +12,6 @@
 #include <functional>
 #include <optional>
 
-class QSocketNotifier;
 
 class SimPatGen : public QObject {
     Q_OBJECT
@@ -20,8 +21,8 @@ public:
 
     // Opens a fresh pseudo-terminal; after vanish() a new one with a new path.
     bool start();
-    bool isRunning() const { return m_master >= 0; }
-    QString devicePath() const { return m_devicePath; }
+    bool isRunning() const { return m_pty.isOpen(); }
+    QString devicePath() const { return m_pty.path(); }
     QString errorString() const { return m_error; }
     // The generator disappears: the master closes and the program's port errors.
     void vanish();
@@ -62,14 +63,21 @@ public:
     void setSevenBits(bool on) { m_sevenBits = on; }
     int bytesAbove7F() const { return m_above7F; }
 
+    // Messages a make did not expect, as received.
+    QList<QByteArray> unexpected() const { return m_unexpected; }
+
     // Back to a quiet generator: faults, rules kept, logs and pending input cleared.
     void resetFaults();
+
+    // The message up to the terminator, removed from pending with it; none while incomplete.
+    static std::optional<QByteArray> TakeUntil(QByteArray& pending, const QByteArray& terminator);
 
 signals:
     void bytesReceived(const QByteArray& bytes);
     void replyWritten(const QByteArray& reply);  // the last byte of a reply is out
 
 protected:
+    void noteUnexpected(const QByteArray& message) { m_unexpected.append(message); }
     // Called after each read, once the rules have run; a make may look at pending too.
     virtual void onReceived() {}
     // Queues a reply under the faults set.
@@ -81,15 +89,13 @@ private:
     void writePiece(const QByteArray& bytes, bool last, const QByteArray& whole);
     void closeFds();
 
-    int m_master = -1;
-    int m_slave = -1;
-    QString m_devicePath;
+    SimPty m_pty;
     QString m_error;
-    QSocketNotifier* m_notifier = nullptr;
     QList<Rule> m_rules;
     QByteArray m_pending;
     QByteArray m_received;
     QList<QByteArray> m_held;
+    QList<QByteArray> m_unexpected;
     int m_generation = 0;  // replies on their way belong to one terminal
 
     bool m_silent = false;

@@ -1,12 +1,13 @@
 #include "sim/SimPty.h"
 
+#include <QSocketNotifier>
 #include <cerrno>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
 
-bool OpenSimPty(SimPty* pty, QString* error)
+bool SimPty::open(QObject* owner, std::function<void()> onReadable, QString* error)
 {
     const int master = posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0) {
@@ -35,8 +36,21 @@ bool OpenSimPty(SimPty* pty, QString* error)
     cfsetospeed(&tio, B9600);
     tcsetattr(slave, TCSANOW, &tio);
     fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
-    pty->master = master;
-    pty->slave = slave;
-    pty->path = path;
+    m_master = master;
+    m_slave = slave;
+    m_path = path;
+    m_notifier = new QSocketNotifier(m_master, QSocketNotifier::Read, owner);
+    QObject::connect(m_notifier, &QSocketNotifier::activated, owner, [onReadable] { onReadable(); });
     return true;
+}
+
+void SimPty::close()
+{
+    delete m_notifier;
+    m_notifier = nullptr;
+    if (m_master >= 0)
+        ::close(m_master);
+    if (m_slave >= 0)
+        ::close(m_slave);
+    m_master = m_slave = -1;
 }

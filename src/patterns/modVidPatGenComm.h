@@ -78,8 +78,10 @@ bool CheckPatGenPortOrReportNotResponding();
 QString GetPatGenName(long source);
 void ShowVideoControlStatus();
 void TellOpenFormsIfInternalVideo();
-// Tests watch what the video source tells the other windows: the window and the procedure.
-using VideoNoticeWatcher = std::function<void(const QString& window, const QString& procedure)>;
+// Tests watch what the video source tells the other windows: the window, the procedure
+// and what it is given.
+using VideoNoticeWatcher =
+    std::function<void(const QString& window, const QString& procedure, const QString& detail)>;
 void SetVideoNoticeWatcher(VideoNoticeWatcher watcher);
 void SetMaxVideoLevel();
 bool IsVideoSourceAnyAstro();

@@ -24,10 +24,10 @@ VideoNoticeWatcher& Watcher()
     return watcher;
 }
 
-void Notice(const char* window, const char* procedure)
+void Notice(const char* window, const char* procedure, const QString& detail = {})
 {
     if (Watcher())
-        Watcher()(QString::fromLatin1(window), QString::fromLatin1(procedure));
+        Watcher()(QString::fromLatin1(window), QString::fromLatin1(procedure), detail);
 }
 
 bool IsLevel(int level) { return level >= 0 && level <= 255; }
@@ -46,7 +46,7 @@ void ColourCalibrationTarget(int red, int green, int blue)
         colour = Qt::blue;
     if (!colour.isValid())
         return;
-    Notice("FormCalFileMakeGeneral", "Picture60percentOfScreenForCal");
+    Notice("FormCalFileMakeGeneral", "Picture60percentOfScreenForCal", colour.name());
     FormCalFileMakeGeneralInstance().ColourPicture60percentOfScreenForCal(colour);
 }
 } // namespace
@@ -56,7 +56,7 @@ void SetVideoNoticeWatcher(VideoNoticeWatcher watcher) { Watcher() = std::move(w
 void SetVideoColor(int red, int green, int blue)
 {
     if (gbooFrmMeasPanelIsOpen) {
-        Notice("frmMeasPanel", "SetColorOfMeasPanel");
+        Notice("frmMeasPanel", "SetColorOfMeasPanel", QStringLiteral("%1 %2 %3").arg(red).arg(green).arg(blue));
         frmMeasPanel::SetColorOfMeasPanel(red, green, blue);
     }
     if (geVideoSource == 0) {
@@ -69,7 +69,7 @@ void SetVideoColor(int red, int green, int blue)
         const int r = scaled(red), g = scaled(green), b = scaled(blue);
         SetExternalPatGenColor(r, g, b);
         if (gbooFrmMeasPanelIsOpen) {
-            Notice("frmMeasPanel", "ShowWestarLevels");
+            Notice("frmMeasPanel", "ShowWestarLevels", QStringLiteral("%1 %2 %3").arg(r).arg(g).arg(b));
             frmMeasPanel::ShowWestarLevels(r, g, b);
         }
         return;
@@ -177,19 +177,19 @@ void ShowVideoControlStatus()
         name += " comm" + Spaced(giVPGCommPortNo) + (gbooPatGenHookupInitialized ? " OK" : " NOT");
     gstrVideoControlStatus = "Video Control: " + name;
     if (gbooFrmContrastRatioIsOpen) {
-        Notice("frmContrastRatio", "mnuVidGenSetup");
+        Notice("frmContrastRatio", "mnuVidGenSetup", gstrVideoControlStatus);
         frmContrastRatio::SetVidGenSetupCaption(gstrVideoControlStatus);
     }
     if (gbooFormCalFileMakeGeneralIsOpen) {
-        Notice("FormCalFileMakeGeneral", "mnuVidGenSetup");
+        Notice("FormCalFileMakeGeneral", "mnuVidGenSetup", gstrVideoControlStatus);
         FormCalFileMakeGeneralInstance().SetVidGenSetupCaption(gstrVideoControlStatus);
     }
     if (gbooFrmMeasGammaOpen) {
-        Notice("frmMeasGamma", "mnuVidGenSetup");
+        Notice("frmMeasGamma", "mnuVidGenSetup", gstrVideoControlStatus);
         frmMeasGamma::SetVidGenSetupCaption(gstrVideoControlStatus);
     }
     if (gbooFrmMeasPanelIsOpen) {
-        Notice("frmMeasPanel", "mnuVidGenSetup");
+        Notice("frmMeasPanel", "mnuVidGenSetup", gstrVideoControlStatus);
         frmMeasPanel::SetVidGenSetupCaption(gstrVideoControlStatus);
     }
 }
@@ -198,15 +198,15 @@ void TellOpenFormsIfInternalVideo()
 {
     const bool internal = geVideoSource == 0;
     if (gbooFrmContrastRatioIsOpen) {
-        Notice("frmContrastRatio", "MakeVideoTargetVisibleOrNot");
+        Notice("frmContrastRatio", "MakeVideoTargetVisibleOrNot", internal ? "True" : "False");
         frmContrastRatio::MakeVideoTargetVisibleOrNot(internal);
     }
     if (gbooFormCalFileMakeGeneralIsOpen) {
-        Notice("FormCalFileMakeGeneral", "SetVideoTargetToThisDisplay");
+        Notice("FormCalFileMakeGeneral", "SetVideoTargetToThisDisplay", internal ? "True" : "False");
         FormCalFileMakeGeneralInstance().SetVideoTargetToThisDisplay(internal);
     }
     if (gbooFrmMeasGammaOpen) {
-        Notice("frmMeasGamma", "MakeVideoTargetVisibleOrNot");
+        Notice("frmMeasGamma", "MakeVideoTargetVisibleOrNot", internal ? "True" : "False");
         frmMeasGamma::MakeVideoTargetVisibleOrNot(internal);
     }
 }

@@ -9,6 +9,7 @@
 #include "platform/MessageSink.h"
 #include "platform/SerialPort.h"
 #include "sim/SimPatGen.h"
+#include "support/PatGenSupport.h"
 #include "support/TestSupport.h"
 
 #include <QElapsedTimer>
@@ -17,40 +18,9 @@
 
 namespace {
 
-constexpr int kPort = 3;
+using namespace patgen;
 
 SerialPort& Port() { return *MainForm().MSCommPatGen; }
-
-// One tick as the timer would run it; true when the tick armed the timer again. The
-// timer is stopped after, so only the test's ticks run.
-bool Tick()
-{
-    VPGCommAccumTimerSub();
-    QTimer* t = MainForm().tmrPatGenCommMsgAccum;
-    const bool armed = t->isActive();
-    t->stop();
-    return armed;
-}
-
-// Waits until the port holds at least n bytes, without ticking.
-void WaitForInput(int n)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (Port().inBufferCount() < n && clock.elapsed() < 3000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QVERIFY(Port().inBufferCount() >= n);
-}
-
-// Waits until the generator received n bytes since its last clear.
-bool WaitForReceived(SimPatGen& sim, int n)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (sim.received().size() < n && clock.elapsed() < 3000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return sim.received().size() >= n;
-}
 
 const QString kNotRespondingStart =
     "The ' Q Colorimeter ' program is set to control a pattern generator for automated color\r"
@@ -73,13 +43,7 @@ class TestPatGenLink : public QObject {
     SimPatGen* sim = nullptr;
     QStringList windowRequests;
 
-    void openOnGenerator()
-    {
-        giVPGCommPortNo = kPort;
-        OpenPatGenCommPortIfFree(giVPGCommPortNo);
-        QVERIFY(gbooVPGCommPortOpen);
-        QVERIFY(Port().portOpen());
-    }
+    void openOnGenerator() { QVERIFY(OpenOnGenerator()); }
 
 private slots:
     void initTestCase()
@@ -100,25 +64,10 @@ private slots:
     }
     void init()
     {
-        ResetLinkState();
-        Port().setPortOpen(false);
-        store->values.clear();
-        store->writes.clear();
-        store->values["Ports/Comm3"] = sim->devicePath();
-        for (int n : {1, 2, 4, 5})
-            store->values[QStringLiteral("Ports/Comm%1").arg(n)] = QStringLiteral("/nonexistent/patgen-tty%1").arg(n);
+        ResetLink(*store, *sim);
         sim->resetFaults();
         sim->clearRules();
-        gbooVPGCommPortOpen = false;
-        giVPGCommPortNo = 0;
-        gbooPatGenHookupInitialized = false;
-        gbooVidHookupOnStartup = false;
-        gbooFrmVidPatGenCommSetupIsOpen = false;
-        geVideoSource = 4;
-        VPGTraffic().clear();
         windowRequests.clear();
-        Port().setSettings("9600,n,8,1");
-        Port().setHandshaking(0);
     }
     void cleanup() { gbooFrmVidPatGenCommSetupIsOpen = false; }
 
@@ -146,13 +95,13 @@ private slots:
         for (int tick = 1; tick < lastTick; ++tick) {
             if (tick == 5) {
                 sim->sendRaw("A");  // a first piece, long before the rest
-                WaitForInput(1);
+                QVERIFY(WaitForInput(1));
             }
             QVERIFY2(Tick(), qPrintable(QString("tick %1").arg(tick)));
         }
         QVERIFY(!gbooVidHookupOnStartup);
         sim->sendRaw(tail);
-        WaitForInput(tail.size());
+        QVERIFY(WaitForInput(tail.size()));
         QVERIFY(!Tick());  // dispatched: the timer stays off
         QCOMPARE(gstrPatGenReply, "A" + tail);
         QVERIFY(gbooVidHookupOnStartup);  // step 0 ran
@@ -345,7 +294,7 @@ private slots:
         QVERIFY(WaitForReceived(*sim, int(message.size())));
         QCOMPARE(sim->received(), message);
         sim->sendRaw(reply);
-        WaitForInput(int(reply.size()));
+        QVERIFY(WaitForInput(int(reply.size())));
         QVERIFY(!Tick());
         QCOMPARE(VPGTraffic().listboxVPGsnoopComPortOutAndIn, (QStringList{sentLine, replyLine}));
         QCOMPARE(sink.count(), 0);

@@ -57,8 +57,25 @@ void VidPatGenTraffic::setEnergyMasterInitialized(const QString& text)
     emit changed();
 }
 
+void VidPatGenTraffic::setAstroSizes(const QString& horizontal, const QString& vertical)
+{
+    textAstroHorizSize = horizontal;
+    textAstroVertSize = vertical;
+    emit changed();
+}
+
+void VidPatGenTraffic::setAstroInitialized(const QString& text)
+{
+    TextAstroInitialized = text;
+    emit changed();
+}
+
 void VidPatGenTraffic::clear()
 {
+    textAstroProgNumberChoice = "25";
+    textAstroHorizSize.clear();
+    textAstroVertSize.clear();
+    TextAstroInitialized.clear();
     textChromaSuccess.clear();
     TextEnergyMasterInitialized.clear();
     listboxVPGsnoopComPortOutAndIn.clear();

@@ -18,6 +18,10 @@ public:
     bool btnYesVidOnStartup = false;             // the auto-hookup choice shown
     QString textChromaSuccess;                   // "Chroma Connected" after its hook-up
     QString TextEnergyMasterInitialized;         // the Energy Master hook-up's state
+    QString textAstroProgNumberChoice = "25";    // the Astro program typed in
+    QString textAstroHorizSize;                  // the display size the Astro reported
+    QString textAstroVertSize;
+    QString TextAstroInitialized;                // "Astro Initialized" or "Astro Not Initialized"
 
     void addLine(const QString& line);
     void clearLines();
@@ -26,6 +30,8 @@ public:
     void setYesVidOnStartup(bool on);
     void setChromaSuccess(const QString& text);
     void setEnergyMasterInitialized(const QString& text);
+    void setAstroSizes(const QString& horizontal, const QString& vertical);
+    void setAstroInitialized(const QString& text);
     void clear();
 
 signals:

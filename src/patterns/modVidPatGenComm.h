@@ -37,6 +37,8 @@ inline int giPatGenBaudIndex = 2;                // 2400 4800 9600 19200 38400 5
 inline int giPatGenDataBitsIndex = 1;            // 7 8
 inline int giPatGenParityIndex = 0;              // n e o
 inline int giAstroProgramNumber = 850;
+inline int giAstroDisplayHSize = 0;              // display size the Astro reported
+inline int giAstroDisplayVSize = 0;
 inline int gintRecentEnergyMaster524_525_527_TimingNumber = 35;
 
 // ---- the link (send, tick, dispatch) ----
@@ -104,6 +106,12 @@ void SendQueuedChromaColorPart();
 void GotEnergyMasterHookupResponse();
 void ConnectAstroVG();
 void SetAstroVG_Color(int red, int green, int blue);
+bool IsAstroProgramNumberValid();
+void MarkAstroHookup_Initialized(bool initialized);
+QByteArray TellMeScreenBoxCoordinates();
+// The number between the nth and the next comma of a VG870 size reply; false when the
+// reply has fewer commas or the field is not a number.
+bool ExtractVG870SizeField(const QByteArray& reply, int comma, int* size);
 void AstroPingReceiveNowSetProgram();
 void AstroProgramResponseNowGetHDisplaySize();
 void AstroVG870_HSizeReceivedNowGetVDisplaySize();

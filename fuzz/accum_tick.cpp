@@ -22,17 +22,10 @@ const QByteArray kSentMessages[] = {"N5\r", "P4\r", "D1\r", QByteArray(1, '\x05'
 const int kReplyLengths[] = {2, 5, 15, 96, 131, 613, 1925};
 constexpr int kMaxTicks = 48;
 
-// Hands the bytes to the head, which writes them to the port, and waits until the
-// port holds them, so a case does not depend on how fast the terminal passes them on.
+// Hands the bytes to the head, which writes them to the port.
 void Deliver(const QByteArray& piece)
 {
-    SerialPort* port = MainForm().MSCommColormtr1;
-    const int before = port->inBufferCount();
-    fuzz::Head().sendReply(piece);
-    QElapsedTimer clock;
-    clock.start();
-    while (port->portOpen() && port->inBufferCount() < before + piece.size() && clock.elapsed() < 50)
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    fuzz::Deliver(MainForm().MSCommColormtr1, [](const QByteArray& b) { fuzz::Head().sendReply(b); }, piece);
 }
 } // namespace
 

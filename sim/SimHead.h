@@ -2,6 +2,8 @@
 // A colorimeter head simulated on a pseudo-terminal. The program opens devicePath()
 // like any serial port; the head answers its commands with the replies the real head
 // gives, and can be told to misbehave so the link's retries and recovery get exercised.
+#include "sim/SimPty.h"
+
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QList>
@@ -49,8 +51,8 @@ public:
 
     // Opens a fresh pseudo-terminal; after vanish() a new one with a new path.
     bool start();
-    bool isRunning() const { return m_master >= 0; }
-    QString devicePath() const { return m_devicePath; }
+    bool isRunning() const { return m_pty.isOpen(); }
+    QString devicePath() const { return m_pty.path(); }
     QString errorString() const { return m_error; }
     // The head disappears: the master closes and the program's port errors.
     void vanish();
@@ -171,11 +173,8 @@ private:
     void stopFlickerStream();
     QByteArray flickerCalGroup(int range) const;
 
-    int m_master = -1;
-    int m_slave = -1;
-    QString m_devicePath;
+    SimPty m_pty;
     QString m_error;
-    QSocketNotifier* m_notifier = nullptr;
     QTimer* m_pumpTimer = nullptr;
     QTimer* m_binaryFlushTimer = nullptr;
     QTimer* m_flickerTimer = nullptr;

@@ -12,6 +12,7 @@
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTimer>
 
 namespace fuzz {
@@ -100,6 +101,16 @@ QByteArray Input::bytes(size_t n)
     QByteArray b(reinterpret_cast<const char*>(m_data + m_pos), qsizetype(take));
     m_pos += take;
     return b;
+}
+
+void Deliver(SerialPort* port, const std::function<void(const QByteArray&)>& write, const QByteArray& piece)
+{
+    const int before = port->inBufferCount();
+    write(piece);
+    QElapsedTimer clock;
+    clock.start();
+    while (port->portOpen() && port->inBufferCount() < before + piece.size() && clock.elapsed() < 50)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 QByteArray FramedReply(Input& in, const QByteArray& echo, int length)

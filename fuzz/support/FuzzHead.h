@@ -6,6 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <functional>
+
+class SerialPort;
 class SimHead;
 
 namespace fuzz {
@@ -40,6 +43,10 @@ private:
     size_t m_size;
     size_t m_pos = 0;
 };
+
+// Has a simulated device write the piece and waits until the port holds it, so a case
+// does not depend on how fast the terminal passes bytes on.
+void Deliver(SerialPort* port, const std::function<void(const QByteArray&)>& write, const QByteArray& piece);
 
 // The input laid out as a head reply of the given length: the command's two letters,
 // the data from the input, "<", an error byte from the input and ">", so that the

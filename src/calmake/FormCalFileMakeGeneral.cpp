@@ -20,6 +20,9 @@ FormCalFileMakeGeneral::FormCalFileMakeGeneral(QWidget* parent) : QWidget(parent
 void FormCalFileMakeGeneral::EnableCalBtns(bool) {}
 void FormCalFileMakeGeneral::btnFreshQClmtrHookup_Click() {}
 void FormCalFileMakeGeneral::FillInMeasQ_Clmtr_SN_etc_Texts() {}
+void FormCalFileMakeGeneral::SetVidGenSetupCaption(const QString&) {}
+void FormCalFileMakeGeneral::SetVideoTargetToThisDisplay(bool) {}
+void FormCalFileMakeGeneral::ColourPicture60percentOfScreenForCal(const QColor&) {}
 
 FormCalFileMakeGeneral& FormCalFileMakeGeneralInstance()
 {

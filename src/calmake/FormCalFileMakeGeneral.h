@@ -3,6 +3,7 @@
 // maths use of it exists so far.
 #include <QWidget>
 
+class QColor;
 class QLineEdit;
 
 inline bool gbooFormCalFileMakeGeneralIsOpen = false;
@@ -26,6 +27,10 @@ public:
     void EnableCalBtns(bool enable);
     void btnFreshQClmtrHookup_Click();
     void FillInMeasQ_Clmtr_SN_etc_Texts();
+    // The video source: its status line, whether this screen shows the target, the target's colour.
+    void SetVidGenSetupCaption(const QString& status);
+    void SetVideoTargetToThisDisplay(bool internalVideo);
+    void ColourPicture60percentOfScreenForCal(const QColor& colour);
 };
 
 FormCalFileMakeGeneral& FormCalFileMakeGeneralInstance();

@@ -186,6 +186,8 @@ public:
     void UpdateMainCommMenuCaptions(int p);
     void ClearCommMenuChecks();
     void TryQColorimeterCommPort(int port);
+    // Deferred start-up routine 1: the colorimeter's port, then the generator when set to.
+    void HookUpColorimeterThenPatGen();
     void TryToOpen_frmMultiColorimeters();
 
     // --- calibration-file window openers ---
@@ -350,7 +352,6 @@ private:
     void DisableMainFormForStartupPause();
     void EndStartupPause();
     void RunDeferredMainRoutine();
-    void HookUpColorimeterThenPatGen();
     void ClearContinuousMeasureFlag();
     void InitSpecialAddedCode();
     void LayOutMainFormAtLoad();

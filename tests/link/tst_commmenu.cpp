@@ -138,7 +138,7 @@ private slots:
         QTest::newRow("slow chosen port") << 2L << 8 << 8 << 2 << 0 << 8 << "Comm8 Q-10 - port slow to open:2 sec" << 8;
         QTest::newRow("one unit is not slow") << 0L << -1 << 2 << 1 << 0 << 2 << "Comm2" << 0;
         QTest::newRow("no suffix past port 8") << 0L << -1 << 9 << 2 << 0 << 9 << "Comm9" << 0;
-        QTest::newRow("generator's port") << 0L << -1 << 0 << 0 << 5 << 5 << "Comm5 " << 0;
+        QTest::newRow("generator's port") << 0L << -1 << 0 << 0 << 5 << 5 << "Comm5PC Monitor Video " << 0;
     }
     void captions()
     {

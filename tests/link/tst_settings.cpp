@@ -189,7 +189,7 @@ private slots:
     {
         MemorySettings store;
         ScriptedMessageSink sink;
-        f().Form_Load();
+        f().Form_Load();  // its status line names the source
         // With no port stored the deferred hook-up leaves the colorimeter without one.
         QTRY_COMPARE_WITH_TIMEOUT(gintMScommColormtr1PortNo, -1, 6000);
         store.writes.clear();
@@ -200,7 +200,7 @@ private slots:
             {"Operator", "Op1"}, {"Shift", "Sh1"},
             {"DataBaseSetupPath1", ""}, {"DataBaseSetupPath2", ""}, {"DataBaseSetupPath3", ""},
             {"DataBaseSetupPath4", ""}, {"DataBaseSetupPath5", ""},
-            {"VideoSource", "0"}, {"gstrVideoSource", ""}, {"VPGCommPortNo", "-1"}, {"ChromaPattern", "0"},
+            {"VideoSource", "0"}, {"gstrVideoSource", "PC Monitor Video"}, {"VPGCommPortNo", "-1"}, {"ChromaPattern", "0"},
             {"GraphMode", "1"}, {"FlickerSampleSize", "256"}, {"FlickerSmoothingOn", "False"},
             {"gbooFFT_Rolloff_On", "False"}, {"geFFT_Rolloff_Array_Choice", "0"},
             {"gintBeginningFFT_CustomDiscount", "1"}, {"gintEndingFFT_CustomDiscount", "100"},

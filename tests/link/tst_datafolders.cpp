@@ -112,6 +112,7 @@ private slots:
                                            + "/DataBase/Template' path is missing.\r\rPlease Reinstall the  "
                                            + gstrProductName + "  Program.\rContact " + gstrOEM_WebSite
                                            + " if you need an installation disk."});
+        QCOMPARE(sink.shown().at(0).title, QString("Startup Check"));
         QVERIFY(!QFile::exists(root + "/DataBase/Olvan_Q_QC_DataBase.db"));
         QVERIFY(QFileInfo(root + "/TempWhiteFiles").isDir());  // the steps before still ran
         QVERIFY(QFile::exists(root + "/TempWhiteFiles/Olvan D65 CRT.txt"));
@@ -122,7 +123,21 @@ private slots:
         ScriptedMessageSink sink;
         gstrBaseFilePath.clear();
         f().CheckOrArrangeFilesAndFolders();
-        QCOMPARE(sink.texts(), QStringList{"error in subroutine CheckOrArrangeFilesAndFolders"});
+        QCOMPARE(sink.texts(), QStringList{"error in subroutine CheckOrArrangeFilesAndFolders\rThe folder\r\rcannot "
+                                           "be made: there is no data folder."});
+    }
+
+    // A data root where nothing can be made (here a file stands in its place, which stops
+    // even the superuser) names the folder and the system's reason.
+    void unwritableRootNamesTheFolderAndTheReason()
+    {
+        ScriptedMessageSink sink;
+        QVERIFY(QDir(root).removeRecursively());
+        Write(root, "not a folder");
+        Arrange();
+        QCOMPARE(sink.texts(), QStringList{"error in subroutine CheckOrArrangeFilesAndFolders\rThe folder\r" + root
+                                           + "/DataBase\rcannot be made: Not a directory."});
+        QVERIFY(QFile::remove(root));
     }
 
     void dataRootOrder()

@@ -5,10 +5,10 @@
 #include "link/modParse_xyy.h"
 #include "mainwindow/afrmMain.h"
 #include "mainwindow/afrmMain_settings.h"
+#include "platform/MemoryDevice.h"
 #include "platform/MessageSink.h"
 #include "platform/SerialPort.h"
 #include "platform/SettingsStore.h"
-#include "sim/SimHead.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -19,7 +19,8 @@ namespace {
 
 struct Environment {
     QApplication* app = nullptr;
-    HeadOnComm1* head = nullptr;
+    MemorySettings* settings = nullptr;
+    MemoryDevice* head = nullptr;
     ScriptedMessageSink* sink = nullptr;
 };
 
@@ -32,12 +33,14 @@ Environment& Env()
         static char* argv[] = {name, nullptr};
         Environment e;
         e.app = new QApplication(argc, argv);
-        e.head = new HeadOnComm1;  // private settings and data root, the head on "Comm1"
-        MemorySettings& store = e.head->settings();
+        UseTemporaryEnvironment();  // private data root
+        e.settings = new MemorySettings;
+        e.head = new MemoryDevice("fuzz-head");
+        MemorySettings& store = *e.settings;
+        store.values["Ports/Comm1"] = e.head->devicePath();
         for (int n = 2; n <= 16; ++n)
             store.values[QStringLiteral("Ports/Comm%1").arg(n)] = QStringLiteral("/nonexistent/olvan-fuzz-tty%1").arg(n);
         store.values["Ports/USB"] = "/nonexistent/olvan-fuzz-usb";
-        e.head->sim().setSilent(true);
         // Unscripted, every box gets its default answer at once.
         e.sink = new ScriptedMessageSink;
         // A window shown modally would wait for a user: close it as soon as its loop runs.
@@ -54,11 +57,11 @@ Environment& Env()
 
 } // namespace
 
-SimHead& Head() { return Env().head->sim(); }
+MemoryDevice& Head() { return *Env().head; }
 
 void SetSetting(const char* key, const QString& value)
 {
-    Env().head->settings().values[QStringLiteral("Settings/") + key] = value;
+    Env().settings->values[QStringLiteral("Settings/") + key] = value;
 }
 
 void StartCase(bool portOpen)
@@ -66,7 +69,7 @@ void StartCase(bool portOpen)
     Environment& env = Env();
     ResetLinkState();
     env.sink->clear();
-    env.head->settings().writes.clear();
+    env.settings->writes.clear();
     SetSetting("booShowFirstRunInitialize", "False");
     gbooFirstStartupMatrixPending = false;
     gbooFactoryMenusVisible = false;
@@ -80,17 +83,16 @@ void StartCase(bool portOpen)
         f.If_MSCommColormtr1_IsOpenThenCloseIt();
     }
     gbooClmtrHookedUp = f.MSCommColormtr1->portOpen();
-    Head().setSilent(true);
-    Head().clearMessages();
+    Head().clear();
 }
 
 void EndCase()
 {
     ResetLinkState();
-    // What the case wrote reaches the head, which only logs it.
-    QCoreApplication::processEvents();
-    Head().clearMessages();
-    MainForm().PurgeMScommColormtr1Input_buffer();
+    // Objects the case let go of; no other event is run, as no user and no timer would
+    // act between two replies here.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Head().clear();
     Env().sink->clear();
 }
 
@@ -106,8 +108,8 @@ QByteArray FramedReply(Input& in, const QByteArray& echo, int length)
 {
     if (length < 5)
         return echo.left(length);
-    QByteArray reply = echo.left(2);
-    reply += in.bytes(size_t(length - 5)).leftJustified(length - 3, '\0');
+    QByteArray reply = echo.left(2).leftJustified(2, '\0');
+    reply += in.bytes(size_t(length - 5)).leftJustified(length - 5, '\0');
     reply += '<';
     reply += char(in.byte());
     reply += '>';

@@ -1,13 +1,15 @@
 #pragma once
 // A serial port as the program's windows use it: a port number, fixed line settings,
 // an open state, binary input of everything held and output of text or bytes.
-// Port numbers map to device paths through the settings section "Ports".
+// Port numbers map to device paths through the settings section "Ports"; a "memory:"
+// path is a MemoryDevice of this process.
 #include "platform/SerialDevices.h"
 
 #include <QByteArray>
 #include <QObject>
 #include <QString>
 
+class MemoryDevice;
 class QSerialPort;
 
 class SerialPort : public QObject {
@@ -59,7 +61,10 @@ signals:
 
 private:
     void closeQuietly();
+    // The in-memory device the port is open on; closes the port when it is gone.
+    MemoryDevice* memoryDevice();
     QSerialPort* m_port;
+    bool m_memory = false;  // open on a MemoryDevice (a "memory:" path), not a terminal
     QString m_settings = "9600,n,8,1";
     bool m_rts = false;
     int m_commPort = 1;

@@ -15,19 +15,6 @@
 #include <QtTest>
 
 namespace {
-QByteArray Read(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void Write(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
 // Three sections; the quote opened on line 4 is never closed.
 const QByteArray kDamaged = "[Settings]\n"
                             "MultiPoints=5\n"
@@ -79,7 +66,7 @@ private slots:
             s.setValue("Settings/Y Uniformity Spec", value);
             s.setValue("Ports/Comm1", value);
         }
-        const IniReading r = ReadIniText(Read(path()));
+        const IniReading r = ReadIniText(ReadFileBytes(path()));
         QCOMPARE(r.damagedLines, QList<int>{});
         QCOMPARE(r.entries.size(), 2);
         for (const IniEntry& e : r.entries)
@@ -92,9 +79,9 @@ private slots:
 
     void damagedFileIsKeptAndReadLineByLine()
     {
-        Write(path(), kDamaged);
+        QVERIFY(WriteFileBytes(path(), kDamaged));
         UseSettingsFile(path());
-        QCOMPARE(Read(path() + ".bak"), kDamaged);  // before anything is written
+        QCOMPARE(ReadFileBytes(path() + ".bak"), kDamaged);  // before anything is written
         const QString report = TakeSettingsFileReport();
         QVERIFY2(report.contains(path() + "\r"), qPrintable(report));
         QVERIFY(report.contains("line 4 damaged"));
@@ -110,7 +97,7 @@ private slots:
         // The next save keeps every section.
         SaveSetting("Settings", "Operator", "Ben");
         FlushSettings();
-        const IniReading again = ReadIniText(Read(path()));
+        const IniReading again = ReadIniText(ReadFileBytes(path()));
         QCOMPARE(again.damagedLines, QList<int>{});
         QCOMPARE(again.entries.size(), 5);
     }
@@ -144,7 +131,7 @@ private slots:
     // The program's start-up says it once, with the path, and goes on with what it read.
     void startUpSaysItOnce()
     {
-        Write(path(), kDamaged);
+        QVERIFY(WriteFileBytes(path(), kDamaged));
         UseSettingsFile(path());
         ScriptedMessageSink sink;
         MainForm().Form_Load();

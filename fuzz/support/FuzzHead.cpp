@@ -7,15 +7,41 @@
 #include "mainwindow/afrmMain_settings.h"
 #include "platform/MemoryDevice.h"
 #include "platform/MessageSink.h"
+#include "platform/PictureBox.h"
+#include "platform/SerialDevices.h"
 #include "platform/SerialPort.h"
 #include "platform/SettingsStore.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QTimer>
 
 namespace fuzz {
 namespace {
+
+// The pictures the cases draw on are kept this small: every drawing call still runs, on
+// a few pixels instead of a chart's thousands.
+constexpr int kPictureSide = 16;
+
+// The main window's pictures, drawn small (a layout step may have made them large again).
+void KeepPicturesSmall()
+{
+    static QList<QPointer<PictureBox>> boxes;
+    if (boxes.isEmpty()) {
+        for (PictureBox* b : MainForm().findChildren<PictureBox*>())
+            boxes.append(b);
+    }
+    const QSize small(kPictureSide, kPictureSide);
+    for (PictureBox* b : std::as_const(boxes)) {
+        if (!b)
+            continue;
+        if (b->size() != small)
+            b->resize(small);
+        if (b->Pic().SizePx() != small)
+            b->Pic().Resize(small.width(), small.height());
+    }
+}
 
 struct Environment {
     QApplication* app = nullptr;
@@ -37,10 +63,13 @@ Environment& Env()
         e.settings = new MemorySettings;
         e.head = new MemoryDevice("fuzz-head");
         MemorySettings& store = *e.settings;
+        // The other numbers name in-memory devices that do not exist: a test open of each
+        // (the comm menu makes them) fails at once, with no device node or lock file.
         store.values["Ports/Comm1"] = e.head->devicePath();
         for (int n = 2; n <= 16; ++n)
-            store.values[QStringLiteral("Ports/Comm%1").arg(n)] = QStringLiteral("/nonexistent/olvan-fuzz-tty%1").arg(n);
-        store.values["Ports/USB"] = "/nonexistent/olvan-fuzz-usb";
+            store.values[QStringLiteral("Ports/Comm%1").arg(n)] = QStringLiteral("memory:absent-%1").arg(n);
+        store.values["Ports/USB"] = "memory:absent-usb";
+        SetSerialDeviceListing([] { return QList<SerialDeviceEntry>{}; });
         // Unscripted, every box gets its default answer at once.
         e.sink = new ScriptedMessageSink;
         // A window shown modally would wait for a user: close it as soon as its loop runs.
@@ -84,6 +113,10 @@ void StartCase(bool portOpen)
     }
     gbooClmtrHookedUp = f.MSCommColormtr1->portOpen();
     Head().clear();
+    // The bar-chart view: a spec from the head redraws its bars, not a whole CIE chart
+    // background, which no head byte shapes and the chart tests draw.
+    geGraphMode = 0;
+    KeepPicturesSmall();
 }
 
 void EndCase()

@@ -8,11 +8,8 @@
 #include "link/modCommCode.h"
 #include "link/modParse_xyy.h"
 #include "mainwindow/afrmMain.h"
-#include "platform/SerialPort.h"
-#include "sim/SimHead.h"
+#include "platform/MemoryDevice.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTimer>
 
 namespace {
@@ -22,11 +19,6 @@ const QByteArray kSentMessages[] = {"N5\r", "P4\r", "D1\r", QByteArray(1, '\x05'
 const int kReplyLengths[] = {2, 5, 15, 96, 131, 613, 1925};
 constexpr int kMaxTicks = 48;
 
-// Hands the bytes to the head, which writes them to the port.
-void Deliver(const QByteArray& piece)
-{
-    fuzz::Deliver(MainForm().MSCommColormtr1, [](const QByteArray& b) { fuzz::Head().sendReply(b); }, piece);
-}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -49,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int tick = 0; tick < kMaxTicks && f.tmrAccumCommMsg->isActive(); ++tick) {
         const int length = in.byte();
         if (length > 0)
-            Deliver(in.bytes(size_t(length)));
+            fuzz::Head().feed(in.bytes(size_t(length)));  // there at the next tick
         f.tmrAccumCommMsg_Timer();
         if (in.atEnd())
             break;

@@ -22,7 +22,7 @@ namespace {
 // Messages are written out and answered at once: nobody is there to press a button.
 class PrintingSink : public MessageSink {
 public:
-    int show(const QString& text, int buttons) override
+    int show(const QString& text, int buttons, const QString&) override
     {
         QTextStream(stderr) << "message: " << text << Qt::endl;
         return DefaultAnswerForButtons(buttons);

@@ -139,7 +139,7 @@ bool VerifyFFTCalArrays(int head)
         return true;
     if (!gbooCalSignalInput)
         report = "The FFT array loaded from the colorimeter is not yet correct.\r\r" + report;
-    ShowText(report, vbOKOnly);
+    ShowText(report, vbOKOnly, QStringLiteral("FFT array From Probe Load Error"));
     return false;
 }
 

@@ -113,6 +113,7 @@ void FlickerStreamStep()
     ParseFFTString(buffer.left(kFrame), 0);
     if (!gbooFFTStringParsedOK)
         return;
+    MainForm().ShowReadingAsCurrent();  // a new frame: the picture is current again
     DrawFFTGraph();
     if (!gvarFFT_NoPeakList && giFlickerList != 1)
         PrintMaxDB();

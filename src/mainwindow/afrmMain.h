@@ -63,7 +63,7 @@ public:
     QTimer* TimerRefClmtrStartupDelay;
 
 
-    int ShowText(const QString& text, int buttons);
+    int ShowText(const QString& text, int buttons, const QString& title = {});
 
     // Control arrays of the form, by index.
     std::array<QRadioButton*, 7> btnRangeSelect;    // "A", "1".."6"
@@ -91,6 +91,11 @@ public:
 
     // Calibrates the raw reading with the matrix and shows it.
     void MatrixMultiplyAndPrintxyYToScreen();
+    // The head stopped answering: the last reading and verdicts stay, greyed as below the
+    // low-light gate, until the next reading or flicker frame is shown.
+    void ShowLastReadingAsStale();
+    void ShowReadingAsCurrent();
+    bool IsLastReadingStale() const { return !m_staleColours.isEmpty(); }
     void HideFFTDisplay();
     void ShowColorMeasurementDisplay();
     void HideColorMeasurementDisplay();
@@ -365,6 +370,7 @@ private:
     void RestoreDesignLayout();
     QList<std::tuple<QWidget*, QRect, QFont>> m_designLayout;
     bool m_booFormLoaded = false;
+    QList<QPair<QWidget*, long>> m_staleColours;   // the text colours a stale reading hid
     bool booStartupPauseDone = false;
     int m_intColormtrPortChoice = 0;   // the port the user last chose, kept for the next start
 

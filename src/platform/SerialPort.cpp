@@ -1,4 +1,5 @@
 #include "platform/SerialPort.h"
+#include "platform/MemoryDevice.h"
 #include "platform/SettingsStore.h"
 
 #include <QFileInfo>
@@ -147,7 +148,19 @@ bool SerialPort::setCommPort(int n, QString* error)
     return true;
 }
 
-bool SerialPort::portOpen() const { return m_port->isOpen(); }
+bool SerialPort::portOpen() const { return m_port->isOpen() || m_memory; }
+
+MemoryDevice* SerialPort::memoryDevice()
+{
+    if (!m_memory)
+        return nullptr;
+    if (MemoryDevice* d = MemoryDevice::Find(m_path))
+        return d;
+    // The device is gone, as an unplugged one would be.
+    closeQuietly();
+    emit lost();
+    return nullptr;
+}
 
 bool SerialPort::IsValidSettings(const QString& settings) { return ParseLineSettings(settings, nullptr); }
 
@@ -249,6 +262,7 @@ void SerialPort::closeQuietly()
     const bool wasOpen = m_port->isOpen();
     if (wasOpen)
         m_port->close();
+    m_memory = false;
     heldPaths().remove(m_heldDevice);
     m_heldDevice.clear();
     m_path.clear();
@@ -272,6 +286,18 @@ bool SerialPort::setPortOpen(bool open, QString* error)
         if (error)
             *error = path.isEmpty() ? "No device for this port number" : "Port already in use";
         return false;
+    }
+    if (MemoryDevice::IsMemoryPath(path)) {
+        if (!MemoryDevice::Find(path)) {
+            if (error)
+                *error = "No such device";
+            return false;
+        }
+        m_memory = true;
+        m_path = path;
+        m_heldDevice = path;
+        heldPaths().insert(m_heldDevice);
+        return true;
     }
     m_port->setPortName(path);
     if (!m_port->open(QIODevice::ReadWrite)) {
@@ -298,6 +324,10 @@ QByteArray SerialPort::input()
 {
     if (!portOpen())
         return {};
+    if (m_memory) {
+        MemoryDevice* d = memoryDevice();
+        return d ? d->read(m_inBufferSize) : QByteArray();
+    }
     m_port->waitForReadyRead(0);  // take what the device holds now, without blocking
     return m_port->readAll();
 }
@@ -306,6 +336,10 @@ int SerialPort::inBufferCount()
 {
     if (!portOpen())
         return 0;
+    if (m_memory) {
+        MemoryDevice* d = memoryDevice();
+        return d ? int(qMin<qsizetype>(d->available(), m_inBufferSize)) : 0;
+    }
     m_port->waitForReadyRead(0);
     return int(m_port->bytesAvailable());
 }
@@ -314,6 +348,12 @@ bool SerialPort::output(const QByteArray& bytes)
 {
     if (!portOpen())
         return false;
+    if (m_memory) {
+        MemoryDevice* d = memoryDevice();
+        if (d)
+            d->write(bytes);
+        return d != nullptr;
+    }
     const bool ok = m_port->write(bytes) == bytes.size();
     m_port->flush();
     return ok;

@@ -1,7 +1,8 @@
 #pragma once
 // A serial port as the program's windows use it: a port number, fixed line settings,
 // an open state, binary input of everything held and output of text or bytes.
-// Port numbers map to device paths through the settings section "Ports".
+// Port numbers map to device paths through the settings section "Ports"; a "memory:"
+// path is a MemoryDevice of this process.
 #include "platform/SerialDevices.h"
 
 #include <QByteArray>
@@ -10,6 +11,7 @@
 
 #include <QStringList>
 
+class MemoryDevice;
 class QSerialPort;
 
 // The line settings as the program asked for them. A pseudo-terminal keeps the rate and
@@ -92,7 +94,10 @@ private:
     void applyFlowControl();
     void applyLines();
     void noteRefused(bool applied, const QString& what);
+    // The in-memory device the port is open on; closes the port when it is gone.
+    MemoryDevice* memoryDevice();
     QSerialPort* m_port;
+    bool m_memory = false;  // open on a MemoryDevice (a "memory:" path), not a terminal
     QString m_settings = "9600,n,8,1";
     SerialLineRecord m_record{"9600,n,8,1"};
     bool m_dtrSet = false;

@@ -2,6 +2,7 @@
 // measure, and saves a picture of the window at each size factor given. A helper for
 // looking at the layout, run by scripts/screenshot; not a test.
 #include "mainwindow/afrmMain.h"
+#include "mainwindow/afrmMain_settings.h"
 #include "link/modParse_xyy.h"
 #include "platform/MessageSink.h"
 #include "platform/SettingsStore.h"
@@ -90,6 +91,8 @@ int main(int argc, char** argv)
     afrmMain& f = MainForm();
     f.show();
     RunFor(5000);  // the start-up pause and the hook-up
+    for (int waited = 0; waited < 20000 && !(gbooStartupPauseOver && gbooMatrixLoaded); waited += 200)
+        RunFor(200);   // a loaded machine takes longer
     if (!gbooContinuousMeasure)
         f.btnMeasure->click();
     RunFor(1500);  // a few readings

@@ -146,6 +146,15 @@ private slots:
         QCOMPARE(sink.count(), 0);
     }
 
+    // The sample-size options read as plain text, without quotation marks.
+    void sampleSizeCaptions()
+    {
+        const QStringList expected{"512 samples, 2 seconds", "256 samples, 1 second", "128 samples, 0.5 second",
+                                   "64 samples, 0.25 second", "32 samples, 0.125 second"};
+        for (int i = 5; i <= 9; ++i)
+            QCOMPARE(f().btnMainFFT_speed[i]->text(), expected[i - 5]);
+    }
+
     void optionButtonsSetTheirSettings()
     {
         f().btnMainFFT_CosineOff->click();

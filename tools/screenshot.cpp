@@ -5,6 +5,7 @@
 #include "patterns/ModPatGenFastDraw.h"
 #include "multihead/frmMultiColorimeters.h"
 #include "sim/SimStation.h"
+#include "mainwindow/afrmMain_settings.h"
 #include "link/modParse_xyy.h"
 #include "platform/MessageSink.h"
 #include "platform/SettingsStore.h"
@@ -143,6 +144,8 @@ int main(int argc, char** argv)
     afrmMain& f = MainForm();
     f.show();
     RunFor(5000);  // the start-up pause and the hook-up
+    for (int waited = 0; waited < 20000 && !(gbooStartupPauseOver && gbooMatrixLoaded); waited += 200)
+        RunFor(200);   // a loaded machine takes longer
     if (!gbooContinuousMeasure)
         f.btnMeasure->click();
     RunFor(1500);  // a few readings

@@ -88,6 +88,8 @@ public:
     void SetRangeOption(int index);
     void mmuDevelopmentListToggle_Click();
     void btnFrameListDevelopmentClose_Click();
+    // Places and sizes the programmer's reply list for the window's size factor.
+    void LayOutDevelopmentList();
 
     // Calibrates the raw reading with the matrix and shows it.
     void MatrixMultiplyAndPrintxyYToScreen();

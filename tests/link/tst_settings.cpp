@@ -113,8 +113,12 @@ const QList<Row>& Rows()
 // The size factor that fills the screen's work area, as the start-up computes it.
 double ScreenFillingFactor()
 {
-    const float twips = float(QGuiApplication::primaryScreen()->availableGeometry().width() * 15);
-    return std::clamp(double(twips) / double(kOuterScopeDesignWidth), 0.85, 4.0);
+    // The largest factor at which the whole window, 90 twips wider and 680 higher than
+    // the outline, lies on the work area.
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const double byWidth = (double(float(area.width() * 15)) - 90) / double(kOuterScopeDesignWidth);
+    const double byHeight = (double(float(area.height() * 15)) - 680) / double(kOuterScopeDesignHeight);
+    return std::clamp(std::min(byWidth, byHeight), 0.85, 4.0);
 }
 
 void UncheckAll(const QList<QRadioButton*>& buttons)

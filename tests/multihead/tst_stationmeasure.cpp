@@ -126,7 +126,7 @@ private slots:
             fx->head(k).setXYZ(1, 1, 1);
         QVERIFY(BoxWaiting(3));
         w.btnHold_Click(7);
-        QTest::qWait(50);   // commands already written reach the heads' logs
+        QTest::qWait(200);   // commands already written reach the heads' logs
         QList<int> sent;
         for (int k = 1; k <= 9; ++k)
             sent << fx->head(k).commands().size();

@@ -30,42 +30,16 @@ SimCalFile FileOfHead(int k)
 
 QString NameField(const SimCalFile& f) { return SimHead::makeUserCalRecord(f).left(20); }
 
-bool Waiting(int box) { return gbooMultiClmtrWaitingForReturnSoDoPrintToThisBox[box]; }
 } // namespace
 
-class TestStationLink : public QObject {
+class TestStationLink : public QObject, StationCase {
     Q_OBJECT
-    StationOnComms* fx = nullptr;
-    ScriptedMessageSink* sink = nullptr;
-
-    // A station whose boxes use the given ports, hooked up for the layout.
-    void HookUp(frmMultiColorimeters& w, long layout, const QList<int>& boxes)
-    {
-        geMultiColorimeterTestQty = layout;
-        for (int k : boxes)
-            glngMultiColorPortNo[k] = k;
-        w.Adjust_ComboBoxes_OpenCommPorts_BasedOn_geMultiColorimeterTestQty();
-    }
 
 private slots:
-    void initTestCase()
-    {
-        fx = new StationOnComms;
-        MainForm();
-    }
-    void cleanupTestCase() { delete fx; }
-    void init()
-    {
-        fx->reset();
-        sink = new ScriptedMessageSink;
-        geMultiColorimeterColorChoice = 0;
-        geMultiColorimeterTestQty = 0;
-        gbooFrmMultiColorimetersSetupIsOpen = false;
-        gintCalFileNo = 0;
-        gstrFactoryCalFileName = kFactoryName;
-        MainForm().tmrAccumCommMsg->stop();
-    }
-    void cleanup() { delete sink; }
+    void initTestCase() { MakeStation(); }
+    void cleanupTestCase() { EndStation(); }
+    void init() { StartStationCase(); }
+    void cleanup() { EndStationCase(); }
 
     void sendToClosedBoxIsRefused()
     {
@@ -74,7 +48,7 @@ private slots:
         w.SendMultiColorMsg(4, "N7\r", 15, 2, kStepBoxColour);
         QCOMPARE(sink->texts(), QStringList{"error: port not open in sub SendMultiColorMsg"});
         QCOMPARE(gintMultiColorExpectedLenB[4], 7);
-        QVERIFY(!Waiting(4));
+        QVERIFY(!BoxWaiting(4));
         QVERIFY(!w.tmrAccumCommMsg->isActive());
     }
 
@@ -83,8 +57,8 @@ private slots:
         frmMultiColorimeters w;
         SimHead& h = fx->head(5);
         h.setCommandHandler([](const QByteArray& cmd) { return cmd == "P4"; });  // answered by hand below
-        HookUp(w, 0, {5});
-        QVERIFY(Waiting(5));
+        HookUpLayout(w, 0, {5});
+        QVERIFY(BoxWaiting(5));
         QVERIFY(HoldPollUntil(w, [&] { return h.commands() == QList<QByteArray>{"P4"}; }));
         QByteArray reply = "P4" + h.identification() + h.flickerCalBlock();
         reply += QByteArray(613 - 3 - reply.size(), ' ') + "<0>";
@@ -96,7 +70,7 @@ private slots:
             QVERIFY(HoldPollUntil(w, [&] { return w.MSCommMultipleColorimeters[5]->inBufferCount() == int(pieces[i].size()); }));
             QCOMPARE(w.labelProbeCommMsg[5]->text(), QStringLiteral("Comm 5"));
             QCOMPARE(Tick(w), i < 2);
-            QCOMPARE(Waiting(5), i < 2);
+            QCOMPARE(BoxWaiting(5), i < 2);
         }
         // Dispatched once: the identity taken, the surplus handed on with the reply.
         QCOMPARE(w.labelProbeCommMsg[5]->text(), QStringLiteral("SN#A00012345  comm 5"));
@@ -112,15 +86,15 @@ private slots:
         frmMultiColorimeters w;
         fx->head(3).setSilent(true);
         fx->head(7).splitNextReply(100, 20000);  // the rest comes far too late
-        HookUp(w, 3, {1, 3, 5, 7, 9});
+        HookUpLayout(w, 3, {1, 3, 5, 7, 9});
         QVERIFY(HoldPollUntil(w, [&] { return fx->head(7).isSending(); }));
         for (int k : {1, 5, 9})
             QVERIFY(HoldPollUntil(w, [&] { return w.MSCommMultipleColorimeters[k]->inBufferCount() >= 613; }));
         QVERIFY(HoldPollUntil(w, [&] { return w.MSCommMultipleColorimeters[7]->inBufferCount() >= 100; }));
         for (int tick = 1; tick <= 29; ++tick) {
             QVERIFY(Tick(w));
-            QVERIFY(Waiting(3));
-            QVERIFY(Waiting(7));
+            QVERIFY(BoxWaiting(3));
+            QVERIFY(BoxWaiting(7));
         }
         QCOMPARE(gintMultiColorTicks[3], 29);
         for (int k : {1, 5, 9})
@@ -128,7 +102,7 @@ private slots:
         QVERIFY(gstrAccumCommMsg[7].size() >= 100);
         QVERIFY(!Tick(w));  // the 30th: both time out, nothing else waits
         for (int k : {3, 7}) {
-            QVERIFY(!Waiting(k));
+            QVERIFY(!BoxWaiting(k));
             QCOMPARE(w.labelCalFileMsg[k]->text(), QStringLiteral("comm, but no response to cmd"));
             QVERIFY(!gbooBoxInitialized[k] && !gbooBoxCalFileLoaded[k] && !gbooMeasBtnHasBeenPressed[k]);
             QVERIFY(gbooMultiColorPortOpen[k]);
@@ -152,7 +126,7 @@ private slots:
         QFETCH(bool, armedWhenIdle);
         geMultiColorimeterColorChoice = mode;
         frmMultiColorimeters w;
-        HookUp(w, 0, {5});
+        HookUpLayout(w, 0, {5});
         QVERIFY(RunUntilIdle(w));
         QCOMPARE(Tick(w), armedWhenIdle);
     }
@@ -163,10 +137,10 @@ private slots:
         gintCalFileNo = 5;
         for (int k = 1; k <= 9; ++k)
             fx->head(k).setUserFile(5, FileOfHead(k));
-        HookUp(w, 6, {1, 2, 3, 4, 5, 6, 7, 8, 9});
+        HookUpLayout(w, 6, {1, 2, 3, 4, 5, 6, 7, 8, 9});
         // The nine "P4" go out at once, before any reply is taken.
         for (int k = 1; k <= 9; ++k) {
-            QVERIFY(Waiting(k));
+            QVERIFY(BoxWaiting(k));
             QCOMPARE(w.labelCalFileMsg[k]->text(), QStringLiteral("seeking colorimeter.."));
             QVERIFY(HoldPollUntil(w, [&] { return fx->head(k).commands() == QList<QByteArray>{"P4"}; }));
         }
@@ -209,7 +183,7 @@ private slots:
         fx->head(5).setUserFile(fileNo, FileOfHead(5));
         if (erased)
             fx->head(5).eraseUserFile(fileNo);
-        HookUp(w, 0, {5});
+        HookUpLayout(w, 0, {5});
         QVERIFY(RunUntilIdle(w));
         QCOMPARE(fx->head(5).commands().size(), asked);
         QCOMPARE(gdouBoxColorMatrix[5], kIdentityMatrix);
@@ -246,7 +220,7 @@ private slots:
         frmMultiColorimeters w;
         gintCalFileNo = 5;
         fx->head(1).setUserFile(5, FileOfHead(1));
-        HookUp(w, 3, {1, 3, 5, 7, 9});
+        HookUpLayout(w, 3, {1, 3, 5, 7, 9});
         QVERIFY(RunUntilIdle(w));
         sink->clear();
         const CalMatrix before = gdouBoxColorMatrix[1];
@@ -259,7 +233,7 @@ private slots:
     {
         frmMultiColorimeters w;
         gbooFrmMultiColorimetersSetupIsOpen = true;
-        HookUp(w, 3, {1, 3, 5, 7, 9});
+        HookUpLayout(w, 3, {1, 3, 5, 7, 9});
         QVERIFY(RunUntilIdle(w));
         w.cmboCommList_DropDown(1);
         DropDownComboBox* c = w.cmboCommList[1];
@@ -276,7 +250,7 @@ private slots:
 
         // "No Comm" and entries above 16 close the box's port.
         for (int entry : {0, 20}) {
-            HookUp(w, 3, {1, 3, 5, 7, 9});
+            HookUpLayout(w, 3, {1, 3, 5, 7, 9});
             QVERIFY(RunUntilIdle(w));
             fx->head(1).clearMessages();
             w.cmboCommList_Click(1, entry);
@@ -285,12 +259,12 @@ private slots:
             QCOMPARE(glngMultiColorPortNo[1], 0L);
             QVERIFY(!w.MSCommMultipleColorimeters[1]->portOpen());
             QVERIFY(!gbooMultiColorPortOpen[1]);
-            QVERIFY(!Waiting(1));
+            QVERIFY(!BoxWaiting(1));
         }
         // A free port: the head there is sought.
         w.cmboCommList_Click(1, 4);
         QCOMPARE(glngMultiColorPortNo[1], 4L);
-        QVERIFY(Waiting(1));
+        QVERIFY(BoxWaiting(1));
         QVERIFY(RunUntilIdle(w));
         QCOMPARE(fx->head(4).commands(), QList<QByteArray>{"P4"});
         QCOMPARE(w.labelProbeCommMsg[1]->text(), "SN#" + SimStation::SerialOf(4) + "  comm 4");
@@ -301,7 +275,7 @@ private slots:
     {
         frmMultiColorimeters w;
         geMultiColorimeterColorChoice = 1;
-        HookUp(w, 3, {1, 3, 5, 7, 9});
+        HookUpLayout(w, 3, {1, 3, 5, 7, 9});
         QVERIFY(RunUntilIdle(w));
         Tick(w);
         gbooFFT_is_Active[3] = true;
@@ -343,7 +317,7 @@ private slots:
         gintCalFileNo = 5;   // the other boxes go on to "D1" after the tick
         for (int k = 1; k <= 9; ++k)
             fx->head(k).setUserFile(5, FileOfHead(k));
-        HookUp(w, 6, {1, 2, 3, 4, 5, 6, 7, 8, 9});
+        HookUpLayout(w, 6, {1, 2, 3, 4, 5, 6, 7, 8, 9});
         if (waiting)
             fx->head(box).setSilent(true);
         QVERIFY(WaitForReplies(w, 300) || waiting);
@@ -362,7 +336,7 @@ private slots:
                                  .arg(box);
         QCOMPARE(sink->texts(), QStringList{text});
         QVERIFY(shownWhileArmed);
-        QVERIFY(!gbooMultiColorPortOpen[box] && !Waiting(box) && !gbooBoxInitialized[box]);
+        QVERIFY(!gbooMultiColorPortOpen[box] && !BoxWaiting(box) && !gbooBoxInitialized[box]);
         // Shown once; the other boxes go on.
         QVERIFY(RunUntilIdle(w));
         QCOMPARE(sink->count(), 1);
@@ -375,7 +349,7 @@ private slots:
     void headWithoutFlickerCorrectionIsMarked()
     {
         frmMultiColorimeters w;
-        HookUp(w, 0, {5});
+        HookUpLayout(w, 0, {5});
         QVERIFY(WaitForReplies(w));
         MainForm().tmrAccumCommMsg->start();   // the main head's collection still running
         Tick(w);

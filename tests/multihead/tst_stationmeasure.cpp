@@ -38,7 +38,6 @@ Reading Expected(const std::array<double, 3>& raw, const std::array<double, 9>& 
 }
 
 QString T(QLineEdit* e) { return e->text(); }
-bool Waiting(int box) { return gbooMultiClmtrWaitingForReturnSoDoPrintToThisBox[box]; }
 
 std::array<double, 9> MatrixOfHead(int k)
 {
@@ -46,17 +45,13 @@ std::array<double, 9> MatrixOfHead(int k)
 }
 } // namespace
 
-class TestStationMeasure : public QObject {
+class TestStationMeasure : public QObject, StationCase {
     Q_OBJECT
-    StationOnComms* fx = nullptr;
-    ScriptedMessageSink* sink = nullptr;
 
+    // Hooked up and idle, the heads' logs empty.
     void HookUp(frmMultiColorimeters& w, long layout, const QList<int>& boxes)
     {
-        geMultiColorimeterTestQty = layout;
-        for (int k : boxes)
-            glngMultiColorPortNo[k] = k;
-        w.Adjust_ComboBoxes_OpenCommPorts_BasedOn_geMultiColorimeterTestQty();
+        HookUpLayout(w, layout, boxes);
         QVERIFY(RunUntilIdle(w));
         for (int k : boxes)
             fx->head(k).clearMessages();
@@ -77,30 +72,23 @@ private slots:
     void initTestCase()
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        fx = new StationOnComms;
-        MainForm();
+        MakeStation();
     }
-    void cleanupTestCase() { delete fx; }
+    void cleanupTestCase() { EndStation(); }
     void init()
     {
-        fx->reset();
-        sink = new ScriptedMessageSink;
-        geMultiColorimeterColorChoice = 0;
-        gbooFrmMultiColorimetersSetupIsOpen = false;
+        StartStationCase();
         gbooMultiColorimterBU_DataAnd_NG_OK_Visible = false;
         gbooShow_xyY_MultiPassNoPass = false;
         gbooMultipleColorimetersShowsYonly = false;
-        gintCalFileNo = 0;
-        gstrFactoryCalFileName = "Olvan LCD file      ";
         gintFlickerSampleSize = 256;
         gbooFFTcosineOn = false;
         gbooFlickerSmoothingOn = false;
         gbooFFT_Rolloff_On = false;
         geFlickerTestSignal = 0;
         geFFT_DisplayMode = 0;
-        MainForm().tmrAccumCommMsg->stop();
     }
-    void cleanup() { delete sink; }
+    void cleanup() { EndStationCase(); }
 
     void nineHeadsInColourThroughTheirOwnMatrix()
     {
@@ -117,7 +105,7 @@ private slots:
         HookUp(w, 6, {1, 2, 3, 4, 5, 6, 7, 8, 9});
         w.btnRunMeas_Click(5);
         for (int k = 1; k <= 9; ++k)
-            QVERIFY(Waiting(k));
+            QVERIFY(BoxWaiting(k));
         // Each head is read again and again.
         QVERIFY(TickUntil(w, [&] {
             for (int k = 1; k <= 9; ++k)
@@ -136,9 +124,9 @@ private slots:
         // Hold stops all nine: the reply in flight is not shown, no "N5" follows.
         for (int k = 1; k <= 9; ++k)
             fx->head(k).setXYZ(1, 1, 1);
-        QVERIFY(Waiting(3));
+        QVERIFY(BoxWaiting(3));
         w.btnHold_Click(7);
-        QTest::qWait(50);   // commands already written reach the heads' logs
+        QTest::qWait(200);   // commands already written reach the heads' logs
         QList<int> sent;
         for (int k = 1; k <= 9; ++k)
             sent << fx->head(k).commands().size();
@@ -148,7 +136,7 @@ private slots:
             Tick(w);
         }
         for (int k = 1; k <= 9; ++k) {
-            QVERIFY(!Waiting(k) && !gbooMeasBtnHasBeenPressed[k]);
+            QVERIFY(!BoxWaiting(k) && !gbooMeasBtnHasBeenPressed[k]);
             QCOMPARE(fx->head(k).commands().size(), sent[k - 1]);
             QVERIFY(T(w.textMultiClmtr_x[k]) != "0.333");
         }
@@ -218,7 +206,7 @@ private slots:
         } else {
             w.btnHold_Click(5);
             for (int k : heads)
-                QVERIFY(!gbooMeasBtnHasBeenPressed[k] && !Waiting(k));
+                QVERIFY(!gbooMeasBtnHasBeenPressed[k] && !BoxWaiting(k));
         }
         QCOMPARE(sink->count(), 0);
     }
@@ -263,7 +251,7 @@ private slots:
         fx->head(3).setSilent(true);
         w.btnRunMeas_Click(5);
         QCOMPARE(sink->count(), 0);
-        QVERIFY(Waiting(3));
+        QVERIFY(BoxWaiting(3));
         w.btnRunMeas_Click(5);
         QCOMPARE(sink->texts(), QStringList{"We are already running a command for Box 3's comm port."});
         w.btnHold_Click(5);

@@ -54,10 +54,8 @@ BoxArray<QWidget*> AsWidgets(const BoxArray<W*>& a)
 }
 } // namespace
 
-class TestStationWindow : public QObject {
+class TestStationWindow : public QObject, StationCase {
     Q_OBJECT
-    StationOnComms* fx = nullptr;
-    ScriptedMessageSink* sink = nullptr;
 
     void StorePorts(int layout, const QList<int>& boxes)
     {
@@ -67,28 +65,18 @@ class TestStationWindow : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        fx = new StationOnComms;
-        MainForm();
-    }
-    void cleanupTestCase() { delete fx; }
+    void initTestCase() { MakeStation(); }
+    void cleanupTestCase() { EndStation(); }
     void init()
     {
-        fx->reset();
-        fx->settings().values.clear();
-        fx->station().mapPorts(1);
+        fx->settings().values.clear();   // an empty store, but for the heads' ports
+        StartStationCase();
         fx->settings().writes.clear();
-        sink = new ScriptedMessageSink;
-        geMultiColorimeterColorChoice = 0;
-        gbooFrmMultiColorimetersSetupIsOpen = false;
-        gintCalFileNo = 0;
         geFFT_DisplayMode = 0;
-        MainForm().tmrAccumCommMsg->stop();
     }
     void cleanup()
     {
-        delete sink;
+        EndStationCase();
         QVERIFY(!gbooFrmMultiColorimetersIsOpen);
     }
 

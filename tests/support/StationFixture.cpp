@@ -1,7 +1,10 @@
 #include "support/StationFixture.h"
 
 #include "link/modCommCode.h"
+#include "link/modSN_Recognize.h"
+#include "mainwindow/afrmMain.h"
 #include "multihead/frmMultiColorimeters.h"
+#include "platform/MessageSink.h"
 #include "platform/SerialPort.h"
 
 #include <QCoreApplication>
@@ -29,6 +32,46 @@ void StationOnComms::reset()
     }
     m_station->mapPorts(1);  // a test may have cleared the store
 }
+
+void StationCase::MakeStation()
+{
+    fx = new StationOnComms;
+    MainForm();
+}
+
+void StationCase::EndStation()
+{
+    delete fx;
+    fx = nullptr;
+}
+
+void StationCase::StartStationCase()
+{
+    fx->reset();
+    sink = new ScriptedMessageSink;
+    geMultiColorimeterColorChoice = 0;
+    geMultiColorimeterTestQty = 0;
+    gbooFrmMultiColorimetersSetupIsOpen = false;
+    gintCalFileNo = 0;
+    gstrFactoryCalFileName = QStringLiteral("Olvan LCD file      ");
+    MainForm().tmrAccumCommMsg->stop();
+}
+
+void StationCase::EndStationCase()
+{
+    delete sink;
+    sink = nullptr;
+}
+
+void HookUpLayout(frmMultiColorimeters& w, long layout, const QList<int>& boxes)
+{
+    geMultiColorimeterTestQty = layout;
+    for (int k : boxes)
+        glngMultiColorPortNo[k] = k;
+    w.Adjust_ComboBoxes_OpenCommPorts_BasedOn_geMultiColorimeterTestQty();
+}
+
+bool BoxWaiting(int box) { return gbooMultiClmtrWaitingForReturnSoDoPrintToThisBox[box]; }
 
 bool Tick(frmMultiColorimeters& w)
 {

@@ -25,6 +25,27 @@ private:
     std::unique_ptr<SimStation> m_station;
 };
 
+class ScriptedMessageSink;
+
+// What the station's test cases share: the heads made once, and each case started with the
+// heads at their defaults, a fresh message script and the station in colour, layout 0, no
+// setup window, the factory file, the poll of the main window stopped.
+class StationCase {
+protected:
+    StationOnComms* fx = nullptr;
+    ScriptedMessageSink* sink = nullptr;
+    void MakeStation();
+    void EndStation();
+    void StartStationCase();
+    void EndStationCase();
+};
+
+// Box k on port k for the boxes given, then the port reset of the layout (every head of
+// the layout sought).
+void HookUpLayout(frmMultiColorimeters& w, long layout, const QList<int>& boxes);
+// The box awaits a reply.
+bool BoxWaiting(int box);
+
 // One poll tick as the timer would run it; returns whether the poll is armed after it.
 // The timer is then held, so that only the test ticks.
 bool Tick(frmMultiColorimeters& w);

@@ -303,6 +303,25 @@ private slots:
         QCOMPARE(w().txtLongTimeAverage->text(), QString("100.80"));
     }
 
+    void timeBetweenSamples()
+    {
+        StartFed();
+        Feed(100);
+        QCOMPARE(w().txtTimeBetweenMeas->text(), QString("0.000"));
+        QVERIFY(w().tmrTimeBetweenMeasurement->isActive());
+        for (int i = 0; i < 3; ++i)
+            w().tmrTimeBetweenMeasurement_Timer();
+        Feed(100);
+        QCOMPARE(w().txtTimeBetweenMeas->text(), QString("0.150"));
+        QCOMPARE(w().txtMaxTimeBetweenMeas->text(), QString("0.150"));
+        w().tmrTimeBetweenMeasurement_Timer();
+        Feed(100);
+        QCOMPARE(w().txtTimeBetweenMeas->text(), QString("0.050"));
+        QCOMPARE(w().txtMaxTimeBetweenMeas->text(), QString("0.150"));
+        w().btnStopLongStabilityTest->click();
+        QVERIFY(!w().tmrTimeBetweenMeasurement->isActive());
+    }
+
     void fourASecondAveragesPairs()
     {
         StartFed(4);

@@ -104,6 +104,7 @@ void SimHead::reset()
     m_xyz = {95.0, 100.0, 109.0};
     m_status = 3;
     m_errorByte = '0';
+    m_readingScript.clear();
     m_aimingLights = false;
     m_autoRange = true;
     m_pacing = false;
@@ -380,6 +381,13 @@ void SimHead::dispatch(const QByteArray& command)
             answer(userFile(quint8(block.at(0))) + closing());
         });
     } else if (command == "N5" || command == "N7") {
+        if (!m_readingScript.isEmpty()) {
+            const SimReading r = m_readingScript.takeFirst();
+            const double k = m_xyz[1] != 0 ? r.Y / m_xyz[1] : 1.0;
+            m_xyz = {m_xyz[1] != 0 ? m_xyz[0] * k : r.Y, r.Y, m_xyz[1] != 0 ? m_xyz[2] * k : r.Y};
+            m_status = r.status;
+            m_errorByte = r.error;
+        }
         reply = measurementReply(command);
     } else if (command.size() == 2 && command[0] == 'J' && command[1] >= '1' && command[1] <= '8') {
         const int n = command[1] - '0';

@@ -36,6 +36,13 @@ struct SimFlickerComponent {
     double modulation = 0;   // peak-to-peak over mean, as the flicker meter measures it
 };
 
+// One reading of a script: luminance Y, status byte and error byte ('0' none, 'L' aiming lights).
+struct SimReading {
+    double Y = 100;
+    quint8 status = 3;
+    char error = '0';
+};
+
 class SimHead : public QObject {
     Q_OBJECT
 public:
@@ -87,6 +94,10 @@ public:
     char errorByte() const { return m_errorByte; }
     bool aimingLightsOn() const { return m_aimingLights; }
     bool autoRange() const { return m_autoRange; }
+    // Each "N5" takes the next reading of the script (X and Z keep their ratio to Y); the
+    // last one stays once the script has run out.
+    void setReadingScript(const QList<SimReading>& readings) { m_readingScript = readings; }
+    qsizetype readingsLeft() const { return m_readingScript.size(); }
     // Status byte that reads back as range 1..6.
     static quint8 statusByteForRange(int range);
 
@@ -196,6 +207,7 @@ private:
     std::array<double, 3> m_xyz{95.0, 100.0, 109.0};
     quint8 m_status = 3;
     char m_errorByte = '0';
+    QList<SimReading> m_readingScript;
     bool m_aimingLights = false;
     bool m_autoRange = true;
     bool m_pacing = false;

@@ -358,7 +358,7 @@ private slots:
         row("mnuContrastRatio", "Contrast Ratio", M, true);
         row("btnContrastRatio", "Contrast Ratio", M, true);
         row("mnuMultiPoint", "Data Logging", M, false);
-        row("mnuLongTimeStability", "Stability and Flicker Test", L, false);
+        row("mnuLongTimeStability", "frmz_LongStability", L, false);
         row("mnuTimedStabilityTest", "Test Q1", M, false);
         row("mnuVozEzizo_DeltaE_LCD_Test", "Test Panel", L, false, "geMeasPanelTestMode", 1);
         row("btnSetCalFileZeroWhiteSpec", "frmSetStartupDefaults", M, false);
@@ -376,8 +376,9 @@ private slots:
         StartMeasuring();
         SentinelGlobals();
         const QByteArray name = trigger.toLatin1();
-        // Windows of this version open for real; the watcher notes the others.
-        if (IsWindowClass(window))
+        // Windows of this version open for real; the watcher notes the others. Only a modal
+        // one is waited for: a hook left armed would take a later row's window.
+        if (IsWindowClass(window) && modal)
             NoteAndCloseNextModal();
         if (auto* button = f().findChild<QPushButton*>(trigger)) {
             button->setEnabled(true);  // as after the start-up pause

@@ -72,6 +72,15 @@ class TestPatGenDrivers : public QObject {
         }
     }
 
+    // The setup window the link opens is closed as soon as it shows, and noted.
+    void closeNextSetupWindow()
+    {
+        OnNextModal([this](QWidget* w) {
+            windowRequests << w->objectName();
+            w->close();
+        });
+    }
+
     // The source chosen, its generator on "Comm3", its remembered settings loaded.
     SimPatGen& choose(long source)
     {
@@ -103,12 +112,10 @@ private slots:
         for (SimPatGen* g : std::initializer_list<SimPatGen*>{qd, chroma, fluke, leader, em})
             QVERIFY2(g->start(), qPrintable(g->errorString()));
         MainForm();
-        SetWindowRequestWatcher([this](const QString& caption, WindowStyle) { windowRequests << caption; });
         SetVideoNoticeWatcher([this](const QString& w, const QString& p, const QString& d) { notices.append({w, p, d}); });
     }
     void cleanupTestCase()
     {
-        SetWindowRequestWatcher({});
         SetVideoNoticeWatcher({});
         Port().setPortOpen(false);
         delete qd;
@@ -418,11 +425,13 @@ private slots:
         choose(14);
         QVERIFY(OpenOnGenerator());
         chroma->setHolding(true);
+        closeNextSetupWindow();
         SetExternalPatGenColor(10, 10, 10);
         QTRY_VERIFY_WITH_TIMEOUT(sink.count() >= 1, 6000);
+        QTRY_VERIFY(!windowRequests.isEmpty());
         QVERIFY(sink.texts().at(0).contains("The Pattern Generator is not responding."));
         QVERIFY(!gbooVPGCommPortOpen);
-        QCOMPARE(windowRequests, QStringList{"Video Pattern Generator Setup"});
+        QCOMPARE(windowRequests, QStringList{"frmVidPatGenCommSetup"});
     }
 
     // ---- bad replies ----
@@ -449,6 +458,7 @@ private slots:
         ConnectPatternGenerator();
         // A short reply never reaches its count: the link's time-out ends it.
         if (reply == int(SimChroma::HookupReply::Short)) {
+            // The setup window counts as open here, so the link does not open it again.
             QTRY_VERIFY_WITH_TIMEOUT(sink.count() >= 1, 4000);
             QVERIFY(sink.texts().at(0).contains("not responding"));
         } else {
@@ -494,6 +504,8 @@ private slots:
             fluke->setSilent(true);
         if (fault == 1)
             fluke->setReplyDelay(1500);
+        if (fault < 2)
+            closeNextSetupWindow();
         ConnectPatternGenerator();
         if (fault == 2) {
             QVERIFY(WaitForReceived(*fluke, 6));
@@ -504,6 +516,8 @@ private slots:
         QVERIFY(!Accum()->isActive());
         QVERIFY(!gbooVPGCommPortOpen);
         QVERIFY(!store->values.contains("Settings/RecentFluke54200baud"));
+        if (fault < 2)
+            QTRY_COMPARE(windowRequests, QStringList{"frmVidPatGenCommSetup"});
         if (fault == 2) {
             QVERIFY(fluke->start());
             ResetLink(*store, *fluke);
@@ -615,12 +629,14 @@ private slots:
         ScriptedMessageSink sink;
         geVideoSource = 4;
         gbooVidHookupOnStartup = autoHookup;
+        if (autoHookup)
+            closeNextSetupWindow();
         SetExternalPatGenBrightness(128);
         QCOMPARE(sink.texts().value(0), QString("Pattern Generator Comm Port is not open."));
-        QCOMPARE(sink.count(), autoHookup ? 3 : 1);  // the report, then the setup window's place
+        QCOMPARE(sink.count(), autoHookup ? 2 : 1);  // then the report
         if (autoHookup)
             QVERIFY(sink.texts().at(1).contains("so we are turning the 'Auto-Hookup'"));
-        QCOMPARE(windowRequests, autoHookup ? QStringList{"Video Pattern Generator Setup"} : QStringList{});
+        QCOMPARE(windowRequests, autoHookup ? QStringList{"frmVidPatGenCommSetup"} : QStringList{});
         QVERIFY(!gbooVidHookupOnStartup);
     }
 

@@ -267,6 +267,14 @@ private slots:
                                                  << QByteArray("fore 90;enable;dummy;") << Levels{90, 90, 90};
         QTest::newRow("Chroma black") << 14L << 0L << Levels{0, 0, 0} << QByteArray("fore 0;enable;dummy;")
                                       << Levels{0, 0, 0};
+        QTest::newRow("Chroma magenta") << 14L << 0L << Levels{255, 0, 255}
+                                        << QByteArray("fore 255;enable;dummy;green off;") << Levels{255, 0, 255};
+        QTest::newRow("Chroma purple") << 14L << 2L << Levels{200, 0, 100}
+                                       << QByteArray("back 200;enable;dummy;green off;") << Levels{200, 0, 200};
+        QTest::newRow("Chroma blue") << 14L << 0L << Levels{0, 0, 90}
+                                     << QByteArray("fore 90;enable;dummy;red off;green off;") << Levels{0, 0, 90};
+        QTest::newRow("Chroma cyan") << 14L << 0L << Levels{0, 120, 60}
+                                     << QByteArray("fore 120;enable;dummy;red off;") << Levels{0, 120, 120};
         QTest::newRow("Chroma GENERAL-1") << 14L << 3L << Levels{200, 0, 0} << QByteArray() << Levels{-1, -1, -1};
         QTest::newRow("Chroma SMPTE") << 14L << 4L << Levels{200, 0, 0} << QByteArray() << Levels{-1, -1, -1};
         QTest::newRow("Fluke yellow") << 15L << 0L << Levels{255, 255, 0} << QByteArray("PAT PUR_G\nVIDA 100\n")
@@ -417,6 +425,37 @@ private slots:
         QCOMPARE(chroma->shown(), (Levels{30, 30, 30}));
         QVERIFY(gstrChromaQueuedColorMsg.isEmpty());
         QCOMPARE(sink.count(), 0);
+    }
+
+    void chromaColourAskedDuringTheHookupIsShownInTurn()
+    {
+        ScriptedMessageSink sink;
+        choose(14);
+        geChromaPattern = 0;
+        ConnectPatternGenerator();  // the hook-up reply is awaited
+        SetExternalPatGenColor(10, 10, 10);
+        QCOMPARE(gstrChromaQueuedColorMsg, QByteArray("fore 10;enable;dummy;"));
+        QTRY_VERIFY(!Accum()->isActive());
+        SetExternalPatGenColor(20, 20, 20);
+        QTRY_VERIFY(!Accum()->isActive());
+        RunFor(50);
+        QCOMPARE(chroma->colourCommands().value(chroma->colourCommands().size() - 1), QByteArray("fore 20;enable;dummy;"));
+        QCOMPARE(chroma->shown(), (Levels{20, 20, 20}));
+        QVERIFY(gstrChromaQueuedColorMsg.isEmpty());
+        QCOMPARE(sink.count(), 0);
+    }
+
+    void chromaColourQueuedBeforeARefusedHookupIsDropped()
+    {
+        ScriptedMessageSink sink;
+        choose(14);
+        chroma->setHookupReply(SimChroma::HookupReply::Mixed);
+        ConnectPatternGenerator();
+        SetExternalPatGenColor(10, 10, 10);
+        QTRY_VERIFY(!Accum()->isActive());
+        QVERIFY(gstrChromaQueuedColorMsg.isEmpty());
+        RunFor(30);
+        QVERIFY(chroma->colourCommands().isEmpty());
     }
 
     void chromaReplyHeldPastItsTimeOutGivesTheLinksReport()

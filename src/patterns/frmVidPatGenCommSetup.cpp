@@ -189,6 +189,7 @@ void frmVidPatGenCommSetup::Form_Load()
     }
     ShowPortEntry(giVPGCommPortNo);
     SelectOption(gbooVidHookupOnStartup ? btnYesVidOnStartup : btnNoVidOnStartup, [] {});
+    VPGTraffic().btnYesVidOnStartup = gbooVidHookupOnStartup;  // an earlier session's hook-up is no choice now
     ComboWestarBitResolution->clear();
     for (const char* e : kWestarEntries)
         ComboWestarBitResolution->addItem(e);

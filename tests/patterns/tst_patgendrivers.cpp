@@ -72,14 +72,6 @@ class TestPatGenDrivers : public QObject {
         }
     }
 
-    // The setup window the link opens is closed as soon as it shows, and noted.
-    void closeNextSetupWindow()
-    {
-        OnNextModal([this](QWidget* w) {
-            windowRequests << w->objectName();
-            w->close();
-        });
-    }
 
     // The source chosen, its generator on "Comm3", its remembered settings loaded.
     SimPatGen& choose(long source)
@@ -464,7 +456,7 @@ private slots:
         choose(14);
         QVERIFY(OpenOnGenerator());
         chroma->setHolding(true);
-        closeNextSetupWindow();
+        CloseNextSetupWindow(windowRequests);
         SetExternalPatGenColor(10, 10, 10);
         QTRY_VERIFY_WITH_TIMEOUT(sink.count() >= 1, 6000);
         QTRY_VERIFY(!windowRequests.isEmpty());
@@ -544,7 +536,7 @@ private slots:
         if (fault == 1)
             fluke->setReplyDelay(1500);
         if (fault < 2)
-            closeNextSetupWindow();
+            CloseNextSetupWindow(windowRequests);
         ConnectPatternGenerator();
         if (fault == 2) {
             QVERIFY(WaitForReceived(*fluke, 6));
@@ -669,7 +661,7 @@ private slots:
         geVideoSource = 4;
         gbooVidHookupOnStartup = autoHookup;
         if (autoHookup)
-            closeNextSetupWindow();
+            CloseNextSetupWindow(windowRequests);
         SetExternalPatGenBrightness(128);
         QCOMPARE(sink.texts().value(0), QString("Pattern Generator Comm Port is not open."));
         QCOMPARE(sink.count(), autoHookup ? 2 : 1);  // then the report

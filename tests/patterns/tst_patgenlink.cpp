@@ -44,14 +44,6 @@ class TestPatGenLink : public QObject {
     QStringList windowRequests;
 
     void openOnGenerator() { QVERIFY(OpenOnGenerator()); }
-    // The setup window the link opens is closed as soon as it shows, and noted.
-    void CloseNextSetupWindow()
-    {
-        OnNextModal([this](QWidget* w) {
-            windowRequests << w->objectName();
-            w->close();
-        });
-    }
 
 private slots:
     void initTestCase()
@@ -135,7 +127,7 @@ private slots:
         for (int tick = 1; tick <= seconds * 20; ++tick)
             QVERIFY(Tick());
         QCOMPARE(sink.count(), 0);
-        CloseNextSetupWindow();
+        CloseNextSetupWindow(windowRequests);
         QVERIFY(!Tick());
         QVERIFY(sink.count() >= 1);
         const QString middle = autoHookup

@@ -369,6 +369,17 @@ private slots:
         QCOMPARE(store->values.value("Settings/VidHookupOnStartup"), QString("False"));
     }
 
+    void anEarlierHookupDoesNotSwitchAutoHookupBackOn()
+    {
+        VPGTraffic().setYesVidOnStartup(true);  // a hook-up while the window was open before
+        gbooVidHookupOnStartup = false;          // since turned off by a generator that stopped answering
+        Loaded w;
+        VPGTraffic().addLine("sent 1 chr(s): x");
+        QVERIFY(w->btnNoVidOnStartup->isChecked());
+        QVERIFY(!gbooVidHookupOnStartup);
+        QVERIFY(!store->values.contains("Settings/VidHookupOnStartup"));
+    }
+
     void chromaPatternButtonsAndConnect()
     {
         ScriptedMessageSink sink;

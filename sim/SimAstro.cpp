@@ -12,26 +12,13 @@ std::array<int, 3> Levels(const QByteArray& nine)
 SimAstro::SimAstro(QObject* parent) : SimPatGen(parent)
 {
     addRule([this](QByteArray& pending) -> std::optional<QByteArray> {
-        if (pending.isEmpty())
+        const std::optional<Framed> m = TakeFramed(pending, QByteArray("\x05\x04"));
+        if (!m)
             return std::nullopt;
-        const char first = pending.at(0);
-        if (first == 5 || first == 4) {
-            pending.remove(0, 1);
-            if (first == 5)
-                reply(Kind::Enquiry, QByteArray(1, ACK));
-            return QByteArray();
-        }
-        if (first != 2) {
-            noteUnexpected(pending.left(1));
-            pending.remove(0, 1);
-            return QByteArray();
-        }
-        const qsizetype end = pending.indexOf('\x03');
-        if (end < 0)
-            return std::nullopt;
-        const QByteArray body = pending.mid(1, end - 1);
-        pending.remove(0, end + 1);
-        frame(body);
+        if (m->control == 5)
+            reply(Kind::Enquiry, QByteArray(1, ACK));
+        else if (m->control == 0)
+            frame(m->body);
         return QByteArray();
     });
 }

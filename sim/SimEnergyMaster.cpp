@@ -19,28 +19,18 @@ int Digits3(const QByteArray& d)
 SimEnergyMaster::SimEnergyMaster(QObject* parent) : SimPatGen(parent)
 {
     addRule([this](QByteArray& pending) -> std::optional<QByteArray> {
-        if (pending.isEmpty())
+        const std::optional<Framed> m = TakeFramed(pending, QByteArray("\x05\x04"));
+        if (!m)
             return std::nullopt;
-        const char first = pending.at(0);
-        if (first == 5 || first == 4) {
-            pending.remove(0, 1);
-            if (first == 4) {
-                m_signedOff = true;
-                return QByteArray();
-            }
+        if (m->control == 4) {
+            m_signedOff = true;
+            return QByteArray();
+        }
+        if (m->control == 5) {
             m_signedOff = false;
             return QByteArray(1, m_enqReply);
         }
-        if (first != 2) {
-            noteUnexpected(pending.left(1));
-            pending.remove(0, 1);
-            return QByteArray();
-        }
-        const qsizetype end = pending.indexOf('\x03');
-        if (end < 0)
-            return std::nullopt;
-        const QByteArray frame = pending.mid(1, end - 1);
-        pending.remove(0, end + 1);
+        const QByteArray& frame = m->body;
         if (frame.size() == 7 && frame.at(0) == 9 && frame.mid(4) == "003" && Digits3(frame.mid(1, 3)) >= 0) {
             m_timing = Digits3(frame.mid(1, 3));
             return QByteArray();

@@ -64,6 +64,26 @@ void SimPatGen::resetFaults()
     m_above7F = 0;
 }
 
+std::optional<SimPatGen::Framed> SimPatGen::TakeFramed(QByteArray& pending, const QByteArray& controls)
+{
+    while (!pending.isEmpty()) {
+        const char first = pending.at(0);
+        if (controls.contains(first)) {
+            pending.remove(0, 1);
+            return Framed{first, {}};
+        }
+        if (first == 2) {
+            const std::optional<QByteArray> frame = TakeUntil(pending, "\x03");
+            if (!frame)
+                return std::nullopt;
+            return Framed{0, frame->mid(1)};
+        }
+        noteUnexpected(pending.left(1));
+        pending.remove(0, 1);
+    }
+    return std::nullopt;
+}
+
 std::optional<QByteArray> SimPatGen::TakeUntil(QByteArray& pending, const QByteArray& terminator)
 {
     const qsizetype at = pending.indexOf(terminator);

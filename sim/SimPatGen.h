@@ -71,6 +71,13 @@ public:
 
     // The message up to the terminator, removed from pending with it; none while incomplete.
     static std::optional<QByteArray> TakeUntil(QByteArray& pending, const QByteArray& terminator);
+    // The next message of a generator that takes single control bytes and STX-ETX frames:
+    // the control byte, or 0 and the frame's body; a stray byte is noted and dropped.
+    struct Framed {
+        char control = 0;
+        QByteArray body;
+    };
+    std::optional<Framed> TakeFramed(QByteArray& pending, const QByteArray& controls);
 
 signals:
     void bytesReceived(const QByteArray& bytes);

@@ -5,3 +5,4 @@ void frmMeasGamma::ShowModal() { ShowWindowNotAvailable("Gamma, Intensity and Ga
 
 void frmMeasGamma::SetVidGenSetupCaption(const QString&) {}
 void frmMeasGamma::MakeVideoTargetVisibleOrNot(bool) {}
+void frmMeasGamma::InitializeScrollBarOnFrmGammaMeas() {}

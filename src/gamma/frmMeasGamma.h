@@ -16,6 +16,8 @@ void ShowModal();
 void SetVidGenSetupCaption(const QString& status);
 // The window's own PC-drawn target shows when the video source is this PC's screen.
 void MakeVideoTargetVisibleOrNot(bool internalVideo);
+// The level scroll bar follows the video level count, after the generator setup window closed.
+void InitializeScrollBarOnFrmGammaMeas();
 }
 
 // Draws a line between two chart points (x, y or u', v') in a colour (R + 256 G + 65536 B)

@@ -14,3 +14,4 @@ void frmMeasPanel::Unload()
 void frmMeasPanel::SetColorOfMeasPanel(int, int, int) {}
 void frmMeasPanel::ShowWestarLevels(int, int, int) {}
 void frmMeasPanel::SetVidGenSetupCaption(const QString&) {}
+void frmMeasPanel::InitializeTdriveTextsOnFrmMeasPanel() {}

@@ -17,6 +17,8 @@ void Unload();
 void SetColorOfMeasPanel(int red, int green, int blue);
 // The levels a Westar T-Drive is set to, in its own level count.
 void ShowWestarLevels(int red, int green, int blue);
+// The Westar boxes back to their start, after the generator setup window closed.
+void InitializeTdriveTextsOnFrmMeasPanel();
 // Caption of the window's video generator menu: the video source's status line.
 void SetVidGenSetupCaption(const QString& status);
 }

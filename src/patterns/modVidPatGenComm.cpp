@@ -108,6 +108,8 @@ void SendMSCommPatGenMsg(const QByteArray& msg, int replyLength, int timeoutSeco
     giPatGenTimeoutTicks = int(ticks);
     gePatGenNextStep = nextStep;
     giPatGenTickCount = 0;
+    giPatGenDispatchAfterQuietTicks = 0;
+    giPatGenQuietTicks = 0;
     gstrPatGenReply.clear();
     SendPatGenCommString(msg);
     MainForm().tmrPatGenCommMsgAccum->start();
@@ -170,10 +172,16 @@ void VPGCommAccumTimerSub()
             if (gbooFrmVidPatGenCommSetupIsOpen)
                 VPGTraffic().addLine("   reply " + QString::number(gstrPatGenReply.size()) + " chr(s): "
                                      + PatGenTrafficText(gstrPatGenReply));
+            giPatGenQuietTicks = 0;
             if (gstrPatGenReply.size() >= giPatGenReplyLength) {
                 GotVPGCommMsgNowRunNext();
                 return;
             }
+        } else if (giPatGenDispatchAfterQuietTicks > 0 && !gstrPatGenReply.isEmpty()
+                   && ++giPatGenQuietTicks >= giPatGenDispatchAfterQuietTicks) {
+            // A reply of open length has ended.
+            GotVPGCommMsgNowRunNext();
+            return;
         }
         timer->start();
     } catch (...) {

@@ -24,6 +24,8 @@ inline int giPatGenReplyLength = 0;              // reply bytes awaited
 inline int giPatGenTimeoutTicks = 0;             // time-out in 50 ms ticks
 inline int giPatGenTickCount = 0;                // ticks since the send
 inline QByteArray gstrPatGenReply;               // bytes received since the send
+inline int giPatGenDispatchAfterQuietTicks = 0;  // also dispatch after this many silent ticks (0: never)
+inline int giPatGenQuietTicks = 0;               // silent ticks since the last byte
 inline bool gbooVPGCommPortOpen = false;         // opened here and not closed since
 inline int giVPGCommPortNo = 0;                  // 0: none; never the colorimeter's
 inline bool gbooPatGenHookupInitialized = false; // the generator answered its hook-up

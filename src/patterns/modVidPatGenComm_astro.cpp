@@ -7,6 +7,7 @@
 #include "patterns/frmVidPatGenCommSetup.h"
 #include "platform/SerialPort.h"
 
+#include <QTimer>
 #include <cmath>
 
 namespace {
@@ -35,6 +36,23 @@ bool StartsWithAck(const char* improper)
         return true;
     ShowText(improper);
     return false;
+}
+
+// A VG870 size reply is longer than the 12 bytes awaited and may come in pieces: until
+// the comma that closes the field has come, the same request goes on collecting, up to
+// the longest reply or a pause of a few ticks. True while it does.
+bool AwaitRestOfVG870SizeReply(int comma)
+{
+    constexpr int kLongestSizeReply = 64;
+    constexpr int kQuietTicks = 4;
+    if (giPatGenDispatchAfterQuietTicks > 0 || gstrPatGenReply.count(',') > comma
+        || gstrPatGenReply.size() >= kLongestSizeReply)
+        return false;
+    giPatGenReplyLength = kLongestSizeReply;
+    giPatGenDispatchAfterQuietTicks = kQuietTicks;
+    giPatGenQuietTicks = 0;
+    MainForm().tmrPatGenCommMsgAccum->start();
+    return true;
 }
 
 // Runs a step with its own report of a run-time failure.
@@ -159,7 +177,7 @@ void AstroVG870_HSizeReceivedNowGetVDisplaySize()
 {
     Step("error in sub AstroVG870_HSizeReceivedNowGetVDisplaySize", [] {
         const char* improper = "Improper Astro Program Select Response";
-        if (!StartsWithAck(improper))
+        if (!StartsWithAck(improper) || AwaitRestOfVG870SizeReply(4))
             return;
         if (!ExtractVG870SizeField(gstrPatGenReply, 4, &giAstroDisplayHSize)) {
             ShowText(improper);
@@ -173,7 +191,7 @@ void AstroVSizeReceivedNowEraseWindow()
 {
     Step("error in sub AstroVSizeReceivedNowEraseWindow", [] {
         const char* improper = "Improper Astro WindowSize? Response";
-        if (!StartsWithAck(improper))
+        if (!StartsWithAck(improper) || (IsVG870() && AwaitRestOfVG870SizeReply(8)))
             return;
         // A size field that is not a number would draw a garbage box: the reply is improper.
         const bool sizesRead = IsVG870() ? ExtractVG870SizeField(gstrPatGenReply, 8, &giAstroDisplayVSize)

@@ -7,6 +7,7 @@
 #include "platform/SerialPort.h"
 
 #include <QTimer>
+#include <algorithm>
 
 namespace {
 
@@ -103,20 +104,24 @@ void ConnectEnergyMaster524_525_527()
 void GotChromaConnectResponse()
 {
     QByteArray reply = gstrPatGenReply;
-    if (reply.isEmpty())
-        return;
-    if (reply.at(0) == '\0')
+    if (!reply.isEmpty() && reply.at(0) == '\0')
         reply.remove(0, 1);
-    if (reply.size() < 10)
+    if (reply.size() < 10) {
+        gstrChromaQueuedColorMsg.clear();
         return;
+    }
     const QByteArray first = reply.left(10);
-    if (first != "ok;\r\nok;\r\n" && first != "OK;\r\nOK;\r\n")
+    if (first != "ok;\r\nok;\r\n" && first != "OK;\r\nOK;\r\n") {
+        gstrChromaQueuedColorMsg.clear();  // a generator that did not hook up shows no colour
         return;
+    }
     SaveRecentPatGenCommSettings();
     if (gbooFrmVidPatGenCommSetupIsOpen)
         VPGTraffic().setChromaSuccess("Chroma Connected");
     SendChromaPatternProgram();
     ShowVideoControlStatus();
+    // A colour asked during the hook-up goes out now, so the last colour asked is shown.
+    SendQueuedChromaColorPart();
 }
 
 void SendChromaPatternProgram()
@@ -153,6 +158,9 @@ void SetChromaVG_Color(int red, int green, int blue)
             level = red;
         if (red == 0 && green == 0)
             level = blue;
+        // Red and blue without green (magenta): the brighter of the two, green switched off.
+        if (green == 0 && red > 0 && blue > 0)
+            level = std::max(red, blue);
         QByteArray cmd;
         if (geChromaPattern == 0 || geChromaPattern == 1)
             cmd = "fore" + Spaced(level) + ";";

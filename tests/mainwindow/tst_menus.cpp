@@ -335,7 +335,7 @@ private slots:
         row("LabelBigColorMenu", "frmSetupQColorimeter", M, false);
         row("mnuSetUpQColorimeter", "frmSetupQColorimeter", M, false);
         row("mnuSetupFlickerMeter", "frmSetupFlickermeter", M, false);
-        row("mnuSetupVideoPatGen", "Video Pattern Generator Setup", M, false);
+        row("mnuSetupVideoPatGen", "frmVidPatGenCommSetup", M, false);
         row("mnuBlackCalibration", "Black Calibration", M, false);
         row("mnuFactorySNprogramming", "Factory Color Calibration", M, false);
         row("mnuFactoryBlackThermalCal", "Factory Calibration", M, true);

@@ -202,6 +202,27 @@ private slots:
         QVERIFY(astro->received().isEmpty());
     }
 
+    void vg870SizeRepliesSplitOverTicks()
+    {
+        ScriptedMessageSink sink;
+        choose(13);
+        QObject scope;
+        // Each size reply stops, past its 12 awaited bytes, in the middle of its field.
+        connect(astro, &SimPatGen::bytesReceived, &scope, [this](const QByteArray& b) {
+            if (b.contains(" !9999"))
+                astro->splitNextReply(14, 200);
+            if (b.contains(" #9999"))
+                astro->splitNextReply(26, 200);
+        });
+        astro->setDisplaySize(1920, 1080);
+        hookUp(sink);
+        QCOMPARE(sink.count(), 0);
+        QCOMPARE(giAstroDisplayHSize, 1920);
+        QCOMPARE(giAstroDisplayVSize, 1080);
+        QCOMPARE(astro->box(), QByteArray("0,0,1920,1080"));
+        QVERIFY(gbooPatGenHookupInitialized);
+    }
+
     void bytesBeforeTheEnquirysAckPass()
     {
         ScriptedMessageSink sink;

@@ -72,6 +72,7 @@ class TestPatGenDrivers : public QObject {
         }
     }
 
+
     // The source chosen, its generator on "Comm3", its remembered settings loaded.
     SimPatGen& choose(long source)
     {
@@ -103,12 +104,10 @@ private slots:
         for (SimPatGen* g : std::initializer_list<SimPatGen*>{qd, chroma, fluke, leader, em})
             QVERIFY2(g->start(), qPrintable(g->errorString()));
         MainForm();
-        SetWindowRequestWatcher([this](const QString& caption, WindowStyle) { windowRequests << caption; });
         SetVideoNoticeWatcher([this](const QString& w, const QString& p, const QString& d) { notices.append({w, p, d}); });
     }
     void cleanupTestCase()
     {
-        SetWindowRequestWatcher({});
         SetVideoNoticeWatcher({});
         Port().setPortOpen(false);
         delete qd;
@@ -260,6 +259,14 @@ private slots:
                                                  << QByteArray("fore 90;enable;dummy;") << Levels{90, 90, 90};
         QTest::newRow("Chroma black") << 14L << 0L << Levels{0, 0, 0} << QByteArray("fore 0;enable;dummy;")
                                       << Levels{0, 0, 0};
+        QTest::newRow("Chroma magenta") << 14L << 0L << Levels{255, 0, 255}
+                                        << QByteArray("fore 255;enable;dummy;green off;") << Levels{255, 0, 255};
+        QTest::newRow("Chroma purple") << 14L << 2L << Levels{200, 0, 100}
+                                       << QByteArray("back 200;enable;dummy;green off;") << Levels{200, 0, 200};
+        QTest::newRow("Chroma blue") << 14L << 0L << Levels{0, 0, 90}
+                                     << QByteArray("fore 90;enable;dummy;red off;green off;") << Levels{0, 0, 90};
+        QTest::newRow("Chroma cyan") << 14L << 0L << Levels{0, 120, 60}
+                                     << QByteArray("fore 120;enable;dummy;red off;") << Levels{0, 120, 120};
         QTest::newRow("Chroma GENERAL-1") << 14L << 3L << Levels{200, 0, 0} << QByteArray() << Levels{-1, -1, -1};
         QTest::newRow("Chroma SMPTE") << 14L << 4L << Levels{200, 0, 0} << QByteArray() << Levels{-1, -1, -1};
         QTest::newRow("Fluke yellow") << 15L << 0L << Levels{255, 255, 0} << QByteArray("PAT PUR_G\nVIDA 100\n")
@@ -412,17 +419,50 @@ private slots:
         QCOMPARE(sink.count(), 0);
     }
 
+    void chromaColourAskedDuringTheHookupIsShownInTurn()
+    {
+        ScriptedMessageSink sink;
+        choose(14);
+        geChromaPattern = 0;
+        ConnectPatternGenerator();  // the hook-up reply is awaited
+        SetExternalPatGenColor(10, 10, 10);
+        QCOMPARE(gstrChromaQueuedColorMsg, QByteArray("fore 10;enable;dummy;"));
+        QTRY_VERIFY(!Accum()->isActive());
+        SetExternalPatGenColor(20, 20, 20);
+        QTRY_VERIFY(!Accum()->isActive());
+        RunFor(50);
+        QCOMPARE(chroma->colourCommands().value(chroma->colourCommands().size() - 1), QByteArray("fore 20;enable;dummy;"));
+        QCOMPARE(chroma->shown(), (Levels{20, 20, 20}));
+        QVERIFY(gstrChromaQueuedColorMsg.isEmpty());
+        QCOMPARE(sink.count(), 0);
+    }
+
+    void chromaColourQueuedBeforeARefusedHookupIsDropped()
+    {
+        ScriptedMessageSink sink;
+        choose(14);
+        chroma->setHookupReply(SimChroma::HookupReply::Mixed);
+        ConnectPatternGenerator();
+        SetExternalPatGenColor(10, 10, 10);
+        QTRY_VERIFY(!Accum()->isActive());
+        QVERIFY(gstrChromaQueuedColorMsg.isEmpty());
+        RunFor(30);
+        QVERIFY(chroma->colourCommands().isEmpty());
+    }
+
     void chromaReplyHeldPastItsTimeOutGivesTheLinksReport()
     {
         ScriptedMessageSink sink;
         choose(14);
         QVERIFY(OpenOnGenerator());
         chroma->setHolding(true);
+        CloseNextSetupWindow(windowRequests);
         SetExternalPatGenColor(10, 10, 10);
         QTRY_VERIFY_WITH_TIMEOUT(sink.count() >= 1, 6000);
+        QTRY_VERIFY(!windowRequests.isEmpty());
         QVERIFY(sink.texts().at(0).contains("The Pattern Generator is not responding."));
         QVERIFY(!gbooVPGCommPortOpen);
-        QCOMPARE(windowRequests, QStringList{"Video Pattern Generator Setup"});
+        QCOMPARE(windowRequests, QStringList{"frmVidPatGenCommSetup"});
     }
 
     // ---- bad replies ----
@@ -449,6 +489,7 @@ private slots:
         ConnectPatternGenerator();
         // A short reply never reaches its count: the link's time-out ends it.
         if (reply == int(SimChroma::HookupReply::Short)) {
+            // The setup window counts as open here, so the link does not open it again.
             QTRY_VERIFY_WITH_TIMEOUT(sink.count() >= 1, 4000);
             QVERIFY(sink.texts().at(0).contains("not responding"));
         } else {
@@ -494,6 +535,8 @@ private slots:
             fluke->setSilent(true);
         if (fault == 1)
             fluke->setReplyDelay(1500);
+        if (fault < 2)
+            CloseNextSetupWindow(windowRequests);
         ConnectPatternGenerator();
         if (fault == 2) {
             QVERIFY(WaitForReceived(*fluke, 6));
@@ -504,6 +547,8 @@ private slots:
         QVERIFY(!Accum()->isActive());
         QVERIFY(!gbooVPGCommPortOpen);
         QVERIFY(!store->values.contains("Settings/RecentFluke54200baud"));
+        if (fault < 2)
+            QTRY_COMPARE(windowRequests, QStringList{"frmVidPatGenCommSetup"});
         if (fault == 2) {
             QVERIFY(fluke->start());
             ResetLink(*store, *fluke);
@@ -615,12 +660,14 @@ private slots:
         ScriptedMessageSink sink;
         geVideoSource = 4;
         gbooVidHookupOnStartup = autoHookup;
+        if (autoHookup)
+            CloseNextSetupWindow(windowRequests);
         SetExternalPatGenBrightness(128);
         QCOMPARE(sink.texts().value(0), QString("Pattern Generator Comm Port is not open."));
-        QCOMPARE(sink.count(), autoHookup ? 3 : 1);  // the report, then the setup window's place
+        QCOMPARE(sink.count(), autoHookup ? 2 : 1);  // then the report
         if (autoHookup)
             QVERIFY(sink.texts().at(1).contains("so we are turning the 'Auto-Hookup'"));
-        QCOMPARE(windowRequests, autoHookup ? QStringList{"Video Pattern Generator Setup"} : QStringList{});
+        QCOMPARE(windowRequests, autoHookup ? QStringList{"frmVidPatGenCommSetup"} : QStringList{});
         QVERIFY(!gbooVidHookupOnStartup);
     }
 

@@ -53,11 +53,9 @@ private slots:
         sim = new SimPatGen;
         QVERIFY2(sim->start(), qPrintable(sim->errorString()));
         MainForm();
-        SetWindowRequestWatcher([this](const QString& caption, WindowStyle) { windowRequests << caption; });
     }
     void cleanupTestCase()
     {
-        SetWindowRequestWatcher({});
         Port().setPortOpen(false);
         delete sim;
         delete store;
@@ -129,6 +127,7 @@ private slots:
         for (int tick = 1; tick <= seconds * 20; ++tick)
             QVERIFY(Tick());
         QCOMPARE(sink.count(), 0);
+        CloseNextSetupWindow(windowRequests);
         QVERIFY(!Tick());
         QVERIFY(sink.count() >= 1);
         const QString middle = autoHookup
@@ -139,7 +138,7 @@ private slots:
         QVERIFY(!gbooVidHookupOnStartup);
         QVERIFY(!Port().portOpen());
         QVERIFY(!gbooVPGCommPortOpen);
-        QCOMPARE(windowRequests, QStringList{"Video Pattern Generator Setup"});
+        QCOMPARE(windowRequests, QStringList{"frmVidPatGenCommSetup"});
     }
 
     void splitReplyIsCollectedByTheTimer()

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <QWidget>
 
 namespace patgen {
 
@@ -54,6 +55,14 @@ bool OpenOnGenerator()
     giVPGCommPortNo = kPort;
     OpenPatGenCommPortIfFree(giVPGCommPortNo);
     return gbooVPGCommPortOpen && Port().portOpen();
+}
+
+void CloseNextSetupWindow(QStringList& opened)
+{
+    OnNextModal([&opened](QWidget* w) {
+        opened << w->objectName();
+        w->close();
+    });
 }
 
 bool Tick()

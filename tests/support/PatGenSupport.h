@@ -2,6 +2,7 @@
 // Pattern generator tests: the link back to a quiet start with a simulated generator on
 // "Comm3", ticks run by the test, and waits on bytes instead of time.
 #include <QByteArray>
+#include <QStringList>
 
 class MemorySettings;
 class SimPatGen;
@@ -20,6 +21,9 @@ bool OpenOnGenerator();
 bool Tick();
 // Until the generator port holds at least n bytes (at most 3 s), without ticking.
 bool WaitForInput(int n);
+// The next modal window (the setup window the link opens) is closed as soon as it shows,
+// its name added to opened.
+void CloseNextSetupWindow(QStringList& opened);
 // Until the generator received at least n bytes since its last clear (at most 3 s).
 bool WaitForReceived(SimPatGen& generator, int n);
 

@@ -188,7 +188,10 @@ void frmVidPatGenCommSetup::Form_Load()
         DisconnectPatternGeneratorCommPort();
     }
     ShowPortEntry(giVPGCommPortNo);
-    SelectOption(gbooVidHookupOnStartup ? btnYesVidOnStartup : btnNoVidOnStartup, [] {});
+    if (gbooVidHookupOnStartup)
+        SelectOption(btnYesVidOnStartup, [this] { btnYesVidOnStartup_Click(); });
+    else
+        SelectOption(btnNoVidOnStartup, [this] { btnNoVidOnStartup_Click(); });
     VPGTraffic().btnYesVidOnStartup = gbooVidHookupOnStartup;  // an earlier session's hook-up is no choice now
     ComboWestarBitResolution->clear();
     for (const char* e : kWestarEntries)

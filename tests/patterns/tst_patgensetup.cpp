@@ -377,7 +377,7 @@ private slots:
         VPGTraffic().addLine("sent 1 chr(s): x");
         QVERIFY(w->btnNoVidOnStartup->isChecked());
         QVERIFY(!gbooVidHookupOnStartup);
-        QVERIFY(!store->values.contains("Settings/VidHookupOnStartup"));
+        QCOMPARE(store->values.value("Settings/VidHookupOnStartup"), QString("False"));
     }
 
     void chromaPatternButtonsAndConnect()

@@ -10,9 +10,11 @@
 #include <QFile>
 
 namespace {
+// In memory where the system offers a folder for it: a file per case costs no disk.
 QString SpecFilePath()
 {
-    static const QString path = QDir::temp().filePath(QStringLiteral("olvan-fuzz-%1.txt").arg(QCoreApplication::applicationPid()));
+    static const QString path = QDir(QDir("/dev/shm").exists() ? QStringLiteral("/dev/shm") : QDir::tempPath())
+                                    .filePath(QStringLiteral("olvan-fuzz-%1.txt").arg(QCoreApplication::applicationPid()));
     return path;
 }
 } // namespace

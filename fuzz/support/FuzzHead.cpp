@@ -39,7 +39,8 @@ void KeepPicturesSmall()
             continue;
         if (b->size() != small)
             b->resize(small);
-        if (b->Pic().SizePx() != small)
+        const QSize now = b->Pic().SizePx();
+        if (now.width() > kPictureSide || now.height() > kPictureSide)
             b->Pic().Resize(small.width(), small.height());
     }
 }

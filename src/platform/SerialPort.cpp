@@ -132,7 +132,10 @@ QString SerialPort::DevicePathForPort(int n)
         return GetSetting("Ports", PortKey(n), "/dev/ttyUSB0");
     if (n < 1 || n > 16)
         return {};
-    return CommPortPaths()[n];
+    // A stored key names its device whatever else there is; only a number without one
+    // needs the machine's devices listed.
+    const QString stored = GetSetting("Ports", PortKey(n));
+    return stored.isEmpty() ? CommPortPaths()[n] : stored;
 }
 
 bool SerialPort::IsHeldByProgram(const QString& path) { return heldPaths().contains(DeviceOf(path)); }

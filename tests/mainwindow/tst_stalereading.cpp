@@ -12,6 +12,7 @@
 
 #include <QGraphicsEffect>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QtTest>
 
 class TestStaleReading : public QObject {
@@ -88,6 +89,20 @@ private slots:
         QVERIFY(!f().IsLastReadingStale());
         for (int i = 0; i < Texts().size(); ++i)
             QVERIFY2(ForeColor(Texts()[i]) == current[i], qPrintable(Texts()[i]->objectName()));
+        QVERIFY(!f().picFFT->graphicsEffect());
+        QVERIFY(!f().picPeakList->graphicsEffect());
+        f().TurnOffMeasurementProcess();
+    }
+
+    // A flicker frame that comes in is a new reading too: the faded pictures are current again.
+    void newFlickerFrameEndsTheStaleState()
+    {
+        ScriptedMessageSink sink;
+        head->resetForFlicker();
+        f().ShowLastReadingAsStale();
+        QVERIFY(f().picPeakList->graphicsEffect());
+        f().btnFlicker->click();
+        QTRY_VERIFY(!f().IsLastReadingStale());
         QVERIFY(!f().picFFT->graphicsEffect());
         QVERIFY(!f().picPeakList->graphicsEffect());
         f().TurnOffMeasurementProcess();

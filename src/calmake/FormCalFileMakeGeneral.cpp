@@ -32,17 +32,6 @@ FormCalFileMakeGeneral* g_instance = nullptr;
 
 bool FactoryMenusFlag() { return GetSettingBool("Settings", "menuItemSpecialTestFactoryCal_visible", false); }
 
-QColor TargetColour(long colour)
-{
-    switch (colour) {
-    case 1: return QColor(255, 255, 255);
-    case 2: return QColor(255, 0, 0);
-    case 3: return QColor(0, 255, 0);
-    case 4: return QColor(0, 0, 255);
-    default: return {};
-    }
-}
-
 } // namespace
 
 FormCalFileMakeGeneral& FormCalFileMakeGeneralInstance()
@@ -100,6 +89,9 @@ void FormCalFileMakeGeneral::ConnectControls()
         {mnuFullColorRGB, &FormCalFileMakeGeneral::mnuFullColorRGB_Click},
         {mnuMonochrome, &FormCalFileMakeGeneral::mnuMonochrome_Click},
         {mnuTimedMeasAndRefLogging, &FormCalFileMakeGeneral::BeginRefClmtrMeasOfTargets},
+        {mnuMeasWithRefClmtr, &FormCalFileMakeGeneral::BeginRefClmtrMeasOfTargets},
+        {mnuMeasWQClmtr, &FormCalFileMakeGeneral::BeginQ_ClmtrMeasAutoSequence},
+        {mnuMeasWAClmtr, &FormCalFileMakeGeneral::BeginQ_ClmtrMeasAutoSequence},
     };
     for (const auto& [action, handler] : actions)
         connect(action, &QAction::triggered, this, guarded(handler, action->objectName() + "_Click"));
@@ -115,6 +107,13 @@ void FormCalFileMakeGeneral::ConnectControls()
         {btnReactivateButtons, &FormCalFileMakeGeneral::btnReactivateButtons_Click},
         {btnWriteUnityCalMatrixToHead, &FormCalFileMakeGeneral::btnWriteUnityCalMatrixToHead_Click},
         {btnFreshQClmtrHookup, &FormCalFileMakeGeneral::btnFreshQClmtrHookup_Click},
+        {btnBeginQ_ClmtrMeasAutoSequence, &FormCalFileMakeGeneral::BeginQ_ClmtrMeasAutoSequence},
+        {btnMeasureWhite, &FormCalFileMakeGeneral::btnMeasureWhite_Click},
+        {btnMeasureRed, &FormCalFileMakeGeneral::btnMeasureRed_Click},
+        {btnMeasureGreen, &FormCalFileMakeGeneral::btnMeasureGreen_Click},
+        {btnMeasureBlue, &FormCalFileMakeGeneral::btnMeasureBlue_Click},
+        {btnStoreMatrix, &FormCalFileMakeGeneral::btnStoreMatrix_Click},
+        {btnMeasureTargetsWithRefColorimeter, &FormCalFileMakeGeneral::BeginRefClmtrMeasOfTargets},
     };
     for (const auto& [button, handler] : buttons)
         connect(button, &QPushButton::clicked, this, guarded(handler, button->objectName() + "_Click"));
@@ -126,6 +125,8 @@ void FormCalFileMakeGeneral::ConnectControls()
         if (on)
             Trapped("optCalView_uv_Click", [this] { optCalView_uv_Click(); })();
     });
+    connect(tmrTimeAfterColorChange, &QTimer::timeout, this,
+            guarded(&FormCalFileMakeGeneral::tmrTimeAfterColorChange_Timer, "tmrTimeAfterColorChange_Timer"));
     connect(timerRecordPR650dataForLog, &QTimer::timeout, this,
             guarded(&FormCalFileMakeGeneral::timerRecordPR650dataForLog_Timer, "timerRecordPR650dataForLog_Timer"));
     for (QWidget* w : {static_cast<QWidget*>(frmWhiteReference), static_cast<QWidget*>(frmRedReference),

@@ -33,6 +33,8 @@ inline bool gbooCalFileWasStoredToFlash = false;
 inline bool gbooCalFileStoredSoNextRunIsQC = false;
 // Target on view: 0 before the first of a full-colour run, 1 white, 2 red, 3 green, 4 blue.
 inline long geCalTargetColor = 0;
+// The wait after a target colour change ticks at this interval (tests shorten it).
+inline int gintCalCountdownTickMs = 1000;
 // What the QC frame's OK does: 0 on request, 1 after a user store, 2 the factory path.
 inline long geQCReportMode = 0;
 
@@ -108,6 +110,37 @@ public:
     void btnFreshQClmtrHookup_Click();
     void timerRecordPR650dataForLog_Timer();
 
+    // The run.
+    void BeginQ_ClmtrMeasAutoSequence();
+    void BeginQ_Clmtr_Meas_or_Ref_or_Both_AutoMeasSequence();
+    void TriggerTargetColorChangeAndMaybeAnotherRoundOfMeasurements();
+    void CheckTargetColorThenRequestReadings();
+    void ResetAfterFinishWithAutoMeasColors();
+    void StartTargetCountdown();
+    void tmrTimeAfterColorChange_Timer();
+    void btnMeasureWhite_Click();
+    void btnMeasureRed_Click();
+    void btnMeasureGreen_Click();
+    void btnMeasureBlue_Click();
+    void StoredToFlashSo_StashOldRefAndMeasValues();
+    void EraseMeasFieldsAndMaybeRefFields();
+
+    // Readings of a target (reply step 45).
+    void GotQ_MeasNowAddToAverageAndPrint();
+    void PrintAndPutToGlobalAveragedRawUserMeasXYZ(double X, double Y, double Z);
+    void CheckTargetDoneAndReportInstability();
+    std::array<int, 3> giCalReadingCount{};   // 1 the unit, 2 the reference head
+    std::array<double, 3> gdouCalAvgX{}, gdouCalAvgY{}, gdouCalAvgZ{};
+    bool booReadingUnstable = false;
+    std::array<double, 7> douUnstableValues{};   // 1..6
+
+    // Checks before storing.
+    void btnStoreMatrix_Click();
+    void ProgramFactoryMatrix();
+    bool Verify_xyY_CalTextDataIfManualAndMoveInto_XYZ_Globals();
+    bool VerifyGlobalXYZ_RefValues();
+    bool Check_Ref_xyY_text_AndMoveItTo_gFreshRefXYZ(bool copy);
+
     // Calls into parts built later.
     void QCreportSetupForm(long mode);
     void BeginRefClmtrMeasOfTargets();
@@ -121,6 +154,9 @@ protected:
 
 private:
     friend FormCalFileMakeGeneral& FormCalFileMakeGeneralInstance();
+
+// Reply step 45: a reading of the unit under test for the maker's run.
+void CalMakeUnitReadingStep();
     explicit FormCalFileMakeGeneral(QWidget* parent = nullptr);
     void ConnectControls();
     void ShowRefUnitControls(bool show);
@@ -134,8 +170,15 @@ private:
     void CheckSelectedAutoCalType();
     QList<QLineEdit*> RefBoxes() const;
     QList<QLineEdit*> MeasBoxes() const;
+    void SetFlagsForUUTAutoRun();
+    void MeasureOneTarget(long colour);
+    void BeginSingleTargetUUTMeas();
+    QLineEdit* Box(const char* kind, long colour, const char* ending) const;
 
     bool m_loaded = false;
 };
 
 FormCalFileMakeGeneral& FormCalFileMakeGeneralInstance();
+
+// Reply step 45: a reading of the unit under test for the maker's run.
+void CalMakeUnitReadingStep();

@@ -86,16 +86,17 @@ void FormCalFileMakeGeneral::ZeroCalRunValues()
 
 void FormCalFileMakeGeneral::UpdateTargetColor(long colour)
 {
-    static const int rgb[5][3] = {{0, 0, 0}, {255, 255, 255}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+    const QColor target = TargetColourOf(colour);
     if (geVideoSource == 0) {
-        if (colour < 1 || colour > 4)
+        if (!target.isValid())
             return;
         QPalette p = Picture60percentOfScreenForCal->palette();
-        p.setColor(QPalette::Window, QColor(rgb[colour][0], rgb[colour][1], rgb[colour][2]));
+        p.setColor(QPalette::Window, target);
         Picture60percentOfScreenForCal->setPalette(p);
     } else if (geVideoSource != 1) {
-        const int k = colour >= 1 && colour <= 4 ? int(colour) : 0;
-        SetExternalPatGenColor(rgb[k][0], rgb[k][1], rgb[k][2]);
+        // Any other colour shows black.
+        const QColor shown = target.isValid() ? target : QColor(0, 0, 0);
+        SetExternalPatGenColor(shown.red(), shown.green(), shown.blue());
     }
 }
 

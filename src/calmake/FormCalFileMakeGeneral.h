@@ -2,6 +2,7 @@
 // The calibration-file maker "Make Calibration File": the unit under test and a reference
 // read white, red, green and blue; the matrix made from them is stored in the head.
 #include <QColor>
+#include <QDateTime>
 #include <QDialog>
 #include <QString>
 #include <array>
@@ -129,6 +130,11 @@ public:
     void GotQ_MeasNowAddToAverageAndPrint();
     void PrintAndPutToGlobalAveragedRawUserMeasXYZ(double X, double Y, double Z);
     void CheckTargetDoneAndReportInstability();
+    // A reference reading of the target on view (PR-650, CS-2000, or the reference head's averages).
+    void ProcessTheReferenceCalColorMeasurement(double& X, double& Y, double& Z);
+    void PutRefXYZIntoGlobals(double X, double Y, double Z, int slot);
+    void PrintRefTargetValuesToScreen(double slot);
+    QDateTime datWhiteRefTime;   // when the white reference was last shown
     std::array<int, 3> giCalReadingCount{};   // 1 the unit, 2 the reference head
     std::array<double, 3> gdouCalAvgX{}, gdouCalAvgY{}, gdouCalAvgZ{};
     bool booReadingUnstable = false;

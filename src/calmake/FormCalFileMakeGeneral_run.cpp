@@ -496,3 +496,55 @@ void FormCalFileMakeGeneral::CheckTargetDoneAndReportInstability()
         tmrUsingCalPortProtectTimeout->stop();
     }
 }
+
+// ---- reference readings
+
+void FormCalFileMakeGeneral::ProcessTheReferenceCalColorMeasurement(double& X, double& Y, double& Z)
+{
+    try {
+        if (!(X + Y + Z >= 0.01)) {
+            ShowText("The intensity is too small to use", vbOKOnly);
+            return;
+        }
+        const int slot = SlotOf(geCalTargetColor);
+        if (slot == 0)
+            throw std::runtime_error("no target");
+        PutRefXYZIntoGlobals(X, Y, Z, slot);
+        PrintRefTargetValuesToScreen(slot);
+    } catch (...) {
+        ShowText("error in ProcessTheReferenceCalColorMeasurement", vbOKOnly);
+    }
+}
+
+void FormCalFileMakeGeneral::PutRefXYZIntoGlobals(double X, double Y, double Z, int slot)
+{
+    gRef[slot] = X;
+    gRef[slot + 1] = Y;
+    gRef[slot + 2] = Z;
+}
+
+void FormCalFileMakeGeneral::PrintRefTargetValuesToScreen(double slotNumber)
+{
+    EnableCalFileMakerMenus(true);
+    const int slot = int(slotNumber);
+    if (slot < 1 || slot > 10)
+        return;
+    const double X = gRef[slot], Y = gRef[slot + 1], Z = gRef[slot + 2];
+    const double s = X + Y + Z;
+    if (!(s >= 0.01)) {
+        ShowText("illegal intensity value", vbOKOnly);
+        return;
+    }
+    const double x = X / s, y = Y / s;
+    const bool uv = geToleranceMode != 0;
+    const double a = uv ? Convert_xy_to_u(x, y) : x;
+    const double b = uv ? Convert_xy_to_v(x, y) : y;
+    const long colour = slot == 10 ? 1 : slot == 1 ? 2 : slot == 4 ? 3 : slot == 7 ? 4 : 0;
+    if (colour == 0)
+        return;
+    if (colour == 1)
+        datWhiteRefTime = QDateTime::currentDateTime();
+    Box("Ref", colour, "_x")->setText(QString::number(a, 'f', 4));
+    Box("Ref", colour, "_y")->setText(QString::number(b, 'f', 4));
+    Box("Ref", colour, "_L")->setText(QString::number(Y, 'f', 2) + (glngPR650LuxMode == 0 ? " nit" : " lux"));
+}

@@ -5,6 +5,8 @@
 // Reference instrument: 0 manual data entry, 1 second head, 2 PR-650, 3 self reference, 4 CS-2000.
 inline long geRefClmtrType = 0;
 inline int giRefClmtrCommPortNumber = 0;
+// The PR-650's luminance unit: 0 nit, otherwise lux.
+inline long glngPR650LuxMode = 0;
 
 // One tick of the reference instrument's reply collection.
 void RefClmtrCommAccumTimerSub();

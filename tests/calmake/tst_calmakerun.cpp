@@ -489,6 +489,37 @@ private slots:
         QCOMPARE(sink.texts(), QStringList{"error in sub ResetAfterFinishWithAutoMeasColors"});
     }
 
+    void referenceReadingIntoTheBoxes()
+    {
+        ScriptedMessageSink sink;
+        store()["Settings/RefClmtrType"] = "2";
+        Open();
+        geCalTargetColor = 2;
+        double X = 41, Y = 21, Z = 2;
+        W().ProcessTheReferenceCalColorMeasurement(X, Y, Z);
+        QCOMPARE(gRef[1], 41.0);
+        QCOMPARE(gRef[3], 2.0);
+        QCOMPARE(Box("Ref", 2, "_x")->text(), QString::number(41.0 / 64, 'f', 4));
+        QCOMPARE(Box("Ref", 2, "_L")->text(), QString("21.00 nit"));
+        glngPR650LuxMode = 1;
+        geCalTargetColor = 1;
+        X = 95, Y = 100, Z = 108;
+        W().ProcessTheReferenceCalColorMeasurement(X, Y, Z);
+        glngPR650LuxMode = 0;
+        QCOMPARE(Box("Ref", 1, "_L")->text(), QString("100.00 lux"));
+        QVERIFY(W().datWhiteRefTime.isValid());
+        // Too small: message, the target keeps its values.
+        X = Y = Z = 0.003;
+        W().ProcessTheReferenceCalColorMeasurement(X, Y, Z);
+        QCOMPARE(sink.texts(), QStringList{"The intensity is too small to use"});
+        QCOMPARE(gRef[11], 100.0);
+        // The white Y box changed by hand no longer matches the measured white.
+        gMeasured.fill(50);
+        QVERIFY(W().Verify_xyY_CalTextDataIfManualAndMoveInto_XYZ_Globals());
+        Box("Ref", 1, "_L")->setText("102.00 lux");
+        QVERIFY(!W().Verify_xyY_CalTextDataIfManualAndMoveInto_XYZ_Globals());
+    }
+
     void readingWhileClosedOnlyWarns()
     {
         ScriptedMessageSink sink;

@@ -2,6 +2,7 @@
 // heater board on the virtual clock: 10 800 polls, each with its reply, plot and relay
 // decision. Prints the wall time and the resident memory after each simulated hour, which
 // should stay flat.
+#include "BenchSupport.h"
 #include "factory/FormCalHeaterControl.h"
 #include "platform/MessageSink.h"
 #include "platform/SettingsStore.h"
@@ -15,28 +16,6 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
-namespace {
-long ResidentKb()
-{
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return -1;
-}
-
-// Settings in memory only: the bench leaves nothing behind.
-class NoSettings : public SettingsBackend {
-public:
-    bool contains(const QString& section, const QString& key) override { return values.contains(section + key); }
-    QString get(const QString& section, const QString& key) override { return values.value(section + key); }
-    void save(const QString& section, const QString& key, const QString& value) override { values[section + key] = value; }
-    QHash<QString, QString> values;
-};
-} // namespace
-
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -44,7 +23,7 @@ int main(int argc, char** argv)
     QTemporaryDir root;
     qputenv("OLVAN_DATA_ROOT", root.path().toUtf8());
     QApplication app(argc, argv);
-    NoSettings settings;
+    InMemorySettings settings;
     SetSettingsBackend(&settings);
     ScriptedMessageSink sink;
     TimeSeam::UseVirtualClock(true);

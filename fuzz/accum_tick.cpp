@@ -8,11 +8,8 @@
 #include "link/modCommCode.h"
 #include "link/modParse_xyy.h"
 #include "mainwindow/afrmMain.h"
-#include "platform/SerialPort.h"
-#include "sim/SimHead.h"
+#include "platform/MemoryDevice.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTimer>
 
 namespace {
@@ -22,18 +19,6 @@ const QByteArray kSentMessages[] = {"N5\r", "P4\r", "D1\r", QByteArray(1, '\x05'
 const int kReplyLengths[] = {2, 5, 15, 96, 131, 613, 1925};
 constexpr int kMaxTicks = 48;
 
-// Hands the bytes to the head, which writes them to the port, and waits until the
-// port holds them, so a case does not depend on how fast the terminal passes them on.
-void Deliver(const QByteArray& piece)
-{
-    SerialPort* port = MainForm().MSCommColormtr1;
-    const int before = port->inBufferCount();
-    fuzz::Head().sendReply(piece);
-    QElapsedTimer clock;
-    clock.start();
-    while (port->portOpen() && port->inBufferCount() < before + piece.size() && clock.elapsed() < 50)
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -56,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int tick = 0; tick < kMaxTicks && f.tmrAccumCommMsg->isActive(); ++tick) {
         const int length = in.byte();
         if (length > 0)
-            Deliver(in.bytes(size_t(length)));
+            fuzz::Head().feed(in.bytes(size_t(length)));  // there at the next tick
         f.tmrAccumCommMsg_Timer();
         if (in.atEnd())
             break;

@@ -2,53 +2,25 @@
 // silent ticks up to the time-out, then the dispatch by step: the shown reply, the
 // control step with its smoothing, plot and relay decision, and the switch-off check.
 #include "support/FuzzHead.h"
+#include "support/FuzzHeaterWindow.h"
 
 #include "factory/FormCalHeaterControl.h"
-#include "platform/SerialPort.h"
-#include "platform/SettingsStore.h"
 #include "platform/TimeSeam.h"
 #include "sim/SimHeaterBoard.h"
-
-#include <QLineEdit>
 
 namespace {
 constexpr int kMaxTicks = 48;
 const int kReplyLengths[] = {5, 7, 1, 0};
 const double kTestLengths[] = {0, 100, 10800};
 
-struct Rig {
-    SimHeaterBoard* board = nullptr;
-    FormCalHeaterControl* window = nullptr;
-};
-
-Rig& TheRig()
-{
-    static Rig rig = [] {
-        Rig r;
-        TimeSeam::UseVirtualClock(true);
-        r.board = new SimHeaterBoard;
-        r.board->start();
-        r.window = new FormCalHeaterControl;
-        r.window->Form_Load();
-        return r;
-    }();
-    return rig;
-}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::Input in(data, size);
     fuzz::StartCase(false);
-    Rig& rig = TheRig();
-    FormCalHeaterControl& w = *rig.window;
-    SaveSetting("Ports", "Comm6", rig.board->devicePath());
-    if (!w.MSCommColormtrHeaterControl->portOpen()) {
-        w.TextCommQHeatControllerNo->setText("6");
-        w.btnTryHeaterComm_Click();
-    }
-    rig.board->reset();
-    rig.board->setSilent(true);  // every byte the program gets comes from the input
+    FormCalHeaterControl& w = fuzz::HeaterWindow();
+    SimHeaterBoard& board = fuzz::SilentHeaterBoard();  // every byte the program gets comes from the input
     w.TimerCalHeater->stop();
     w.tmrQ_HeaterAccumCommMsg->stop();
 
@@ -77,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int tick = 0; tick < kMaxTicks && w.tmrQ_HeaterAccumCommMsg->isActive(); ++tick) {
         const int length = in.byte();
         if (length > 0) {
-            rig.board->sendAt(TimeSeam::NowMs(), in.bytes(size_t(length)));
+            board.sendAt(TimeSeam::NowMs(), in.bytes(size_t(length)));
             TimeSeam::Settle();
         }
         w.tmrQ_HeaterAccumCommMsg_Timer();

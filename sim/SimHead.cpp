@@ -1,6 +1,7 @@
 #include "sim/SimHead.h"
 
 #include "link/modQfloat.h"
+#include "sim/SimPty.h"
 
 #include <QSocketNotifier>
 #include <QTimer>
@@ -67,52 +68,12 @@ bool SimHead::start()
     if (isRunning())
         return true;
     m_error.clear();
-    int master = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master < 0) {
-        m_error = QStringLiteral("posix_openpt: %1").arg(qt_error_string(errno));
+    if (!m_pty.open(this, [this] { onReadable(); }, &m_error))
         return false;
-    }
-    if (grantpt(master) != 0 || unlockpt(master) != 0) {
-        m_error = QStringLiteral("grantpt/unlockpt: %1").arg(qt_error_string(errno));
-        ::close(master);
-        return false;
-    }
-    const char* name = ptsname(master);
-    const QString path = name ? QString::fromLocal8Bit(name) : QString();
-    // Holding a slave descriptor of our own keeps the pty (and its settings) alive
-    // while the program closes and reopens the port.
-    int slave = path.isEmpty() ? -1 : ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (slave < 0) {
-        m_error = QStringLiteral("open %1: %2").arg(path, qt_error_string(errno));
-        ::close(master);
-        return false;
-    }
-    termios tio{};
-    tcgetattr(slave, &tio);
-    cfmakeraw(&tio);
-    cfsetispeed(&tio, B9600);
-    cfsetospeed(&tio, B9600);
-    tcsetattr(slave, TCSANOW, &tio);
-    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
-
-    m_master = master;
-    m_slave = slave;
-    m_devicePath = path;
-    m_notifier = new QSocketNotifier(m_master, QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &SimHead::onReadable);
     return true;
 }
 
-void SimHead::closeFds()
-{
-    delete m_notifier;
-    m_notifier = nullptr;
-    if (m_master >= 0)
-        ::close(m_master);
-    if (m_slave >= 0)
-        ::close(m_slave);
-    m_master = m_slave = -1;
-}
+void SimHead::closeFds() { m_pty.close(); }
 
 void SimHead::vanish()
 {
@@ -143,6 +104,7 @@ void SimHead::reset()
     m_xyz = {95.0, 100.0, 109.0};
     m_status = 3;
     m_errorByte = '0';
+    m_readingScript.clear();
     m_aimingLights = false;
     m_autoRange = true;
     m_pacing = false;
@@ -296,12 +258,12 @@ void SimHead::onReadable()
 {
     char buffer[512];
     for (;;) {
-        const ssize_t n = ::read(m_master, buffer, sizeof buffer);
+        const ssize_t n = ::read(m_pty.master(), buffer, sizeof buffer);
         if (n <= 0)
             break;
-        for (ssize_t i = 0; i < n && m_master >= 0; ++i)
+        for (ssize_t i = 0; i < n && m_pty.master() >= 0; ++i)
             takeByte(buffer[i]);
-        if (m_master < 0)
+        if (m_pty.master() < 0)
             break;
     }
 }
@@ -396,6 +358,9 @@ void SimHead::dispatch(const QByteArray& command)
         return;
     if (m_handler && m_handler(command))
         return;
+    // "X" stops a stream at once, in the middle of a frame if one is going out.
+    if (command == "X" && isStreamingFlicker())
+        m_out.clear();
     stopFlickerStream();  // any command ends the stream
 
     QByteArray reply;
@@ -416,6 +381,13 @@ void SimHead::dispatch(const QByteArray& command)
             answer(userFile(quint8(block.at(0))) + closing());
         });
     } else if (command == "N5" || command == "N7") {
+        if (!m_readingScript.isEmpty()) {
+            const SimReading r = m_readingScript.takeFirst();
+            const double k = m_xyz[1] != 0 ? r.Y / m_xyz[1] : 1.0;
+            m_xyz = {m_xyz[1] != 0 ? m_xyz[0] * k : r.Y, r.Y, m_xyz[1] != 0 ? m_xyz[2] * k : r.Y};
+            m_status = r.status;
+            m_errorByte = r.error;
+        }
         reply = measurementReply(command);
     } else if (command.size() == 2 && command[0] == 'J' && command[1] >= '1' && command[1] <= '8') {
         const int n = command[1] - '0';
@@ -513,7 +485,7 @@ void SimHead::answer(QByteArray reply)
 void SimHead::pump()
 {
     while (!m_out.isEmpty()) {
-        if (m_master < 0) {
+        if (m_pty.master() < 0) {
             m_out.clear();
             return;
         }
@@ -534,7 +506,7 @@ void SimHead::pump()
         if (m_pacing)
             due = qMin<qint64>(due, (now - item.startNs) / kByteNs + 1 - item.written);
         if (due > 0) {
-            const ssize_t n = ::write(m_master, item.bytes.constData() + item.written, size_t(due));
+            const ssize_t n = ::write(m_pty.master(), item.bytes.constData() + item.written, size_t(due));
             if (n < 0) {
                 if (errno == EAGAIN || errno == EINTR) {
                     m_pumpTimer->start(5);  // the pty is full: nobody is reading yet

@@ -2,6 +2,8 @@
 // A colorimeter head simulated on a pseudo-terminal. The program opens devicePath()
 // like any serial port; the head answers its commands with the replies the real head
 // gives, and can be told to misbehave so the link's retries and recovery get exercised.
+#include "sim/SimPty.h"
+
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QList>
@@ -34,6 +36,13 @@ struct SimFlickerComponent {
     double modulation = 0;   // peak-to-peak over mean, as the flicker meter measures it
 };
 
+// One reading of a script: luminance Y, status byte and error byte ('0' none, 'L' aiming lights).
+struct SimReading {
+    double Y = 100;
+    quint8 status = 3;
+    char error = '0';
+};
+
 class SimHead : public QObject {
     Q_OBJECT
 public:
@@ -49,8 +58,8 @@ public:
 
     // Opens a fresh pseudo-terminal; after vanish() a new one with a new path.
     bool start();
-    bool isRunning() const { return m_master >= 0; }
-    QString devicePath() const { return m_devicePath; }
+    bool isRunning() const { return m_pty.isOpen(); }
+    QString devicePath() const { return m_pty.path(); }
     QString errorString() const { return m_error; }
     // The head disappears: the master closes and the program's port errors.
     void vanish();
@@ -85,6 +94,10 @@ public:
     char errorByte() const { return m_errorByte; }
     bool aimingLightsOn() const { return m_aimingLights; }
     bool autoRange() const { return m_autoRange; }
+    // Each "N5" takes the next reading of the script (X and Z keep their ratio to Y); the
+    // last one stays once the script has run out.
+    void setReadingScript(const QList<SimReading>& readings) { m_readingScript = readings; }
+    qsizetype readingsLeft() const { return m_readingScript.size(); }
     // Status byte that reads back as range 1..6.
     static quint8 statusByteForRange(int range);
 
@@ -171,11 +184,8 @@ private:
     void stopFlickerStream();
     QByteArray flickerCalGroup(int range) const;
 
-    int m_master = -1;
-    int m_slave = -1;
-    QString m_devicePath;
+    SimPty m_pty;
     QString m_error;
-    QSocketNotifier* m_notifier = nullptr;
     QTimer* m_pumpTimer = nullptr;
     QTimer* m_binaryFlushTimer = nullptr;
     QTimer* m_flickerTimer = nullptr;
@@ -197,6 +207,7 @@ private:
     std::array<double, 3> m_xyz{95.0, 100.0, 109.0};
     quint8 m_status = 3;
     char m_errorByte = '0';
+    QList<SimReading> m_readingScript;
     bool m_aimingLights = false;
     bool m_autoRange = true;
     bool m_pacing = false;

@@ -1,6 +1,7 @@
 // qcolorimeter-sim: a simulated colorimeter head on a pseudo-terminal. Prints the
 // device path to open as the colorimeter port, then answers until it is killed.
 #include "sim/SimHead.h"
+#include "sim/SimStation.h"
 #include "platform/SettingsStore.h"
 
 #include <QCommandLineParser>
@@ -67,6 +68,24 @@ private:
     QVariantMap m_earlier;
 };
 
+// Nine heads for the station on "Comm1".."CommN" while the tool runs.
+int RunStation(QCoreApplication& app, int heads)
+{
+    SimStation station(heads);
+    if (!station.isRunning()) {
+        QTextStream(stderr) << "qcolorimeter-sim: " << station.errorString() << Qt::endl;
+        return 1;
+    }
+    station.mapPorts(1);
+    for (int k = 1; k <= station.count(); ++k)
+        std::printf("Comm%d %s\n", k, qPrintable(station.head(k).devicePath()));
+    std::fflush(stdout);
+    QuitCleanlyOnSignals(app);
+    const int rc = app.exec();
+    station.restorePorts();
+    FlushSettings();
+    return rc;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -87,8 +106,13 @@ int main(int argc, char** argv)
     const QCommandLineOption storeOpt(QStringLiteral("store-as-comm1"),
                                       QStringLiteral("Map \"Comm1\" to this head and make it the colorimeter port "
                                                      "until the tool ends."));
-    parser.addOptions({modelOpt, serialOpt, xyzOpt, pacingOpt, storeOpt});
+    const QCommandLineOption headsOpt(QStringLiteral("heads"),
+                                      QStringLiteral("Start N heads (1..9) mapped to \"Comm1\"..\"CommN\" for this run."),
+                                      QStringLiteral("N"));
+    parser.addOptions({modelOpt, serialOpt, xyzOpt, pacingOpt, storeOpt, headsOpt});
     parser.process(app);
+    if (parser.isSet(headsOpt))
+        return RunStation(app, parser.value(headsOpt).toInt());
 
     SimHead head;
     head.setModel(parser.value(modelOpt));

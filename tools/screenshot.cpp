@@ -3,6 +3,9 @@
 // looking at the layout, run by scripts/screenshot; not a test.
 #include "mainwindow/afrmMain.h"
 #include "patterns/ModPatGenFastDraw.h"
+#include "multihead/frmMultiColorimeters.h"
+#include "sim/SimStation.h"
+#include "mainwindow/afrmMain_settings.h"
 #include "link/modParse_xyy.h"
 #include "platform/MessageSink.h"
 #include "platform/SettingsStore.h"
@@ -20,7 +23,7 @@ namespace {
 // Messages are written out and answered at once: nobody is there to press a button.
 class PrintingSink : public MessageSink {
 public:
-    int show(const QString& text, int buttons) override
+    int show(const QString& text, int buttons, const QString&) override
     {
         QTextStream(stderr) << "message: " << text << Qt::endl;
         return DefaultAnswerForButtons(buttons);
@@ -33,6 +36,50 @@ void RunFor(int ms)
     t.start();
     while (t.elapsed() < ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+// The station window with nine simulated heads: layouts 0, 3 and 6 in colour, flicker
+// and Y only, each measuring.
+int StationPictures(const QDir& out)
+{
+    SimStation station(9);
+    if (!station.isRunning()) {
+        QTextStream(stderr) << "simulated station: " << station.errorString() << Qt::endl;
+        return 1;
+    }
+    station.mapPorts(1);
+    for (int k = 1; k <= 9; ++k) {
+        station.head(k).setXYZ(90 + k, 100 + k, 105 - k);
+        station.head(k).setFlickerWaveform(40000, {{double(10 * k), 0.05 * k}});
+        SaveSetting("Settings", QStringLiteral("gintMultiColorPortNoPanel%1").arg(k), QString::number(k));
+    }
+    SaveSetting("Settings", "gbooMultiColorimterBU_DataAnd_NG_OK_Visible", "True");
+    SaveSetting("Settings", "gbooShow_xyY_MultiPassNoPass", "True");
+    SaveSetting("Settings", "gstrBoxName5", "Center");
+    const struct {
+        const char* name;
+        long choice;
+        bool yOnly;
+    } modes[] = {{"colour", 0, false}, {"flicker", 1, false}, {"yonly", 0, true}};
+    for (const auto& mode : modes) {
+        for (int layout : {0, 3, 6}) {
+            SaveSetting("Settings", "MultiColorimeterTestProbeQty", QString::number(layout));
+            SaveSetting("Settings", "gbooMultipleColorimetersShowsYonly", mode.yOnly ? "True" : "False");
+            geMultiColorimeterColorChoice = mode.choice;
+            frmMultiColorimeters w;
+            w.Form_Load();
+            w.show();
+            RunFor(1500);   // the heads hooked up
+            w.btnRunMeas_Click(5);
+            RunFor(2500);   // readings, or the flicker countdown and values
+            const QString file = out.filePath(QStringLiteral("station_%1_layout%2.png").arg(mode.name).arg(layout));
+            if (!w.grab().save(file))
+                QTextStream(stderr) << "could not write " << file << Qt::endl;
+            else
+                std::printf("%s\n", qPrintable(file));
+            w.close();
+        }
+    }
+    return 0;
 }
 } // namespace
 
@@ -51,13 +98,19 @@ int main(int argc, char** argv)
     // "--potadvice" switches the adjustment advice on; "--mode=N" picks display mode N
     // (0 xyY .. 6 L*Hc), "--rgbmode=N" the RGB style; "--flicker=percent|dB|signal"
     // shows the flicker view of a strongly flickering source in that unit;
-    // "--xyzparse" opens the programmer's reply list.
+    // "--xyzparse" opens the programmer's reply list; "--station" pictures the station.
     QString chart, mode, rgbMode, flicker;
     const bool tempWhite = args.removeAll("--tempwhite") > 0;
     const bool potAdvice = args.removeAll("--potadvice") > 0;
     const bool xyzParse = args.removeAll("--xyzparse") > 0;
     const QList<QPair<QString, QString*>> valued = {
         {"--chart=", &chart}, {"--mode=", &mode}, {"--rgbmode=", &rgbMode}, {"--flicker=", &flicker}};
+    // "--station" pictures the multiple-colorimeter station instead (nine simulated heads).
+    if (args.removeAll("--station") > 0) {
+        PrintingSink sink;
+        SetMessageSink(&sink);
+        return StationPictures(out);
+    }
     for (const QString& a : QStringList(args)) {
         for (const auto& [prefix, value] : valued) {
             if (a.startsWith(prefix)) {
@@ -91,6 +144,8 @@ int main(int argc, char** argv)
     afrmMain& f = MainForm();
     f.show();
     RunFor(5000);  // the start-up pause and the hook-up
+    for (int waited = 0; waited < 20000 && !(gbooStartupPauseOver && gbooMatrixLoaded); waited += 200)
+        RunFor(200);   // a loaded machine takes longer
     if (!gbooContinuousMeasure)
         f.btnMeasure->click();
     RunFor(1500);  // a few readings

@@ -5,21 +5,49 @@
 #include "link/modParse_xyy.h"
 #include "mainwindow/afrmMain.h"
 #include "mainwindow/afrmMain_settings.h"
+#include "platform/MemoryDevice.h"
 #include "platform/MessageSink.h"
+#include "platform/PictureBox.h"
+#include "platform/SerialDevices.h"
 #include "platform/SerialPort.h"
 #include "platform/SettingsStore.h"
-#include "sim/SimHead.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QPointer>
 #include <QTimer>
 
 namespace fuzz {
 namespace {
 
+// The pictures the cases draw on are kept this small: every drawing call still runs, on
+// a few pixels instead of a chart's thousands.
+constexpr int kPictureSide = 16;
+
+// The main window's pictures, drawn small (a layout step may have made them large again).
+void KeepPicturesSmall()
+{
+    static QList<QPointer<PictureBox>> boxes;
+    if (boxes.isEmpty()) {
+        for (PictureBox* b : MainForm().findChildren<PictureBox*>())
+            boxes.append(b);
+    }
+    const QSize small(kPictureSide, kPictureSide);
+    for (PictureBox* b : std::as_const(boxes)) {
+        if (!b)
+            continue;
+        if (b->size() != small)
+            b->resize(small);
+        if (b->Pic().SizePx() != small)
+            b->Pic().Resize(small.width(), small.height());
+    }
+}
+
 struct Environment {
     QApplication* app = nullptr;
-    HeadOnComm1* head = nullptr;
+    MemorySettings* settings = nullptr;
+    MemoryDevice* head = nullptr;
     ScriptedMessageSink* sink = nullptr;
 };
 
@@ -32,12 +60,17 @@ Environment& Env()
         static char* argv[] = {name, nullptr};
         Environment e;
         e.app = new QApplication(argc, argv);
-        e.head = new HeadOnComm1;  // private settings and data root, the head on "Comm1"
-        MemorySettings& store = e.head->settings();
+        UseTemporaryEnvironment();  // private data root
+        e.settings = new MemorySettings;
+        e.head = new MemoryDevice("fuzz-head");
+        MemorySettings& store = *e.settings;
+        // The other numbers name in-memory devices that do not exist: a test open of each
+        // (the comm menu makes them) fails at once, with no device node or lock file.
+        store.values["Ports/Comm1"] = e.head->devicePath();
         for (int n = 2; n <= 16; ++n)
-            store.values[QStringLiteral("Ports/Comm%1").arg(n)] = QStringLiteral("/nonexistent/olvan-fuzz-tty%1").arg(n);
-        store.values["Ports/USB"] = "/nonexistent/olvan-fuzz-usb";
-        e.head->sim().setSilent(true);
+            store.values[QStringLiteral("Ports/Comm%1").arg(n)] = QStringLiteral("memory:absent-%1").arg(n);
+        store.values["Ports/USB"] = "memory:absent-usb";
+        SetSerialDeviceListing([] { return QList<SerialDeviceEntry>{}; });
         // Unscripted, every box gets its default answer at once.
         e.sink = new ScriptedMessageSink;
         // A window shown modally would wait for a user: close it as soon as its loop runs.
@@ -54,11 +87,11 @@ Environment& Env()
 
 } // namespace
 
-SimHead& Head() { return Env().head->sim(); }
+MemoryDevice& Head() { return *Env().head; }
 
 void SetSetting(const char* key, const QString& value)
 {
-    Env().head->settings().values[QStringLiteral("Settings/") + key] = value;
+    Env().settings->values[QStringLiteral("Settings/") + key] = value;
 }
 
 void StartCase(bool portOpen)
@@ -66,7 +99,7 @@ void StartCase(bool portOpen)
     Environment& env = Env();
     ResetLinkState();
     env.sink->clear();
-    env.head->settings().writes.clear();
+    env.settings->writes.clear();
     SetSetting("booShowFirstRunInitialize", "False");
     gbooFirstStartupMatrixPending = false;
     gbooFactoryMenusVisible = false;
@@ -80,17 +113,20 @@ void StartCase(bool portOpen)
         f.If_MSCommColormtr1_IsOpenThenCloseIt();
     }
     gbooClmtrHookedUp = f.MSCommColormtr1->portOpen();
-    Head().setSilent(true);
-    Head().clearMessages();
+    Head().clear();
+    // The bar-chart view: a spec from the head redraws its bars, not a whole CIE chart
+    // background, which no head byte shapes and the chart tests draw.
+    geGraphMode = 0;
+    KeepPicturesSmall();
 }
 
 void EndCase()
 {
     ResetLinkState();
-    // What the case wrote reaches the head, which only logs it.
-    QCoreApplication::processEvents();
-    Head().clearMessages();
-    MainForm().PurgeMScommColormtr1Input_buffer();
+    // Objects the case let go of; no other event is run, as no user and no timer would
+    // act between two replies here.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Head().clear();
     Env().sink->clear();
 }
 
@@ -102,12 +138,22 @@ QByteArray Input::bytes(size_t n)
     return b;
 }
 
+void Deliver(SerialPort* port, const std::function<void(const QByteArray&)>& write, const QByteArray& piece)
+{
+    const int before = port->inBufferCount();
+    write(piece);
+    QElapsedTimer clock;
+    clock.start();
+    while (port->portOpen() && port->inBufferCount() < before + piece.size() && clock.elapsed() < 50)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 QByteArray FramedReply(Input& in, const QByteArray& echo, int length)
 {
     if (length < 5)
         return echo.left(length);
-    QByteArray reply = echo.left(2);
-    reply += in.bytes(size_t(length - 5)).leftJustified(length - 3, '\0');
+    QByteArray reply = echo.left(2).leftJustified(2, '\0');
+    reply += in.bytes(size_t(length - 5)).leftJustified(length - 5, '\0');
     reply += '<';
     reply += char(in.byte());
     reply += '>';

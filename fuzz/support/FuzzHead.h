@@ -1,21 +1,27 @@
 #pragma once
 // What every fuzz target shares: the program headless with its main window, settings
-// in memory, every comm number mapped to nothing real except "Comm1", where a silent
-// simulated head sits, message boxes answered at once and modal windows closed.
+// in memory, every comm number mapped to nothing real except "Comm1", where an in-memory
+// device stands for a silent head (no terminal, no event-loop waits), message boxes
+// answered at once and modal windows closed.
 #include <QByteArray>
 #include <cstddef>
 #include <cstdint>
 
+#include <functional>
+
+class SerialPort;
 class SimHead;
+class MemoryDevice;
 
 namespace fuzz {
 
 // Sets the program up on the first call. Each case starts with the link idle, nothing
 // shown, the head's log empty and the colorimeter port open on the head or closed.
 void StartCase(bool portOpen);
-// Stops what the case left running and lets the port's output drain to the head.
+// Stops what the case left running and drops what the port wrote.
 void EndCase();
-SimHead& Head();
+// The device on "Comm1": what it is fed, the program reads at its next tick.
+MemoryDevice& Head();
 // Stores a setting for the case (section "Settings").
 void SetSetting(const char* key, const QString& value);
 
@@ -41,9 +47,13 @@ private:
     size_t m_pos = 0;
 };
 
-// The input laid out as a head reply of the given length: the command's two letters,
-// the data from the input, "<", an error byte from the input and ">", so that the
-// parsers get past their framing checks.
+// Has a simulated device write the piece and waits until the port holds it, so a case
+// does not depend on how fast the terminal passes bytes on.
+void Deliver(SerialPort* port, const std::function<void(const QByteArray&)>& write, const QByteArray& piece);
+
+// The input laid out as a head reply of exactly the given length: the command's two
+// letters, the data from the input, "<", an error byte from the input and ">", so that
+// the parsers get past their framing checks.
 QByteArray FramedReply(Input& in, const QByteArray& echo, int length);
 
 } // namespace fuzz

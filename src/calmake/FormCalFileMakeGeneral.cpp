@@ -1,6 +1,5 @@
 #include "calmake/FormCalFileMakeGeneral.h"
 
-#include "calmake/modCalMakePatGen.h"
 #include "calmake/modCommRefClmtr.h"
 #include "colour/frmKelvinCalculator.h"
 #include "link/FormMyMessageBox.h"
@@ -149,7 +148,7 @@ void FormCalFileMakeGeneral::Form_Load()
     mnuMeasWAClmtr->setVisible(false);
     btnBeginQ_ClmtrMeasAutoSequence->setText("2. Measure with Q Clmtr (ctl_Q)");
     booVideoTargetIsThisDisplay = true;
-    mnuVidGenSetup->setText(gstrVideoControlStatus);
+    SetVidGenSetupCaption(gstrVideoControlStatus);
     gbooCalAutoSequenceOn = false;
     gbooMakeNewMatrixFromMeas = false;
 
@@ -310,11 +309,19 @@ void FormCalFileMakeGeneral::FillInMeasQ_Clmtr_SN_etc_Texts()
     textMeasQ_ClmtrMatrixFileName->setText(" " + QString::number(gintCalFileNo) + ":  " + shown);
 }
 
-void FormCalFileMakeGeneral::SetVideoTargetToThisDisplay(bool thisDisplay)
+void FormCalFileMakeGeneral::SetVidGenSetupCaption(const QString& status) { mnuVidGenSetup->setText(status); }
+
+void FormCalFileMakeGeneral::ColourPicture60percentOfScreenForCal(const QColor& colour)
 {
     QPalette p = Picture60percentOfScreenForCal->palette();
+    p.setColor(QPalette::Window, colour);
+    Picture60percentOfScreenForCal->setPalette(p);
+}
+
+void FormCalFileMakeGeneral::SetVideoTargetToThisDisplay(bool thisDisplay)
+{
     if (!thisDisplay) {
-        p.setColor(QPalette::Window, Qt::black);
+        ColourPicture60percentOfScreenForCal(Qt::black);
         if (geVideoSource == 1)
             LabelVidControlMsg->setText("Video control is set to manual control to an external display");
         else if (geVideoSource != 0)
@@ -324,12 +331,11 @@ void FormCalFileMakeGeneral::SetVideoTargetToThisDisplay(bool thisDisplay)
             box->setReadOnly(false);
     } else {
         btnBeginQ_ClmtrMeasAutoSequence->setEnabled(true);
-        p.setColor(QPalette::Window, QColor(255, 255, 255));
+        ColourPicture60percentOfScreenForCal(Qt::white);
         LabelVidControlMsg->setVisible(false);
         for (QLineEdit* box : MeasBoxes())
             box->setReadOnly(true);
     }
-    Picture60percentOfScreenForCal->setPalette(p);
     booVideoTargetIsThisDisplay = thisDisplay;
 }
 

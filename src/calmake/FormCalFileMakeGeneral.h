@@ -65,7 +65,10 @@ public:
 
     // Frame (opening, layout, video target, menus).
     void FillInMeasQ_Clmtr_SN_etc_Texts();
+    // The video source: its status line, whether this screen shows the target, the target's colour.
+    void SetVidGenSetupCaption(const QString& status);
     void SetVideoTargetToThisDisplay(bool thisDisplay);
+    void ColourPicture60percentOfScreenForCal(const QColor& colour);
     void SizeVideoTargetPicture();
     QColor PictureBackColor() const;
     void ClearMeasuredTargets();
@@ -161,8 +164,6 @@ protected:
 private:
     friend FormCalFileMakeGeneral& FormCalFileMakeGeneralInstance();
 
-// Reply step 45: a reading of the unit under test for the maker's run.
-void CalMakeUnitReadingStep();
     explicit FormCalFileMakeGeneral(QWidget* parent = nullptr);
     void ConnectControls();
     void ShowRefUnitControls(bool show);

@@ -1,7 +1,6 @@
 // The calibration run of the maker: targets, buttons and the boxes of the readings.
 #include "calmake/FormCalFileMakeGeneral.h"
 
-#include "calmake/modCalMakePatGen.h"
 #include "calmake/modCommRefClmtr.h"
 #include "colour/modKelvin_calcs.h"
 #include "link/FormMyMessageBox.h"
@@ -90,9 +89,7 @@ void FormCalFileMakeGeneral::UpdateTargetColor(long colour)
     if (geVideoSource == 0) {
         if (!target.isValid())
             return;
-        QPalette p = Picture60percentOfScreenForCal->palette();
-        p.setColor(QPalette::Window, target);
-        Picture60percentOfScreenForCal->setPalette(p);
+        ColourPicture60percentOfScreenForCal(target);
     } else if (geVideoSource != 1) {
         // Any other colour shows black.
         const QColor shown = target.isValid() ? target : QColor(0, 0, 0);

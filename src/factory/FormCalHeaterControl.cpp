@@ -1,15 +1,18 @@
 #include "factory/FormCalHeaterControl.h"
 
-#include "link/FormMyMessageBox.h"
+#include "factory/FormCalHeaterControl_text.h"
 #include "platform/PictureBox.h"
 #include "platform/SerialPort.h"
 #include "platform/SettingsStore.h"
 #include "platform/TimeSeam.h"
 
 #include <QRadioButton>
-#include <QRegularExpression>
 #include <cmath>
 #include <stdexcept>
+
+using heater_window::LeadingNumber;
+using heater_window::RoundToLong;
+using heater_window::Trap;
 
 namespace {
 
@@ -21,20 +24,7 @@ constexpr double kCoastZone = kBand / 2;
 constexpr int kRelayPolls = 10;        // outside the band: direction on the tenth poll
 constexpr long kMostGoalSegments = 100000;
 const char* const kHeaterPortKey = "MSCommColormtrHeaterControlPortNo";
-
-// Runs a procedure's body; a failure shows the report and ends only that procedure.
-void Trap(const QString& report, const std::function<void()>& body) { TrapFailures(report, body)(); }
-
-// A typed number: leading blanks skipped, read up to the first character that is not
-// part of a number; none gives 0.
-double LeadingValue(const QString& text)
-{
-    static const QRegularExpression number(QStringLiteral("^\\s*[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?"));
-    const QRegularExpressionMatch m = number.match(text);
-    return m.hasMatch() ? m.captured(0).trimmed().toDouble() : 0.0;
-}
-
-long RoundEven(double v) { return long(std::nearbyint(v)); }
+const char* const kOL462PortKey = "MSComm_OL462CommPortNo";
 
 QString TwoDecimals(double v) { return QString::number(v, 'f', 2); }
 
@@ -67,6 +57,9 @@ FormCalHeaterControl::FormCalHeaterControl(QWidget* parent) : UnloadOnCloseDialo
     }
     connect(btnTryHeaterComm, &QPushButton::clicked, this,
             Trapped("btnTryHeaterComm_Click", [this] { btnTryHeaterComm_Click(); }));
+    ConnectLightSource();
+    ConnectEditor();
+    ConnectRunner();
     connect(btnBeginSinusoidalThermalTest, &QPushButton::clicked, this,
             Trapped("btnBeginSinusoidalThermalTest_Click", [this] { btnBeginSinusoidalThermalTest_Click(); }));
     connect(btnStopSinusoidalThermalTest, &QPushButton::clicked, this,
@@ -83,35 +76,56 @@ void FormCalHeaterControl::Form_Load()
 {
     MarkLoaded();
     g_instance = this;
+    gbooFormCalHeaterControlIsOpen = true;
     booTh2ControlRunning = false;
     booHeaterWaitingForReply = false;
     intHeaterOffTries = 0;
     TimerCalHeater->stop();
     tmrQ_HeaterAccumCommMsg->stop();
     TextCommQHeatControllerNo->setText(GetSetting("Settings", kHeaterPortKey, "6"));
+    booOL462ReplyReceived = true;
+    TimerAccumulateOL463MsgComm->stop();
+    TimerPauseAndAskForDataAgain->stop();
+    btnToggleLamp->setStyleSheet(QStringLiteral("background-color: red;"));
+    booSteppedThermalTestRunning = false;
+    TimerThermalTestSecondClick->stop();
+    TextSelectOl462Comm->setText(GetSetting("Settings", kOL462PortKey, "5"));
 }
 
 void FormCalHeaterControl::Form_Unload()
 {
+    // A program running when the window closes ends as "End" ends it.
+    if (booSteppedThermalTestRunning)
+        btnEndSteppedThermalTest_Click();
+    TimerThermalTestSecondClick->stop();
     // The element is never left powered by a closed window: "A1" goes out first.
     if (MSCommColormtrHeaterControl->portOpen()) {
-        EndControlAndSwitchHeaterOff();
+        if (intHeaterOffTries == 0)
+            EndControlAndSwitchHeaterOff();
         TimeSeam::WaitUntil([this] { return intHeaterOffTries == 0; }, 4000);
     }
     booTh2ControlRunning = false;
     TimerCalHeater->stop();
     tmrQ_HeaterAccumCommMsg->stop();
+    TimerAccumulateOL463MsgComm->stop();
+    TimerPauseAndAskForDataAgain->stop();
+    if (MSComm_OL462->portOpen()) {
+        SaveSetting("Settings", kOL462PortKey, QString::number(MSComm_OL462->commPort()));
+        MSComm_OL462->setPortOpen(false);
+    }
     if (MSCommColormtrHeaterControl->portOpen()) {
         SaveSetting("Settings", kHeaterPortKey, QString::number(MSCommColormtrHeaterControl->commPort()));
         MSCommColormtrHeaterControl->setPortOpen(false);
     }
-    if (g_instance == this)
+    if (g_instance == this) {
         g_instance = nullptr;
+        gbooFormCalHeaterControlIsOpen = false;
+    }
 }
 
 void FormCalHeaterControl::btnTryHeaterComm_Click()
 {
-    const long n = RoundEven(LeadingValue(TextCommQHeatControllerNo->text()));
+    const long n = RoundToLong(LeadingNumber(TextCommQHeatControllerNo->text()));
     SerialPort* port = MSCommColormtrHeaterControl;
     if (port->portOpen())
         port->setPortOpen(false);
@@ -367,8 +381,8 @@ void FormCalHeaterControl::btnStopSinusoidalThermalTest_Click() { StopTh2Control
 void FormCalHeaterControl::BeginTh2ControlledCycle()
 {
     Trap("error in sub BeginTh2ControlledCycle", [this] {
-        const long th2Max = RoundEven(LeadingValue(Text_th2_max->text()));
-        const long th2Min = RoundEven(LeadingValue(Text_th2_min->text()));
+        const long th2Max = RoundToLong(LeadingNumber(Text_th2_max->text()));
+        const long th2Min = RoundToLong(LeadingNumber(Text_th2_min->text()));
         // A target the sensor cannot read is never reached: the element would stay on.
         if (!booSteppedThermalTestRunning && (th2Max < 1 || th2Max > 254 || th2Min < 1 || th2Min > 254)) {
             ShowText("th2 max and min must be 1 to 254.", vbOKOnly);
@@ -376,10 +390,10 @@ void FormCalHeaterControl::BeginTh2ControlledCycle()
         }
         lngTh2Max = th2Max;
         lngTh2Min = th2Min;
-        douTestLengthSec = LeadingValue(TextThermalTestHours->text()) * 60 * 60;
+        douTestLengthSec = LeadingNumber(TextThermalTestHours->text()) * 60 * 60;
         TextTestLengthInSec->setText(QString::number(douTestLengthSec, 'g', 15));
-        douLogIntervalSec = LeadingValue(TextSinusoidalTestLog_th2IntervalSeconds->text());
-        douNumberOfCycles = LeadingValue(TextNumberOfCycles->text());
+        douLogIntervalSec = LeadingNumber(TextSinusoidalTestLog_th2IntervalSeconds->text());
+        douNumberOfCycles = LeadingNumber(TextNumberOfCycles->text());
         DrawTestGoalGraph();
         booResetAve_th2 = true;
         booTh2ControlRunning = true;
@@ -398,10 +412,10 @@ void FormCalHeaterControl::DrawTestGoalGraph()
         pic.Cls();
         pic.FillColor = 0;
         pic.DrawWidth = 1;
-        lngGraphX0 = RoundEven(W / 10);
-        lngGraphXLen = RoundEven(W * 0.8);
-        lngGraphY0 = RoundEven(H * 7 / 8);
-        lngGraphYLen = RoundEven(H * 0.75);
+        lngGraphX0 = RoundToLong(W / 10);
+        lngGraphXLen = RoundToLong(W * 0.8);
+        lngGraphY0 = RoundToLong(H * 7 / 8);
+        lngGraphYLen = RoundToLong(H * 0.75);
         pic.Line(lngGraphX0, lngGraphY0, lngGraphX0, lngGraphY0 - lngGraphYLen);
         pic.Line(lngGraphX0, lngGraphY0, lngGraphX0 + lngGraphXLen, lngGraphY0);
         if (booSteppedThermalTestRunning)
@@ -445,11 +459,11 @@ void FormCalHeaterControl::MarkTimeElapsedOnGraphPlotCurrent_th2()
         PictureImage& pic = PictureThermalTest->Pic();
         const double H = pic.ScaleHeight();
         // Without a length the time has no place on the axis: the plot stays at its start.
-        const long x = douTestLengthSec > 0 ? RoundEven(lngElapsedSec / douTestLengthSec * lngGraphXLen + lngGraphX0)
+        const long x = douTestLengthSec > 0 ? RoundToLong(lngElapsedSec / douTestLengthSec * lngGraphXLen + lngGraphX0)
                                             : lngGraphX0;
-        pic.Line(x, lngGraphY0, x, lngGraphY0 + RoundEven(lngGraphYLen / 20.0));
+        pic.Line(x, lngGraphY0, x, lngGraphY0 + RoundToLong(lngGraphYLen / 20.0));
         if (booMarkLogRoutineOnGraph) {
-            pic.Line(x, 0, x, lngGraphY0 + RoundEven(lngGraphYLen / 5.0));
+            pic.Line(x, 0, x, lngGraphY0 + RoundToLong(lngGraphYLen / 5.0));
             booMarkLogRoutineOnGraph = false;
         }
         double span = double(lngTh2Max - lngTh2Min);

@@ -1,16 +1,32 @@
 #pragma once
 // The calibration heater window: the heater controller board on its own serial port
 // (relays by hand, th1 and th2 read once a second), the control that steers the smoothed
-// th2 toward a target, and the sinusoidal thermal cycle with its goal graph.
+// th2 toward a target, the sinusoidal thermal cycle with its goal graph, the OL462/OL465
+// light source on a port of its own, and the editor of stepped thermal programs.
 #include "platform/ModalWindow.h"
 #include "ui_FormCalHeaterControl.h"
 
 #include <QByteArray>
+#include <QStringList>
+#include <array>
 #include <map>
 
 class SerialPort;
 class SeamTimer;
 class QRadioButton;
+
+// Set while the window is loaded: the head's replies of its Log Routine A are dropped otherwise.
+inline bool gbooFormCalHeaterControlIsOpen = false;
+// The X, Y and Z ranges (1..6) of a head status byte, as Log Routine A decodes them.
+inline long glngRedRange = 1, glngGreenRange = 1, glngBlueRange = 1;
+
+// Log Routine A's head replies, steps 60 to 65 of the reply dispatcher.
+void HeaterWindowStep60();
+void HeaterWindowStep61();
+void HeaterWindowStep62();
+void HeaterWindowStep63();
+void HeaterWindowStep64();
+void HeaterWindowStep65();
 
 class FormCalHeaterControl : public UnloadOnCloseDialog, public Ui::FormCalHeaterControl {
     Q_OBJECT
@@ -83,11 +99,150 @@ public:
     static QString TellMeDegF_String_From_th2(double th2);
     static double TellMe_th2_FromDegF(double degF);
 
+    // The OL462/OL465 light source.
+    SerialPort* MSComm_OL462 = nullptr;
+    SeamTimer* TimerAccumulateOL463MsgComm = nullptr;   // 50 ms: collects its reply
+    SeamTimer* TimerPauseAndAskForDataAgain = nullptr;  // 200 ms: the pause after a NAK
+    QByteArray strOL462Reply;
+    long lngOL462ExpectedLen = 0;
+    long lngOL462TimeoutSec = 0;
+    double douOL462WaitSec = 0;
+    long lngOL462Ticks = 0;      // accumulation ticks since the send: the wait is counted in them
+    long lngOL462NextStep = 0;   // 1 handshake reply, 2 data reply
+    QByteArray strLastOL462Cmd;
+    bool booOL462ReplyReceived = true;
+    bool booOL462LampOn = false, booOL462ShutterOpen = false;
+    bool booOL462ApertureSteady = false, booOL462ApertureSteadyBefore = false;
+    bool booOL462Ramping = false, booOL462RampingBefore = false;
+    double douOL462fL = 0, douOL462fLBefore = 0;
+    bool booSkipNextProgramStep = false;
+    bool booContinueN5AfterOL462Status = false, booContinueM6AfterOL462Status = false;
+    // Data requests sent in a row because the echoed letter did not match.
+    int intOL462EchoRetries = 0;
+
+    void btnSelectOL462Comm_Click();
+    void btn_l_Click();
+    void btn_Set_fL_target_Click();
+    void btnSetDegK_Click();
+    void btnToggleLamp_Click();
+    void btnToggleShutter_Click();
+    void btnOL465_cmd_a_Click();
+    void btnOL465_DisableAperture_Acmd_Click();
+    void TimerAccumulateOL463MsgComm_Timer();
+    void TimerPauseAndAskForDataAgain_Timer();
+    void SendOL462Command(const QByteArray& cmd);
+    void SendOL462Message(const QByteArray& msg, long expectedLen, long timeoutSec, long nextStep);
+    void SendOL462Ack();
+    void AskOL462ForData();
+    void ShowReading3Response();
+    void ParseStatusByte(const QByteArray& data);
+    void RecordOL462fL();
+    void AskOL462Status();
+    void ToggleOL462Lamp();
+    void ToggleOL462Shutter();
+    void RunOL462ReplyStep();
+    static long TellMeCheckSum(const QByteArray& s);
+    static QString TellMeAsciValuesInString(const QByteArray& s);
+    static QString ExtractFromFirstToSecondSpace(const QString& s);
+    static QString ExtractFromFirstToFourthSpace(const QString& s);
+    // "L " and the value with two decimals and a signed exponent of two digits or more.
+    static QByteArray Set_fL_Command(double fL);
+
+    // The thermal program editor and its files.
+    bool booInsertNextCmd = false;
+    void btnShowSteppedThermalTestCreateEditor_Click();
+    void btnCloseThermalTestEditor_Click();
+    void AddItemToListThermalTestControl(const QString& line);
+    static long TellMeSecondsInThisWaitString(const QString& line);
+    void btnInsertMode_Click();
+    void btnEraseAll_Click();
+    void btnEraseSelected_Click();
+    void btnEraseLast_Click();
+    void btnAddComment_Click();
+    void btnSetDegF_Click();
+    void btnWaitHours_Click();
+    void btnOL462_Set_fL_WaitFreezeWait_Click();
+    void btnSaveThermalTestToFile_Click();
+    void btnGetTermalTestFile_Click();
+    // The program lines of a file as the classic sequential input reads them: fields end
+    // at a comma or a line end, leading blanks dropped, quotes taken off; the first empty
+    // field ends the program, 10001 fields at most.
+    static QStringList ReadThermalTestProgramFields(const QByteArray& file);
+    static QString ThermalTestFolder();
+
+    // The stepped program runner.
+    SeamTimer* TimerThermalTestSecondClick = nullptr;  // 1000 ms: a wait's countdown
+    long lngThermalTestLineIndex = -1;
+    QString strThermalTestCurrentLine;
+    long lngWaitSecondsLeft = 0;
+    double douOL462fLTarget = 0;
+    void btnRunSteppedThermalTest_Click();
+    void btnEndSteppedThermalTest_Click();
+    void TimerThermalTestSecondClick_Timer();
+    void RunNextThermalTestStep();
+    void RunOL462Command();
+    void OL462ThermalTest_Set_fL();
+    void OL462ThermalTest_FreezeAperture();
+    void StartThermalTestWait();
+    void RunLogOlvanRoutineLine();
+    void LogOlvanRoutineA();
+    void LogOlvanRoutineB();
+    void Update_degF_targetAndVerifyThermalControlIsRunning();
+    void EnableOrDisableManualControls(bool enable);
+
+    // Log Routine A: the head under test read with the light source into a CSV log.
+    QString strUUTModel, strUUTSN;
+    long lngThermalGain1 = 0, lngThermalGain2 = 0, lngThermalGain3 = 0;
+    std::array<double, 20> douBlackCounts{};       // 1..19
+    std::array<double, 19> douBlackThermCoeffs{};  // 1..18
+    double douReadingCount = 0;
+    double douAveX = 0, douAveY = 0, douAveZ = 0;
+    double douN5FirstStatusByte = 0;
+    bool booN5RangeChanged = false;
+    long lngN5ErrByte = 48;
+    // Red hi, red lo, green hi, green lo, blue hi, blue lo, thermal count, th1, th2.
+    std::array<double, 9> douM6Ave{};
+    long lngM6FirstStatusByte = 0;
+    bool booM6RangeChanged = false;
+    long lngM6ErrByte = 48;
+    std::array<double, 11> douN5Y{};
+    std::array<double, 11> douOL462nit{};
+    std::array<QString, 21> strOL462Condition{};
+    void GotSNStringForLogOlvanRoutineA_NowParseIt();
+    void GotQColorMatrix_LoadToGlobals();
+    void ParseAndStoreBlackMatrix_For_LogOlvanRoutineA();
+    void ParseAndStoreBlackCoeff_For_LogOlvanRoutineA();
+    void GetOL465statusThenAverageN5_ReadingInto_LogOlvanRoutineA_MaybeTakeAnotherReading();
+    void GetOL465statusThenAverageM5_ReadingInto_LogOlvanRoutineA_MaybeTakeAnotherReading();
+    void BeginReading_N5_LogOlvanRoutineA();
+    void BeginReading_M5_LogOlvanRoutineA();
+    // False when the command was not sent (the chain ends there).
+    bool SendMatrixCommand(const QByteArray& cmd, int replyLen, int timeoutSec, long step);
+    void Parse_Q_Clmtr_M5_MeasCountsToGlobals();
+    static void Parse_Q_Clmtr_RangesToGlobals(long statusByte);
+    void RecordOL462Condition(int i);
+    QString TellMeOL462BeforeAfterCode() const;
+    void LogRoutineA_Done_SoWriteToFile();
+    // The log of the head the program started with: its start-up serial names the file.
+    static QString LogRoutineAFilePath();
+    QStringList LogRoutineAHeaderLines() const;
+    QString LogRoutineADataLine() const;
+
+    // Log Routine A's continuations after the light source's luminance.
+    void AverageN5_ReadingInto_LogOlvanRoutineA_MaybeTakeAnotherReading();
+    void Parse_M5_Cnts__Average_To_LogRoutineA_ThermalTestGlobals__MaybeGetAnother_M5_Reading();
+
 protected:
     void UnloadOnClose() override { Form_Unload(); }
 
 private:
     void ControlStep();
+    void ConnectLightSource();
+    void ConnectEditor();
+    void ConnectRunner();
+    void SetInsertMode(bool on);
+    // A hand-sent light-source command during a program: only with more than 3 s left in a wait.
+    bool HandCommandAllowedDuringProgram();
     void RetryHeaterOff();
     void HeaterReadingNotValid();
 };

@@ -195,9 +195,13 @@ void ParseFFTString(const QByteArray& frame, int h)
             }
             return;
         }
-        const QByteArray reply = Parse_NcmdReplyFromFFTstr(frame, h);
-        ParseN5ReplyToXYZ_xyY(reply);
-        MainForm().MatrixMultiplyAndPrintxyYToScreen();
+        // Only the main head's frames carry the main window's reading; the station's heads
+        // must not feed its display or its low-light history.
+        if (h == 0) {
+            const QByteArray reply = Parse_NcmdReplyFromFFTstr(frame, h);
+            ParseN5ReplyToXYZ_xyY(reply);
+            MainForm().MatrixMultiplyAndPrintxyYToScreen();
+        }
 
         const int e = FrameByte(frame, kFrameErrorByte);
         if (e != '0' && e != 'L')
@@ -205,9 +209,9 @@ void ParseFFTString(const QByteArray& frame, int h)
         gintClmtrRange[h] = GetRangeFromStatusByte(FrameByte(frame, kFrameRangeByte));
         if (h != 0 && gbooFFTcalModeRunning)
             ShowText("odd FFT calibr error", vbOKOnly);
-        if (e == 'L') {
+        if (h == 0 && e == 'L') {
             ShowAimingLightsOnWarning();
-        } else {
+        } else if (h == 0) {
             MainForm().frmQ10LightsErr->hide();
             gbooAimingLightsWarningShown = false;
         }

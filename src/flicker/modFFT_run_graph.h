@@ -98,6 +98,9 @@ struct FlickerPeakReport {
 };
 // The peak report's numbers: fills the results above and judges the highest peak.
 FlickerPeakReport MakeFlickerPeakReport();
+// The peak list's lines keep a margin from its edges, as wide as half a digit of its font.
+void ClearPeakList(PictureSurface& peakList);
+void PrintPeakListLine(PictureSurface& peakList, const QString& text);
 // The report printed on the peak list, its verdict in green or red.
 FlickerPeakReport PrintMaxDBOn(PictureSurface& peakList);
 

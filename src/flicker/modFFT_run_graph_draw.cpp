@@ -22,10 +22,17 @@ constexpr int kDesignGraphFont = 8;     // before the layout is recorded
 constexpr double kHighestY = -100000;   // a runaway point stays a number
 const QString kDampingTitle = "Analog Damping for Ranges:  1,2:R  3,4:G  5,6:B";
 
+// A curve stays inside the plot, however far its values run past the scale.
 void DrawCurve(PictureSurface& g, const QPolygonF& points)
 {
+    const QRectF plot(glngFFT_GraphLeft, glngFFT_GraphTop, glngFFT_GraphRight - glngFFT_GraphLeft, glngFFT_GraphHeight);
     g.DrawWidth = 3;
-    g.Paint([&points](QPainter& p) { p.drawPolyline(points); });
+    g.Paint([&points, &plot](QPainter& p) {
+        p.save();
+        p.setClipRect(plot, Qt::IntersectClip);
+        p.drawPolyline(points);
+        p.restore();
+    });
     g.DrawWidth = 1;
 }
 
@@ -179,15 +186,15 @@ FlickerGraphFrame DrawFFTGraphOn(PictureSurface& g, PictureSurface& peakList)
         out.At(rangeX, top - 0.05 * h, "Range" + BlankSigned(gintClmtrRange[0]) + " of 6");
 
     if (giFlickerList == 1) {
-        peakList.Cls();
+        ClearPeakList(peakList);
         const QStringList& lines = fr.integrated;
         for (int i = 0; i < lines.size(); ++i) {
             // "avg qty" and its count share a line.
             if (lines[i] == "avg qty" && i + 1 < lines.size()) {
-                peakList.Print(lines[i] + "  " + lines[i + 1]);
+                PrintPeakListLine(peakList, lines[i] + "  " + lines[i + 1]);
                 ++i;
             } else {
-                peakList.Print(lines[i]);
+                PrintPeakListLine(peakList, lines[i]);
             }
         }
     }

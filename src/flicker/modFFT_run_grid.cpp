@@ -44,7 +44,8 @@ double FlickerScaleLabelWidth(const QFont& font)
     probe.SetFont(font);
     probe.SetFontSize(FlickerGraphFontSize());
     double widest = 0;
-    for (const char* text : {"500%", "100%", "-80", "nits"})
+    // The luminance beside the signal's mean level too, up to thousands.
+    for (const QString& text : {QString("500%"), QString("100%"), QString("-80"), QString("nits"), Regional(8888.88, 2)})
         widest = std::max(widest, probe.TextWidth(text));
     return widest;
 }
@@ -139,7 +140,11 @@ FlickerGraphTexts DrawFFT_or_Signal_GraphGrid(PictureSurface& g)
         if (view == 2) {
             marginLabel(left - 200 * k, top + h - 80 * k, "0");
             marginLabel(left - 200 * k, top - 80 * k, "nits");
-            marginLabel(left - 300 * k, top + h - gdouFlickerAverageCount * s * 1.06 - 90 * k, Regional(gsin_cor_L, 2));
+            // A luminance too long for the margin loses its decimals rather than reach the axis.
+            QString level = Regional(gsin_cor_L, 2);
+            if (g.TextWidth(level) > left - kLabelGap)
+                level = Regional(gsin_cor_L, 0);
+            marginLabel(left - 300 * k, top + h - gdouFlickerAverageCount * s * 1.06 - 90 * k, level);
         }
 
         const int span = gintFFT_GraphSpanUnits > 0 ? gintFFT_GraphSpanUnits : 100;

@@ -98,19 +98,31 @@ FlickerPeakReport MakeFlickerPeakReport()
     return report;
 }
 
+void ClearPeakList(PictureSurface& peakList)
+{
+    peakList.Cls();
+    peakList.CurrentY = peakList.TextWidth("0") / 2;
+}
+
+void PrintPeakListLine(PictureSurface& peakList, const QString& text)
+{
+    peakList.CurrentX = peakList.TextWidth("0") / 2;
+    peakList.Print(text);
+}
+
 FlickerPeakReport PrintMaxDBOn(PictureSurface& peakList)
 {
     const FlickerPeakReport report = MakeFlickerPeakReport();
-    peakList.Cls();
+    ClearPeakList(peakList);
     peakList.ForeColor = kFlickerBlack;
-    peakList.Print(report.heading);
+    PrintPeakListLine(peakList, report.heading);
     for (const QString& line : report.lines)
-        peakList.Print(line);
+        PrintPeakListLine(peakList, line);
     if (report.judged) {
         const double size = peakList.FontSize();
         peakList.SetFontSize(int(1.3 * size));
         peakList.ForeColor = report.pass ? kFlickerGreen : kFlickerRed;
-        peakList.Print(report.pass ? "       PASS" : "    NO PASS");
+        PrintPeakListLine(peakList, report.pass ? "       PASS" : "    NO PASS");
         peakList.ForeColor = kFlickerBlack;
         peakList.SetFontSize(size);
     }

@@ -5,6 +5,7 @@
 #include "flicker/modFFT_run_graph.h"
 #include "link/FormMyMessageBox.h"
 #include "mainwindow/afrmMain.h"
+#include "platform/ComboHeight.h"
 #include "platform/PictureBox.h"
 #include "platform/Shape.h"
 #include "platform/Twips.h"
@@ -68,6 +69,8 @@ void afrmMain::BuildFlickerControls()
         connect(button, &QRadioButton::clicked, this, Trapped(handler.first, handler.second));
     // A full scale chosen by the user or set from code shows the percent view.
     connect(CbxPercent, &QComboBox::currentIndexChanged, this, Trapped("CbxPercent_Click", CbxPercent_Click));
+    // Its height comes with its font, not from the layout table: never squashed at any size.
+    KeepHeightForFont(CbxPercent);
     connect(mnuCalFFT, &QAction::triggered, this, Trapped("mnuCalFFT_Click", [this] { mnuCalFFT_Click(); }));
 }
 

@@ -79,22 +79,24 @@ bool IsAccumTimerStillOn()
     return true;
 }
 
-void LoadThisStartupBStringToFFTCalRange(const QByteArray& block, int head)
+bool LoadThisStartupBStringToFFTCalRange(const QByteArray& block, int head)
 {
     try {
         if (IsAccumTimerStillOn())
-            return;
+            return false;
         if (block.size() != kFFTCalBlockBytes) {
             ShowText("string length is not 384", vbOKOnly);
-            return;
+            return false;
         }
         if (!ValidHead(head))
             throw std::out_of_range("head");
         for (int g = 0; g < 3; ++g)
             gdouFFTCalRangeArray[head][g] = DecodeFFTCalGroup(block.mid(kFFTCalGroupBytes * g, kFFTCalGroupBytes));
+        return true;
     } catch (...) {
         ShowText("error in sub LoadThisStartupBStringToFFTCalRange", vbOKOnly);
     }
+    return false;
 }
 
 void LoadThisBStringToFFTCalRange(const QByteArray& group, int range)
@@ -137,7 +139,7 @@ bool VerifyFFTCalArrays(int head)
         return true;
     if (!gbooCalSignalInput)
         report = "The FFT array loaded from the colorimeter is not yet correct.\r\r" + report;
-    ShowText(report, vbOKOnly);
+    ShowText(report, vbOKOnly, QStringLiteral("FFT array From Probe Load Error"));
     return false;
 }
 

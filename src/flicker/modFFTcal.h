@@ -26,8 +26,9 @@ void FinishFFTCalGroup(FFTCalTable& v);
 
 // Zeroes the main head's three groups.
 void ClearFFTCalRangeArrays();
-// Loads the three groups of the start-up string's 384-byte block for head h.
-void LoadThisStartupBStringToFFTCalRange(const QByteArray& block, int head);
+// Loads the three groups of the start-up string's 384-byte block for head h; false when
+// nothing was loaded (message shown).
+bool LoadThisStartupBStringToFFTCalRange(const QByteArray& block, int head);
 // Loads one 128-byte group of the main head; range 2, 4 or 6 names the group.
 void LoadThisBStringToFFTCalRange(const QByteArray& group, int range);
 // Checks head h's groups; a failure is shown and gives false.

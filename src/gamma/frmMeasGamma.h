@@ -1,4 +1,5 @@
 #pragma once
+#include <QString>
 // The gamma test window. Only its open flag, its opener and its chart's line drawing exist so far.
 
 class QPainter;
@@ -11,6 +12,12 @@ inline long geGammaTestMode = 0;
 namespace frmMeasGamma {
 // Opens the window modally; returns when it has closed.
 void ShowModal();
+// Caption of the window's video generator menu: the video source's status line.
+void SetVidGenSetupCaption(const QString& status);
+// The window's own PC-drawn target shows when the video source is this PC's screen.
+void MakeVideoTargetVisibleOrNot(bool internalVideo);
+// The level scroll bar follows the video level count, after the generator setup window closed.
+void InitializeScrollBarOnFrmGammaMeas();
 }
 
 // Draws a line between two chart points (x, y or u', v') in a colour (R + 256 G + 65536 B)

@@ -1,5 +1,6 @@
 #include "link/FormMyMessageBox.h"
 #include "platform/MessageSink.h"
+#include "platform/ScreenText.h"
 #include "platform/Twips.h"
 
 #include <QCloseEvent>
@@ -7,6 +8,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
 #include <cmath>
 
 namespace {
@@ -15,7 +18,7 @@ int px(int twips) { return int(std::lround(double(twips) / kTwipsPerPixel)); }
 // The GUI sink: the program's own modal window, whose nested event loop keeps timers running.
 class WindowSink : public MessageSink {
 public:
-    int show(const QString&, int) override
+    int show(const QString&, int, const QString&) override
     {
         FormMyMessageBox box;
         box.Form_Load();
@@ -24,13 +27,14 @@ public:
 };
 } // namespace
 
-int ShowText(const QString& text, int buttons)
+int ShowText(const QString& text, int buttons, const QString& title)
 {
     gstrMyMsgBoxText = text;
     gintMyMsgBoxButtons = buttons;
+    gstrMyMsgBoxTitle = title;
     static WindowSink windowSink;
     MessageSink* sink = CurrentMessageSink() ? CurrentMessageSink() : &windowSink;
-    const int answer = sink->show(text, buttons);
+    const int answer = sink->show(text, buttons, title);
     gintMyMsgBoxAnswer = answer;
     return answer;
 }
@@ -53,6 +57,7 @@ std::function<void()> Trapped(const QString& name, std::function<void()> handler
 
 FormMyMessageBox::FormMyMessageBox(QWidget* parent) : QDialog(parent)
 {
+    UseScreenLineBreaks();
     setupUi(this);
     setFixedSize(size());
     connect(btnOK, &QPushButton::clicked, this, [this] { btnOK_Click(); });
@@ -89,10 +94,32 @@ void FormMyMessageBox::Form_Load()
     default:
         break;  // any other code shows no button
     }
-    if (QScreen* screen = QGuiApplication::primaryScreen())
+    setWindowTitle(OneLineText(gstrMyMsgBoxTitle.isEmpty() ? gstrMyMsgBoxText : gstrMyMsgBoxTitle));
+    Label1->setText(ScreenText(gstrMyMsgBoxText));
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        FitToText(screen->availableGeometry());
         move(PlaceOnWorkArea(screen->availableGeometry(), size()));
-    setWindowTitle(gstrMyMsgBoxText);
-    Label1->setText(gstrMyMsgBoxText);
+    }
+}
+
+void FormMyMessageBox::FitToText(const QRect& workArea)
+{
+    // Measured against the design's label; the window only ever grows from it.
+    const int designHeight = px(kDesignHeightTwips);
+    const int designLabelHeight = px(kDesignLabelHeightTwips);
+    const int designButtonsTop = px(kDesignButtonsTopTwips);
+    const int labelWidth = scrollLabel1->width();
+    const int needed = Label1->heightForWidth(labelWidth);
+    // The title bar stands above the client area on the work area too.
+    const int titleBar = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+    const int roomLeft = qMax(0, workArea.height() - titleBar - designHeight);
+    const int extra = qBound(0, needed - designLabelHeight, roomLeft);
+    setFixedSize(width(), designHeight + extra);
+    scrollLabel1->resize(labelWidth, designLabelHeight + extra);
+    for (QPushButton* b : {btnOK, btnYes, btnCancel, btnXX, btnNo})
+        b->move(b->x(), designButtonsTop + extra);
+    // Beyond the work area the text scrolls; it starts at its first line.
+    scrollLabel1->verticalScrollBar()->setValue(0);
 }
 
 QPoint FormMyMessageBox::PlaceOnWorkArea(const QRect& workArea, const QSize& size)

@@ -185,6 +185,7 @@ void ReportCommPortNotOpenAtSend(int code)
     f.txtCurrentMainFormCalFileName->setText(QString());
     gbooStartupStringReceived = false;
     f.TurnOffMeasurementProcess();
+    f.ShowLastReadingAsStale();
 
     QString label = n == 255 ? QStringLiteral("USB Port. Perhaps unplug and re-plug USB connecton.")
                              : QStringLiteral("Comm Port %1").arg(n);
@@ -217,6 +218,7 @@ void ReportColorimeterNotResponding()
     afrmMain& f = MainForm();
     const int n = gintMScommColormtr1PortNo;
     f.txtCurrentMainFormCalFileName->setText(QString());
+    f.ShowLastReadingAsStale();
     const QString label = n == 255 ? QStringLiteral("USB Port")
                           : n == -1 ? QStringLiteral("Comm Port Closed")
                           : n == 0  ? QStringLiteral("USB Not Finding Colorimeter")

@@ -33,3 +33,11 @@ inline CalMatrix gBB{};              // RGB-percent matrix from the reference pr
 inline WhiteSpecRecord gC_NewCalFile{};
 inline long geNewCalFileToleranceMode = 0;  // 0 xy box, 1 u'v' circle
 inline int gintMultiSpecQtyNewCalFile = 0;
+
+// A unit's factory matrix, row by row (1..9), as its "Q0" record holds it.
+inline CalMatrix gsinUUTColorMatrix{};
+
+// The last "M6" reply: raw counts at high and low gain, the thermal count, th1 and th2.
+inline long glngRedCntHi = 0, glngGreenCntHi = 0, glngBlueCntHi = 0;
+inline long glngRedCntLo = 0, glngGreenCntLo = 0, glngBlueCntLo = 0, glngThermCnt = 0;
+inline int gintTh1 = 0, gintTh2 = 0;

@@ -2,6 +2,7 @@
 #include "calfiles/frmCalFileEditMakeWhiteSpec.h"
 #include "calfiles/frmCalFileRecall.h"
 #include "calmake/FormCalFileMakeGeneral.h"
+#include "factory/FormCalHeaterControl.h"
 #include "flicker/modFFT_run.h"
 #include "flicker/modFFTcal.h"
 #include "link/FormMyMessageBox.h"
@@ -113,6 +114,7 @@ void FlickerStreamStep()
     ParseFFTString(buffer.left(kFrame), 0);
     if (!gbooFFTStringParsedOK)
         return;
+    MainForm().ShowReadingAsCurrent();  // a new frame: the picture is current again
     DrawFFTGraph();
     if (!gvarFFT_NoPeakList && giFlickerList != 1)
         PrintMaxDB();
@@ -143,6 +145,12 @@ const Step kSteps[] = {
     {51, GotFFTCalRange3_LoadAll, WhenClosed::Always, nullptr, nullptr},
     {52, [] {}, WhenClosed::Always, nullptr, nullptr},   // "C0": the reply is dropped
     {53, SendSecondRangeChangeCmd, WhenClosed::Always, nullptr, nullptr},
+    {60, HeaterWindowStep60, WhenClosed::Dropped, &gbooFormCalHeaterControlIsOpen, nullptr},
+    {61, HeaterWindowStep61, WhenClosed::Dropped, &gbooFormCalHeaterControlIsOpen, nullptr},
+    {62, HeaterWindowStep62, WhenClosed::Dropped, &gbooFormCalHeaterControlIsOpen, nullptr},
+    {63, HeaterWindowStep63, WhenClosed::Dropped, &gbooFormCalHeaterControlIsOpen, nullptr},
+    {64, HeaterWindowStep64, WhenClosed::Dropped, &gbooFormCalHeaterControlIsOpen, nullptr},
+    {65, HeaterWindowStep65, WhenClosed::Dropped, &gbooFormCalHeaterControlIsOpen, nullptr},
     {91, WhiteSpecEditStep, WhenClosed::Dropped, &gbooFrmCalFileEditMakeWhiteSpecIsOpen, nullptr},
 };
 

@@ -10,6 +10,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/Twips.h"
 
+#include <QHeaderView>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -41,8 +42,17 @@ frmSinglePointDataLogging::frmSinglePointDataLogging(QWidget* parent) : UnloadOn
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                    | Qt::WindowMinimizeButtonHint);
     m_lines = new DataLogList(this);
+    // A one-column table: rows of one height cost nothing to lay out, however many.
     ListBoxDataLog->setModel(m_lines);
-    ListBoxDataLog->setUniformItemSizes(true);
+    ListBoxDataLog->horizontalHeader()->hide();
+    ListBoxDataLog->horizontalHeader()->setStretchLastSection(true);
+    ListBoxDataLog->verticalHeader()->hide();
+    ListBoxDataLog->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    ListBoxDataLog->verticalHeader()->setDefaultSectionSize(ListBoxDataLog->fontMetrics().height() + 2);
+    ListBoxDataLog->setShowGrid(false);
+    ListBoxDataLog->setWordWrap(false);
+    ListBoxDataLog->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ListBoxDataLog->setSelectionMode(QAbstractItemView::SingleSelection);
     ListBoxDataLog->setEditTriggers(QAbstractItemView::NoEditTriggers);
     for (const auto& [text, seconds] : kLogTimes)
         ComboDataLoggingTime->addItem(text);
@@ -76,6 +86,9 @@ frmSinglePointDataLogging::frmSinglePointDataLogging(QWidget* parent) : UnloadOn
     onClick(btnDataLoggingSetupClose, "btnDataLoggingSetupClose_Click", &F::btnDataLoggingSetupClose_Click);
     onClick(btnSetupForEngineering, "btnSetupForEngineering_Click", &F::btnSetupForEngineering_Click);
     onClick(btnSetupForProduction, "btnSetupForProduction_Click", &F::btnSetupForProduction_Click);
+    onClick(btnSetLogFile, "btnSetLogFile_Click", &F::btnSetLogFile_Click);
+    connect(mnuExportDataToExcel, &QAction::triggered, this,
+            Trapped("mnuExportDataToExcel_Click", [this] { mnuExportDataToExcel_Click(); }));
     connect(btnDataLoggingClose, &QPushButton::clicked, this, &QWidget::close);
     const std::array<std::pair<QPushButton*, QByteArray>, 8> ranges{{
         {btnRange1, "J1"}, {btnRange2, "J2"}, {btnRange3, "J3"}, {btnRange4, "J4"}, {btnRange5, "J5"},
@@ -173,7 +186,10 @@ void frmSinglePointDataLogging::Form_Unload()
 {
     m_loaded = false;
     tmrSinglePointDataLoggingTimer->stop();
-    RequestRangeChangeCmd("J8");
+    // Back to automatic ranging; with no head on the port (the program closing) there is
+    // nothing to tell.
+    if (MainForm().Is_USB_gSN_Valid_or_Comm_Port_Open())
+        RequestRangeChangeCmd("J8");
     SaveSetting(kSection, "geShow_xyY_xy_or_Y_only", QString::number(geShow_xyY_xy_or_Y_only));
     SaveSetting(kSection, "gintLoggingFrequencyIndex", QString::number(gintLoggingFrequencyIndex));
     SaveSetting(kSection, "geLoggingSetupAccess", QString::number(geLoggingSetupAccess));

@@ -110,8 +110,21 @@ public:
     void btnSetLogFile_Click();
     void mnuExportDataToExcel_Click();
     void ExportDataToTabDelimitedExcel();
+    // The last line of the list into the daily file and the user's file.
     void AppendDataToBothTabDelimitedFiles();
+    // A line into both files; each file is tried on its own and each failure reported.
+    void AppendLineToBothTabDelimitedFiles(const QString& line);
+    void CreateNewFileAndHeaderOfThis_xyY_or_flickerTextExcelFile(const QString& path);
     QString MakeDataLogFoldersAndTellMeFolder();
+    // The user's log file for the data in the list, as the next line goes to it.
+    QString UserLogFilePath();
+    // Today's daily log beside the user's file.
+    static QString DailyLogFilePath(const QString& userFile, const QDate& day);
+
+    // Texts of the log: the date as the locale writes it short, the title of the data.
+    static QString DateText(const QDateTime& t);
+    QString DataTitle() const;
+    static QString RolloffName();
 
     // The lines of the log list.
     DataLogList* LogLines() const { return m_lines; }
@@ -158,6 +171,18 @@ private:
     void SelectLoggingTimeEntry(int index);
     void SelectSamplePauseEntry(int index);
     void ShowVerdict(bool pass);
+    void SetHeaderRow(int row, const QString& text);
+    bool IsLogListFull() const;
+    // The verdict column of a line ("Pass" or "No P" and a TAB), counted; empty without it.
+    QString VerdictColumn(bool pass);
+    void LogTheLine(const QString& line, bool intoList);
+    // The colour and flicker steps; false when the step ends without its closing steps.
+    bool ColourStep();
+    bool FlickerStep();
+    QString ColourStatsRow(const QString& name, const std::array<double, 3>& value,
+                           const std::array<QDateTime, 3>& when) const;
+    // Appends the lines to the file, the column header first when due; false on failure.
+    static bool AppendLines(const QString& path, const QString& header, const QString& line);
     DataLogList* m_lines = nullptr;
     bool m_loaded = false;
 };

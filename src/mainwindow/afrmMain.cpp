@@ -1,4 +1,5 @@
 #include "mainwindow/afrmMain.h"
+#include "platform/ScreenText.h"
 
 #include "calfiles/frmCalFileRecall.h"
 #include "calfiles/frmCalFileSaveAs.h"
@@ -21,6 +22,7 @@
 
 afrmMain::afrmMain(QWidget* parent) : QMainWindow(parent)
 {
+    UseScreenLineBreaks();
     setupUi(this);
     btnRangeSelect = {btnRangeSelect_0, btnRangeSelect_1, btnRangeSelect_2, btnRangeSelect_3,
                       btnRangeSelect_4, btnRangeSelect_5, btnRangeSelect_6};
@@ -97,7 +99,10 @@ afrmMain& MainForm()
     return *form;
 }
 
-int afrmMain::ShowText(const QString& text, int buttons) { return ::ShowText(text, buttons); }
+int afrmMain::ShowText(const QString& text, int buttons, const QString& title)
+{
+    return ::ShowText(text, buttons, title);
+}
 
 bool afrmMain::Is_USB_gSN_Valid_or_Comm_Port_Open() { return MSCommColormtr1->portOpen(); }
 

@@ -63,7 +63,7 @@ public:
     QTimer* TimerRefClmtrStartupDelay;
 
 
-    int ShowText(const QString& text, int buttons);
+    int ShowText(const QString& text, int buttons, const QString& title = {});
 
     // Control arrays of the form, by index.
     std::array<QRadioButton*, 7> btnRangeSelect;    // "A", "1".."6"
@@ -88,9 +88,16 @@ public:
     void SetRangeOption(int index);
     void mmuDevelopmentListToggle_Click();
     void btnFrameListDevelopmentClose_Click();
+    // Places and sizes the programmer's reply list for the window's size factor.
+    void LayOutDevelopmentList();
 
     // Calibrates the raw reading with the matrix and shows it.
     void MatrixMultiplyAndPrintxyYToScreen();
+    // The head stopped answering: the last reading and verdicts stay, greyed as below the
+    // low-light gate, until the next reading or flicker frame is shown.
+    void ShowLastReadingAsStale();
+    void ShowReadingAsCurrent();
+    bool IsLastReadingStale() const { return !m_staleColours.isEmpty(); }
     void HideFFTDisplay();
     void ShowColorMeasurementDisplay();
     void HideColorMeasurementDisplay();
@@ -186,6 +193,8 @@ public:
     void UpdateMainCommMenuCaptions(int p);
     void ClearCommMenuChecks();
     void TryQColorimeterCommPort(int port);
+    // Deferred start-up routine 1: the colorimeter's port, then the generator when set to.
+    void HookUpColorimeterThenPatGen();
     void TryToOpen_frmMultiColorimeters();
 
     // --- calibration-file window openers ---
@@ -350,7 +359,6 @@ private:
     void DisableMainFormForStartupPause();
     void EndStartupPause();
     void RunDeferredMainRoutine();
-    void HookUpColorimeterThenPatGen();
     void ClearContinuousMeasureFlag();
     void InitSpecialAddedCode();
     void LayOutMainFormAtLoad();
@@ -364,6 +372,7 @@ private:
     void RestoreDesignLayout();
     QList<std::tuple<QWidget*, QRect, QFont>> m_designLayout;
     bool m_booFormLoaded = false;
+    QList<QPair<QWidget*, long>> m_staleColours;   // the text colours a stale reading hid
     bool booStartupPauseDone = false;
     int m_intColormtrPortChoice = 0;   // the port the user last chose, kept for the next start
 

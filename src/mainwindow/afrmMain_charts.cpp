@@ -51,9 +51,11 @@ void afrmMain::SizeAndPositionMainFormPicBoxesForMfgOr3GraphCal()
             Place(picColorBar, 6, 7, 8, 9, 10);
         }
         const bool single = geGraphMode == 1 || geGraphMode == 2;
-        PicSmallYColorBar->setVisible(single);
-        picColorBar->setVisible(!single);
-        switch (geGraphMode) {
+        // The flicker view keeps the colour view hidden: the pictures take their places only.
+        const bool shown = !gbooFFT_WindowShowing;
+        PicSmallYColorBar->setVisible(shown && single);
+        picColorBar->setVisible(shown && !single);
+        switch (shown ? geGraphMode : -1) {
         case 0: picColorBar->show(); frameColorTestButtons->show(); break;
         case 1: picCIE->show(); PicSmallYColorBar->show(); frameColorTestButtons->show(); break;
         case 2: pic_CIE_Magnified->show(); PicSmallYColorBar->show(); frameColorTestButtons->show(); break;

@@ -6,6 +6,7 @@
 #include "mainwindow/afrmMain.h"
 #include "mainwindow/afrmMain_datafile.h"
 #include "platform/Clock.h"
+#include "platform/DataRoot.h"
 #include "platform/FileDialog.h"
 #include "platform/SettingsStore.h"
 
@@ -21,15 +22,19 @@ const QString kDataFileAlreadyExists = QStringLiteral("That file already exists.
 const QString kDataFileFilter =
     QStringLiteral("Tab Delimited Excel Text Files (*.xls*);;Text Files (*.txt*);;All Files (*.*)");
 
-// Makes each missing folder under the data root, one level each, in order.
+// Makes each missing folder under the data root, one level each, in order. A failure
+// carries its message: the folder and the system's reason.
 void CreateFoldersIfMissing(std::initializer_list<const QString*> folders)
 {
     for (const QString* folder : folders) {
         const QString path = gstrBaseFilePath + *folder;
-        if (!afrmMain::FileOrDirExists(path) && (gstrBaseFilePath.isEmpty() || !QDir().mkdir(path)))
-            throw std::runtime_error("cannot make folder");
+        QString reason;
+        if (!afrmMain::FileOrDirExists(path) && !MakeFolder(gstrBaseFilePath.isEmpty() ? QString() : path, &reason))
+            throw std::runtime_error(FolderFailureText(path, reason).toStdString());
     }
 }
+
+QString FailureText(const std::exception& e) { return QString::fromStdString(e.what()); }
 
 // VB's Str of a whole number: a blank stands where a minus sign would.
 QString StrOfWhole(int n) { return n < 0 ? QString::number(n) : " " + QString::number(n); }
@@ -123,8 +128,9 @@ void afrmMain::mnuAppendMainFormData_Click()
 {
     try {
         CreateMainFormDataFoldersIfMissing();
-    } catch (...) {
-        return;  // no folder, nothing to write; the command ends quietly
+    } catch (const std::exception& e) {
+        ShowText(FailureText(e), vbOKOnly);  // no folder, nothing to write
+        return;
     }
     StoringTabDelimitedData(gstrBaseFilePath + kMainFormColorDataFolder + "/" + gStrMainDataExcelFileName + ".xls", true);
 }
@@ -139,8 +145,8 @@ void afrmMain::CreateGammaGamutFolderIfItIsMissing()
     static const QString gammaFolder = "/GammaData", gamutFolder = "/GamutData", intensityFolder = "/IntensityData";
     try {
         CreateFoldersIfMissing({&gammaFolder, &gamutFolder, &intensityFolder});
-    } catch (...) {
-        ShowText("error in subroutine CreateGammaGamutFolderIfItIsMissing", vbOKOnly);
+    } catch (const std::exception& e) {
+        ShowText("error in subroutine CreateGammaGamutFolderIfItIsMissing\r" + FailureText(e), vbOKOnly);
     }
 }
 
@@ -150,7 +156,8 @@ void afrmMain::AskFileThenStoreMainFormData()
     try {
         CreateMainFormDataFoldersIfMissing();
         path = AskDataFilePath(gbooFFT_WindowShowing ? kMainFormFlickerFilesFolder : kMainFormColorDataFolder);
-    } catch (...) {
+    } catch (const std::exception& e) {
+        ShowText(FailureText(e), vbOKOnly);
         return;
     }
     if (!path.isEmpty())
@@ -164,8 +171,11 @@ void afrmMain::StoringTabDelimitedData(const QString& path, bool quiet)
         if (OpenDataFile(file, quiet))
             WriteDataFileLine(file, MainFormDataHeaderLine(lblVal1->text(), lblVal2->text(), lblVal3->text()));
     } catch (...) {
+        const QString reason = file.errorString();
         file.close();
-        ShowText("error in StoringTabDelimitedData, perhaps the excel file is already open.", vbOKOnly);
+        ShowText("error in StoringTabDelimitedData, perhaps the excel file is already open.\r"
+                     + FileFailureText(path, reason),
+                 vbOKOnly);
         return;
     }
     try {
@@ -181,7 +191,9 @@ void afrmMain::StoringTabDelimitedData(const QString& path, bool quiet)
         SaveSetting("Settings", "gStrMainDataExcelFileName", gStrMainDataExcelFileName);
         mnuAppendMainFormData->setText("Append Data To Current File (" + gStrMainDataExcelFileName + ")");
     } catch (...) {
-        ShowText("error in StoringTabDelimitedData. If the data is correct, perhaps the excel file is already open.",
+        const QString reason = file.errorString();
+        ShowText("error in StoringTabDelimitedData. If the data is correct, perhaps the excel file is already open.\r"
+                     + FileFailureText(path, reason),
                  vbOKOnly);
         file.close();
     }

@@ -26,16 +26,19 @@ QString PerUserDataFolder()
     return QDir::cleanPath(user + "/" + gstrMakerNameCaps);
 }
 
-void MakeFolder(const QString& path)
+// A failure carries what the message says: the folder or file and the system's reason.
+void MakeFolderOrFail(const QString& path)
 {
-    if (path.isEmpty() || !QDir().mkdir(path))
-        throw std::runtime_error("cannot make folder");
+    QString reason;
+    if (!MakeFolder(path, &reason))
+        throw std::runtime_error(FolderFailureText(path, reason).toStdString());
 }
 
 void CopyFile(const QString& from, const QString& to)
 {
-    if (!QFile::copy(from, to))
-        throw std::runtime_error("cannot copy file");
+    QFile source(from);
+    if (!source.copy(to))
+        throw std::runtime_error(FileFailureText(to, source.errorString()).toStdString());
 }
 
 // An empty SQLite database; the QC code adds its table when it first uses the file.
@@ -93,7 +96,7 @@ void afrmMain::CheckOrArrangeFilesAndFolders()
                                 "/GammaData", "/GammaData/Template"}) {
             const QString folder = root + sub;
             if (!FileOrDirExists(folder))
-                MakeFolder(folder);
+                MakeFolderOrFail(folder);
         }
         CreateDefaultWhiteSpecFilesIfTheyDoNotExist();
 
@@ -113,7 +116,7 @@ void afrmMain::CheckOrArrangeFilesAndFolders()
                              + gstrBaseFilePath + "/DataBase/Template' path is missing." + CR + CR
                              + "Please Reinstall the  " + gstrProductName + "  Program." + CR + "Contact "
                              + gstrOEM_WebSite + " if you need an installation disk.",
-                         vbOKOnly);
+                         vbOKOnly, QStringLiteral("Startup Check"));
                 return;
             }
             ShowText("I am creating a new (empty) QC_DataBase file.", vbOKOnly);
@@ -124,6 +127,8 @@ void afrmMain::CheckOrArrangeFilesAndFolders()
             if (!FileOrDirExists(working))
                 CopyFile(templateFile, working);
         }
+    } catch (const std::exception& e) {
+        ShowText("error in subroutine CheckOrArrangeFilesAndFolders" + CR + QString::fromStdString(e.what()), vbOKOnly);
     } catch (...) {
         ShowText("error in subroutine CheckOrArrangeFilesAndFolders", vbOKOnly);
     }

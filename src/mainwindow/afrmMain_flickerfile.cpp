@@ -7,6 +7,7 @@
 #include "mainwindow/afrmMain.h"
 #include "mainwindow/afrmMain_datafile.h"
 #include "platform/Clock.h"
+#include "platform/DataRoot.h"
 
 #include <QLocale>
 #include <cmath>
@@ -110,7 +111,8 @@ void afrmMain::AskFileThenStoreEntireFlickerFile()
     try {
         CreateMainFormDataFoldersIfMissing();
         path = AskDataFilePath(kMainFormFlickerFilesFolder);
-    } catch (...) {
+    } catch (const std::exception& e) {
+        ShowText(QString::fromStdString(e.what()), vbOKOnly);  // the folder and why it cannot be made
         return;
     }
     if (!path.isEmpty())
@@ -130,8 +132,11 @@ void afrmMain::StoreEntireFlickerFile(const QString& path)
         WriteDataFileLine(file, "\tDamped\t\t\tUndamping");
         WriteDataFileLine(file, "Sec\tNits\t\tFreq\tFactor\tFlicker %\tFlicker dB");
     } catch (...) {
+        const QString reason = file.errorString();
         file.close();
-        ShowText("error in StoreEntireFlickerFile, perhaps the excel file is already open.", vbOKOnly);
+        ShowText("error in StoreEntireFlickerFile, perhaps the excel file is already open.\r"
+                     + FileFailureText(path, reason),
+                 vbOKOnly);
         return;
     }
     try {

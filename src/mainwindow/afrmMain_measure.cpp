@@ -9,6 +9,7 @@
 #include "patterns/frmMeasPanel.h"
 #include "calfiles/formQ_ColorimeterBlackCalibration.h"
 
+#include <QAbstractItemModel>
 #include <QAction>
 #include <QGroupBox>
 #include <QLabel>
@@ -17,7 +18,10 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTimer>
+#include <algorithm>
+#include <cmath>
 
 void afrmMain::BuildMeasureControls()
 {
@@ -28,6 +32,13 @@ void afrmMain::BuildMeasureControls()
     tmrWaitThenRunRangeChangeCmd = makeTimer("tmrWaitThenRunRangeChangeCmd", 200, &afrmMain::tmrWaitThenRunRangeChangeCmd_Timer);
     connect(btnFrameListDevelopmentClose, &QPushButton::clicked, this, [this] { btnFrameListDevelopmentClose_Click(); });
     connect(mmuDevelopmentListToggle, &QAction::triggered, this, [this] { mmuDevelopmentListToggle_Click(); });
+    // Opaque, so the chart and the frames under it do not show through; it widens as the
+    // listing's lines come in.
+    FrameListDevelopment->setAutoFillBackground(true);
+    connect(ListDevelopment->model(), &QAbstractItemModel::rowsInserted, this, [this] {
+        if (!FrameListDevelopment->isHidden())
+            LayOutDevelopmentList();
+    });
 }
 
 void afrmMain::btnMeasure_Click()
@@ -159,11 +170,36 @@ void afrmMain::SendAutoRangeCmd()
         ReRunMeasure();
 }
 
+// Beside the reading boxes from a tenth of the window's height down, clear of the file
+// boxes and buttons below; as wide as its longest line within the window, all at the
+// window's size factor.
+void afrmMain::LayOutDevelopmentList()
+{
+    const double k = gsinSizeFactor;
+    const int margin = int(std::lround(6 * k));
+    const QWidget* area = centralWidget();
+    const int left = txbVal1->x() + txbVal1->width() + margin;
+    const int top = int(0.1 * area->height());
+    const int bottom = std::min(int(0.9 * area->height()), lblCurrentCalFile->y() - margin);
+    const int rightmost = shpOuterScope->x() + shpOuterScope->width() - margin;
+    int text = 0;
+    const QFontMetrics fm(ListDevelopment->font());
+    for (int i = 0; i < ListDevelopment->count(); ++i)
+        text = std::max(text, fm.horizontalAdvance(ListDevelopment->item(i)->text()));
+    const int chrome = 2 * margin + ListDevelopment->verticalScrollBar()->sizeHint().width() + 4 * ListDevelopment->frameWidth()
+        + fm.averageCharWidth();
+    const int width = std::clamp(text + chrome, int(std::lround(252 * k)), std::max(rightmost - left, 1));
+    FrameListDevelopment->setGeometry(left, top, width, std::max(bottom - top, 1));
+    const int button = int(std::lround(26 * k));
+    const int inner = width - 2 * margin;
+    btnFrameListDevelopmentClose->setGeometry(margin, FrameListDevelopment->height() - margin - button, inner, button);
+    ListDevelopment->setGeometry(margin, margin, inner, btnFrameListDevelopmentClose->y() - 2 * margin);
+}
+
 void afrmMain::mmuDevelopmentListToggle_Click()
 {
     if (FrameListDevelopment->isHidden()) {
-        FrameListDevelopment->setGeometry(txbVal1->x() + txbVal1->width(), int(0.1 * height()),
-                                          FrameListDevelopment->width(), int(0.8 * height()));
+        LayOutDevelopmentList();
         FrameListDevelopment->show();
         FrameListDevelopment->raise();
         gbooDevelopmentListShown = true;

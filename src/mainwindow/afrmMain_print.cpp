@@ -24,24 +24,6 @@ QList<PictureBox*> PicturesOfTheView(afrmMain& f)
     return {f.picCIE};
 }
 
-// One page with the window's client area as shown, at its screen size (made smaller when
-// it does not fit). Empty when it printed, else what to tell the user.
-QString PrintClientArea(QWidget& client)
-{
-    PicturePrinter& printer = Printer();
-    const QImage image = client.grab().toImage();
-    const QString destination = printer.Destination();
-    const bool toFile = printer.ToPdfFile();
-    const bool printed = printer.PrintImage(image, image.width() * PictureImage::kUnitsPerPixel,
-                                            image.height() * PictureImage::kUnitsPerPixel);
-    printer.EndDoc();
-    if (!printed)
-        return "The main window could not be printed to " + destination + ".";
-    if (toFile)
-        return "No printer is set up: the page was saved as the file" + CR + destination;
-    return QString();
-}
-
 } // namespace
 
 void afrmMain::mnuPrint_Click()
@@ -50,7 +32,7 @@ void afrmMain::mnuPrint_Click()
         pic->Pic().KeepDrawing();
     QString note;
     try {
-        note = PrintClientArea(*centralWidget());
+        note = PrintWidgetPicture(*centralWidget(), "The main window");
     } catch (...) {
         note = "The main window could not be printed.";
     }

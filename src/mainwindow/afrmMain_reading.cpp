@@ -17,6 +17,7 @@
 #include "platform/ForeColor.h"
 #include "platform/Shape.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -28,6 +29,9 @@ namespace {
 constexpr double kWidestShownValue = 1e15;
 
 constexpr double kFootLambertFactor = 1.0 / 3.4262591;
+
+// How much of a stale flicker picture shows through: about the grey of the reading texts.
+constexpr double kStaleOpacity = 0.35;
 
 // R%, G%, B%: rows of gD times the calibrated X, Y, Z.
 void CalcRGBpercent()
@@ -88,6 +92,7 @@ void afrmMain::MatrixMultiply_gsin_cor_x_y_L()
 
 void afrmMain::MatrixMultiplyAndPrintxyYToScreen()
 {
+    ShowReadingAsCurrent();
     MatrixMultiply_gsin_cor_x_y_L();
     if (gbooFrmz_LongStabilityIsOpen && gbooLongStabilityTestRunning)
         frmz_LongStability::UpdateLongTimeDataView();
@@ -221,6 +226,34 @@ void afrmMain::MatrixMultiplyAndPrintxyYToScreen()
 
 void afrmMain::ShowReadingTextsInNormalColor() { ShowReadingTextsIn(*this, kSysButtonText); }
 void afrmMain::ShowReadingTextsInGreyColor() { ShowReadingTextsIn(*this, kSysScrollBar); }
+
+void afrmMain::ShowLastReadingAsStale()
+{
+    if (IsLastReadingStale())
+        return;
+    for (QWidget* w : std::initializer_list<QWidget*>{txbVal1, txbVal2, txbVal3, TextDegK_or_x, Text_duv_or_y,
+                                                      txtPassNoPass}) {
+        m_staleColours.append({w, ForeColor(w)});
+        SetForeColor(w, kSysScrollBar);
+    }
+    // The flicker graph and its verdict are drawn pictures: they fade instead.
+    for (QWidget* w : std::initializer_list<QWidget*>{picFFT, picPeakList}) {
+        auto* fade = new QGraphicsOpacityEffect(w);
+        fade->setOpacity(kStaleOpacity);
+        w->setGraphicsEffect(fade);
+    }
+}
+
+void afrmMain::ShowReadingAsCurrent()
+{
+    if (!IsLastReadingStale())
+        return;
+    for (const auto& [w, colour] : std::as_const(m_staleColours))
+        SetForeColor(w, colour);
+    m_staleColours.clear();
+    picFFT->setGraphicsEffect(nullptr);
+    picPeakList->setGraphicsEffect(nullptr);
+}
 
 void afrmMain::HideValue1And2SliderMarkers()
 {

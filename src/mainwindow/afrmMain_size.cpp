@@ -5,6 +5,8 @@
 #include "platform/Controls.h"
 
 #include <QAction>
+#include <stdexcept>
+#include <QGroupBox>
 
 void afrmMain::BuildSizeControls()
 {
@@ -21,9 +23,26 @@ void afrmMain::BuildSizeControls()
     OnClick(LabelSmaller, [this] { LabelSmaller_Click(); });
 }
 
-void afrmMain::RescaleMainFormToSizeFactor() { ScaleSize_afrmMain(); }
+void afrmMain::RescaleMainFormToSizeFactor()
+{
+    ScaleSize_afrmMain();
+    // The pass leaves the programmer's reply list alone; it follows the new size here.
+    if (!FrameListDevelopment->isHidden())
+        LayOutDevelopmentList();
+}
 
 namespace {
+// The work-area ratio, or the fallback while the layout table is not recorded: the
+// rescale pass then reports the fault itself.
+double WorkAreaRatioOr(double fallback)
+{
+    try {
+        return WorkAreaRatio();
+    } catch (const std::exception&) {
+        return fallback;
+    }
+}
+
 void RescaleForSizeCommand()
 {
     MainForm().RescaleMainFormToSizeFactor();
@@ -41,7 +60,7 @@ void afrmMain::MakeMainFormWindowSmaller()
 
 void afrmMain::mnuAdjustMainFormToScreenSize_Click()
 {
-    gsinSizeFactor = WorkAreaRatio();
+    gsinSizeFactor = WorkAreaRatioOr(gsinSizeFactor);
     RescaleForSizeCommand();
 }
 
@@ -54,7 +73,7 @@ void afrmMain::mnuLarge_Click()
 void afrmMain::mnuWindowLarger_Click()
 {
     gsinSizeFactor /= 0.85;
-    const double ratio = WorkAreaRatio();
+    const double ratio = WorkAreaRatioOr(gsinSizeFactor);
     if (ratio < gsinSizeFactor)
         gsinSizeFactor = ratio;
     RescaleForSizeCommand();
@@ -81,7 +100,7 @@ void afrmMain::LabelSmaller_Click() { MakeMainFormWindowSmaller(); }
 
 void afrmMain::mnuNetbookMode_Click()
 {
-    gsinSizeFactor = WorkAreaRatio();
+    gsinSizeFactor = WorkAreaRatioOr(gsinSizeFactor);
     RescaleForSizeCommand();
     RemoveSystemMenuItems();
 }

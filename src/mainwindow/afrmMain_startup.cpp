@@ -15,6 +15,7 @@
 #include "qc/frmMultiPointMeasure.h"
 #include "platform/Controls.h"
 #include "platform/Twips.h"
+#include "platform/SettingsStore.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -154,6 +155,12 @@ void afrmMain::Form_Load()
         gbooStartupPauseOver = false;
         InitSpecialAddedCode();
         gintMultiPtCurrentPoint = 5;
+    });
+    guarded([] {
+        // A settings file that did not parse in full is said once, before its keys are read.
+        const QString report = TakeSettingsFileReport();
+        if (!report.isEmpty())
+            ::ShowText(report, vbOKOnly);
     });
     guarded([this] { CheckOrArrangeFilesAndFolders(); });
     guarded([this] { ReadMainFormSettingsRows1To60(); });

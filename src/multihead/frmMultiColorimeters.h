@@ -1,11 +1,249 @@
 #pragma once
-// The multiple-colorimeters window. Only what the comm menu uses exists so far.
+// The multiple-colorimeter station: up to nine heads, each on a serial port of its own,
+// shown in a 3 x 3 grid of boxes (1 upper left, 5 centre, 9 lower right). Index 0 of the
+// per-box arrays is a volt-control port: it keeps a port number and a port object, and is
+// never opened, sent to or read.
+#include "link/modPublicVariables.h"
+#include "platform/ModalWindow.h"
+#include "ui_frmMultiColorimeters.h"
+
+#include <QByteArray>
+#include <QString>
+#include <array>
+
+class DropDownComboBox;
+class QColor;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenuBar;
+class QPushButton;
+class QTimer;
+class SerialPort;
+
+inline constexpr int kStationBoxes = 9;   // boxes 1..9; index 0 the volt-control port
+inline constexpr int kStationPortList = 32;   // ports listed in a chooser; 1..16 can be chosen
+template <class T>
+using BoxArray = std::array<T, kStationBoxes + 1>;
 
 inline bool gbooFrmMultiColorimetersIsOpen = false;
-// What the window measures when it loads: 0 colour, 1 flicker.
+inline bool gbooFrmMultiColorimetersSetupIsOpen = false;  // the setup window is open
+// What the window measures: 0 colour, 1 flicker. Set by the menu that opens it.
 inline long geMultiColorimeterColorChoice = 0;
+// Layout 0..6: which boxes take part and how many heads serve them.
+inline long geMultiColorimeterTestQty = 0;
 
-namespace frmMultiColorimeters {
-// Shows the window modally; returns when it is closed.
-void ShowModal();
-}
+// Station switches (kept by the setup window).
+inline bool gbooMultiColorimterBU_DataAnd_NG_OK_Visible = false;  // BU report mode: data list shown
+inline bool gbooShow_xyY_MultiPassNoPass = false;                 // verdict area and flicker test
+inline bool gbooMultipleColorimetersShowsYonly = false;
+
+// Link state of each box.
+inline BoxArray<long> glngMultiColorPortNo{};          // 1..16, 0 none
+inline BoxArray<bool> gbooMultiColorPortOpen{};        // the station opened the box's port
+inline BoxArray<bool> gbooMultiClmtrWaitingForReturnSoDoPrintToThisBox{};
+inline BoxArray<int> gintMultiColorExpectedLenB{};
+inline BoxArray<int> gintMultiColorTimeoutSec{};
+inline BoxArray<int> gintMultiColorTicks{};            // poll ticks since the send
+inline BoxArray<long> glngMultiColorNextStep{};
+inline BoxArray<bool> gbooMeasBtnHasBeenPressed{};
+inline BoxArray<bool> gbooFFT_is_Active{};             // the head streams flicker frames
+inline BoxArray<bool> gbooBoxInitialized{};            // start-up string used
+inline BoxArray<bool> gbooBoxCalFileLoaded{};          // matrix loaded, box ready
+// The head's flicker correction came with its start-up string; without it the box
+// measures colour only.
+inline BoxArray<bool> gbooBoxFlickerCalLoaded{};
+
+// Identity of each box's head.
+inline BoxArray<QString> gstrBoxSN;
+inline BoxArray<int> gintBoxCalFileNo{};
+inline BoxArray<QString> gstrBoxCalFileName;
+inline BoxArray<CalMatrix> gdouBoxColorMatrix{};       // elements 1..9, row by row
+
+// Per-box limits (kept by the setup window; 1..9 used).
+inline BoxArray<double> gdouPassYMin{};
+inline BoxArray<double> gdouPassYmax{};
+inline BoxArray<double> gdou_x_pass{};
+inline BoxArray<double> gdou_y_pass{};
+inline BoxArray<double> gdou_xy_passTolerance{};
+inline BoxArray<double> gdouFlickerPassMax{};   // percent, or dB while geFFT_DisplayMode is 1
+inline BoxArray<QString> gstrBoxName;
+inline double gdouBrightnessUniformitySpec = 50;
+inline bool gbooRequireSN_EntryBeforeSave = false;
+
+// Readings and records.
+inline BoxArray<double> gdouMultiClmtr_L{};     // the last Y shown in each box
+inline int gintRovingProbeBox = 5;              // where the moved head's results go
+inline long gintMultiColorimeterListCount = 1;  // running number of the next record
+inline QString gstrCurrentBrightnessUniformityFileNamePath;  // the group record file
+
+// Next-step codes of the station's replies.
+enum MultiColorNextStep : long {
+    kStepBoxStartup = 0,    // "P4", 613 bytes
+    kStepBoxD1Echo = 1,     // "D1", 2 bytes
+    kStepBoxIdle = 2,       // hooked up; a reply is dropped
+    kStepBoxColour = 3,     // "N7"/"N5", 15 bytes
+    kStepBoxFlicker = 4,    // "T2" frames, 96 bytes
+    kStepBoxMatrix = 12,    // the file number byte, 131 bytes
+};
+
+inline constexpr int kBoxStartupReplyLen = 613;
+inline constexpr int kBoxD1EchoLen = 2;
+inline constexpr int kBoxFileReplyLen = 131;
+inline constexpr int kBoxTimeoutSec = 2;
+inline constexpr int kBoxTicksPerSecond = 15;
+
+// Back to a closed station: every box's link state and identity cleared, the limits at
+// their first-start values.
+void InitializeMultiColorimeterGlobals();
+void ResetMultiColorimeterLimits();
+// A text box's text colour (verdict colours).
+void SetTextColour(QLineEdit* box, const QColor& colour);
+
+class frmMultiColorimeters : public UnloadOnCloseDialog, public Ui::frmMultiColorimeters {
+    Q_OBJECT
+public:
+    explicit frmMultiColorimeters(QWidget* parent = nullptr);
+    ~frmMultiColorimeters() override;
+    // Shows the window modally; returns when it is closed.
+    static void ShowModal();
+    // The window while it exists, or nullptr.
+    static frmMultiColorimeters* Instance();
+
+    // Control arrays by box number (element 0 empty).
+    BoxArray<QGroupBox*> frameMultiClmtr{}, frameMulti_xyY{}, frameMultiRipple{};
+    BoxArray<QLabel*> labelProbeCommMsg{}, labelCalFileMsg{};
+    BoxArray<QLabel*> labelMultiClmtr_x{}, labelMultiClmtr_y{}, labelMultiClmtr_L{}, labelFFTval{}, labelFreq{};
+    BoxArray<DropDownComboBox*> cmboCommList{};
+    BoxArray<QLineEdit*> textMultiClmtr_x{}, textMultiClmtr_y{}, textMultiClmtr_L{}, TextFFTval{}, textFreq{};
+    BoxArray<QPushButton*> btnRunMeas{}, btnHold{};
+    // Every index has a port object, the volt-control port (0) included.
+    BoxArray<SerialPort*> MSCommMultipleColorimeters{};
+    QMenuBar* menuBar = nullptr;
+    QTimer* tmrAccumCommMsg = nullptr;      // 50 ms poll of every waiting box
+    QTimer* timerFlashIndicator = nullptr;  // puts the indicator out 50 ms after it lit
+
+    // Opening and closing.
+    void Form_Load();
+    void Form_Unload();
+    long geSavedFFT_DisplayMode = 1;   // the main window's flicker unit, put back at closing
+    void mnuPrintMultiClmtrPage_Click();
+    void mnuMultiColorimeterSetup_Click();
+    void labelCalFileMsg_Click(int box) { ShowBoxChooser(box); }
+    void labelProbeCommMsg_Click(int box) { ShowBoxChooser(box); }
+    void ShowCurrentBU_FileName();
+
+    // Link.
+    void SendMultiColorMsg(int box, const QByteArray& msg, int expectedLen, int timeoutSec, long nextStep);
+    void tmrAccumCommMsg_Timer();
+    // Adds bytes of a box's awaited reply; once complete (surplus included) the reply is
+    // dispatched and true returned.
+    bool TakeBoxReplyBytes(int box, const QByteArray& bytes);
+    void DispatchMultiColorReply(int box);
+    void StopMeasuringThisOneBoxsPort(int box);
+    bool CheckIfAnyOtherBoxIsRunning(int box) const;
+    void StopMeasuringBoxesFrom(int firstBox);
+    void CloseCommPortOfBox(int box);
+    void CloseAndHideCommPortOfBox(int box);
+    bool IsThisCommPortAvailable(int box, int portNo);
+    void Adjust_ComboBoxes_OpenCommPorts_BasedOn_geMultiColorimeterTestQty();
+    void AdjustFrames_BasedOn_geMultiColorimeterTestQty();
+    void cmboCommList_DropDown(int box);
+    void cmboCommList_Click(int box, int entry);
+    void mnuClose_Click();
+
+    // Hook-up of the heads.
+    // Opens the box's port on the number and asks its head for the start-up string;
+    // false when the port did not open.
+    bool SeekHeadOnPort(int box, long portNo);
+    void HookUpAllCommPorts();
+    void InitialCommFailedSoClearAllGlobalArrays(int box);
+    void GotBoxStartupStringNowUseIt(int box);
+    void GotBoxD1EchoNowAskForMatrix(int box);
+    void GotBoxMatrixNowUseIt(int box);
+    void UseFactoryMatrixForBox(int box);
+    void ShowBoxCalFileAndMarkReady(int box);
+    // The text of the port report (mnuTestCommPorts_Click shows it).
+    QString CommPortReport() const;
+    void mnuTestCommPorts_Click();
+
+    // Measuring.
+    QTimer* TimerToErase_OK_NG_AfterShowingItFor4Seconds = nullptr;
+    BoxArray<long> BoxTestState{};   // 0 no fresh result, 1 fail, 2 pass
+    bool booFreshUniformityResult = false;
+    void InitializeGlobals();
+    void SetFormToDisplayColorMeas();
+    void SetFormToDisplayFlicker();
+    void ClearAllData();
+    void ClearAllBoxReadings();
+    void ClearBoxColorTexts(int box);
+    void ClearBoxFlickerTexts(int box);
+    void btnClearData_Click();
+    void btnRunMeas_Click(int box) { RunMeasurementForBox(box); }
+    void btnHold_Click(int box) { HoldThisBox(box); }
+    void RunMeasurementForBox(int box);
+    void StartMeasurementOnPort(int head);
+    void StartFlickerOnPort(int head);
+    void StartFlickerStreamOnPort(int head);
+    void HoldThisBox(int box);
+    void GotxyYMeasForMultiColorimeterNowParseIt(int head);
+    void ParseFFTMultiResponse(int head);
+    void ShowFlickerInBox(double ratio, const QString& flickerText, const QString& freqText, int box);
+    void StopAllFlickerStreams();
+    void TimerToErase_OK_NG_AfterShowingItFor4Seconds_Timer();
+    // The box that shows a head's results in the current layout.
+    int DisplayBoxOfHead(int head) const;
+    // Heads whose results move from box to box with the pressed button.
+    bool IsRovingHead(int head) const;
+
+    // Verdicts.
+    int HowManyBoxesAreThere() const;
+    static bool IsThisBoxInThisLayout(int box, int boxCount);
+    void TestAllValidBoxesForPassFail_MultiColorimeterData();
+    void ResetPassNoPassLabelAndBoxResults();
+    void ClearBoxTestResults();
+
+    // Box display and data list.
+    void PrintStringsToIndexed_xyY_Box(double x, double y, double Y, int box);
+    void PrintMultiColorimeterListHeader();
+    void Pring_strMultiColorimeterTabDelimitedData_to_FlexGrid(const QString& line);
+    void ClearDataListAndReprintHeader();
+    void PrintFreshHeaderToMultiColorimeterList_AndTo_CurrentFile();
+    void CreateFileAndWriteDataHeaderInto_gstrCurrentBrightnessUniformityFileNamePath();
+    void AddRowToMultiColorimeterList(const QString& text);
+
+    // Layout.
+    void Form_Resize();
+    void ShowBoxFramesForLayout();
+    void ShowBox2Panels();
+    void BasedOn_geMultiColorimeterTestQty_MakeAppropriateCommComboBoxesVisible();
+    void ShowOrHideHoldButtonAndSetRunCaption(int box, bool shown);
+    void FlashCommIndicator();
+    void StopFlashingCommIndicator();
+    bool IsCommIndicatorLit() const { return m_indicatorLit; }
+    void LabelAppendFileBtnAppropriately();
+    // Lays every box's colour panel out for Y only or for x, y and Y.
+    void MakeMultiClmtrsYonlyOr_xy(bool yOnly);
+    void SetBoxLabels();
+
+    // The name a layout shows after "Setup: "; empty for a value outside 0..6.
+    static QString LayoutName(long layout);
+
+protected:
+    void UnloadOnClose() override { Form_Unload(); }
+    void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void BoxPortLost(int box);
+    void ShowBoxChooser(int box);
+    // Ends a box whose port failed in the poll; its report is shown after the tick.
+    QString EndBoxAfterPortFailure(int box);
+    static void CheckBox(int box);
+    // A box that shows readings: 1..9.
+    static void CheckShownBox(int box);
+
+    BoxArray<bool> m_portLost{};   // the port vanished; the next tick ends the box
+    bool m_indicatorLit = false;
+    bool m_heightSetShown = false;
+};

@@ -10,3 +10,8 @@ void frmMeasPanel::Unload()
     gbooFrmMeasPanelIsOpen = false;
     geMeasPanelTestMode = 2;
 }
+
+void frmMeasPanel::SetColorOfMeasPanel(int, int, int) {}
+void frmMeasPanel::ShowWestarLevels(int, int, int) {}
+void frmMeasPanel::SetVidGenSetupCaption(const QString&) {}
+void frmMeasPanel::InitializeTdriveTextsOnFrmMeasPanel() {}

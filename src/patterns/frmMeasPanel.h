@@ -1,4 +1,5 @@
 #pragma once
+#include <QString>
 // The test panel. Only its open flag, its opener and what the main window's reading calls exist so far.
 
 inline bool gbooFrmMeasPanelIsOpen = false;
@@ -12,4 +13,12 @@ void Set_xyuv_labels();
 void Show();
 // Closes the window when it is open.
 void Unload();
+// Shows the colour asked of the video source.
+void SetColorOfMeasPanel(int red, int green, int blue);
+// The levels a Westar T-Drive is set to, in its own level count.
+void ShowWestarLevels(int red, int green, int blue);
+// The Westar boxes back to their start, after the generator setup window closed.
+void InitializeTdriveTextsOnFrmMeasPanel();
+// Caption of the window's video generator menu: the video source's status line.
+void SetVidGenSetupCaption(const QString& status);
 }

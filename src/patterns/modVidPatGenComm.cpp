@@ -1,7 +1,288 @@
+// The pattern generator's link: port, send, reply collection, dispatch, connect and sign-off.
 #include "patterns/modVidPatGenComm.h"
 
+#include "link/FormMyMessageBox.h"
 #include "mainwindow/afrmMain.h"
+#include "patterns/frmVidPatGenCommSetup.h"
+#include "platform/SerialPort.h"
 
+#include <QPointer>
+#include <QStringList>
 #include <QTimer>
+#include <limits>
+#include <stdexcept>
 
-void VPGCommAccumTimerSub() { MainForm().tmrPatGenCommMsgAccum->stop(); }
+namespace {
+
+const QString CR = QStringLiteral("\r");
+
+SerialPort* Port() { return MainForm().MSCommPatGen; }
+
+// However the port closes (sign-off, time-out, a vanished device, the colorimeter taking
+// it), the link's flag follows.
+void FollowPortClosing()
+{
+    static QPointer<SerialPort> followed;
+    SerialPort* port = Port();
+    if (followed == port)
+        return;
+    followed = port;
+    QObject::connect(port, &SerialPort::closed, port, [] { gbooVPGCommPortOpen = false; });
+}
+
+QString HandshakingName(int mode)
+{
+    static const char* const names[] = {"None", "comXOnXoff", "comRTS", "comRTSXOnXOff"};
+    return mode >= 0 && mode <= 3 ? QString::fromLatin1(names[mode]) : QString();
+}
+
+} // namespace
+
+QString PatGenTrafficText(const QByteArray& bytes)
+{
+    if (!IsVideoSourceAnyAstro())
+        return QString::fromLatin1(bytes);
+    QString text;
+    for (char c : bytes)
+        text += ' ' + QString::number(quint8(c));
+    return text;
+}
+
+void OpenPatGenCommPortIfFree(int& port)
+{
+    const int wanted = port;  // the argument may be giVPGCommPortNo itself
+    try {
+        afrmMain& f = MainForm();
+        SerialPort* p = Port();
+        FollowPortClosing();
+        if (f.MSCommColormtr1->portOpen() && f.MSCommColormtr1->commPort() == wanted) {
+            ShowText("Comm Port " + QString::number(wanted) + " is being used by the Colorimeter." + CR
+                     + "Please select another port.");
+            p->setPortOpen(false);
+            gbooVPGCommPortOpen = false;
+            giVPGCommPortNo = 0;
+            return;
+        }
+        p->setPortOpen(false);
+        gbooVPGCommPortOpen = false;
+        // A port that does not exist or is busy leaves the link closed, silently.
+        if (p->setCommPort(wanted) && p->setPortOpen(true)) {
+            giVPGCommPortNo = wanted;
+            gbooVPGCommPortOpen = true;
+        }
+    } catch (...) {
+        gbooVPGCommPortOpen = false;
+    }
+}
+
+bool OpenPatGenCommPortWithSettings(const QString& settings)
+{
+    SerialPort* p = Port();
+    try {
+        if (!p->portOpen()) {
+            if (giVPGCommPortNo < 1) {
+                ShowText("The Comm Port Selected for the Pattern Generator is not recognized");
+                return false;
+            }
+            OpenPatGenCommPortIfFree(giVPGCommPortNo);
+        }
+    } catch (...) {
+        ShowText("The Comm Port Selected for the Pattern Generator is not recognized");
+        return false;
+    }
+    if (!p->setSettings(settings)) {
+        ShowText("The Baud Selected for the Pattern Generator is not supported by the PC");
+        return false;
+    }
+    return true;
+}
+
+void SendMSCommPatGenMsg(const QByteArray& msg, int replyLength, int timeoutSeconds, long nextStep)
+{
+    const long long ticks = 20LL * timeoutSeconds;
+    if (ticks > std::numeric_limits<qint16>::max() || ticks < std::numeric_limits<qint16>::min()) {
+        ShowText("There was an error in sub SendMSCommPatGenMsg");
+        return;
+    }
+    giPatGenReplyLength = replyLength;
+    giPatGenTimeoutTicks = int(ticks);
+    gePatGenNextStep = nextStep;
+    giPatGenTickCount = 0;
+    giPatGenDispatchAfterQuietTicks = 0;
+    giPatGenQuietTicks = 0;
+    gstrPatGenReply.clear();
+    SendPatGenCommString(msg);
+    MainForm().tmrPatGenCommMsgAccum->start();
+}
+
+void SendPatGenCommString(const QByteArray& msg)
+{
+    SerialPort* p = Port();
+    if (!p->portOpen()) {
+        ShowText("PatGen Comm port must be opened for this feature to work.");
+        return;
+    }
+    p->output(msg);
+    if (!gbooFrmVidPatGenCommSetupIsOpen)
+        return;
+    VidPatGenTraffic& t = VPGTraffic();
+    t.addLine("sent " + QString::number(msg.size()) + " chr(s): " + PatGenTrafficText(msg));
+    QString info = p->settings() + "     " + "  handshaking=" + HandshakingName(p->handshaking());
+    if (p->dtrEnable())
+        info += "  DTR=on";
+    if (p->rtsEnable())
+        info += "  RTS=on";
+    t.setBaudInfo(info);
+}
+
+void PurgePatGenInput()
+{
+    if (Port()->portOpen())
+        Port()->input();
+}
+
+void VPGCommAccumTimerSub()
+{
+    QTimer* timer = MainForm().tmrPatGenCommMsgAccum;
+    SerialPort* p = Port();
+    try {
+        timer->stop();
+        ++giPatGenTickCount;
+        if (giPatGenTickCount > giPatGenTimeoutTicks) {
+            ReportPatGenNotResponding();
+            if (p->portOpen())
+                p->setPortOpen(false);
+            gbooVPGCommPortOpen = false;
+            ShowVidPatGenCommSetupForm();
+            return;
+        }
+        if (!p->portOpen()) {
+            ShowText("Pattern Generator Comm Port is not open, cannot get input from it.");
+            return;
+        }
+    } catch (...) {
+        timer->stop();
+        ShowText("There was a comm error in VPGCommAccumTimerSub top subroutine");
+        return;
+    }
+    try {
+        const QByteArray bytes = p->input();
+        if (!bytes.isEmpty()) {
+            gstrPatGenReply += bytes;
+            if (gbooFrmVidPatGenCommSetupIsOpen)
+                VPGTraffic().addLine("   reply " + QString::number(gstrPatGenReply.size()) + " chr(s): "
+                                     + PatGenTrafficText(gstrPatGenReply));
+            giPatGenQuietTicks = 0;
+            if (gstrPatGenReply.size() >= giPatGenReplyLength) {
+                GotVPGCommMsgNowRunNext();
+                return;
+            }
+        } else if (giPatGenDispatchAfterQuietTicks > 0 && !gstrPatGenReply.isEmpty()
+                   && ++giPatGenQuietTicks >= giPatGenDispatchAfterQuietTicks) {
+            // A reply of open length has ended.
+            GotVPGCommMsgNowRunNext();
+            return;
+        }
+        timer->start();
+    } catch (...) {
+        timer->stop();
+        ShowText("There was an error in subroutine VPGCommAccumTimerSub bottom");
+    }
+}
+
+void GotVPGCommMsgNowRunNext()
+{
+    try {
+        switch (gePatGenNextStep) {
+        case 0: SaveRecentPatGenCommSettingsStep(); break;
+        case 1: AstroPingReceiveNowSetProgram(); break;
+        case 3: AstroProgramResponseNowGetHDisplaySize(); break;
+        case 4: AstroVG870_HSizeReceivedNowGetVDisplaySize(); break;
+        case 5: AstroVSizeReceivedNowEraseWindow(); break;
+        case 6: AstroWindowErasedNowDrawWindow(); break;
+        case 7: AstroWindowSetNowSndColorCmd(); break;
+        case 8: AstroWindowColorCmdSntNowSendColorData(); break;
+        case 9: AstroColorDataSntNowMakeBoolOK(); break;
+        case 11: GotChromaConnectResponse(); break;
+        case 12:
+        case 13: SavePatGenSettingsAndShowStatus(); break;
+        case 14: SendQueuedChromaColorPart(); break;
+        case 16: GotEnergyMasterHookupResponse(); break;
+        default: break;
+        }
+    } catch (...) {
+        ShowText("error in sub GotVPGCommMsgNowRunNext");
+    }
+}
+
+void ReportPatGenNotResponding()
+{
+    QStringList lines{"The ' " + gstrProductName
+                          + " ' program is set to control a pattern generator for automated color",
+                      "and gamma tests.", ""};
+    if (gbooVidHookupOnStartup) {
+        lines << "The Pattern Generator is not responding, so we are turning the 'Auto-Hookup'"
+              << "for the Pattern Generator to 'OFF'." << "";
+        gbooVidHookupOnStartup = false;
+    } else {
+        lines << "The Pattern Generator is not responding." << "";
+    }
+    lines << "If you wish to link to the Pattern Generator now, please be sure the pattern"
+          << "generator is hooked to the proper port and powered on. You may need to power"
+          << "cycle the pattern generator. Then open the program menu item"
+          << "'Setup / Video Pattern Generator', select the proper Pattern Generator,"
+          << "select the proper comm port, and press the 'Connect' button." << ""
+          << "If you wish to control the video manually, then go to the menu 'Setup / Video Pattern Generator'"
+          << "and choose 'Manual Control'. Or, to use the PC screen for measurements, you may select 'Internal"
+          << "Video - (This PC Screen)' in the same menu.";
+    ShowText(lines.join(CR));
+}
+
+void ConnectPatternGenerator()
+{
+    if (gbooFrmVidPatGenCommSetupIsOpen)
+        VPGTraffic().clearLines();
+    SetMaxVideoLevel();
+    // Only the make about to hook up can say it answered: an earlier make's " OK" must
+    // not let colour frames out before this one's reply.
+    gbooPatGenHookupInitialized = false;
+    switch (geVideoSource) {
+    case 0:
+    case 1:
+        if (Port()->portOpen())
+            Port()->setPortOpen(false);
+        gbooVPGCommPortOpen = false;
+        break;
+    case 3: ConnectQuantumData801_802(); break;
+    case 4: ConnectQuantumData881_882(); break;
+    case 5: case 6: case 7: case 8: case 9: case 10: case 11: case 12: case 13: ConnectAstroVG(); break;
+    case 14: ConnectChromaVG(); break;
+    case 15:
+        giFlukeLastPattern = 1000;  // the first colour after a connect always goes out
+        giFlukeLastVidaPercent = 1000;
+        ConnectFluke54200();
+        break;
+    case 16: ConnectLeaderLT447(); break;
+    case 18: ConnectEnergyMaster524_525_527(); break;
+    default: break;
+    }
+}
+
+void DisconnectPatternGeneratorCommPort()
+{
+    try {
+        SerialPort* p = Port();
+        if (p->portOpen()) {
+            if (IsVideoSourceAnyAstro() || geVideoSource == 18)
+                SendPatGenCommString(QByteArray(1, '\x04'));
+            else if (geVideoSource == 16)
+                SendPatGenCommString("@COM,0\r\n");
+            gbooVPGCommPortOpen = false;
+            p->setPortOpen(false);
+        }
+        if (gbooFrmVidPatGenCommSetupIsOpen)
+            VPGTraffic().setPortText("select comm port");
+    } catch (...) {
+        ShowText("Error in sub DisconnectPatternGeneratorCommPort");
+    }
+}

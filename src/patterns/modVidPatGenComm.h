@@ -1,30 +1,124 @@
 #pragma once
-// The pattern generator's link. Only the entry point of the main window's timer exists so far.
-
-inline bool gbooVPGCommPortOpen = false;
-inline int giVPGCommPortNo = 0;
-
-// One tick of the pattern generator's reply collection.
-void VPGCommAccumTimerSub();
-
+// The pattern generator's serial link: the video source, the second serial port, one
+// request at a time with its reply collected on the main window's 50 ms tick, the step
+// dispatcher, connect and sign-off by make, and each make's remembered port settings.
 #include <QByteArray>
 #include <QString>
+#include <functional>
 
-// Pattern generator settings the main window restores at start-up and saves at exit.
-inline long geVideoSource = 0;                   // the selected make
-inline QString gstrVideoSource;                  // its display name, set by GetPatGenName
-inline bool gbooVidHookupOnStartup = false;      // connect the generator at start-up
+// ---- the video source ----
+// 0 PC screen, 1 manual, 2 the maker's own (no driver), 3-4 Quantum Data, 5-13 Astro
+// (13 the VG870), 14 Chroma, 15 Fluke 54200, 16 Leader LT 447, 17 Westar T-Drive,
+// 18 Energy Master 524/525/527.
+inline long geVideoSource = 0;
+inline QString gstrVideoSource;                  // the last name GetPatGenName gave
+inline QString gstrVideoControlStatus;           // "Video Control: ..." status line
 inline long geChromaPattern = 0;
 inline int giMaxVideoLevel = 256;
 inline int giMaxNumberOfWestarVideoLevels = 64;
 inline long geMeasPanelTestMode = 2;             // how the test panel opens: 1 Delta E patch, 2 plain
 
-// Display name of a make; also stores it in gstrVideoSource.
-QString GetPatGenName(long make);
-void ShowVideoControlStatus();
-// Closes and reopens the generator's port on that number; gbooVPGCommPortOpen tells the result.
-void OpenPatGenCommPortIfFree(int& port);
-void LoadRecentPatGenCommSettings(long& make);
+// ---- link state ----
+inline long gePatGenNextStep = 0;                // handler of the awaited reply
+inline int giPatGenReplyLength = 0;              // reply bytes awaited
+inline int giPatGenTimeoutTicks = 0;             // time-out in 50 ms ticks
+inline int giPatGenTickCount = 0;                // ticks since the send
+inline QByteArray gstrPatGenReply;               // bytes received since the send
+inline int giPatGenDispatchAfterQuietTicks = 0;  // also dispatch after this many silent ticks (0: never)
+inline int giPatGenQuietTicks = 0;               // silent ticks since the last byte
+inline bool gbooVPGCommPortOpen = false;         // opened here and not closed since
+inline int giVPGCommPortNo = 0;                  // 0: none; never the colorimeter's
+inline bool gbooPatGenHookupInitialized = false; // the generator answered its hook-up
+inline bool gbooVidHookupOnStartup = false;      // connect the generator at start-up
+inline QByteArray gstrChromaQueuedColorMsg;     // the Chroma colour waiting for its turn
+inline int giFlukeLastPattern = 1000;            // last Fluke pattern and level sent
+inline int giFlukeLastVidaPercent = 1000;
+
+// ---- port settings of the current make ----
+inline int giPatGenBaudIndex = 2;                // 2400 4800 9600 19200 38400 57600 76800
+inline int giPatGenDataBitsIndex = 1;            // 7 8
+inline int giPatGenParityIndex = 0;              // n e o
+inline int giAstroProgramNumber = 850;
+inline int giAstroDisplayHSize = 0;              // display size the Astro reported
+inline int giAstroDisplayVSize = 0;
+inline int gintRecentEnergyMaster524_525_527_TimingNumber = 35;
+
+// ---- the link (send, tick, dispatch) ----
 void ConnectPatternGenerator();
+void DisconnectPatternGeneratorCommPort();
+// Opens the generator's port on that number unless the colorimeter holds it;
+// gbooVPGCommPortOpen tells the result.
+void OpenPatGenCommPortIfFree(int& port);
+// Opens the port if closed and applies the settings text; true when they were applied.
+bool OpenPatGenCommPortWithSettings(const QString& settings);
+void SendMSCommPatGenMsg(const QByteArray& msg, int replyLength, int timeoutSeconds, long nextStep);
+// Writes the bytes as they are, no terminator, and echoes them to the setup window.
+void SendPatGenCommString(const QByteArray& msg);
+void PurgePatGenInput();
+// One tick of the reply collection.
+void VPGCommAccumTimerSub();
+void GotVPGCommMsgNowRunNext();
+void ReportPatGenNotResponding();
+// The traffic as the setup window lists it: Astro bytes as decimal codes.
+QString PatGenTrafficText(const QByteArray& bytes);
+
+// ---- remembered settings ----
+QString MakePatGenCommSettingsString();
+void LoadRecentPatGenCommSettings(long& source);
+void SetDefaultPatGenCommSettings(long& source);
+void SaveRecentPatGenCommSettings();
+void SaveRecentPatGenCommSettingsStep();
+void SavePatGenSettingsAndShowStatus();
+
+// ---- video source services ----
+// A colour or grey on the display under test through the chosen source; levels 0-255.
+void SetVideoColor(int red, int green, int blue);
+void SetExternalPatGenColor(int red, int green, int blue);
+void SetExternalPatGenBrightness(int level);
+// True when the source needs no port or the generator port is open; else says so.
+bool IsPatGenCommPortOpenOrWarn();
+bool CheckPatGenPortOrReportNotResponding();
+// Display name of a source; also stores it in gstrVideoSource.
+QString GetPatGenName(long source);
+void ShowVideoControlStatus();
+void TellOpenFormsIfInternalVideo();
+// Tests watch what the video source tells the other windows: the window, the procedure
+// and what it is given.
+using VideoNoticeWatcher =
+    std::function<void(const QString& window, const QString& procedure, const QString& detail)>;
+void SetVideoNoticeWatcher(VideoNoticeWatcher watcher);
+void SetMaxVideoLevel();
 bool IsVideoSourceAnyAstro();
-void SendPatGenCommString(const QByteArray& text);
+
+// ---- makes' hook-ups and reply handlers ----
+void ConnectQuantumData801_802();
+void ConnectQuantumData881_882();
+void ConnectChromaVG();
+void ConnectFluke54200();
+void ConnectLeaderLT447();
+void ConnectEnergyMaster524_525_527();
+void GotChromaConnectResponse();
+void SendChromaPatternProgram();
+void SetChromaVG_Color(int red, int green, int blue);
+void SetFluke54200_Color(int red, int green, int blue);
+void SetEnergyMasterColor(int red, int green, int blue);
+void SetQuantumDataColor(int red, int green, int blue);
+void SetQuantumDataGrey(int level);
+void SendQueuedChromaColorPart();
+void GotEnergyMasterHookupResponse();
+void ConnectAstroVG();
+void SetAstroVG_Color(int red, int green, int blue);
+bool IsAstroProgramNumberValid();
+void MarkAstroHookup_Initialized(bool initialized);
+QByteArray TellMeScreenBoxCoordinates();
+// The number between the nth and the next comma of a VG870 size reply; false when the
+// reply has fewer commas or the field is not a number.
+bool ExtractVG870SizeField(const QByteArray& reply, int comma, int* size);
+void AstroPingReceiveNowSetProgram();
+void AstroProgramResponseNowGetHDisplaySize();
+void AstroVG870_HSizeReceivedNowGetVDisplaySize();
+void AstroVSizeReceivedNowEraseWindow();
+void AstroWindowErasedNowDrawWindow();
+void AstroWindowSetNowSndColorCmd();
+void AstroWindowColorCmdSntNowSendColorData();
+void AstroColorDataSntNowMakeBoolOK();

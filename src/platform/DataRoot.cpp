@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <filesystem>
+#include <system_error>
 
 QString DataRoot()
 {
@@ -25,4 +27,29 @@ QString DataPath(const QString& relative)
     while (r.startsWith('/'))
         r.remove(0, 1);
     return QDir::cleanPath(DataRoot() + "/" + r);
+}
+
+bool MakeFolder(const QString& path, QString* reason)
+{
+    if (path.isEmpty()) {
+        *reason = QStringLiteral("there is no data folder");
+        return false;
+    }
+    std::error_code ec;
+    if (std::filesystem::create_directory(std::filesystem::path(path.toStdString()), ec))
+        return true;
+    if (!ec && QFileInfo(path).isDir())
+        return true;  // made meanwhile
+    *reason = ec ? QString::fromLocal8Bit(ec.message()) : QStringLiteral("a file of that name is in the way");
+    return false;
+}
+
+QString FolderFailureText(const QString& path, const QString& reason)
+{
+    return QStringLiteral("The folder\r") + path + QStringLiteral("\rcannot be made: ") + reason + ".";
+}
+
+QString FileFailureText(const QString& path, const QString& reason)
+{
+    return QStringLiteral("The file\r") + path + QStringLiteral("\rcannot be written: ") + reason + ".";
 }

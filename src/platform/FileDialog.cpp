@@ -8,13 +8,27 @@ FileDialogSink* g_sink = nullptr;
 
 void SetFileDialogSink(FileDialogSink* sink) { g_sink = sink; }
 
+QString NameWithoutWildcards(const QString& path)
+{
+    const qsizetype cut = path.lastIndexOf('/') + 1;
+    QString name = path.mid(cut);
+    name.remove('*').remove('?');
+    while (name.endsWith('.'))
+        name.chop(1);
+    if (name.isEmpty())
+        return {};  // nothing was left of the name
+    return path.left(cut) + name;
+}
+
 QString AskSaveFileName(const QString& proposedPath, const QString& filter)
 {
+    // The filters end in a wildcard ("*.xls*"), which the dialog copies into the name when
+    // a file type is chosen.
     if (g_sink)
-        return g_sink->askSaveFileName(proposedPath, filter);
+        return NameWithoutWildcards(g_sink->askSaveFileName(proposedPath, filter));
     // Appending to an existing file is the program's own rule, so no overwrite question.
-    return QFileDialog::getSaveFileName(nullptr, QString(), proposedPath, filter, nullptr,
-                                        QFileDialog::DontConfirmOverwrite);
+    return NameWithoutWildcards(QFileDialog::getSaveFileName(nullptr, QString(), proposedPath, filter, nullptr,
+                                                             QFileDialog::DontConfirmOverwrite));
 }
 
 QString AskOpenFileName(const QString& proposedPath, const QString& filter)

@@ -29,9 +29,9 @@ int DefaultAnswerForButtons(int buttons)
     }
 }
 
-int ScriptedMessageSink::show(const QString& text, int buttons)
+int ScriptedMessageSink::show(const QString& text, int buttons, const QString& title)
 {
-    ShownMessage m{text, text.left(80), buttons, 0};
+    ShownMessage m{text, title.isEmpty() ? text.left(80) : title, buttons, 0};
     const qsizetype index = m_shown.size();
     m_shown.append(m);
     Answer a;

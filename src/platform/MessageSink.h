@@ -7,7 +7,7 @@
 
 struct ShownMessage {
     QString text;
-    QString title;
+    QString title;  // the title given, else the start of the text
     int buttons = 0;
     int answer = 0;
 };
@@ -19,8 +19,9 @@ int DefaultAnswerForButtons(int buttons);
 class MessageSink {
 public:
     virtual ~MessageSink() = default;
-    // Shows the text with the button set and returns the answer code.
-    virtual int show(const QString& text, int buttons) = 0;
+    // Shows the text with the button set and returns the answer code. An empty title
+    // leaves the window's title to the text.
+    virtual int show(const QString& text, int buttons, const QString& title) = 0;
 };
 
 // The sink in use; nullptr means the GUI sink installed by the message window.
@@ -39,7 +40,7 @@ public:
     ScriptedMessageSink();
     ~ScriptedMessageSink() override;
 
-    int show(const QString& text, int buttons) override;
+    int show(const QString& text, int buttons, const QString& title = {}) override;
 
     void queue(int code, int holdMs = 0) { m_script.append({code, holdMs, {}}); }
     void queue(const Answer& a) { m_script.append(a); }

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QWidget>
 #include <algorithm>
 
 PicturePrinter::PicturePrinter() = default;
@@ -85,4 +86,20 @@ PicturePrinter& Printer()
 {
     static PicturePrinter printer;
     return printer;
+}
+
+QString PrintWidgetPicture(QWidget& widget, const QString& what)
+{
+    PicturePrinter& printer = Printer();
+    const QImage image = widget.grab().toImage();
+    const QString destination = printer.Destination();
+    const bool toFile = printer.ToPdfFile();
+    const bool printed = printer.PrintImage(image, image.width() * PictureImage::kUnitsPerPixel,
+                                            image.height() * PictureImage::kUnitsPerPixel);
+    printer.EndDoc();
+    if (!printed)
+        return what + " could not be printed to " + destination + ".";
+    if (toFile)
+        return "No printer is set up: the page was saved as the file\r" + destination;
+    return QString();
 }

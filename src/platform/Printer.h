@@ -44,3 +44,8 @@ private:
 
 // The one printer object of the program.
 PicturePrinter& Printer();
+
+class QWidget;
+// One page with the widget as shown, at its screen size (made smaller when it does not
+// fit). Empty when it printed, else what to tell the user; `what` names the window in it.
+QString PrintWidgetPicture(QWidget& widget, const QString& what);

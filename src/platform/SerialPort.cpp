@@ -1,4 +1,5 @@
 #include "platform/SerialPort.h"
+#include "platform/MemoryDevice.h"
 #include "platform/SettingsStore.h"
 
 #include <QFileInfo>
@@ -12,6 +13,65 @@ QSet<QString>& heldPaths()
     static QSet<QString> held;
     return held;
 }
+
+struct LineSettings {
+    qint32 baud = 9600;
+    QSerialPort::Parity parity = QSerialPort::NoParity;
+    QSerialPort::DataBits dataBits = QSerialPort::Data8;
+    QSerialPort::StopBits stopBits = QSerialPort::OneStop;
+};
+
+// "rate,parity,bits,stop"; false when a field is missing, empty or unknown.
+bool ParseLineSettings(const QString& text, LineSettings* out)
+{
+    const QStringList f = text.split(',');
+    if (f.size() != 4)
+        return false;
+    bool ok = false;
+    const qint64 baud = f[0].trimmed().toLongLong(&ok);
+    if (!ok || baud <= 0 || baud > 4'000'000)
+        return false;
+    LineSettings s;
+    s.baud = qint32(baud);
+    const QString parity = f[1].trimmed().toLower();
+    if (parity == "n")
+        s.parity = QSerialPort::NoParity;
+    else if (parity == "e")
+        s.parity = QSerialPort::EvenParity;
+    else if (parity == "o")
+        s.parity = QSerialPort::OddParity;
+    else if (parity == "m")
+        s.parity = QSerialPort::MarkParity;
+    else if (parity == "s")
+        s.parity = QSerialPort::SpaceParity;
+    else
+        return false;
+    const QString bits = f[2].trimmed();
+    if (bits == "5")
+        s.dataBits = QSerialPort::Data5;
+    else if (bits == "6")
+        s.dataBits = QSerialPort::Data6;
+    else if (bits == "7")
+        s.dataBits = QSerialPort::Data7;
+    else if (bits == "8")
+        s.dataBits = QSerialPort::Data8;
+    else
+        return false;
+    const QString stop = f[3].trimmed();
+    if (stop == "1")
+        s.stopBits = QSerialPort::OneStop;
+    else if (stop == "1.5")
+        s.stopBits = QSerialPort::OneAndHalfStop;
+    else if (stop == "2")
+        s.stopBits = QSerialPort::TwoStop;
+    else
+        return false;
+    if (out)
+        *out = s;
+    return true;
+}
+
+QString OnOff(bool on) { return on ? QStringLiteral("on") : QStringLiteral("off"); }
 
 // One device may be reached by its node and by a persistent link.
 QString DeviceOf(const QString& path)
@@ -88,15 +148,126 @@ bool SerialPort::setCommPort(int n, QString* error)
     return true;
 }
 
-bool SerialPort::portOpen() const { return m_port->isOpen(); }
+bool SerialPort::portOpen() const { return m_port->isOpen() || m_memory; }
+
+MemoryDevice* SerialPort::memoryDevice()
+{
+    if (!m_memory)
+        return nullptr;
+    if (MemoryDevice* d = MemoryDevice::Find(m_path))
+        return d;
+    // The device is gone, as an unplugged one would be.
+    closeQuietly();
+    emit lost();
+    return nullptr;
+}
+
+bool SerialPort::IsValidSettings(const QString& settings) { return ParseLineSettings(settings, nullptr); }
+
+bool SerialPort::setSettings(const QString& settings, QString* error)
+{
+    if (!ParseLineSettings(settings, nullptr)) {
+        if (error)
+            *error = "Invalid settings";
+        return false;
+    }
+    if (portOpen() && !applySettings(settings)) {
+        applySettings(m_settings);
+        if (error)
+            *error = "The device does not take that rate";
+        return false;
+    }
+    m_settings = settings;
+    m_record.settings = settings;
+    m_record.changes.append("settings " + settings);
+    return true;
+}
+
+bool SerialPort::setHandshaking(int mode)
+{
+    if (mode < 0 || mode > 3)
+        return false;
+    m_record.handshaking = mode;
+    m_record.changes.append(QStringLiteral("handshaking %1").arg(mode));
+    if (portOpen())
+        applyFlowControl();
+    return true;
+}
+
+void SerialPort::setDTREnable(bool on)
+{
+    m_record.dtr = on;
+    m_dtrSet = true;
+    m_record.changes.append("DTR " + OnOff(on));
+    if (portOpen())
+        noteRefused(m_port->setDataTerminalReady(on), "DTR " + OnOff(on));
+    m_port->clearError();
+}
+
+void SerialPort::setRTSEnable(bool on)
+{
+    m_record.rts = on;
+    m_rtsSet = true;
+    m_record.changes.append("RTS " + OnOff(on));
+    if (portOpen())
+        noteRefused(m_port->setRequestToSend(on), "RTS " + OnOff(on));
+    m_port->clearError();
+}
+
+void SerialPort::noteRefused(bool applied, const QString& what)
+{
+    // Never an error: a pseudo-terminal cannot carry these, a real port can.
+    if (!applied)
+        m_record.refused.append(what);
+}
+
+bool SerialPort::applySettings(const QString& settings)
+{
+    LineSettings s;
+    if (!ParseLineSettings(settings, &s))
+        return false;
+    const bool rateTaken = m_port->setBaudRate(s.baud);
+    if (rateTaken) {
+        const QStringList f = settings.split(',');
+        noteRefused(m_port->setParity(s.parity), "parity " + f[1].trimmed());
+        noteRefused(m_port->setDataBits(s.dataBits), "data bits " + f[2].trimmed());
+        noteRefused(m_port->setStopBits(s.stopBits), "stop bits " + f[3].trimmed());
+    }
+    m_port->clearError();
+    return rateTaken;
+}
+
+void SerialPort::applyFlowControl()
+{
+    // The port has one flow control; RTS with XOn/XOff keeps the RTS part.
+    const int mode = m_record.handshaking;
+    const QSerialPort::FlowControl flow = mode == 1 ? QSerialPort::SoftwareControl
+                                          : mode >= 2 ? QSerialPort::HardwareControl
+                                                      : QSerialPort::NoFlowControl;
+    noteRefused(m_port->setFlowControl(flow), QStringLiteral("handshaking %1").arg(mode));
+    m_port->clearError();
+}
+
+void SerialPort::applyLines()
+{
+    if (m_dtrSet)
+        noteRefused(m_port->setDataTerminalReady(m_record.dtr), "DTR " + OnOff(m_record.dtr));
+    if (m_rtsSet)
+        noteRefused(m_port->setRequestToSend(m_record.rts), "RTS " + OnOff(m_record.rts));
+    m_port->clearError();
+}
 
 void SerialPort::closeQuietly()
 {
-    if (m_port->isOpen())
+    const bool wasOpen = m_port->isOpen();
+    if (wasOpen)
         m_port->close();
+    m_memory = false;
     heldPaths().remove(m_heldDevice);
     m_heldDevice.clear();
     m_path.clear();
+    if (wasOpen)
+        emit closed();
 }
 
 bool SerialPort::setPortOpen(bool open, QString* error)
@@ -116,6 +287,18 @@ bool SerialPort::setPortOpen(bool open, QString* error)
             *error = path.isEmpty() ? "No device for this port number" : "Port already in use";
         return false;
     }
+    if (MemoryDevice::IsMemoryPath(path)) {
+        if (!MemoryDevice::Find(path)) {
+            if (error)
+                *error = "No such device";
+            return false;
+        }
+        m_memory = true;
+        m_path = path;
+        m_heldDevice = path;
+        heldPaths().insert(m_heldDevice);
+        return true;
+    }
     m_port->setPortName(path);
     if (!m_port->open(QIODevice::ReadWrite)) {
         if (error)
@@ -123,16 +306,10 @@ bool SerialPort::setPortOpen(bool open, QString* error)
         m_port->clearError();
         return false;
     }
-    const QStringList parts = m_settings.split(',');
     // Line settings may be refused by a pseudo-terminal; that is not a port failure.
-    m_port->setBaudRate(parts.value(0, "9600").toInt());
-    const QString parity = parts.value(1, "n").toLower();
-    m_port->setParity(parity == "e" ? QSerialPort::EvenParity
-                      : parity == "o" ? QSerialPort::OddParity : QSerialPort::NoParity);
-    m_port->setDataBits(parts.value(2, "8") == "7" ? QSerialPort::Data7 : QSerialPort::Data8);
-    m_port->setStopBits(parts.value(3, "1") == "2" ? QSerialPort::TwoStop : QSerialPort::OneStop);
-    m_port->setFlowControl(m_rts ? QSerialPort::HardwareControl : QSerialPort::NoFlowControl);
-    m_port->clearError();
+    applySettings(m_settings);
+    applyFlowControl();
+    applyLines();
     m_path = path;
     // Resolved now: a vanished device's link no longer leads to it at the close.
     m_heldDevice = DeviceOf(path);
@@ -147,6 +324,10 @@ QByteArray SerialPort::input()
 {
     if (!portOpen())
         return {};
+    if (m_memory) {
+        MemoryDevice* d = memoryDevice();
+        return d ? d->read(m_inBufferSize) : QByteArray();
+    }
     m_port->waitForReadyRead(0);  // take what the device holds now, without blocking
     return m_port->readAll();
 }
@@ -155,6 +336,10 @@ int SerialPort::inBufferCount()
 {
     if (!portOpen())
         return 0;
+    if (m_memory) {
+        MemoryDevice* d = memoryDevice();
+        return d ? int(qMin<qsizetype>(d->available(), m_inBufferSize)) : 0;
+    }
     m_port->waitForReadyRead(0);
     return int(m_port->bytesAvailable());
 }
@@ -163,6 +348,12 @@ bool SerialPort::output(const QByteArray& bytes)
 {
     if (!portOpen())
         return false;
+    if (m_memory) {
+        MemoryDevice* d = memoryDevice();
+        if (d)
+            d->write(bytes);
+        return d != nullptr;
+    }
     const bool ok = m_port->write(bytes) == bytes.size();
     m_port->flush();
     return ok;

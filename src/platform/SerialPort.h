@@ -1,14 +1,30 @@
 #pragma once
 // A serial port as the program's windows use it: a port number, fixed line settings,
 // an open state, binary input of everything held and output of text or bytes.
-// Port numbers map to device paths through the settings section "Ports".
+// Port numbers map to device paths through the settings section "Ports"; a "memory:"
+// path is a MemoryDevice of this process.
 #include "platform/SerialDevices.h"
 
 #include <QByteArray>
 #include <QObject>
 #include <QString>
 
+#include <QStringList>
+
+class MemoryDevice;
 class QSerialPort;
+
+// The line settings as the program asked for them. A pseudo-terminal keeps the rate and
+// the flow control but cannot carry parity, 7 data bits, DTR or RTS, so what was asked
+// stays readable here whatever the device made of it.
+struct SerialLineRecord {
+    QString settings;      // last settings text accepted, e.g. "9600,n,8,1"
+    int handshaking = 0;   // 0 none, 1 XOn/XOff, 2 RTS, 3 RTS and XOn/XOff
+    bool dtr = false;
+    bool rts = false;
+    QStringList changes;   // every accepted change in order: "settings 2400,n,8,1", "DTR on", ...
+    QStringList refused;   // what the open device did not take: "parity e", "data bits 7", "RTS on", ...
+};
 
 class SerialPort : public QObject {
     Q_OBJECT
@@ -16,10 +32,22 @@ public:
     explicit SerialPort(const QString& name, QObject* parent = nullptr);
     ~SerialPort() override;
 
-    // "9600,n,8,1" style line settings.
-    void setSettings(const QString& settings) { m_settings = settings; }
+    // "9600,n,8,1" style line settings: rate, parity (n, e, o, m, s), data bits (5-8) and
+    // stop bits (1, 1.5, 2). Applied at once while open. Refused, keeping the settings
+    // as they were, when a field is empty or unknown or the open device refuses the rate.
+    bool setSettings(const QString& settings, QString* error = nullptr);
     QString settings() const { return m_settings; }
-    void setRtsHandshaking(bool on) { m_rts = on; }
+    static bool IsValidSettings(const QString& settings);
+    void setRtsHandshaking(bool on) { setHandshaking(on ? 2 : 0); }
+    // 0 none, 1 XOn/XOff, 2 RTS, 3 RTS and XOn/XOff; false for any other value.
+    bool setHandshaking(int mode);
+    int handshaking() const { return m_record.handshaking; }
+    // The DTR and RTS lines; left as the system has them until first set.
+    void setDTREnable(bool on);
+    void setRTSEnable(bool on);
+    bool dtrEnable() const { return m_record.dtr; }
+    bool rtsEnable() const { return m_record.rts; }
+    const SerialLineRecord& lineRecord() const { return m_record; }
     // Most bytes held for input; a device that keeps sending waits in the system
     // beyond that, instead of growing the program's memory.
     void setInBufferSize(int bytes);
@@ -56,12 +84,24 @@ public:
 signals:
     // The device disappeared and the port was closed.
     void lost();
+    // The port was open and is now closed, for whatever reason.
+    void closed();
 
 private:
     void closeQuietly();
+    // Puts the settings on the open device; false when it refuses the rate.
+    bool applySettings(const QString& settings);
+    void applyFlowControl();
+    void applyLines();
+    void noteRefused(bool applied, const QString& what);
+    // The in-memory device the port is open on; closes the port when it is gone.
+    MemoryDevice* memoryDevice();
     QSerialPort* m_port;
+    bool m_memory = false;  // open on a MemoryDevice (a "memory:" path), not a terminal
     QString m_settings = "9600,n,8,1";
-    bool m_rts = false;
+    SerialLineRecord m_record{"9600,n,8,1"};
+    bool m_dtrSet = false;
+    bool m_rtsSet = false;
     int m_commPort = 1;
     int m_inBufferSize = 1024;
     QString m_path;

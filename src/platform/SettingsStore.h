@@ -30,3 +30,8 @@ QString DoubleText(double value);
 void SetSettingsBackend(SettingsBackend* backend);
 // Path of the INI file the default backend uses.
 QString SettingsFilePath();
+// What start-up says once about a settings file that did not parse in full (its path,
+// the damaged lines, the copy kept beside it); empty when the file was sound.
+QString TakeSettingsFileReport();
+// The INI store on another file (tests); an empty path goes back to the user's file.
+void UseSettingsFile(const QString& path);

@@ -33,6 +33,14 @@ void Shape::setFillStyle(int style)
     update();
 }
 
+void Shape::setShapeKind(int kind)
+{
+    if (kind == m_kind)
+        return;
+    m_kind = kind;
+    update();
+}
+
 void Shape::setBorderColor(long colour)
 {
     if (colour == m_border)
@@ -44,6 +52,18 @@ void Shape::setBorderColor(long colour)
 void Shape::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
+    if (m_kind == 3) {
+        const int d = qMin(width(), height()) - 1;
+        const QRect circle((width() - d) / 2, (height() - d) / 2, d, d);
+        const QColor c = ToQColor(m_fill);
+        const QColor b = ToQColor(m_border);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(b.isValid() ? b : palette().color(QPalette::WindowText));
+        if (m_fillStyle != 1)
+            p.setBrush(c.isValid() ? c : palette().color(QPalette::Button));
+        p.drawEllipse(circle);
+        return;
+    }
     if (m_fillStyle != 1) {
         const QColor c = ToQColor(m_fill);
         p.fillRect(rect(), c.isValid() ? c : palette().color(QPalette::Window));

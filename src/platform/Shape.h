@@ -1,7 +1,8 @@
 #pragma once
 // A rectangle shape with a Windows RGB fill colour (R + 256 G + 65536 B); 0x80000000 and
 // above are system colours, shown with the palette's window colour. Fill style 1 draws
-// the outline only. A shape has no font and takes no input.
+// the outline only. Kind 3 is a circle in the middle of the control's rectangle. A shape
+// has no font and takes no input.
 #include <QWidget>
 
 class Shape : public QWidget {
@@ -13,6 +14,8 @@ public:
     void setFillColor(long colour);
     int fillStyle() const { return m_fillStyle; }
     void setFillStyle(int style);
+    int shapeKind() const { return m_kind; }
+    void setShapeKind(int kind);
     long borderColor() const { return m_border; }
     void setBorderColor(long colour);
     static QColor ToQColor(long colour);
@@ -24,4 +27,5 @@ private:
     long m_fill = 0x80000004;
     long m_border = 0x80000008;
     int m_fillStyle = 0;
+    int m_kind = 0;  // 0 rectangle, 3 circle
 };

@@ -2,7 +2,6 @@
 // six "N7" readings per target averaged and checked, the end of run and its QC verdict, and
 // the checks of typed or self-reference values before a store.
 #include "calmake/FormCalFileMakeGeneral.h"
-#include "calmake/modCalMakePatGen.h"
 #include "calmake/modCommRefClmtr.h"
 #include "colour/frmKelvinCalculator.h"
 #include "colour/modKelvin_calcs.h"

@@ -2,7 +2,6 @@
 // arrangement for each reference, display kind and entry units, the video target and the
 // aiming lights, against the simulated head.
 #include "calmake/FormCalFileMakeGeneral.h"
-#include "calmake/modCalMakePatGen.h"
 #include "calmake/modCommRefClmtr.h"
 #include "colour/frmKelvinCalculator.h"
 #include "link/FormMyMessageBox.h"
@@ -13,9 +12,12 @@
 #include "patterns/modVidPatGenComm.h"
 #include "platform/AppVersion.h"
 #include "platform/MessageSink.h"
+#include "platform/SerialPort.h"
 #include "platform/SysInfo.h"
 #include "sim/SimHead.h"
+#include "sim/SimQuantumData.h"
 #include "support/LayoutCheck.h"
+#include "support/PatGenSupport.h"
 #include "support/TestSupport.h"
 
 #include <QtTest>
@@ -39,6 +41,7 @@ QList<QLineEdit*> Boxes(const QString& kind)
 class TestCalMakeWindow : public QObject {
     Q_OBJECT
     HeadOnComm1* head = nullptr;
+    SimQuantumData* generator = nullptr;
     SimHead& sim() { return head->sim(); }
     QMap<QString, QString>& store() { return head->settings().values; }
 
@@ -47,6 +50,19 @@ class TestCalMakeWindow : public QObject {
         W().Form_Load();
         W().setGeometry(SysInfo::WorkArea());
         W().show();
+    }
+    // A Quantum Data generator on Comm3, its port open, nothing received yet.
+    void UseQuantumDataGenerator()
+    {
+        geVideoSource = 3;
+        store()[QStringLiteral("Ports/Comm%1").arg(patgen::kPort)] = generator->devicePath();
+        QVERIFY(patgen::OpenOnGenerator());
+    }
+    void ClosePatGenPort()
+    {
+        MainForm().MSCommPatGen->setPortOpen(false);
+        gbooVPGCommPortOpen = false;
+        giVPGCommPortNo = 0;
     }
     void Close()
     {
@@ -61,11 +77,15 @@ private slots:
     void initTestCase()
     {
         head = new HeadOnComm1;
+        generator = new SimQuantumData;
+        QVERIFY2(generator->start(), qPrintable(generator->errorString()));
         SysInfo::SetWorkAreaForTest(QRect(0, 0, 1281, 1025));
     }
     void cleanupTestCase()
     {
         Close();
+        ClosePatGenPort();
+        delete generator;
         delete head;
     }
     void init()
@@ -83,9 +103,14 @@ private slots:
         gstrStartupString = "Q-10   A00012345v01.12aA";
         gintCalFileNo = 7;
         gstrCalFileName = "Panel A         M2  ";
-        giExternalPatGenColorCalls = 0;
+        generator->reset();
+        generator->clearReceived();
     }
-    void cleanup() { Close(); }
+    void cleanup()
+    {
+        Close();
+        ClosePatGenPort();
+    }
 
     void openingReadsDefaultsAndClosingWritesThem()
     {
@@ -307,22 +332,54 @@ private slots:
     // The preview acts once when the mouse enters, not on each movement over the frame.
     void previewOnEnterOnly()
     {
-        geVideoSource = 3;
+        UseQuantumDataGenerator();
         store()["Settings/RefClmtrType"] = "0";
         Open();
+        generator->clearReceived();
+        const QByteArray green = "FRGB  0 255 0\r", blue = "FRGB  0 0 255\r", black = "FRGB  0 0 0\r";
         QEvent enter(QEvent::Enter);
         QCoreApplication::sendEvent(W().frmGreenReference, &enter);
-        QCOMPARE(giExternalPatGenColorCalls, 1);
-        QCOMPARE(giLastExternalPatGenGreen, 255);
-        QCOMPARE(giLastExternalPatGenRed, 0);
+        QVERIFY(patgen::WaitForReceived(*generator, green.size()));
+        QCOMPARE(generator->received(), green);
+        QCOMPARE(generator->shown(), (std::array<int, 3>{0, 255, 0}));
         for (int i = 0; i < 5; ++i)
             QTest::mouseMove(W().frmGreenReference, QPoint(10 + i, 10));
-        QCOMPARE(giExternalPatGenColorCalls, 1);
+        // Bytes arrive in order: had a move sent green again, it would stand before blue.
         QCoreApplication::sendEvent(W().btnMeasureBlue, &enter);
-        QCOMPARE(giExternalPatGenColorCalls, 2);
-        QCOMPARE(giLastExternalPatGenBlue, 255);
+        QVERIFY(patgen::WaitForReceived(*generator, green.size() + blue.size()));
+        QCOMPARE(generator->received(), green + blue);
+        QCOMPARE(generator->shown(), (std::array<int, 3>{0, 0, 255}));
         W().UpdateTargetColor(9);
-        QCOMPARE(giLastExternalPatGenBlue, 0);
+        QVERIFY(patgen::WaitForReceived(*generator, green.size() + blue.size() + black.size()));
+        QCOMPARE(generator->received(), green + blue + black);
+        QCOMPARE(generator->shown(), (std::array<int, 3>{0, 0, 0}));
+        QVERIFY(generator->unexpected().isEmpty());
+    }
+
+    // What the video source tells the open window reaches its menu caption and its target.
+    void videoSourceReachesTheWindow()
+    {
+        Open();
+        ShowVideoControlStatus();
+        QCOMPARE(W().mnuVidGenSetup->text(), QString("Video Control: PC Monitor Video"));
+        SetVideoColor(255, 0, 0);
+        QCOMPARE(W().PictureBackColor(), QColor(255, 0, 0));
+        SetVideoColor(10, 20, 30);  // not a target colour: left as it is
+        QCOMPARE(W().PictureBackColor(), QColor(255, 0, 0));
+        SetVideoColor(0, 100, 255);
+        QCOMPARE(W().PictureBackColor(), QColor(0, 0, 255));
+
+        geVideoSource = 1;
+        TellOpenFormsIfInternalVideo();
+        QVERIFY(!W().booVideoTargetIsThisDisplay);
+        QCOMPARE(W().PictureBackColor(), QColor(0, 0, 0));
+        QCOMPARE(W().LabelVidControlMsg->text(), QString("Video control is set to manual control to an external display"));
+        ShowVideoControlStatus();
+        QCOMPARE(W().mnuVidGenSetup->text(), QString("Video Control: Manually Controlled"));
+        geVideoSource = 0;
+        TellOpenFormsIfInternalVideo();
+        QVERIFY(W().booVideoTargetIsThisDisplay);
+        QCOMPARE(W().PictureBackColor(), QColor(255, 255, 255));
     }
 
     void aimingLights()

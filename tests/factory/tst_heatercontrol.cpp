@@ -7,6 +7,7 @@
 #include "platform/PictureBox.h"
 #include "platform/SerialPort.h"
 #include "platform/TimeSeam.h"
+#include "factory/ClockedInstruments.h"
 #include "sim/SimHeaterBoard.h"
 #include "support/LayoutCheck.h"
 #include "support/PictureProbe.h"
@@ -29,16 +30,13 @@ const QString kPortKey = "Settings/MSCommColormtrHeaterControlPortNo";
 
 class TestHeaterControl : public QObject {
     Q_OBJECT
+    ClockedInstruments* rig = nullptr;
     MemorySettings* settings = nullptr;
     SimHeaterBoard* board = nullptr;
     std::unique_ptr<ScriptedMessageSink> sink;
     std::unique_ptr<FormCalHeaterControl> w;
 
-    void OpenPort(const QString& n = "6")
-    {
-        w->TextCommQHeatControllerNo->setText(n);
-        w->btnTryHeaterComm->click();
-    }
+    void OpenPort(const QString& n = "6") { OpenHeaterPort(*w, n); }
     void Ticks(int n) { TimeSeam::Advance(50LL * n); }
     int Count(const QByteArray& cmd) const { return int(board->commands().count(cmd)); }
     // Runs to the end of the next poll: its reply handled and any relay command answered.
@@ -62,24 +60,14 @@ class TestHeaterControl : public QObject {
 private slots:
     void initTestCase()
     {
-        UseTemporaryEnvironment();
-        TimeSeam::UseVirtualClock(true);
-        settings = new MemorySettings;
-        board = new SimHeaterBoard;
-        QVERIFY2(board->start(), qPrintable(board->errorString()));
+        rig = new ClockedInstruments;
+        settings = &rig->settings;
+        board = &rig->board;
     }
-    void cleanupTestCase()
-    {
-        delete board;
-        delete settings;
-        TimeSeam::UseVirtualClock(false);
-    }
+    void cleanupTestCase() { delete rig; }
     void init()
     {
-        board->reset();
-        settings->values.clear();
-        settings->writes.clear();
-        settings->values["Ports/Comm6"] = board->devicePath();
+        rig->reset();
         settings->values["Ports/Comm7"] = "/nonexistent/tty-heater";
         sink = std::make_unique<ScriptedMessageSink>();
         w = std::make_unique<FormCalHeaterControl>();
@@ -542,6 +530,7 @@ private slots:
         QTest::newRow("max 255") << "255" << "50";
         QTest::newRow("min 0") << "200" << "0";
         QTest::newRow("not a number") << "x" << "50";
+        QTest::newRow("beyond any count") << "1e300" << "50";
     }
     void unreachableTargetsAreRefused()
     {
@@ -551,7 +540,8 @@ private slots:
         w->Text_th2_max->setText(th2max);
         w->Text_th2_min->setText(th2min);
         w->btnBeginSinusoidalThermalTest->click();
-        QCOMPARE(sink->texts(), QStringList{"th2 max and min must be 1 to 254."});
+        QCOMPARE(sink->texts(), QStringList{th2max == "1e300" ? "error in sub BeginTh2ControlledCycle"
+                                                               : "th2 max and min must be 1 to 254."});
         QVERIFY(!w->booTh2ControlRunning);
         TimeSeam::Advance(3000);
         QVERIFY(board->commands().isEmpty());

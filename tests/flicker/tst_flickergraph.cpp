@@ -452,7 +452,7 @@ private slots:
         QTest::addColumn<int>("view");
         QTest::addColumn<bool>("calibrating");
         QTest::addColumn<int>("overlay");
-        for (double f : {0.85, 1.0, 2.0, 4.0}) {
+        for (double f : {0.85, 1.0, 1.6, 2.0, 4.0}) {
             QTest::addRow("percent %.2f", f) << f << 0 << false << 0;
             QTest::addRow("dB %.2f", f) << f << 1 << false << 0;
             QTest::addRow("signal %.2f", f) << f << 2 << false << 0;
@@ -489,9 +489,9 @@ private slots:
             const QString what = a.text + " at " + QString::number(factor);
             // A leading blank may fall off the left edge.
             QVERIFY2(a.x > -a.height / 2 && a.y >= 0 && a.x + a.width <= w && a.y + a.height <= h, qPrintable(what));
-            // Scale labels end before the graph's edge; a long luminance beside the signal's
-            // mean level may reach into it.
-            if (a.x < Left() && a.text != Regional(gsin_cor_L, 2))
+            // Scale labels end before the graph's edge, the luminance beside the signal's
+            // mean level too.
+            if (a.x < Left())
                 QVERIFY2(a.x + a.width <= Left(), qPrintable(what));
         }
         for (int i = 0; i < t.size(); ++i)
@@ -499,6 +499,67 @@ private slots:
                 const QRectF a(t[i].x, t[i].y, t[i].width, t[i].height), b(t[j].x, t[j].y, t[j].width, t[j].height);
                 QVERIFY2(!a.intersects(b), qPrintable(t[i].text + " / " + t[j].text));
             }
+    }
+
+    // A curve running past the top of the scale (200 % on a 100 % scale, +26 dB) is cut at
+    // the plot's top edge: nothing of it above, in the titles' room, at every size.
+    void curvesStayInsideThePlot_data()
+    {
+        QTest::addColumn<double>("factor");
+        QTest::addColumn<int>("view");
+        QTest::addColumn<double>("ratio");
+        for (double f : {0.85, 1.0, 1.6, 2.0}) {
+            QTest::addRow("percent %.2f", f) << f << 0 << 0.5;
+            QTest::addRow("dB %.2f", f) << f << 1 << 10.0;
+        }
+    }
+    void curvesStayInsideThePlot()
+    {
+        QFETCH(double, factor);
+        QFETCH(int, view);
+        QFETCH(double, ratio);
+        gsinSizeFactor = factor;
+        PictureImage pic(int(kWidthPx * factor), int(kHeightPx * factor));
+        SetFlickerGraphGeometry(pic.ScaleWidth(), pic.ScaleHeight(), FlickerScaleLabelWidth(QFont()));
+        geFFT_DisplayMode = view;
+        Magnitudes(5e6, {{51, ratio}});
+        DrawFFTGraphOn(pic, list);
+        // The 50 Hz line's column, from the picture's top to just above the plot.
+        const double x = Left() + 50 * (Right() - Left()) / 100;
+        QVERIFY(DrawnNear(pic, x, Top() + kUnit * 3));   // the curve reaches the top edge
+        for (double y = 0; y < Top() - 2 * kUnit; y += kUnit)
+            for (int dx = -2; dx <= 2; ++dx)
+                QVERIFY2(IsWhite(PixelAt(pic, x + dx * kUnit, y)), qPrintable(QString::number(y / kUnit)));
+    }
+
+    // The peak list and the integrated-flicker list keep a margin from the box's edges.
+    void peakListKeepsItsMargins_data()
+    {
+        QTest::addColumn<int>("list");
+        QTest::newRow("peaks") << 0;
+        QTest::newRow("integrated flicker") << 1;
+    }
+    void peakListKeepsItsMargins()
+    {
+        QFETCH(int, list);
+        giFlickerList = list;
+        gbooShowFlickerOKNoPass = true;
+        Magnitudes(5e6, {{51, 0.05}, {101, 0.02}});
+        this->list.ClearBackground();
+        DrawFFTGraphOn(graph, this->list);
+        if (list == 0)
+            PrintMaxDBOn(this->list);
+        const QImage image = this->list.Image();
+        bool drawn = false;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (image.pixelColor(x, y) == Qt::white)
+                    continue;
+                drawn = true;
+                QVERIFY2(x >= 2 && y >= 2, qPrintable(QStringLiteral("%1, %2").arg(x).arg(y)));
+            }
+        }
+        QVERIFY(drawn);
     }
 
     // The same drawing goes to the printer (a PDF file when no printer is set up).

@@ -151,6 +151,8 @@ private slots:
         ScriptedMessageSink sink;
         QCOMPARE(VerifyFFTCalArrays(0), report.isEmpty());
         QCOMPARE(sink.texts(), report.isEmpty() ? QStringList{} : QStringList{kNotYet + report});
+        if (!report.isEmpty())
+            QCOMPARE(sink.shown().at(0).title, QString("FFT array From Probe Load Error"));
     }
 
     void checkWordingFollowsTheWindowsOpen()

@@ -74,8 +74,12 @@ private slots:
         QTRY_VERIFY(sim().isStreamingFlicker());
         for (QWidget* w : FlickerViewParts())
             QVERIFY2(!w->isHidden(), qPrintable(w->objectName()));
-        // The small Tc read-out goes with the colour view, its caption too.
-        for (QWidget* w : {(QWidget*)f().LabelTduv2, (QWidget*)f().TextDegK_or_x, (QWidget*)f().Text_duv_or_y})
+        // The small Tc read-out goes with the colour view, its caption too; a new size lays
+        // the charts out again (as the rescale pass does) but keeps them hidden under the graph.
+        f().SizeAndPositionMainFormPicBoxesForMfgOr3GraphCal();
+        for (QWidget* w : {(QWidget*)f().LabelTduv2, (QWidget*)f().TextDegK_or_x, (QWidget*)f().Text_duv_or_y,
+                           (QWidget*)f().picCIE, (QWidget*)f().pic_CIE_Magnified, (QWidget*)f().picColorBar,
+                           (QWidget*)f().PicSmallYColorBar, (QWidget*)f().frameColorTestButtons})
             QVERIFY2(w->isHidden(), qPrintable(w->objectName()));
         QCOMPARE(f().FrameRangeSelect->isHidden(), !rangeLock);
         QCOMPARE(TopOf(f().frameFFT_menu), float(gintFFT_MenuFrameTop * sizeFactor));
@@ -140,6 +144,15 @@ private slots:
         QTRY_VERIFY(gdouFlickerSamples[0][1] != 0);   // filled after N / 32 frames
         QCOMPARE(CountOf(sim().commands(), "T2"), 1);
         QCOMPARE(sink.count(), 0);
+    }
+
+    // The sample-size options read as plain text, without quotation marks.
+    void sampleSizeCaptions()
+    {
+        const QStringList expected{"512 samples, 2 seconds", "256 samples, 1 second", "128 samples, 0.5 second",
+                                   "64 samples, 0.25 second", "32 samples, 0.125 second"};
+        for (int i = 5; i <= 9; ++i)
+            QCOMPARE(f().btnMainFFT_speed[i]->text(), expected[i - 5]);
     }
 
     void optionButtonsSetTheirSettings()

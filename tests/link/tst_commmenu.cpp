@@ -138,7 +138,7 @@ private slots:
         QTest::newRow("slow chosen port") << 2L << 8 << 8 << 2 << 0 << 8 << "Comm8 Q-10 - port slow to open:2 sec" << 8;
         QTest::newRow("one unit is not slow") << 0L << -1 << 2 << 1 << 0 << 2 << "Comm2" << 0;
         QTest::newRow("no suffix past port 8") << 0L << -1 << 9 << 2 << 0 << 9 << "Comm9" << 0;
-        QTest::newRow("generator's port") << 0L << -1 << 0 << 0 << 5 << 5 << "Comm5 " << 0;
+        QTest::newRow("generator's port") << 0L << -1 << 0 << 0 << 5 << 5 << "Comm5PC Monitor Video " << 0;
     }
     void captions()
     {
@@ -333,12 +333,19 @@ private slots:
         OpenHeadOn(1);
         f().txtCurrentMainFormCalFileName->setText(" seeking colorimeter...");
         gbooContinuousMeasure = true;
+        bool lent = false;
+        OnNextModal([&lent](QWidget* w) {
+            lent = !MainForm().MSCommColormtr1->portOpen();
+            w->close();
+        });
         f().TryToOpen_frmMultiColorimeters();
+        QVERIFY(lent);
         QVERIFY(!gbooContinuousMeasure);
         QVERIFY(f().MSCommColormtr1->portOpen());  // given back when the window closed
         QVERIFY(f().txtCurrentMainFormCalFileName->text().isEmpty());
-        QCOMPARE(sink.texts(),
-                 QStringList{"The window \"Multiple Colorimeter and Flickermeter\" is not available in this version."});
+        // The station itself, with no ports stored, says which box has none.
+        QCOMPARE(sink.texts(), QStringList{"The Probe Hookup is not complete on Box(s):\rBox 5    \r\r"
+                                           "Use the Setup Menu, and select the proper comm port numbers."});
     }
 };
 

@@ -11,19 +11,6 @@
 #include <QtTest>
 
 namespace {
-QByteArray Read(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void Write(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
 const QStringList kFolders = {"", "/DataBase", "/DataBase/Template", "/DataBase/Archive", "/TempWhiteFiles",
                               "/GammaData", "/GammaData/Template"};
 const QByteArray kD65 = "Olvan D65 CRT\t .3127 x\t .3291 y\t80 Y cd/m2\t .005 xy tolerance\t5 Y% tolerance\r\n";
@@ -71,34 +58,34 @@ private slots:
         f().CheckOrArrangeFilesAndFolders();
         for (const QString& folder : kFolders)
             QVERIFY2(QFileInfo(root + folder).isDir(), qPrintable(folder));
-        QCOMPARE(Read(root + "/TempWhiteFiles/Olvan D65 CRT.txt"), kD65);
-        QCOMPARE(Read(root + "/TempWhiteFiles/OLVAN US Broadcast.txt"), kBroadcast);
+        QCOMPARE(ReadFileBytes(root + "/TempWhiteFiles/Olvan D65 CRT.txt"), kD65);
+        QCOMPARE(ReadFileBytes(root + "/TempWhiteFiles/OLVAN US Broadcast.txt"), kBroadcast);
         const QString templates = root + "/DataBase/Template/";
-        const QByteArray templateBytes = Read(templates + "Olvan_Q_QC_DataBaseTemplate.db");
+        const QByteArray templateBytes = ReadFileBytes(templates + "Olvan_Q_QC_DataBaseTemplate.db");
         QVERIFY(templateBytes.startsWith(QByteArray("SQLite format 3\0", 16)));
-        QCOMPARE(Read(root + "/DataBase/Olvan_Q_QC_DataBase.db"), templateBytes);
-        QCOMPARE(Read(templates + "Olvan_Q_QC_DataBaseTemplate2.db"), templateBytes);
-        QCOMPARE(Read(templates + "Olvan_Q_QC_DataBaseTemplate3.db"), templateBytes);
+        QCOMPARE(ReadFileBytes(root + "/DataBase/Olvan_Q_QC_DataBase.db"), templateBytes);
+        QCOMPARE(ReadFileBytes(templates + "Olvan_Q_QC_DataBaseTemplate2.db"), templateBytes);
+        QCOMPARE(ReadFileBytes(templates + "Olvan_Q_QC_DataBaseTemplate3.db"), templateBytes);
         QCOMPARE(sink.texts(), QStringList{"I am creating a new (empty) QC_DataBase file."});
 
         // A second start finds everything in place and leaves the user's files alone.
-        Write(root + "/TempWhiteFiles/Olvan D65 CRT.txt", "edited");
+        QVERIFY(WriteFileBytes(root + "/TempWhiteFiles/Olvan D65 CRT.txt", "edited"));
         sink.clear();
         f().CheckOrArrangeFilesAndFolders();
         QCOMPARE(sink.count(), 0);
-        QCOMPARE(Read(root + "/TempWhiteFiles/Olvan D65 CRT.txt"), QByteArray("edited"));
+        QCOMPARE(ReadFileBytes(root + "/TempWhiteFiles/Olvan D65 CRT.txt"), QByteArray("edited"));
     }
 
     void workingCopiesAreMadeSilently()
     {
         ScriptedMessageSink sink;
         QVERIFY(QDir().mkpath(root + "/DataBase/Template"));
-        Write(root + "/DataBase/Template/Olvan_Q_QC_DataBaseTemplate.db", "template");
-        Write(root + "/DataBase/Olvan_Q_QC_DataBase.db", "records");
+        QVERIFY(WriteFileBytes(root + "/DataBase/Template/Olvan_Q_QC_DataBaseTemplate.db", "template"));
+        QVERIFY(WriteFileBytes(root + "/DataBase/Olvan_Q_QC_DataBase.db", "records"));
         Arrange();
-        QCOMPARE(Read(root + "/DataBase/Template/Olvan_Q_QC_DataBaseTemplate2.db"), QByteArray("template"));
-        QCOMPARE(Read(root + "/DataBase/Template/Olvan_Q_QC_DataBaseTemplate3.db"), QByteArray("template"));
-        QCOMPARE(Read(root + "/DataBase/Olvan_Q_QC_DataBase.db"), QByteArray("records"));
+        QCOMPARE(ReadFileBytes(root + "/DataBase/Template/Olvan_Q_QC_DataBaseTemplate2.db"), QByteArray("template"));
+        QCOMPARE(ReadFileBytes(root + "/DataBase/Template/Olvan_Q_QC_DataBaseTemplate3.db"), QByteArray("template"));
+        QCOMPARE(ReadFileBytes(root + "/DataBase/Olvan_Q_QC_DataBase.db"), QByteArray("records"));
         QCOMPARE(sink.count(), 0);
     }
 
@@ -106,12 +93,13 @@ private slots:
     {
         ScriptedMessageSink sink;
         QVERIFY(QDir().mkpath(root + "/DataBase"));
-        Write(root + "/DataBase/Template", "a file where the folder should be");
+        QVERIFY(WriteFileBytes(root + "/DataBase/Template", "a file where the folder should be"));
         Arrange();
         QCOMPARE(sink.texts(), QStringList{"The file 'Olvan_Q_QC_DataBaseTemplate.db'\rin the '" + root
                                            + "/DataBase/Template' path is missing.\r\rPlease Reinstall the  "
                                            + gstrProductName + "  Program.\rContact " + gstrOEM_WebSite
                                            + " if you need an installation disk."});
+        QCOMPARE(sink.shown().at(0).title, QString("Startup Check"));
         QVERIFY(!QFile::exists(root + "/DataBase/Olvan_Q_QC_DataBase.db"));
         QVERIFY(QFileInfo(root + "/TempWhiteFiles").isDir());  // the steps before still ran
         QVERIFY(QFile::exists(root + "/TempWhiteFiles/Olvan D65 CRT.txt"));
@@ -122,7 +110,21 @@ private slots:
         ScriptedMessageSink sink;
         gstrBaseFilePath.clear();
         f().CheckOrArrangeFilesAndFolders();
-        QCOMPARE(sink.texts(), QStringList{"error in subroutine CheckOrArrangeFilesAndFolders"});
+        QCOMPARE(sink.texts(), QStringList{"error in subroutine CheckOrArrangeFilesAndFolders\rThe folder\r\rcannot "
+                                           "be made: there is no data folder."});
+    }
+
+    // A data root where nothing can be made (here a file stands in its place, which stops
+    // even the superuser) names the folder and the system's reason.
+    void unwritableRootNamesTheFolderAndTheReason()
+    {
+        ScriptedMessageSink sink;
+        QVERIFY(QDir(root).removeRecursively());
+        QVERIFY(WriteFileBytes(root, "not a folder"));
+        Arrange();
+        QCOMPARE(sink.texts(), QStringList{"error in subroutine CheckOrArrangeFilesAndFolders\rThe folder\r" + root
+                                           + "/DataBase\rcannot be made: Not a directory."});
+        QVERIFY(QFile::remove(root));
     }
 
     void dataRootOrder()
@@ -135,7 +137,7 @@ private slots:
 
         // A marked per-user folder does not win over the folder the environment names.
         QVERIFY(QDir().mkpath(perUser + "/GammaData/Template"));
-        Write(perUser + "/GammaData/Template/CIE1931xyBackground.olv", "chart");
+        QVERIFY(WriteFileBytes(perUser + "/GammaData/Template/CIE1931xyBackground.olv", "chart"));
         QCOMPARE(f().FindDataRootFolder(), root);
         QVERIFY(QFileInfo(root).isDir());  // made on the way
 
@@ -184,7 +186,7 @@ private slots:
         QCOMPARE(afrmMain::VerifyOrCreateThisFilePath("f.txt"), QString());
         QCOMPARE(sink.count(), 0);
 
-        Write(root + "/file", "x");
+        QVERIFY(WriteFileBytes(root + "/file", "x"));
         QCOMPARE(afrmMain::VerifyOrCreateThisFilePath(root + "/file/c/f.txt"), QString());
         QCOMPARE(sink.texts(), QStringList{"error in function VerifyOrCreateThisFilePath"});
     }
@@ -192,7 +194,7 @@ private slots:
     void existenceAndSize()
     {
         QVERIFY(QDir().mkpath(root));
-        Write(root + "/five.txt", "12345");
+        QVERIFY(WriteFileBytes(root + "/five.txt", "12345"));
         QVERIFY(afrmMain::FileOrDirExists(root + "/five.txt"));
         QVERIFY(afrmMain::FileOrDirExists(root));
         QVERIFY(!afrmMain::FileOrDirExists(root + "/missing.txt"));

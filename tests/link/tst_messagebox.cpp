@@ -1,12 +1,15 @@
 // The message window: button sets, answers, placement, stacking and the scripted sink.
 #include "link/FormMyMessageBox.h"
 #include "platform/MessageSink.h"
+#include "platform/ScreenText.h"
 #include "support/TestSupport.h"
 
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QtTest>
 #include <cmath>
@@ -148,6 +151,112 @@ private slots:
         QCOMPARE(ShowText("Second", vbOKCancel), int(vbCancel));  // unscripted: the default
         QCOMPARE(sink.texts(), (QStringList{"First", "Second"}));
         QCOMPARE(sink.shown().at(1).buttons, 1);
+    }
+
+    // A lone carriage return, as the program's texts carry them, and a CR LF pair are one
+    // line break each in the window: "... but" CR "the Colorimeter" is not "butthe".
+    void lineBreaksOfTheText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("lone CR") << "is communicating,\rbut its serial" << "is communicating,\nbut its serial";
+        QTest::newRow("CR LF") << "one\r\ntwo" << "one\ntwo";
+        QTest::newRow("CR CR") << "one\r\rtwo" << "one\n\ntwo";
+        QTest::newRow("LF") << "one\ntwo" << "one\ntwo";
+        QTest::newRow("LF CR") << "one\n\rtwo" << "one\n\ntwo";
+    }
+    void lineBreaksOfTheText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        gintMyMsgBoxButtons = vbOKOnly;
+        gstrMyMsgBoxText = text;
+        gstrMyMsgBoxTitle.clear();
+        FormMyMessageBox box;
+        box.Form_Load();
+        QCOMPARE(box.Label1->text(), shown);
+        QVERIFY(!box.windowTitle().contains('\r') && !box.windowTitle().contains('\n'));
+        QCOMPARE(ScreenText(text), shown);
+    }
+
+    // A title given with the text is the window's title; without one the text still is.
+    void titleOfTheWindow_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("windowTitle");
+        QTest::newRow("given") << "FFT array From Probe Load Error" << "FFT array From Probe Load Error";
+        QTest::newRow("none") << QString() << "The report";
+    }
+    void titleOfTheWindow()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, windowTitle);
+        QString seen;
+        OnNextModal([&seen](QWidget* w) {
+            seen = w->windowTitle();
+            w->findChild<QPushButton*>("btnOK")->click();
+        });
+        QCOMPARE(ShowText("The report", vbOKOnly, title), int(vbOK));
+        QCOMPARE(seen, windowTitle);
+        ScriptedMessageSink sink;
+        ShowText("The report", vbOKOnly, title);
+        QCOMPARE(sink.shown().at(0).title, windowTitle);
+    }
+
+    // The window grows with its text until the work area is full; beyond that the text
+    // scrolls. No line of it lies under the buttons or outside the window.
+    void longTextsGrowTheWindowThenScroll_data()
+    {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<int>("buttons");
+        QTest::addColumn<bool>("grows");
+        QTest::addColumn<bool>("scrolls");
+        QTest::newRow("two lines") << 2 << 0 << false << false;
+        QTest::newRow("twelve lines") << 12 << 3 << true << false;
+        QTest::newRow("two hundred lines") << 200 << 1 << true << true;
+    }
+    void longTextsGrowTheWindowThenScroll()
+    {
+        QFETCH(int, lines);
+        QFETCH(int, buttons);
+        QFETCH(bool, grows);
+        QFETCH(bool, scrolls);
+        QStringList text;
+        for (int i = 1; i <= lines; ++i)
+            text << QStringLiteral("Line %1 of the report").arg(i);
+        gintMyMsgBoxButtons = buttons;
+        gstrMyMsgBoxText = text.join('\r');
+        gstrMyMsgBoxTitle.clear();
+        FormMyMessageBox box;
+        box.Form_Load();
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        QCOMPARE(box.height() > 209, grows);
+        QVERIFY(box.height() <= area.height());
+        QVERIFY(area.contains(box.geometry()));
+        auto* scroll = box.findChild<QScrollArea*>();
+        QVERIFY(scroll);
+        QCOMPARE(scroll->verticalScrollBar()->isVisible(), scrolls);
+        const QRect textArea(scroll->mapTo(&box, QPoint(0, 0)), scroll->size());
+        int buttonsTop = box.height();
+        for (QPushButton* b : box.findChildren<QPushButton*>()) {
+            if (b->isHidden())
+                continue;
+            QVERIFY2(box.rect().contains(b->geometry()), qPrintable(b->objectName()));
+            buttonsTop = qMin(buttonsTop, b->y());
+        }
+        QVERIFY(buttonsTop < box.height());
+        QVERIFY2(textArea.bottom() < buttonsTop, qPrintable(QStringLiteral("text to %1, buttons from %2")
+                                                                .arg(textArea.bottom()).arg(buttonsTop)));
+        // All of the text is in the window, or reachable by scrolling from its first line.
+        const int needed = box.Label1->heightForWidth(scroll->viewport()->width());
+        if (!scrolls)
+            QVERIFY(scroll->viewport()->height() >= needed);
+        else
+            QCOMPARE(scroll->verticalScrollBar()->value(), 0);
+        QCOMPARE(box.Label1->height(), qMax(needed, scroll->viewport()->height()));
+        box.close();
     }
 
     // A failing handler is reported by its name (one built at run time included) and

@@ -113,8 +113,12 @@ const QList<Row>& Rows()
 // The size factor that fills the screen's work area, as the start-up computes it.
 double ScreenFillingFactor()
 {
-    const float twips = float(QGuiApplication::primaryScreen()->availableGeometry().width() * 15);
-    return std::clamp(double(twips) / double(kOuterScopeDesignWidth), 0.85, 4.0);
+    // The largest factor at which the whole window, 90 twips wider and 680 higher than
+    // the outline, lies on the work area.
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const double byWidth = (double(float(area.width() * 15)) - 90) / double(kOuterScopeDesignWidth);
+    const double byHeight = (double(float(area.height() * 15)) - 680) / double(kOuterScopeDesignHeight);
+    return std::clamp(std::min(byWidth, byHeight), 0.85, 4.0);
 }
 
 void UncheckAll(const QList<QRadioButton*>& buttons)
@@ -189,7 +193,7 @@ private slots:
     {
         MemorySettings store;
         ScriptedMessageSink sink;
-        f().Form_Load();
+        f().Form_Load();  // its status line names the source
         // With no port stored the deferred hook-up leaves the colorimeter without one.
         QTRY_COMPARE_WITH_TIMEOUT(gintMScommColormtr1PortNo, -1, 6000);
         store.writes.clear();
@@ -200,7 +204,7 @@ private slots:
             {"Operator", "Op1"}, {"Shift", "Sh1"},
             {"DataBaseSetupPath1", ""}, {"DataBaseSetupPath2", ""}, {"DataBaseSetupPath3", ""},
             {"DataBaseSetupPath4", ""}, {"DataBaseSetupPath5", ""},
-            {"VideoSource", "0"}, {"gstrVideoSource", ""}, {"VPGCommPortNo", "-1"}, {"ChromaPattern", "0"},
+            {"VideoSource", "0"}, {"gstrVideoSource", "PC Monitor Video"}, {"VPGCommPortNo", "-1"}, {"ChromaPattern", "0"},
             {"GraphMode", "1"}, {"FlickerSampleSize", "256"}, {"FlickerSmoothingOn", "False"},
             {"gbooFFT_Rolloff_On", "False"}, {"geFFT_Rolloff_Array_Choice", "0"},
             {"gintBeginningFFT_CustomDiscount", "1"}, {"gintEndingFFT_CustomDiscount", "100"},

@@ -227,6 +227,18 @@ private slots:
         QCOMPARE(head->settings().writes.size(), 7);
     }
 
+    void closingWithTheHeadGoneSaysNothing()
+    {
+        Open();
+        f().TurnOffMeasurementProcess();
+        f().If_MSCommColormtr1_IsOpenThenCloseIt();
+        w().close();
+        QVERIFY(!gbooFrmSinglePointDataLoggingIsOpen);
+        RunFor(400);
+        QVERIFY2(sink->texts().isEmpty(), qPrintable(sink->texts().join("\n")));
+        QVERIFY(!f().tmrWaitThenRunRangeChangeCmd->isActive());
+    }
+
     // --- runs ---
 
     void sampleLimit_data()
@@ -336,14 +348,15 @@ private slots:
         Open();
         w().btnBeginRecordingSamples->click();
         w().btnStopRecordingSamples->click();
+        const int lines = w().LogLines()->count();
+        QCOMPARE(w().geLoggedDataType, 3L);   // the start printed the headers
         w().LogLines()->append("a line");
-        w().ListBoxDataLogHeader->addItem("a header");
         w().gintSampleCount = 7;
-        w().geLoggedDataType = 3;
         w().btnContinueRecordingSamples->click();
         QVERIFY(w().gbooLoggingRunning);
-        QCOMPARE(w().gintSampleCount, 7L);
-        QCOMPARE(w().LogLines()->count(), 1);
+        QVERIFY(w().gintSampleCount >= 7);
+        QVERIFY(w().LogLines()->count() >= lines + 1);
+        QCOMPARE(w().LogLines()->line(lines), QString("a line"));
         w().btnClearData->click();
         QCOMPARE(w().LogLines()->count(), 0);
         QCOMPARE(w().ListBoxDataLogHeader->count(), 0);
@@ -407,6 +420,36 @@ private slots:
         QVERIFY(!w().gbooLoggingRunning);
         QVERIFY(w().tmrSinglePointDataLoggingTimer->isActive());
         QVERIFY(!frmSinglePointDataLogging::Instance()->isHidden());   // Enter did not close it
+    }
+
+    void aHiddenWindowAsksForNoFocus()
+    {
+        Open();
+        w().btnClearData->setFocus();
+        QCOMPARE(w().focusWidget(), static_cast<QWidget*>(w().btnClearData));
+        w().hide();
+        w().TextSN_ForLog->setText("AB12");
+        w().SetFocusOnAndSelectSN_Text();
+        QCOMPARE(w().focusWidget(), static_cast<QWidget*>(w().btnClearData));
+        QCOMPARE(w().TextSN_ForLog->selectedText(), QString("AB12"));
+        w().show();
+        w().SetFocusOnAndSelectSN_Text();
+        QCOMPARE(w().focusWidget(), static_cast<QWidget*>(w().TextSN_ForLog));
+    }
+
+    void setupFrameOpensFromTheMenuAndThePauseBox()
+    {
+        Open();
+        w().mnuDataLoggingSetup->trigger();
+        QVERIFY(!w().FrameDataLoggingSetup->isHidden());
+        const QRect frame = w().FrameDataLoggingSetup->geometry();
+        QVERIFY(qAbs(frame.center().x() - w().rect().center().x()) <= 1);
+        QVERIFY(qAbs(frame.center().y() - w().rect().center().y()) <= 1);
+        w().btnDataLoggingSetupClose->click();
+        QVERIFY(w().FrameDataLoggingSetup->isHidden());
+        QTest::mouseClick(w().TextPauseBetweenSamples, Qt::LeftButton);
+        QVERIFY(!w().FrameDataLoggingSetup->isHidden());
+        QCOMPARE(w().focusWidget(), static_cast<QWidget*>(w().TextSN_ForLog));
     }
 
     // --- range buttons ---

@@ -209,7 +209,13 @@ private slots:
         QDir().mkpath(ColorFile("busy.xls"));  // a folder where the file should be
         dialog->queuePath(ColorFile("busy.xls"));
         f().mnuSaveMainFormData_Click();
-        QCOMPARE(sink->texts(), (QStringList{kExists, kError1}));
+        QCOMPARE(sink->count(), 2);
+        QCOMPARE(sink->texts()[0], kExists);
+        // The file and the system's reason follow the message.
+        const QString failure = sink->texts()[1];
+        QVERIFY2(failure.startsWith(kError1 + "\rThe file\r" + ColorFile("busy.xls") + "\rcannot be written: "),
+                 qPrintable(failure));
+        QVERIFY(failure.size() > (kError1 + "\rThe file\r" + ColorFile("busy.xls") + "\rcannot be written: .").size());
         QCOMPARE(gStrMainDataExcelFileName, QString("Olvan"));
         QCOMPARE(Caption(), QString("Append Data To Current File (Olvan)"));
         QVERIFY(settings->writes.isEmpty());
@@ -236,17 +242,59 @@ private slots:
         QVERIFY(QFileInfo(root->path() + "/Main Form Flicker Files").isDir());
     }
 
-    void missingRootEndsQuietlyOrReports()
+    // No save command ends without a word: each names the folder and the system's reason.
+    void missingRootIsReportedByEverySave_data()
     {
-        gstrBaseFilePath = root->path() + "/gone";
+        QTest::addColumn<QString>("rootName");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing root") << "gone" << "No such file or directory";
+        QTest::newRow("a file in its place") << "file" << "Not a directory";  // stops the superuser too
+    }
+    void missingRootIsReportedByEverySave()
+    {
+        QFETCH(QString, rootName);
+        QFETCH(QString, reason);
+        QFile plain(root->path() + "/file");
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+        plain.close();
+        gstrBaseFilePath = root->path() + "/" + rootName;
+        const QString folderFailure = "The folder\r" + gstrBaseFilePath + "/Main Form Color Data\rcannot be made: "
+                                      + reason + ".";
         f().mnuAppendMainFormData_Click();
         dialog->queuePath(root->path() + "/x.xls");
         f().mnuSaveMainFormData_Click();
-        QCOMPARE(sink->count(), 0);
+        gintFlickerRangeChangeCountdown[0] = 0;
+        f().btnExit2_Click();  // the flicker panel's "Save File"
+        QCOMPARE(sink->texts(), (QStringList{folderFailure, folderFailure, folderFailure}));
         QCOMPARE(dialog->asked().size(), 0);
         QVERIFY(!QFileInfo::exists(root->path() + "/x.xls"));
+        sink->clear();
         f().CreateGammaGamutFolderIfItIsMissing();
-        QCOMPARE(sink->texts(), QStringList{"error in subroutine CreateGammaGamutFolderIfItIsMissing"});
+        QCOMPARE(sink->texts(), QStringList{"error in subroutine CreateGammaGamutFolderIfItIsMissing\rThe folder\r"
+                                            + gstrBaseFilePath + "/GammaData\rcannot be made: " + reason + "."});
+    }
+
+    // The save dialog's filters end in a wildcard, which the dialog may copy into the name
+    // when a file type is chosen: the file made never has one in its name.
+    void chosenNameNeverKeepsAWildcard_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("xls*") << "Olvan.xls*" << "Olvan.xls";
+        QTest::newRow("txt*") << "Olvan.txt*" << "Olvan.txt";
+        QTest::newRow("*.*") << "run2.*" << "run2.xls";
+        QTest::newRow("question mark") << "run?.xls" << "run.xls";
+    }
+    void chosenNameNeverKeepsAWildcard()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(QString, written);
+        QDir().mkpath(root->path() + "/Main Form Color Data");
+        dialog->queuePath(ColorFile(chosen));
+        f().mnuSaveMainFormData_Click();
+        QCOMPARE(dialog->asked()[0].filter, kFilter);  // the filters stay as shown
+        QCOMPARE(QDir(root->path() + "/Main Form Color Data").entryList(QDir::Files), QStringList{written});
+        QCOMPARE(Read(ColorFile(written)), kHeader + kLine);
     }
 };
 

@@ -335,7 +335,7 @@ private slots:
         row("LabelBigColorMenu", "frmSetupQColorimeter", M, false);
         row("mnuSetUpQColorimeter", "frmSetupQColorimeter", M, false);
         row("mnuSetupFlickerMeter", "frmSetupFlickermeter", M, false);
-        row("mnuSetupVideoPatGen", "Video Pattern Generator Setup", M, false);
+        row("mnuSetupVideoPatGen", "frmVidPatGenCommSetup", M, false);
         row("mnuBlackCalibration", "Black Calibration", M, false);
         row("mnuFactorySNprogramming", "Factory Color Calibration", M, false);
         row("mnuFactoryBlackThermalCal", "Factory Calibration", M, true);
@@ -349,8 +349,8 @@ private slots:
         row("mnuPatternWindow", "FormPatGenControl", L, false);
         row("mnuSinglePointDataLogging", "frmSinglePointDataLogging", L, false);
         // The multi-head window borrows the port: measuring stops with it closed.
-        row("mnuMultipleColorimeters", "Multiple Colorimeter and Flickermeter", M, true, "geMultiColorimeterColorChoice", 0, false);
-        row("mnuFFT_RippleAdjust", "Multiple Colorimeter and Flickermeter", M, true, "geMultiColorimeterColorChoice", 1, false);
+        row("mnuMultipleColorimeters", "frmMultiColorimeters", M, true, "geMultiColorimeterColorChoice", 0, false);
+        row("mnuFFT_RippleAdjust", "frmMultiColorimeters", M, true, "geMultiColorimeterColorChoice", 1, false);
         row("mnuGamma", "Gamma, Intensity and Gamut Tests", M, false, "geGammaTestMode", 0);
         row("btnMeasGamma", "Gamma, Intensity and Gamut Tests", M, false, "geGammaTestMode", 0);
         row("btnColorGamut", "Gamma, Intensity and Gamut Tests", M, false, "geGammaTestMode", 2);
@@ -358,7 +358,7 @@ private slots:
         row("mnuContrastRatio", "Contrast Ratio", M, true);
         row("btnContrastRatio", "Contrast Ratio", M, true);
         row("mnuMultiPoint", "Data Logging", M, false);
-        row("mnuLongTimeStability", "Stability and Flicker Test", L, false);
+        row("mnuLongTimeStability", "frmz_LongStability", L, false);
         row("mnuTimedStabilityTest", "Test Q1", M, false);
         row("mnuVozEzizo_DeltaE_LCD_Test", "Test Panel", L, false, "geMeasPanelTestMode", 1);
         row("btnSetCalFileZeroWhiteSpec", "frmSetStartupDefaults", M, false);
@@ -376,8 +376,9 @@ private slots:
         StartMeasuring();
         SentinelGlobals();
         const QByteArray name = trigger.toLatin1();
-        // Windows of this version open for real; the watcher notes the others.
-        if (IsWindowClass(window))
+        // Windows of this version open for real; the watcher notes the others. Only a modal
+        // one is waited for: a hook left armed would take a later row's window.
+        if (IsWindowClass(window) && modal)
             NoteAndCloseNextModal();
         if (auto* button = f().findChild<QPushButton*>(trigger)) {
             button->setEnabled(true);  // as after the start-up pause
@@ -415,7 +416,11 @@ private slots:
             QCOMPARE(o.multiChoice, -1L);
         QCOMPARE(o.panelMode, global == "geMeasPanelTestMode" ? value : 2L);
         // A window that is not part of this version says so, and nothing else is said.
-        const QStringList expected = IsWindowClass(window) ? QStringList{} : QStringList{NotAvailable(window)};
+        // The station, with no ports stored, says which box has none.
+        QStringList expected = IsWindowClass(window) ? QStringList{} : QStringList{NotAvailable(window)};
+        if (window == "frmMultiColorimeters")
+            expected = {"The Probe Hookup is not complete on Box(s):\rBox 5    \r\r"
+                        "Use the Setup Menu, and select the proper comm port numbers."};
         QCOMPARE(sink.texts(), expected);
         // Measuring is left stopped by the commands that stop it, and runs on otherwise.
         QCOMPARE(gbooContinuousMeasure, !stops);

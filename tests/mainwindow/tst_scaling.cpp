@@ -3,6 +3,7 @@
 // cut off.
 #include "flicker/modFFT_run.h"
 #include "link/FormMyMessageBox.h"
+#include "link/modParse_xyy.h"
 #include "link/modSliderCalc.h"
 #include "mainwindow/afrmMain.h"
 #include "mainwindow/frmSetStartupDefaults.h"
@@ -18,6 +19,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtTest>
@@ -219,12 +221,16 @@ private slots:
         QVERIFY(!f().shpOuterBezel->testAttribute(Qt::WA_SetFont));
     }
 
+    // The pass sets no height of the drop-down list: it is as high as its font needs.
     void dropDownListKeepsItsHeight()
     {
         f().CbxPercent->resize(f().CbxPercent->width(), 17);
-        Rescale(2.0);
-        QCOMPARE(f().CbxPercent->height(), 17);
-        QCOMPARE(WidthOf(f().CbxPercent), float(ScaleSize[73] * 2.0));
+        for (double factor : {2.0, 0.85}) {
+            Rescale(factor);
+            QCOMPARE(f().CbxPercent->height(), f().CbxPercent->sizeHint().height());
+            QVERIFY(f().CbxPercent->height() >= f().CbxPercent->fontMetrics().height());
+            QCOMPARE(WidthOf(f().CbxPercent), float(ScaleSize[73] * factor));
+        }
     }
 
     void factorIsLimited_data()
@@ -509,29 +515,41 @@ private slots:
         QCOMPARE(gsinSizeFactor, expected);
     }
 
-    void colourViewHasNoOverlapsOrCutCaptions_data()
+    void sizeFactors_data()
     {
         QTest::addColumn<double>("factor");
         QTest::newRow("0.85") << 0.85;
         QTest::newRow("1.0") << 1.0;
+        QTest::newRow("1.6") << 1.6;
         QTest::newRow("2.0") << 2.0;
     }
+    void colourViewHasNoOverlapsOrCutCaptions_data()
+    {
+        QTest::addColumn<double>("factor");
+        QTest::addColumn<bool>("bars");
+        for (double factor : {0.85, 1.0, 1.6, 2.0})
+            for (bool bars : {false, true})
+                QTest::addRow("%g, %s", factor, bars ? "bars" : "CIE chart") << factor << bars;
+    }
+    // In every display mode, with the CIE chart or the bars and their captions.
     void colourViewHasNoOverlapsOrCutCaptions()
     {
         QFETCH(double, factor);
+        QFETCH(bool, bars);
+        (bars ? f().btn_CIE_BarChart : f().btn_CIE_BigChart)->click();
         Rescale(factor);
         QVERIFY(f().isVisible());
-        QVERIFY(f().txbVal1->isVisible() && f().frmDispMode->isVisible() && f().picCIE->isVisible());
+        QVERIFY(f().txbVal1->isVisible() && f().frmDispMode->isVisible());
+        QVERIFY((bars ? f().picColorBar : f().picCIE)->isVisible());
         // The outline spans the whole content, as a frame around it; a slider's track and
         // zero line lie under its marker.
-        const QStringList faults = OverlapsAndCutCaptions(
-            f().centralWidget(), {"shpOuterScope", "shpVal1SliderOutline", "shpVal2SliderOutline", "shpVal3SliderOutline",
-                                  "shpVal3Slider2Outline", "lineSliderZero", "LineSlider2Zero"});
+        const QStringList faults = ColourViewFaultsInEveryDisplayMode(f(), f().centralWidget());
+        f().btn_CIE_BigChart->click();
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join("\n")));
     }
 
     // The adjustment advice sits under the bar chart at every size, clear of the readings.
-    void potAdviceHasItsOwnPlace_data() { colourViewHasNoOverlapsOrCutCaptions_data(); }
+    void potAdviceHasItsOwnPlace_data() { sizeFactors_data(); }
     void potAdviceHasItsOwnPlace()
     {
         QFETCH(double, factor);
@@ -552,7 +570,7 @@ private slots:
         QVERIFY(advice.top() > bar.bottom());
     }
 
-    void tempWhitePanelsHaveNoOverlapsOrCutCaptions_data() { colourViewHasNoOverlapsOrCutCaptions_data(); }
+    void tempWhitePanelsHaveNoOverlapsOrCutCaptions_data() { sizeFactors_data(); }
     void tempWhitePanelsHaveNoOverlapsOrCutCaptions()
     {
         QFETCH(double, factor);
@@ -560,7 +578,7 @@ private slots:
         f().BtnLearnWhiteSpec->click();
         Rescale(factor);
         QVERIFY(f().FrameWhiteSpec->isVisible() && f().FrameLearnWhitePoint->isVisible());
-        QStringList faults = OverlapsAndCutCaptions(f().FrameWhiteSpec, {"ShapeTempWhPtOuterFrame", "ShapeTempWhPtInnerFrame"});
+        QStringList faults = ColourViewFaultsInEveryDisplayMode(f(), f().FrameWhiteSpec);
         faults += OverlapsAndCutCaptions(f().FrameLearnWhitePoint,
                                          {"ShapeLearnWhiteFrameBlack", "ShapeFrameLearnWhitePointBeige"});
         // The panel lies over the colour menu, whole.
@@ -572,6 +590,41 @@ private slots:
         QVERIFY(f().centralWidget()->children().indexOf(f().FrameWhiteSpec)
                 > f().centralWidget()->children().indexOf(f().frameColorTestButtons));
         f().btnUseWhiteSpecFromHead->click();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join("\n")));
+    }
+
+    // The programmer's reply list lies beside the reading boxes and above the file boxes and
+    // buttons, opaque, its lines whole, at every size factor, and follows a new factor.
+    void developmentListIsLaidOutAtEveryFactor_data() { sizeFactors_data(); }
+    void developmentListIsLaidOutAtEveryFactor()
+    {
+        QFETCH(double, factor);
+        Rescale(1.0);
+        f().mmuDevelopmentListToggle->trigger();
+        Rescale(factor);
+        QByteArray reply("N5");
+        reply += QByteArray::fromHex("40000840000840000800003030");   // X, Y, Z, two more bytes, error "0"
+        reply += '\r';
+        ParseN5ReplyToXYZ_xyY(reply);
+        QWidget* frame = f().FrameListDevelopment;
+        QListWidget* list = f().ListDevelopment;
+        QStringList faults = OverlapsAndCutCaptions(frame, {});
+        QVERIFY(list->count() > 20);
+        for (int i = 0; i < list->count(); ++i)
+            if (list->fontMetrics().horizontalAdvance(list->item(i)->text()) > list->viewport()->width())
+                faults << "line cut: " + list->item(i)->text();
+        const QRect r = frame->geometry();
+        if (!f().shpOuterScope->geometry().contains(r))
+            faults << "outside the window";
+        for (QWidget* w : std::initializer_list<QWidget*>{f().txbVal1, f().txbVal2, f().txbVal3, f().lblCurrentCalFile,
+                                                          f().txtCurrentMainFormCalFileNo, f().txtCurrentMainFormCalFileName,
+                                                          f().btnMeasure, f().btnFlicker})
+            if (r.intersects(w->geometry()))
+                faults << "over " + w->objectName();
+        QVERIFY(frame->autoFillBackground());
+        f().mmuDevelopmentListToggle->trigger();
+        QVERIFY(frame->isHidden());
+        gbooDevelopmentListShown = false;
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join("\n")));
     }
 

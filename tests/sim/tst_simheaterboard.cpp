@@ -1,5 +1,6 @@
 // The simulated heater board on its own: what it answers over its pseudo-terminal, its
 // relays, the first-order temperature model on the virtual clock, and its log.
+#include "factory/ClockedInstruments.h"
 #include "platform/SerialPort.h"
 #include "platform/TimeSeam.h"
 #include "sim/SimHeaterBoard.h"
@@ -10,7 +11,7 @@
 
 class TestSimHeaterBoard : public QObject {
     Q_OBJECT
-    MemorySettings* settings = nullptr;
+    ClockedInstruments* rig = nullptr;
     SimHeaterBoard* board = nullptr;
     SerialPort* port = nullptr;
 
@@ -24,12 +25,9 @@ class TestSimHeaterBoard : public QObject {
 private slots:
     void initTestCase()
     {
-        UseTemporaryEnvironment();
-        TimeSeam::UseVirtualClock(true);
-        settings = new MemorySettings;
-        board = new SimHeaterBoard;
-        QVERIFY(board->start());
-        settings->values["Ports/Comm6"] = board->devicePath();
+        rig = new ClockedInstruments;
+        rig->reset();
+        board = &rig->board;
         port = new SerialPort("heater");
         QVERIFY(port->setCommPort(6));
         QVERIFY(port->setPortOpen(true));
@@ -37,9 +35,7 @@ private slots:
     void cleanupTestCase()
     {
         delete port;
-        delete board;
-        delete settings;
-        TimeSeam::UseVirtualClock(false);
+        delete rig;
     }
     void init() { board->reset(); }
 

@@ -1,5 +1,8 @@
 #include "support/LayoutCheck.h"
 
+#include "link/modPublicVariables.h"
+#include "mainwindow/afrmMain.h"
+
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -75,3 +78,30 @@ QStringList OverlapsAndCutCaptions(QWidget* root, const QStringList& backdrops)
     return faults;
 }
 
+
+QStringList ColourViewFaultsInEveryDisplayMode(afrmMain& f, QWidget* root)
+{
+    const QStringList backdrops{"shpOuterScope",         "shpVal1SliderOutline", "shpVal2SliderOutline",
+                                "shpVal3SliderOutline",  "shpVal3Slider2Outline", "lineSliderZero",
+                                "LineSlider2Zero",       "ShapeTempWhPtOuterFrame", "ShapeTempWhPtInnerFrame"};
+    const struct {
+        const char* name;
+        QRadioButton* button;
+        long rgbStyle;
+    } modes[] = {{"xyY", f.opt_xyY, 1},     {"u'v'Y", f.opt_uvY, 1},      {"RGB %", f.opt_RGB, 1},
+                 {"RGB fr", f.opt_RGB, 0},  {"Tc duv Y", f.opt_KduvY, 1}, {"nm", f.opt_nm, 1},
+                 {"L*a*b*", f.opt_Lab, 1},  {"L*Hc", f.Btn_LHc, 1}};
+    const long rgbStyle = geRGBmode;
+    QStringList faults;
+    for (const auto& m : modes) {
+        geRGBmode = m.rgbStyle;
+        // A second click on the chosen button would change nothing: leave it first.
+        (m.button == f.opt_xyY ? f.opt_uvY : f.opt_xyY)->click();
+        m.button->click();
+        for (const QString& fault : OverlapsAndCutCaptions(root, backdrops))
+            faults << QString::fromUtf8(m.name) + ": " + fault;
+    }
+    geRGBmode = rgbStyle;
+    f.opt_xyY->click();
+    return faults;
+}

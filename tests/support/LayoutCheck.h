@@ -7,3 +7,10 @@
 class QWidget;
 
 QStringList OverlapsAndCutCaptions(QWidget* root, const QStringList& backdrops);
+
+class afrmMain;
+
+// The layout check over the main window's colour view in every display mode (RGB in
+// both of its styles), as each mode's button sets its captions: the faults, each after
+// the mode's name. The backdrops are those of the colour view's outline and sliders.
+QStringList ColourViewFaultsInEveryDisplayMode(afrmMain& f, QWidget* root);

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QStandardPaths>
@@ -83,6 +84,18 @@ void MemorySettings::save(const QString& section, const QString& key, const QStr
 {
     values[section + "/" + key] = value;
     writes.append({section + "/" + key, value});
+}
+
+QByteArray ReadFileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool WriteFileBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
 void OnNextModal(std::function<void(QWidget*)> action, int timeoutMs)

@@ -34,6 +34,11 @@ public:
     qsizetype writesFlushed = 0;                      // how many of them the last flush covered
 };
 
+// A file's bytes; empty when it cannot be read.
+QByteArray ReadFileBytes(const QString& path);
+// Writes the bytes as the whole file; false when it cannot.
+bool WriteFileBytes(const QString& path, const QByteArray& bytes);
+
 // Runs the action on the next modal window that opens (within the timeout).
 void OnNextModal(std::function<void(QWidget*)> action, int timeoutMs = 5000);
 

@@ -1,0 +1,30 @@
+#pragma once
+// What the benchmarks of the factory windows share: resident memory, settings in memory.
+#include "platform/SettingsStore.h"
+
+#include <QFile>
+#include <QHash>
+
+// The process's resident memory in kB, -1 when unknown.
+inline long ResidentKb()
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
+// Settings kept in memory: a benchmark leaves nothing behind.
+class InMemorySettings : public SettingsBackend {
+public:
+    bool contains(const QString& section, const QString& key) override { return values.contains(section + "/" + key); }
+    QString get(const QString& section, const QString& key) override { return values.value(section + "/" + key); }
+    void save(const QString& section, const QString& key, const QString& value) override
+    {
+        values[section + "/" + key] = value;
+    }
+    QHash<QString, QString> values;
+};

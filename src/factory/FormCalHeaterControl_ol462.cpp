@@ -1,0 +1,368 @@
+// The light source's link: framed commands with their checksum, the two-character
+// handshake, the data request and its reply, the acknowledgement, NAK and time-out, the
+// status and luminance shown, and the buttons that send commands by hand.
+#include "factory/FormCalHeaterControl.h"
+
+#include "factory/FormCalHeaterControl_text.h"
+#include "platform/SerialPort.h"
+#include "platform/TimeSeam.h"
+
+#include <cmath>
+#include <stdexcept>
+
+using heater_window::LeadingNumber;
+using heater_window::RoundToLong;
+using heater_window::Trap;
+
+namespace {
+constexpr char kStx = 2, kEtx = 3, kAck = 6, kNak = 21;
+constexpr int kMostEchoRetries = 2;
+constexpr double kHandCommandSecondsLeft = 3;
+
+// A digit of the status: "0"-"9", "A"-"F", "a"-"f"; -1 ends the decoding.
+int StatusDigit(char c)
+{
+    const int code = quint8(c);
+    const int v = code >= 97 ? code - 87 : code >= 65 ? code - 55 : code >= 48 ? code - 48 : -1;
+    return v > 15 ? -1 : v;
+}
+} // namespace
+
+void FormCalHeaterControl::ConnectLightSource()
+{
+    MSComm_OL462 = new SerialPort(QStringLiteral("MSComm_OL462"), this);
+    MSComm_OL462->setSettings(QStringLiteral("9600,n,8,1"));
+    TimerAccumulateOL463MsgComm = new SeamTimer(50, this);
+    TimerAccumulateOL463MsgComm->setObjectName(QStringLiteral("TimerAccumulateOL463MsgComm"));
+    TimerPauseAndAskForDataAgain = new SeamTimer(200, this);
+    TimerPauseAndAskForDataAgain->setObjectName(QStringLiteral("TimerPauseAndAskForDataAgain"));
+    connect(TimerAccumulateOL463MsgComm, &SeamTimer::timeout, this,
+            Trapped("TimerAccumulateOL463MsgComm_Timer", [this] { TimerAccumulateOL463MsgComm_Timer(); }));
+    connect(TimerPauseAndAskForDataAgain, &SeamTimer::timeout, this,
+            Trapped("TimerPauseAndAskForDataAgain_Timer", [this] { TimerPauseAndAskForDataAgain_Timer(); }));
+    const std::pair<QPushButton*, void (FormCalHeaterControl::*)()> buttons[] = {
+        {btn_l, &FormCalHeaterControl::btn_l_Click},
+        {btn_Set_fL_target, &FormCalHeaterControl::btn_Set_fL_target_Click},
+        {btnSetDegK, &FormCalHeaterControl::btnSetDegK_Click},
+        {btnToggleLamp, &FormCalHeaterControl::btnToggleLamp_Click},
+        {btnToggleShutter, &FormCalHeaterControl::btnToggleShutter_Click},
+        {btnOL465_cmd_a, &FormCalHeaterControl::btnOL465_cmd_a_Click},
+        {btnOL465_DisableAperture_Acmd, &FormCalHeaterControl::btnOL465_DisableAperture_Acmd_Click},
+    };
+    for (const auto& [button, handler] : buttons)
+        connect(button, &QPushButton::clicked, this,
+                Trapped(button->objectName() + "_Click", [this, handler = handler] { (this->*handler)(); }));
+    connect(btnSelectOL462Comm, &QPushButton::clicked, this,
+            TrapFailures("error in btnSelectOL462Comm", [this] { btnSelectOL462Comm_Click(); }));
+}
+
+void FormCalHeaterControl::btnSelectOL462Comm_Click()
+{
+    SerialPort* port = MSComm_OL462;
+    if (port->portOpen())
+        port->setPortOpen(false);
+    const long n = RoundToLong(LeadingNumber(TextSelectOl462Comm->text()));
+    if (n < 0 || n > 255 || !port->setCommPort(int(n)))
+        throw std::runtime_error("no such port");
+    port->setPortOpen(true);
+    if (port->portOpen()) {
+        TextSelectOl462Comm->setText(QStringLiteral("%1 open").arg(n));
+        booOL462ReplyReceived = true;  // a hung exchange is forgotten
+        intOL462EchoRetries = 0;
+    } else {
+        TextSelectOl462Comm->setText(TextSelectOl462Comm->text() + " Nope");
+        ShowText("That (OL462) comm port is not opening", vbOKOnly);
+    }
+}
+
+bool FormCalHeaterControl::HandCommandAllowedDuringProgram()
+{
+    if (!booSteppedThermalTestRunning)
+        return true;
+    if (LeadingNumber(TextNowTestSec->text()) <= kHandCommandSecondsLeft)
+        return false;
+    booSkipNextProgramStep = true;
+    return true;
+}
+
+void FormCalHeaterControl::btn_l_Click()
+{
+    if (HandCommandAllowedDuringProgram())
+        AskOL462Status();
+}
+
+void FormCalHeaterControl::btn_Set_fL_target_Click()
+{
+    strLastOL462Cmd = "L";
+    SendOL462Command(Set_fL_Command(LeadingNumber(TextSet_fL_Target->text())));
+}
+
+QByteArray FormCalHeaterControl::Set_fL_Command(double fL)
+{
+    // The "C" locale's form: a decimal comma would not be read by the source.
+    return QByteArray("L ") + QByteArray::number(fL, 'E', 2);
+}
+
+void FormCalHeaterControl::btnSetDegK_Click()
+{
+    strLastOL462Cmd = "T";
+    SendOL462Command(QByteArray("T") + " 2856");
+}
+
+void FormCalHeaterControl::btnToggleLamp_Click() { ToggleOL462Lamp(); }
+
+void FormCalHeaterControl::btnToggleShutter_Click() { ToggleOL462Shutter(); }
+
+void FormCalHeaterControl::btnOL465_cmd_a_Click()
+{
+    if (!HandCommandAllowedDuringProgram())
+        return;
+    strLastOL462Cmd = "a";
+    SendOL462Command("a");
+}
+
+void FormCalHeaterControl::btnOL465_DisableAperture_Acmd_Click()
+{
+    if (!HandCommandAllowedDuringProgram())
+        return;
+    strLastOL462Cmd = "A";
+    SendOL462Command("A");
+}
+
+void FormCalHeaterControl::AskOL462Status()
+{
+    strLastOL462Cmd = "l";
+    SendOL462Command("l");
+}
+
+void FormCalHeaterControl::ToggleOL462Lamp()
+{
+    strLastOL462Cmd = "B";
+    SendOL462Command("B");
+}
+
+void FormCalHeaterControl::ToggleOL462Shutter()
+{
+    strLastOL462Cmd = "S";
+    SendOL462Command("S");
+}
+
+long FormCalHeaterControl::TellMeCheckSum(const QByteArray& s)
+{
+    long sum = 0;
+    for (char c : s)
+        sum += quint8(c);
+    return sum % 256;
+}
+
+QString FormCalHeaterControl::TellMeAsciValuesInString(const QByteArray& s)
+{
+    if (s.isEmpty())
+        return {};
+    QString out = " ";
+    for (char c : s)
+        out += QStringLiteral("   %1").arg(int(quint8(c)));
+    return out;
+}
+
+namespace {
+// The text from the first blank (included) up to the n-th blank (excluded); "" when the
+// text has fewer blanks.
+QString FromFirstToNthSpace(const QString& s, int n)
+{
+    const int first = int(s.indexOf(QLatin1Char(' ')));
+    if (first < 0)
+        return {};
+    int at = first;
+    for (int k = 1; k < n; ++k) {
+        at = int(s.indexOf(QLatin1Char(' '), at + 1));
+        if (at < 0)
+            return {};
+    }
+    return s.mid(first, at - first);
+}
+} // namespace
+
+QString FormCalHeaterControl::ExtractFromFirstToSecondSpace(const QString& s) { return FromFirstToNthSpace(s, 2); }
+
+QString FormCalHeaterControl::ExtractFromFirstToFourthSpace(const QString& s) { return FromFirstToNthSpace(s, 4); }
+
+void FormCalHeaterControl::SendOL462Command(const QByteArray& cmd)
+{
+    Trap("error in sub SendOL462Command", [&] {
+        TextDetectorNowReads2->clear();
+        TextDetectorNowReads4->clear();
+        if (!booOL462ReplyReceived) {
+            TextDetectorNowReads3->setText(QStringLiteral("No Cmd until prev received."));
+            return;
+        }
+        TextDetectorNowReads3->clear();
+        const QByteArray body = kStx + cmd + kEtx;
+        intOL462EchoRetries = 0;
+        SendOL462Message(QByteArray("\xff\x01", 2) + body + char(TellMeCheckSum(body)), 2, 3, 1);
+    });
+}
+
+void FormCalHeaterControl::SendOL462Message(const QByteArray& msg, long expectedLen, long timeoutSec, long nextStep)
+{
+    Trap("error in sub SendOL462Message", [&] {
+        TextTimerCycles->setText(QStringLiteral("1"));
+        SerialPort* port = MSComm_OL462;
+        if (!port->portOpen()) {
+            ShowText("OL462 comm port must be opened first.", vbOKOnly);
+            return;
+        }
+        booOL462ReplyReceived = false;
+        port->input();
+        strOL462Reply.clear();
+        lngOL462ExpectedLen = expectedLen;
+        lngOL462TimeoutSec = timeoutSec;
+        lngOL462NextStep = nextStep;
+        lngOL462Ticks = 0;
+        douOL462WaitSec = 0;
+        port->output(msg);
+        TimerAccumulateOL463MsgComm->start();
+    });
+}
+
+void FormCalHeaterControl::SendOL462Ack()
+{
+    if (!MSComm_OL462->portOpen()) {
+        ShowText("OL462 Comm port must be opened first.", vbOKOnly);
+        return;
+    }
+    MSComm_OL462->output(QByteArray(1, kAck));
+}
+
+void FormCalHeaterControl::TimerAccumulateOL463MsgComm_Timer()
+{
+    TimerAccumulateOL463MsgComm->stop();
+    TextTimerCycles->setText(QString::number(long(LeadingNumber(TextTimerCycles->text())) + 1));
+    // Counted in whole ticks: summing 0.05 s would reach 3 s a tick early.
+    ++lngOL462Ticks;
+    douOL462WaitSec = lngOL462Ticks / 20.0;
+    if (douOL462WaitSec > lngOL462TimeoutSec) {
+        ShowText("Timeout occured waiting for response from OL462. Perhaps Automatically ask for result again?",
+                 vbOKOnly);
+        return;
+    }
+    const QByteArray arrived = MSComm_OL462->input();
+    strOL462Reply += arrived;
+    if (!arrived.isEmpty()) {
+        if (strOL462Reply.at(0) == kNak || (strOL462Reply.size() > 1 && strOL462Reply.at(1) == kNak)) {
+            TextDetectorNowReads3->setText(QStringLiteral("NAK. (%1chr).").arg(strOL462Reply.size()));
+            TimerPauseAndAskForDataAgain->start();
+            return;
+        }
+        if (strOL462Reply.size() >= lngOL462ExpectedLen) {
+            RunOL462ReplyStep();
+            return;
+        }
+    }
+    TimerAccumulateOL463MsgComm->start();
+}
+
+void FormCalHeaterControl::RunOL462ReplyStep()
+{
+    if (lngOL462NextStep == 1)
+        AskOL462ForData();
+    else if (lngOL462NextStep == 2)
+        ShowReading3Response();
+}
+
+void FormCalHeaterControl::TimerPauseAndAskForDataAgain_Timer()
+{
+    TimerPauseAndAskForDataAgain->stop();
+    AskOL462ForData();
+}
+
+void FormCalHeaterControl::AskOL462ForData()
+{
+    TextDetectorNowReads2->setText(QStringLiteral("len=%1  ").arg(strOL462Reply.size()) + QString::fromLatin1(strOL462Reply)
+                                   + TellMeAsciValuesInString(strOL462Reply));
+    SendOL462Message(QByteArray("\xff\x81", 2), 1, 3, 2);
+}
+
+void FormCalHeaterControl::ShowReading3Response()
+{
+    Trap("error in sub ShowReading3Response", [this] {
+        const QByteArray reply = strOL462Reply;
+        TextDetectorNowReads3->setText(QStringLiteral("len=%1  ").arg(reply.size()) + QString::fromLatin1(reply));
+        TextDetectorNowReads4->setText(TellMeAsciValuesInString(reply));
+        const qsizetype etx = reply.indexOf(kEtx);  // 0-based: the Part's p - 1
+        if (etx < 0 || reply.size() != etx + 2) {
+            TimerAccumulateOL463MsgComm->start();  // the reply keeps growing within its time-out
+            return;
+        }
+        TextDetectorNowReads3->setText(TextDetectorNowReads3->text() + "  Done!");
+        booOL462ReplyReceived = true;
+        SendOL462Ack();
+        ParseStatusByte(reply.mid(1, etx - 1));
+        if (strLastOL462Cmd == "l") {
+            RecordOL462fL();
+            if (booContinueN5AfterOL462Status) {
+                booContinueN5AfterOL462Status = false;
+                AverageN5_ReadingInto_LogOlvanRoutineA_MaybeTakeAnotherReading();
+                return;
+            }
+            if (booContinueM6AfterOL462Status) {
+                booContinueM6AfterOL462Status = false;
+                Parse_M5_Cnts__Average_To_LogRoutineA_ThermalTestGlobals__MaybeGetAnother_M5_Reading();
+                return;
+            }
+        }
+        // A mismatched letter: the data is asked again and this reply goes no further;
+        // after two such requests in a row the next mismatch is taken as it is.
+        const bool mismatch = !strLastOL462Cmd.isEmpty() && (reply.size() < 3 || reply.at(2) != strLastOL462Cmd.at(0));
+        if (mismatch && intOL462EchoRetries < kMostEchoRetries) {
+            ++intOL462EchoRetries;
+            AskOL462ForData();
+            return;
+        }
+        intOL462EchoRetries = 0;
+        if (booSteppedThermalTestRunning) {
+            if (booSkipNextProgramStep) {
+                booSkipNextProgramStep = false;
+                return;
+            }
+            RunNextThermalTestStep();
+        }
+    });
+}
+
+void FormCalHeaterControl::ParseStatusByte(const QByteArray& data)
+{
+    Trap("error in sub ParseStatusByte", [&] {
+        ListStatus->clear();
+        QByteArray s = data.trimmed();
+        s.replace(' ', QByteArray());
+        if (s.isEmpty() || s.size() > 2)
+            return;
+        if (s.size() == 1)
+            s.prepend('0');
+        const int hi = StatusDigit(s.at(0)), lo = StatusDigit(s.at(1));
+        if (hi < 0 || lo < 0)
+            return;
+        const int status = hi * 16 + lo;
+        booOL462ApertureSteadyBefore = booOL462ApertureSteady;
+        booOL462RampingBefore = booOL462Ramping;
+        booOL462ShutterOpen = !(status & 64);
+        booOL462LampOn = status & 16;
+        booOL462ApertureSteady = !(status & 8);
+        booOL462Ramping = status & 4;
+        ListStatus->addItem(QStringLiteral("Lamp ") + (booOL462LampOn ? "ON" : "OFF") + " - "
+                            + (booOL462Ramping ? " ramping" : " steady"));
+        ListStatus->addItem(QStringLiteral("     ---------"));
+        ListStatus->addItem(QStringLiteral("Shutter ") + (booOL462ShutterOpen ? "Open" : "closed"));
+        ListStatus->addItem(QStringLiteral("Aperture ") + (booOL462ApertureSteady ? "steady" : "moving"));
+        ListStatus->addItem(QStringLiteral("     ---------"));
+    });
+}
+
+void FormCalHeaterControl::RecordOL462fL()
+{
+    douOL462fLBefore = douOL462fL;
+    douOL462fL = LeadingNumber(QString::fromLatin1(strOL462Reply.mid(3, 13)));
+    ListStatus->addItem(QString());
+    ListStatus->addItem(QStringLiteral("fL: ") + QString::number(douOL462fL, 'g', 15));
+}

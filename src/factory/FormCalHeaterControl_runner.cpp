@@ -1,0 +1,250 @@
+// The stepped thermal program runner: the checks and totals at "Run", the step engine with
+// the light source's status asked between lines and the two end lines, what each line
+// does, the waits, "End", and the manual controls kept off while a program runs.
+#include "factory/FormCalHeaterControl.h"
+
+#include "factory/FormCalHeaterControl_text.h"
+#include "link/modQfloat.h"
+#include "platform/SerialPort.h"
+#include "platform/TimeSeam.h"
+
+#include <QListWidget>
+#include <QRadioButton>
+#include <cmath>
+
+using heater_window::LeadingNumber;
+using heater_window::Trap;
+
+namespace {
+const QString kStatusLine = QStringLiteral("OL462 Status?");
+}
+
+void FormCalHeaterControl::ConnectRunner()
+{
+    TimerThermalTestSecondClick = new SeamTimer(1000, this);
+    TimerThermalTestSecondClick->setObjectName(QStringLiteral("TimerThermalTestSecondClick"));
+    connect(TimerThermalTestSecondClick, &SeamTimer::timeout, this,
+            TrapFailures("error in sub TimerThermalTestSecondClick_Timer", [this] { TimerThermalTestSecondClick_Timer(); }));
+    connect(btnRunSteppedThermalTest, &QPushButton::clicked, this,
+            TrapFailures("error in btnRunSteppedThermalTest_Click", [this] { btnRunSteppedThermalTest_Click(); }));
+    connect(btnEndSteppedThermalTest, &QPushButton::clicked, this,
+            Trapped("btnEndSteppedThermalTest_Click", [this] { btnEndSteppedThermalTest_Click(); }));
+}
+
+void FormCalHeaterControl::btnRunSteppedThermalTest_Click()
+{
+    booMarkLogRoutineOnGraph = false;
+    booSkipNextProgramStep = false;
+    booContinueN5AfterOL462Status = false;
+    booContinueM6AfterOL462Status = false;
+    QListWidget* list = ListThermalTestControl;
+    if (list->count() == 0)
+        return;
+    long total = 0;
+    bool needLightSource = false, needHeater = false;
+    double th2Max = -1000, th2Min = 1000;
+    for (int i = 0; i < list->count(); ++i) {
+        const QString line = list->item(i)->text();
+        total += TellMeSecondsInThisWaitString(line);
+        if (line.contains(QLatin1String("OL462")))
+            needLightSource = true;
+        if (line.contains(QLatin1String("Set deg F"))) {
+            needHeater = true;
+            const double th2 = TellMe_th2_FromDegF(Safe_CDbl(line));
+            // A target the sensor cannot read is never reached: the element would stay on.
+            if (!(th2 >= 1 && th2 <= 254)) {
+                ShowText("Set deg F out of range: " + line, vbOKOnly);
+                return;
+            }
+            th2Max = qMax(th2Max, th2);
+            th2Min = qMin(th2Min, th2);
+        }
+    }
+    const double hours = total / 3600.0;
+    if (needHeater) {
+        Text_th2_max->setText(QString::number(th2Max, 'f', 1));
+        Text_th2_min->setText(QString::number(th2Min, 'f', 1));
+        TextThermalTestHours->setText(QString::number(hours, 'f', 4) + " hrs");
+    } else {
+        Text_th2_max->setText(QStringLiteral("0"));
+        Text_th2_min->setText(QStringLiteral("0"));
+        TextThermalTestHours->setText(QStringLiteral("0"));
+    }
+    TextTotalTestSec->setText(QString::number(total) + "   (" + QString::number(hours, 'f', 2) + " hrs)");
+    const bool lightSourceMissing = needLightSource && !MSComm_OL462->portOpen();
+    const bool heaterMissing = needHeater && !MSCommColormtrHeaterControl->portOpen();
+    if (lightSourceMissing && heaterMissing) {
+        ShowText("Need to open comm ports for both Heater and OL462", vbOKOnly);
+        return;
+    }
+    if (lightSourceMissing) {
+        ShowText("Need to open comm port for OL462", vbOKOnly);
+        return;
+    }
+    if (heaterMissing) {
+        ShowText("Need to open comm port for Heater.", vbOKOnly);
+        return;
+    }
+    booSteppedThermalTestRunning = true;
+    strThermalTestCurrentLine.clear();
+    strLastOL462Cmd.clear();
+    lngThermalTestLineIndex = -1;
+    EnableOrDisableManualControls(false);
+    RunNextThermalTestStep();
+}
+
+void FormCalHeaterControl::RunNextThermalTestStep()
+{
+    try {
+        if (!booSteppedThermalTestRunning)
+            return;
+        if (strThermalTestCurrentLine != kStatusLine) {
+            strThermalTestCurrentLine = kStatusLine;
+            AskOL462Status();
+            return;
+        }
+        ++lngThermalTestLineIndex;
+        const long n = ListThermalTestControl->count();
+        if (lngThermalTestLineIndex == n) {
+            strThermalTestCurrentLine = QStringLiteral("OL462 Lamp Off");
+            RunOL462Command();
+        } else if (lngThermalTestLineIndex == n + 1) {
+            strThermalTestCurrentLine = kStatusLine;
+            RunOL462Command();
+        } else if (lngThermalTestLineIndex > n + 1) {
+            booSteppedThermalTestRunning = false;
+            ListStatus->addItem(QStringLiteral("Test is Done"));
+            if (MSCommColormtrHeaterControl->portOpen())
+                StopTh2ControlAndHeaterRelays();
+            EnableOrDisableManualControls(true);
+        } else {
+            ListThermalTestControl->setCurrentRow(int(lngThermalTestLineIndex));
+            const QString line = ListThermalTestControl->item(int(lngThermalTestLineIndex))->text();
+            strThermalTestCurrentLine = line;
+            if (line.contains(QLatin1String("OL462")))
+                RunOL462Command();
+            else if (line.contains(QLatin1String("Wait")))
+                StartThermalTestWait();
+            else if (line.contains(QLatin1String("Log Olvan Routine")))
+                RunLogOlvanRoutineLine();
+            else if (line.contains(QLatin1String("Set deg F")))
+                Update_degF_targetAndVerifyThermalControlIsRunning();
+            else
+                RunNextThermalTestStep();  // a line of no kind: only the status query
+        }
+    } catch (...) {
+        booSteppedThermalTestRunning = false;
+        ShowText("error in subroutine RunNextThermalTestStep", vbOKOnly);
+    }
+}
+
+void FormCalHeaterControl::RunOL462Command()
+{
+    Trap("error in subroutine RunOL462Command", [this] {
+        const QString& line = strThermalTestCurrentLine;
+        auto has = [&line](const char* text) { return line.contains(QLatin1String(text)); };
+        if (has("OL462 Set fL:")) {
+            OL462ThermalTest_Set_fL();
+        } else if (has("OL462 Status?")) {
+            AskOL462Status();
+        } else if (has("OL462 Shutter Open")) {
+            if (booOL462ShutterOpen)
+                RunNextThermalTestStep();
+            else
+                ToggleOL462Shutter();
+        } else if (has("OL462 Shutter Close")) {
+            if (booOL462ShutterOpen)
+                ToggleOL462Shutter();
+            else
+                RunNextThermalTestStep();
+        } else if (has("OL462 Lamp On")) {
+            if (booOL462LampOn)
+                RunNextThermalTestStep();
+            else
+                ToggleOL462Lamp();
+        } else if (has("OL462 Lamp Off")) {
+            if (booOL462LampOn)
+                ToggleOL462Lamp();
+            else
+                RunNextThermalTestStep();
+        } else if (has("OL462 Freeze Aperture")) {
+            OL462ThermalTest_FreezeAperture();
+        } else {
+            ShowText("unrecognized OL462 command", vbOKOnly);
+        }
+    });
+}
+
+void FormCalHeaterControl::OL462ThermalTest_Set_fL()
+{
+    Trap("error in OL462ThermalTest_Set_fL", [this] {
+        const qsizetype colon = strThermalTestCurrentLine.indexOf(QLatin1Char(':'));
+        douOL462fLTarget = LeadingNumber(strThermalTestCurrentLine.mid(colon + 1, 20));
+        strLastOL462Cmd = "L";
+        SendOL462Command(Set_fL_Command(douOL462fLTarget));
+    });
+}
+
+void FormCalHeaterControl::OL462ThermalTest_FreezeAperture()
+{
+    strLastOL462Cmd = "A";
+    SendOL462Command("A");
+}
+
+void FormCalHeaterControl::StartThermalTestWait()
+{
+    lngWaitSecondsLeft = TellMeSecondsInThisWaitString(strThermalTestCurrentLine);
+    TimerThermalTestSecondClick->start();
+}
+
+void FormCalHeaterControl::TimerThermalTestSecondClick_Timer()
+{
+    TimerThermalTestSecondClick->stop();
+    --lngWaitSecondsLeft;
+    TextNowTestSec->setText(QString::number(lngWaitSecondsLeft) + "   ("
+                            + QString::number(lngWaitSecondsLeft / 3600.0, 'f', 4) + " hrs)");
+    if (lngWaitSecondsLeft >= 1)
+        TimerThermalTestSecondClick->start();
+    else
+        RunNextThermalTestStep();
+}
+
+void FormCalHeaterControl::RunLogOlvanRoutineLine()
+{
+    if (strThermalTestCurrentLine == QLatin1String("Log Olvan Routine A"))
+        LogOlvanRoutineA();
+    else if (strThermalTestCurrentLine == QLatin1String("Log Olvan Routine B"))
+        LogOlvanRoutineB();
+}
+
+void FormCalHeaterControl::LogOlvanRoutineB() { RunNextThermalTestStep(); }
+
+void FormCalHeaterControl::Update_degF_targetAndVerifyThermalControlIsRunning()
+{
+    Trap("error in sub Update_degF_targetAndVerifyThermalControlIsRunning", [this] {
+        const double th2 = TellMe_th2_FromDegF(Safe_CDbl(strThermalTestCurrentLine));
+        douStepTh2Target = std::floor(th2 * 10 + 0.5) / 10;
+        if (!booTh2ControlRunning)
+            BeginTh2ControlledCycle();
+        RunNextThermalTestStep();
+    });
+}
+
+void FormCalHeaterControl::btnEndSteppedThermalTest_Click()
+{
+    booSteppedThermalTestRunning = false;
+    TimerThermalTestSecondClick->stop();
+    tmrQ_HeaterAccumCommMsg->stop();
+    EnableOrDisableManualControls(true);
+    if (MSCommColormtrHeaterControl->portOpen())
+        StopTh2ControlAndHeaterRelays();
+}
+
+void FormCalHeaterControl::EnableOrDisableManualControls(bool enable)
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{btnSetDegK, btn_Set_fL_target, btnToggleShutter, btnToggleLamp,
+                                                      btnHeaterCmdA[9], btnHeaterCmdA[1], btnHeaterCmdA[2],
+                                                      btnHeaterCmdA[5], btnHeaterCmdA[6], btnTryHeaterComm,
+                                                      btnSelectOL462Comm})
+        w->setEnabled(enable);
+}

@@ -1,0 +1,5 @@
+#include "multihead/frmMultiColorimetersSetup.h"
+
+#include "link/FormMyMessageBox.h"
+
+void frmMultiColorimetersSetup::ShowModal() { ShowWindowNotAvailable("Multiple Colorimeter Setup"); }

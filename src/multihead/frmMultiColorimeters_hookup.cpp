@@ -1,0 +1,189 @@
+// Hooking a box's head up: its port opened, its start-up string, flicker correction and
+// serial number taken, and the main window's calibration file loaded from its own flash.
+#include "multihead/frmMultiColorimeters.h"
+
+#include "flicker/modFFT_run_graph.h"
+#include "flicker/modFFTcal.h"
+#include "link/FormMyMessageBox.h"
+#include "link/modCommCode.h"
+#include "link/modQfloat.h"
+#include "link/modSN_Recognize.h"
+#include "platform/DropDownComboBox.h"
+#include "platform/SerialPort.h"
+
+#include <QLabel>
+#include <QTimer>
+
+namespace {
+constexpr int kSerialFrom = 9, kSerialLen = 9;          // bytes 10..18 of the start-up string
+constexpr int kFlickerCalFrom = 26;                     // bytes 27..410
+constexpr int kMatrixFrom = 101;                        // bytes 102..128 of the file record
+constexpr int kFileNameLen = 20;
+constexpr int kLastUserFile = 96;
+} // namespace
+
+bool frmMultiColorimeters::SeekHeadOnPort(int box, long portNo)
+{
+    if (portNo >= 17)
+        return false;
+    bool opened = false;
+    try {
+        CheckBox(box);
+        gbooBoxInitialized[box] = false;
+        gbooBoxCalFileLoaded[box] = false;
+        SerialPort* port = MSCommMultipleColorimeters[box];
+        port->setPortOpen(false);
+        if (port->setCommPort(int(portNo)))
+            port->setPortOpen(true);
+        if (port->portOpen()) {
+            opened = true;
+            cmboCommList[box]->setEditText("comm" + BlankSigned(portNo));
+            labelProbeCommMsg[box]->setText("Comm" + BlankSigned(portNo));
+            glngMultiColorPortNo[box] = portNo;
+            gbooMultiColorPortOpen[box] = true;
+            SendMultiColorMsg(box, "P4\r", kBoxStartupReplyLen, kBoxTimeoutSec, kStepBoxStartup);
+            labelCalFileMsg[box]->setText("seeking colorimeter..");
+        }
+    } catch (...) {
+        opened = false;
+    }
+    if (!opened && box >= 1 && box <= kStationBoxes) {
+        glngMultiColorPortNo[box] = 0;
+        gbooMeasBtnHasBeenPressed[box] = false;
+        gbooBoxInitialized[box] = false;
+        gbooBoxCalFileLoaded[box] = false;
+        gbooMultiColorPortOpen[box] = false;
+        labelProbeCommMsg[box]->setText("Select Comm");
+        labelCalFileMsg[box]->setText("no comm / no response");
+        InitialCommFailedSoClearAllGlobalArrays(box);
+    }
+    return opened;
+}
+
+void frmMultiColorimeters::InitialCommFailedSoClearAllGlobalArrays(int box)
+{
+    try {
+        CheckBox(box);
+        gdouBoxColorMatrix[box] = {};
+        gstrBoxSN[box].clear();
+        gstrBoxCalFileName[box].clear();
+        gbooMeasBtnHasBeenPressed[box] = false;
+        gbooBoxCalFileLoaded[box] = false;
+    } catch (...) {
+        ShowText("error in sub InitialCommFailedSoClearAllGlobalArrays", vbOKOnly);
+    }
+}
+
+void frmMultiColorimeters::GotBoxStartupStringNowUseIt(int box)
+{
+    const QByteArray reply = gstrAccumCommMsg[box];
+    gbooBoxFlickerCalLoaded[box] =
+        LoadThisStartupBStringToFFTCalRange(reply.mid(kFlickerCalFrom, kFFTCalBlockBytes), box);
+    gbooBoxInitialized[box] = true;
+    gstrBoxSN[box] = QString::fromLatin1(reply.mid(kSerialFrom, kSerialLen));
+    labelProbeCommMsg[box]->setText("SN#" + gstrBoxSN[box] + "  comm" + BlankSigned(glngMultiColorPortNo[box]));
+    // Only the head's user files can be asked of it; any other number is the factory default.
+    gintBoxCalFileNo[box] = gintCalFileNo >= 1 && gintCalFileNo <= kLastUserFile ? gintCalFileNo : 0;
+    if (gintBoxCalFileNo[box] != 0)
+        SendMultiColorMsg(box, "D1\r", kBoxD1EchoLen, kBoxTimeoutSec, kStepBoxD1Echo);
+    else
+        UseFactoryMatrixForBox(box);
+}
+
+void frmMultiColorimeters::GotBoxD1EchoNowAskForMatrix(int box)
+{
+    QByteArray msg(1, char(gintBoxCalFileNo[box]));
+    msg += '\r';
+    SendMultiColorMsg(box, msg, kBoxFileReplyLen, kBoxTimeoutSec, kStepBoxMatrix);
+}
+
+void frmMultiColorimeters::GotBoxMatrixNowUseIt(int box)
+{
+    const QByteArray reply = gstrAccumCommMsg[box];
+    for (int k = 1; k <= 9; ++k)
+        gdouBoxColorMatrix[box][k] = UnpackQ_float(reply.mid(kMatrixFrom + 3 * (k - 1), 4));
+    gstrBoxCalFileName[box] = QString::fromLatin1(reply.left(kFileNameLen));
+    if (!reply.isEmpty() && quint8(reply[0]) > 127) {
+        // An erased file in the head.
+        UseFactoryMatrixForBox(box);
+        gintBoxCalFileNo[box] = 0;
+    }
+    ShowBoxCalFileAndMarkReady(box);
+}
+
+void frmMultiColorimeters::UseFactoryMatrixForBox(int box)
+{
+    gdouBoxColorMatrix[box] = kIdentityMatrix;
+    gstrBoxCalFileName[box] = gstrFactoryCalFileName;
+    ShowBoxCalFileAndMarkReady(box);
+}
+
+void frmMultiColorimeters::ShowBoxCalFileAndMarkReady(int box)
+{
+    labelCalFileMsg[box]->setText("cal file: #" + BlankSigned(gintBoxCalFileNo[box]) + " " + gstrBoxCalFileName[box]);
+    cmboCommList[box]->setVisible(false);
+    gbooBoxCalFileLoaded[box] = true;
+    gbooMeasBtnHasBeenPressed[box] = false;
+    glngMultiColorNextStep[box] = kStepBoxIdle;
+}
+
+void frmMultiColorimeters::HookUpAllCommPorts()
+{
+    QString missing;
+    auto seek = [&](int box) {
+        if (!SeekHeadOnPort(box, glngMultiColorPortNo[box]))
+            missing += "Box" + BlankSigned(box) + "    ";
+    };
+    seek(5);
+    switch (geMultiColorimeterTestQty) {
+    case 2:
+        seek(2);
+        break;
+    case 3:
+        for (int box : {1, 3, 7, 9})
+            seek(box);
+        break;
+    case 6:
+        for (int box : {1, 2, 3, 4, 6, 7, 8, 9})
+            seek(box);
+        break;
+    default:
+        break;
+    }
+    if (!missing.isEmpty())
+        ShowText("The Probe Hookup is not complete on Box(s):\r" + missing +
+                     "\r\rUse the Setup Menu, and select the proper comm port numbers.",
+                 vbOKOnly);
+}
+
+QString frmMultiColorimeters::CommPortReport() const
+{
+    auto flag = [](const char* name, bool on) {
+        return QStringLiteral(" %1=%2").arg(QLatin1String(name), on ? QStringLiteral("true    ") : QStringLiteral("false   "));
+    };
+    QString report;
+    for (int i = 0; i <= 5; ++i) {
+        const SerialPort* port = MSCommMultipleColorimeters[i];
+        report += (i == 0 ? "Volt Control" : "Meas. Box") + BlankSigned(i) + (i == 0 ? ", Comm" : ",  Comm") +
+                  BlankSigned(port->commPort()) + (port->portOpen() ? " open,    " : " closed,  ") +
+                  flag("gbooMultiClmtrWaitingForReturnSoDoPrintToThisBox",
+                       gbooMultiClmtrWaitingForReturnSoDoPrintToThisBox[i]) +
+                  flag("gbooMeasBtnHasBeenPressed", gbooMeasBtnHasBeenPressed[i]) +
+                  flag("gbooFFT_is_Active", gbooFFT_is_Active[i]) +
+                  (gbooFFT_is_Active[i] ? " fft run=true   " : " fft run=false  ") + "\r";
+    }
+    report += tmrAccumCommMsg->isActive() ? "accum timer running" : "msg accum timer off";
+    return report;
+}
+
+void frmMultiColorimeters::mnuTestCommPorts_Click()
+{
+    QString report;
+    try {
+        report = CommPortReport();
+    } catch (...) {
+        ShowText("error in sub mnuTestCommPorts_Click", vbOKOnly);
+        return;
+    }
+    ShowText(report, vbOKOnly);
+}

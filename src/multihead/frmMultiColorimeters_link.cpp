@@ -1,0 +1,261 @@
+// The station's link: one reply wait per box, one 50 ms poll for all of them, stopping a
+// box, and each box's port chooser.
+#include "multihead/frmMultiColorimeters.h"
+
+#include "flicker/modFFT_run.h"
+#include "flicker/modFFT_run_graph.h"
+#include "link/FormMyMessageBox.h"
+#include "link/modCommCode.h"
+#include "platform/DropDownComboBox.h"
+#include "platform/SerialPort.h"
+
+#include <QLabel>
+#include <QTimer>
+#include <stdexcept>
+
+void frmMultiColorimeters::SendMultiColorMsg(int box, const QByteArray& msg, int expectedLen, int timeoutSec,
+                                             long nextStep)
+{
+    try {
+        CheckBox(box);
+        if (!gbooMultiColorPortOpen[box]) {
+            ShowText("error: port not open in sub SendMultiColorMsg", vbOKOnly);
+            return;
+        }
+        SerialPort* port = MSCommMultipleColorimeters[box];
+        port->input();  // stale bytes of an earlier exchange
+        gintMultiColorExpectedLenB[box] = expectedLen;
+        gintMultiColorTimeoutSec[box] = timeoutSec;
+        glngMultiColorNextStep[box] = nextStep;
+        gstrAccumCommMsg[box].clear();
+        gintMultiColorTicks[box] = 0;
+        gbooMultiClmtrWaitingForReturnSoDoPrintToThisBox[box] = true;
+        if (!port->output(msg))
+            throw std::runtime_error("write");
+        FlashCommIndicator();
+        if (!tmrAccumCommMsg->isActive())
+            tmrAccumCommMsg->start();
+    } catch (...) {
+        ShowText("error in Sub SendMultiColorMsg", vbOKOnly);
+    }
+}
+
+void frmMultiColorimeters::BoxPortLost(int box)
+{
+    // The next tick ends the box, whether it waits or not.
+    m_portLost[box] = true;
+    if (!tmrAccumCommMsg->isActive())
+        tmrAccumCommMsg->start();
+}
+
+QString frmMultiColorimeters::EndBoxAfterPortFailure(int box)
+{
+    m_portLost[box] = false;
+    gbooMultiClmtrWaitingForReturnSoDoPrintToThisBox[box] = false;
+    gbooMultiColorPortOpen[box] = false;
+    gbooMeasBtnHasBeenPressed[box] = false;
+    gbooFFT_is_Active[box] = false;
+    gbooBoxInitialized[box] = false;
+    gbooBoxCalFileLoaded[box] = false;
+    gstrAccumCommMsg[box].clear();
+    gstrAccumFlickerMsg[box].clear();
+    MSCommMultipleColorimeters[box]->setPortOpen(false);
+    labelCalFileMsg[box]->setText("no comm / no response");
+    return "Error in tmrAccumCommMsg_Timer.\rI stopped checking responses at Box#" + BlankSigned(box) +
+           "Probable Cause: Box" + BlankSigned(box) + ", comm" + BlankSigned(glngMultiColorPortNo[box]) +
+           "\rPlease use the menu Setup to reselect the ports";
+}
+
+void frmMultiColorimeters::tmrAccumCommMsg_Timer()
+{
+    tmrAccumCommMsg->stop();
+    bool anyWaiting = false;
+    QStringList failures;
+    for (int box = 1; box <= kStationBoxes; ++box) {
+        const bool waiting = gbooMultiClmtrWaitingForReturnSoDoPrintToThisBox[box] && gbooMultiColorPortOpen[box];
+        if (!waiting && !m_portLost[box])
+            continue;
+        SerialPort* port = MSCommMultipleColorimeters[box];
+        // A vanished device ends its own box only; the other heads go on.
+        if (m_portLost[box] || !port->portOpen()) {
+            if (gbooMultiColorPortOpen[box])
+                failures << EndBoxAfterPortFailure(box);
+            m_portLost[box] = false;
+            continue;
+        }
+        ++gintMultiColorTicks[box];
+        if (gintMultiColorTicks[box] < kBoxTicksPerSecond * gintMultiColorTimeoutSec[box]) {
+            const QByteArray bytes = port->input();
+            if (!port->portOpen()) {
+                failures << EndBoxAfterPortFailure(box);
+                continue;
+            }
+            if (!TakeBoxReplyBytes(box, bytes))
+                anyWaiting = true;
+        } else {
+            gbooMultiClmtrWaitingForReturnSoDoPrintToThisBox[box] = false;
+            labelCalFileMsg[box]->setText("comm, but no response to cmd");
+            gbooMeasBtnHasBeenPressed[box] = false;
+            gbooBoxCalFileLoaded[box] = false;
+            gbooBoxInitialized[box] = false;
+        }
+    }
+    if (anyWaiting || geMultiColorimeterColorChoice == 1)
+        tmrAccumCommMsg->start();
+    for (const QString& text : failures)
+        ShowText(text, vbOKOnly);
+}
+
+bool frmMultiColorimeters::TakeBoxReplyBytes(int box, const QByteArray& bytes)
+{
+    gstrAccumCommMsg[box] += bytes;
+    if (gstrAccumCommMsg[box].size() < gintMultiColorExpectedLenB[box])
+        return false;
+    gbooMultiClmtrWaitingForReturnSoDoPrintToThisBox[box] = false;
+    DispatchMultiColorReply(box);
+    return true;
+}
+
+void frmMultiColorimeters::DispatchMultiColorReply(int box)
+{
+    switch (glngMultiColorNextStep[box]) {
+    case kStepBoxStartup:
+        GotBoxStartupStringNowUseIt(box);
+        break;
+    case kStepBoxD1Echo:
+        GotBoxD1EchoNowAskForMatrix(box);
+        break;
+    case kStepBoxColour:
+        GotxyYMeasForMultiColorimeterNowParseIt(box);
+        break;
+    case kStepBoxFlicker:
+        ParseFFTMultiResponse(box);
+        break;
+    case kStepBoxMatrix:
+        GotBoxMatrixNowUseIt(box);
+        break;
+    default:
+        break;  // idle (2) or unknown: the reply is dropped
+    }
+}
+
+void frmMultiColorimeters::StopMeasuringThisOneBoxsPort(int box)
+{
+    CheckBox(box);
+    SerialPort* port = MSCommMultipleColorimeters[box];
+    // A streaming head is stopped whatever the mode: left running, its frames would be
+    // taken for colour replies.
+    if (gbooFFT_is_Active[box] && port->portOpen()) {
+        port->output("X\r");
+        gbooFFT_is_Active[box] = false;
+        port->input();
+    }
+    gstrAccumCommMsg[box].clear();
+    gstrAccumFlickerMsg[box].clear();
+    gbooMeasBtnHasBeenPressed[box] = false;
+    gbooMultiClmtrWaitingForReturnSoDoPrintToThisBox[box] = false;
+    if (!CheckIfAnyOtherBoxIsRunning(box))
+        tmrAccumCommMsg->stop();
+}
+
+bool frmMultiColorimeters::CheckIfAnyOtherBoxIsRunning(int box) const
+{
+    for (int k = 1; k <= kStationBoxes; ++k)
+        if (k != box && (gbooFFT_is_Active[k] || gbooMeasBtnHasBeenPressed[k]))
+            return true;
+    return false;
+}
+
+void frmMultiColorimeters::StopMeasuringBoxesFrom(int firstBox)
+{
+    for (int k = qMax(firstBox, 1); k <= kStationBoxes; ++k)
+        StopMeasuringThisOneBoxsPort(k);
+}
+
+void frmMultiColorimeters::CloseCommPortOfBox(int box)
+{
+    CheckBox(box);
+    if (box > 0) {
+        cmboCommList[box]->setEditText("port closed");
+        labelProbeCommMsg[box]->setText("Comm Port Closed");
+    }
+    glngMultiColorPortNo[box] = 0;
+    MSCommMultipleColorimeters[box]->setPortOpen(false);
+    gbooMultiColorPortOpen[box] = false;
+}
+
+void frmMultiColorimeters::CloseAndHideCommPortOfBox(int box)
+{
+    CheckBox(box);
+    if (box > 0) {
+        cmboCommList[box]->setVisible(false);
+        labelProbeCommMsg[box]->setVisible(false);
+    }
+    gbooMultiColorPortOpen[box] = false;
+    gbooBoxInitialized[box] = false;
+    gbooBoxCalFileLoaded[box] = false;
+    MSCommMultipleColorimeters[box]->setPortOpen(false);
+}
+
+bool frmMultiColorimeters::IsThisCommPortAvailable(int box, int portNo)
+{
+    if (portNo <= 0)
+        return false;
+    SerialPort* port = MSCommMultipleColorimeters[box];
+    if (!port->setCommPort(portNo) || !port->setPortOpen(true))
+        return false;
+    port->setPortOpen(false);
+    return true;
+}
+
+void frmMultiColorimeters::cmboCommList_DropDown(int box)
+{
+    CheckBox(box);
+    SerialPort* port = MSCommMultipleColorimeters[box];
+    int remembered = 0;
+    if (port->portOpen()) {
+        remembered = port->commPort();
+        port->setPortOpen(false);
+    }
+    DropDownComboBox* c = cmboCommList[box];
+    const QString edit = c->currentText();
+    while (c->count() < kStationPortList + 1)
+        c->addItem(QString());
+    for (int n = 1; n <= kStationPortList; ++n)
+        c->setItemText(n, IsThisCommPortAvailable(box, n) ? "comm" + BlankSigned(n) : QStringLiteral("----"));
+    c->setEditText(edit);
+    if (remembered > 0) {
+        port->setCommPort(remembered);
+        port->setPortOpen(true);
+    }
+}
+
+void frmMultiColorimeters::cmboCommList_Click(int box, int entry)
+{
+    CheckBox(box);
+    if (box < 1)
+        return;
+    const int portNo = entry;
+    if (portNo == 0 || portNo > 16)
+        CloseCommPortOfBox(box);
+    if (portNo != 0)
+        SeekHeadOnPort(box, portNo);
+}
+
+void frmMultiColorimeters::Adjust_ComboBoxes_OpenCommPorts_BasedOn_geMultiColorimeterTestQty()
+{
+    StopMeasuringBoxesFrom(1);
+    for (int i = 0; i <= kStationBoxes; ++i)
+        CloseAndHideCommPortOfBox(i);
+    BasedOn_geMultiColorimeterTestQty_MakeAppropriateCommComboBoxesVisible();
+    HookUpAllCommPorts();
+}
+
+void frmMultiColorimeters::AdjustFrames_BasedOn_geMultiColorimeterTestQty()
+{
+    mnuMultiColorimeterSetup->setText("Setup: " + LayoutName(geMultiColorimeterTestQty));
+    StopFlashingCommIndicator();
+    ClearAllData();
+    ShowBoxFramesForLayout();
+    LabelAppendFileBtnAppropriately();
+}

@@ -1,0 +1,441 @@
+// What the station measures and how: Run, Hold and Clear by layout, each head's colour
+// reading through its own box's matrix, each head's flicker stream reduced to a value and
+// a frequency, and the hand-over to the box display.
+#include "multihead/frmMultiColorimeters.h"
+
+#include "flicker/modFFT_run.h"
+#include "flicker/modFFT_run_graph.h"
+#include "link/FormMyMessageBox.h"
+#include "link/modCommCode.h"
+#include "link/modParse_xyy.h"
+#include "link/modQfloat.h"
+#include "platform/DropDownComboBox.h"
+#include "platform/SerialPort.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QTimer>
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+constexpr int kColourReplyLen = 15;
+constexpr int kFrameLen = kFlickerFrameLen;
+constexpr double kSmallSignal = 1000000;   // constant part x 256 / N at or below: no value
+const QColor kPassColour(0, 128, 0);
+const QColor kFailColour(255, 0, 0);
+
+QString TwoDecimals(double v)
+{
+    QLocale l;
+    l.setNumberOptions(QLocale::OmitGroupSeparator);
+    return l.toString(v, 'f', 2);
+}
+
+// A reading's raw X, Y, Z (bytes 3-11, the measurement form of the 3-byte number).
+std::array<double, 3> RawXYZ(const QByteArray& reply)
+{
+    if (reply.size() < kColourReplyLen)
+        throw std::out_of_range("reply too short");
+    return {UnpackQ_floatMeasurement(reply.mid(2, 3)), UnpackQ_floatMeasurement(reply.mid(5, 3)),
+            UnpackQ_floatMeasurement(reply.mid(8, 3))};
+}
+} // namespace
+
+void SetTextColour(QLineEdit* box, const QColor& colour)
+{
+    QPalette p = box->palette();
+    p.setColor(QPalette::Text, colour);
+    box->setPalette(p);
+}
+
+bool frmMultiColorimeters::IsRovingHead(int head) const
+{
+    const long L = geMultiColorimeterTestQty;
+    return ((L == 1 || L == 4 || L == 5) && head == 5) || (L == 2 && head == 2);
+}
+
+int frmMultiColorimeters::DisplayBoxOfHead(int head) const
+{
+    return IsRovingHead(head) ? gintRovingProbeBox : head;
+}
+
+void frmMultiColorimeters::InitializeGlobals()
+{
+    StopMeasuringBoxesFrom(1);
+    for (int k = 1; k <= kStationBoxes; ++k) {
+        gstrAccumCommMsg[k].clear();
+        gstrAccumFlickerMsg[k].clear();
+        gbooMultiClmtrWaitingForReturnSoDoPrintToThisBox[k] = false;
+    }
+    ClearAllData();
+}
+
+void frmMultiColorimeters::SetFormToDisplayColorMeas()
+{
+    geMultiColorimeterColorChoice = 0;
+    for (int k = 1; k <= kStationBoxes; ++k) {
+        frameMulti_xyY[k]->setVisible(true);
+        frameMultiRipple[k]->setVisible(false);
+    }
+    ShowBox2Panels();
+    InitializeGlobals();
+}
+
+void frmMultiColorimeters::SetFormToDisplayFlicker()
+{
+    for (int k = 1; k <= kStationBoxes; ++k) {
+        QGroupBox* f = frameMultiRipple[k];
+        f->setGeometry(k == 1 ? f->x() : frameMultiRipple[1]->x(), frameMulti_xyY[k]->y(),
+                       k == 1 ? f->width() : frameMultiRipple[1]->width(), frameMulti_xyY[k]->height());
+        if (k > 1) {
+            TextFFTval[k]->move(TextFFTval[1]->pos());
+            textFreq[k]->move(textFreq[1]->pos());
+            labelFFTval[k]->move(labelFFTval[1]->pos());
+            labelFreq[k]->move(labelFreq[1]->pos());
+        }
+        frameMulti_xyY[k]->setVisible(false);
+        f->setVisible(true);
+    }
+    ShowBox2Panels();
+}
+
+void frmMultiColorimeters::ClearAllData()
+{
+    ClearAllBoxReadings();
+    booFreshUniformityResult = false;
+}
+
+void frmMultiColorimeters::ClearAllBoxReadings()
+{
+    for (int k = 1; k <= kStationBoxes; ++k) {
+        ClearBoxColorTexts(k);
+        ClearBoxFlickerTexts(k);
+    }
+    ResetPassNoPassLabelAndBoxResults();
+}
+
+void frmMultiColorimeters::ClearBoxColorTexts(int box)
+{
+    CheckShownBox(box);
+    textMultiClmtr_x[box]->clear();
+    textMultiClmtr_y[box]->clear();
+    textMultiClmtr_L[box]->clear();
+}
+
+void frmMultiColorimeters::ClearBoxFlickerTexts(int box)
+{
+    CheckShownBox(box);
+    TextFFTval[box]->clear();
+    textFreq[box]->clear();
+}
+
+void frmMultiColorimeters::btnClearData_Click() { ClearDataListAndReprintHeader(); }
+
+void frmMultiColorimeters::RunMeasurementForBox(int box)
+{
+    CheckBox(box);
+    QList<int> heads;
+    switch (geMultiColorimeterTestQty) {
+    case 0:
+        heads = {5};
+        break;
+    case 1:
+    case 4:
+    case 5:
+        gintRovingProbeBox = box;
+        heads = {5};
+        break;
+    case 2:
+        // Box 5 runs the centre head there; a corner measures the corner head (box 2's port) in place.
+        if (box == 5) {
+            heads = {5};
+        } else {
+            gintRovingProbeBox = box;
+            heads = {2};
+        }
+        break;
+    case 3:
+        ClearAllBoxReadings();
+        heads = {1, 3, 5, 7, 9};
+        break;
+    case 6:
+        ClearAllBoxReadings();
+        heads = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+        break;
+    default:
+        break;
+    }
+    for (int head : heads)
+        StartMeasurementOnPort(head);
+}
+
+void frmMultiColorimeters::StartMeasurementOnPort(int head)
+{
+    CheckShownBox(head);
+    const int shownIn = DisplayBoxOfHead(head);
+    if (geMultiColorimeterColorChoice == 0)
+        ClearBoxColorTexts(shownIn);
+    else
+        ClearBoxFlickerTexts(shownIn);
+    if (gbooMultiClmtrWaitingForReturnSoDoPrintToThisBox[head] && !gbooFFT_is_Active[head]) {
+        ShowText("We are already running a command for Box" + BlankSigned(head) + "'s comm port.", vbOKOnly);
+        return;
+    }
+    if (!gbooMultiColorPortOpen[head])
+        return;
+    gbooMeasBtnHasBeenPressed[head] = true;
+    if (geMultiColorimeterColorChoice == 0) {
+        if (gbooBoxInitialized[head])
+            SendMultiColorMsg(head, "N7\r", kColourReplyLen, kBoxTimeoutSec, kStepBoxColour);
+        else
+            ShowText("The Colorimeter for Box Number" + BlankSigned(head) +
+                         " is not yet initialized.\rPlease open the setup menu, and press the 'Connect Comm' button.",
+                     vbOKOnly);
+        return;
+    }
+    // Flicker needs the head's own correction ranges from its start-up string.
+    if (gbooBoxInitialized[head] && gbooBoxFlickerCalLoaded[head])
+        StartFlickerOnPort(head);
+    else
+        ShowText("We do not have the FFT scale matrix for the\rcolorimeter on the comm port of Box" + BlankSigned(head) +
+                     "\rand we need it to properly calculate flicker.\rPlease try reconnecting to the colorimeter in the "
+                     "setup menu.",
+                 vbOKOnly);
+}
+
+void frmMultiColorimeters::StartFlickerOnPort(int head)
+{
+    if (!gbooFFT_is_Active[head]) {
+        StartFlickerStreamOnPort(head);
+        return;
+    }
+    // A streaming moved head only shows its next frame in the newly pressed box.
+    if (IsRovingHead(head))
+        gbooMultiClmtrWaitingForReturnSoDoPrintToThisBox[head] = true;
+}
+
+void frmMultiColorimeters::StartFlickerStreamOnPort(int head)
+{
+    gintFlickerRangeLastUsed[head] = 0;
+    for (int i = 1; i <= 256; ++i) {
+        gdouFlickerSamples[head][i] = 0;
+        gdouFlickerFFTWork[head][i] = 0;
+    }
+    for (int i = 0; i <= FlickerWindowSize() / 2; ++i)
+        gdouFlickerMagnitude[head][i] = 0;
+    gbooUseFlickerCal = true;
+    gstrAccumFlickerMsg[head].clear();
+    gstrAccumCommMsg[head].clear();
+    if (!gbooFFT_is_Active[head]) {
+        SendMultiColorMsg(head, "T2\r", kFrameLen, kBoxTimeoutSec, kStepBoxFlicker);
+        gbooFFT_is_Active[head] = true;
+    }
+}
+
+void frmMultiColorimeters::HoldThisBox(int box)
+{
+    CheckBox(box);
+    StopMeasuringThisOneBoxsPort(box);
+    // Layout 2: box 5's Hold stops the centre head, box 2's the corner head.
+    if (geMultiColorimeterTestQty == 3 || geMultiColorimeterTestQty == 6)
+        StopMeasuringBoxesFrom(1);
+}
+
+void frmMultiColorimeters::GotxyYMeasForMultiColorimeterNowParseIt(int head)
+{
+    try {
+        const std::array<double, 3> raw = RawXYZ(gstrAccumCommMsg[head]);
+        const CalMatrix& m = gdouBoxColorMatrix[head];
+        const double X = m[1] * raw[0] + m[2] * raw[1] + m[3] * raw[2];
+        double Y = m[4] * raw[0] + m[5] * raw[1] + m[6] * raw[2];
+        const double Z = m[7] * raw[0] + m[8] * raw[1] + m[9] * raw[2];
+        double s = X + Y + Z;
+        if (s < 0.01)
+            s = 0.01;
+        double x = X / s, y = Y / s;
+        if (!(x >= 0 && x <= 0.99 && y >= 0 && y <= 0.99 && Y >= -1 && Y <= 100000))
+            x = y = Y = 0;
+        if (IsRovingHead(head)) {
+            PrintStringsToIndexed_xyY_Box(x, y, Y, gintRovingProbeBox);   // one reading per press
+            return;
+        }
+        if (!gbooMeasBtnHasBeenPressed[head])
+            return;   // held: the reply in flight is not shown
+        PrintStringsToIndexed_xyY_Box(x, y, Y, head);
+        SendMultiColorMsg(head, "N5\r", kColourReplyLen, kBoxTimeoutSec, kStepBoxColour);
+    } catch (...) {
+        ShowText("error in GotxyYMeasForMultiColorimeterNowParseIt", vbOKOnly);
+    }
+}
+
+void frmMultiColorimeters::ParseFFTMultiResponse(int head)
+{
+    int progress = 0;
+    try {
+        CheckBox(head);
+        gstrAccumFlickerMsg[head] += gstrAccumCommMsg[head];
+        gstrAccumCommMsg[head].clear();
+        // Every whole frame held is worked off in this tick.
+        while (gstrAccumFlickerMsg[head].size() >= kFrameLen) {
+            FlashCommIndicator();
+            progress = 0;
+            ParseFFTString(gstrAccumFlickerMsg[head].left(kFrameLen), head);
+            if (!gbooFFTStringParsedOK) {
+                // A refused frame ends the head's stream, so that Run starts it again.
+                SerialPort* port = MSCommMultipleColorimeters[head];
+                if (port->portOpen()) {
+                    port->output("X\r");
+                    port->input();
+                }
+                gbooFFT_is_Active[head] = false;
+                gstrAccumFlickerMsg[head].clear();
+                return;
+            }
+            gstrAccumFlickerMsg[head].remove(0, kFrameLen);
+            progress = 1;
+            const int n = FlickerWindowSize();
+            std::array<double, kFlickerMaxSamples / 2 + 1>& mag = gdouFlickerMagnitude[head];
+            const bool bigSignal = mag[1] * 256.0 / n > kSmallSignal;
+            QString flickerText, freqText;
+            double ratio = 0;
+            if (gintFlickerRangeChangeCountdown[head] > 0) {
+                freqText = mag[1] * 256.0 / n >= kSmallSignal ? "range" + BlankSigned(gintClmtrRange[head])
+                                                              : QStringLiteral("v. sm sig.");
+            } else {
+                progress = 2;
+                double peak = -100000;
+                int peakBin = 0;
+                for (int k = gbooFFTcosineOn ? 3 : 2; k <= n / 2; ++k) {
+                    if (mag[k] > peak) {
+                        peak = mag[k];
+                        peakBin = k;
+                    }
+                }
+                progress = 3;
+                const float frequency = float((peakBin - 1) * 256.0 / n);
+                progress = 4;
+                if (mag[1] < 0.01)
+                    mag[1] = 0.01;
+                ratio = 2 * peak / mag[1];
+                progress = 6;
+                if (geFFT_DisplayMode == 0) {
+                    flickerText = TwoDecimals(ratio * 200) + "%";
+                } else {
+                    if (ratio < 0.01)
+                        ratio = 0.01;
+                    flickerText = TwoDecimals(20 * std::log10(ratio)) + " dB";
+                }
+                progress = 7;
+                if (bigSignal) {
+                    freqText = BlankSigned(frequency) + " Hz";
+                } else {
+                    flickerText.clear();
+                    freqText = QStringLiteral("v. sm sig.");
+                }
+            }
+            // Where the result goes, and whether the head is read again.
+            const int shownIn = DisplayBoxOfHead(head);
+            const bool shown = gbooMeasBtnHasBeenPressed[head];
+            if (shown)
+                ShowFlickerInBox(ratio, flickerText, freqText, shownIn);
+            if (IsRovingHead(head)) {
+                gbooMultiClmtrWaitingForReturnSoDoPrintToThisBox[head] = true;
+                if (gintFlickerRangeChangeCountdown[head] == 0)
+                    gbooMeasBtnHasBeenPressed[head] = false;   // one reading per press
+            } else if (shown) {
+                gbooMultiClmtrWaitingForReturnSoDoPrintToThisBox[head] = true;
+            }
+            progress = 8;
+        }
+        gintMultiColorTicks[head] = 0;
+        progress = 12;
+        tmrAccumCommMsg->start();
+        progress = 13;
+    } catch (...) {
+        ShowText("error in sub ParseFFTMultiResponse, parsing data for comm of Box" + BlankSigned(head) +
+                     " in the part#" + BlankSigned(progress),
+                 vbOKOnly);
+    }
+}
+
+void frmMultiColorimeters::ShowFlickerInBox(double ratio, const QString& flickerText, const QString& freqText, int box)
+{
+    CheckShownBox(box);
+    QLineEdit* value = TextFFTval[box];
+    // No verdict while no value is shown (range countdown, very small signal).
+    if (gbooShow_xyY_MultiPassNoPass && !flickerText.isEmpty()) {
+        const double limit = geFFT_DisplayMode != 1 ? gdouFlickerPassMax[box] / 200
+                                                    : std::exp(std::log(10.0) * gdouFlickerPassMax[box] / 20);
+        const bool pass = ratio <= limit;
+        SetTextColour(value, pass ? kPassColour : kFailColour);
+        BoxTestState[box] = pass ? 2 : 1;
+        TestAllValidBoxesForPassFail_MultiColorimeterData();
+    } else {
+        SetTextColour(value, Qt::black);
+    }
+    if (cmboCommList[box]->isVisibleTo(this))
+        cmboCommList[box]->setVisible(false);
+    value->setText(flickerText);
+    textFreq[box]->setText(freqText);
+}
+
+void frmMultiColorimeters::StopAllFlickerStreams()
+{
+    tmrAccumCommMsg->stop();
+    for (int k = 1; k <= kStationBoxes; ++k) {
+        SerialPort* port = MSCommMultipleColorimeters[k];
+        if (gbooFFT_is_Active[k] && gbooMultiColorPortOpen[k] && port->portOpen())
+            port->output("X\r");
+        gbooFFT_is_Active[k] = false;
+    }
+}
+
+void frmMultiColorimeters::TimerToErase_OK_NG_AfterShowingItFor4Seconds_Timer()
+{
+    TimerToErase_OK_NG_AfterShowingItFor4Seconds->stop();
+    for (QLabel* l : {LabelIntensUnifPassNoPass, Label_xyY_PassNoPass}) {
+        l->setStyleSheet("color: black");
+        l->setText(".  .  .");
+    }
+}
+
+int frmMultiColorimeters::HowManyBoxesAreThere() const
+{
+    switch (geMultiColorimeterTestQty) {
+    case 0:
+        return 1;
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+        return 5;
+    case 5:
+    case 6:
+        return 9;
+    default:
+        return 0;
+    }
+}
+
+bool frmMultiColorimeters::IsThisBoxInThisLayout(int box, int boxCount)
+{
+    return (boxCount == 1 && box == 5) || (boxCount == 5 && box % 2 == 1 && box >= 1 && box <= 9) ||
+           (boxCount == 9 && box >= 1 && box <= 9);
+}
+
+void frmMultiColorimeters::TestAllValidBoxesForPassFail_MultiColorimeterData() {}
+
+void frmMultiColorimeters::ResetPassNoPassLabelAndBoxResults()
+{
+    Label_xyY_PassNoPass->setStyleSheet("color: black");
+    Label_xyY_PassNoPass->setText(". . .");
+    ClearBoxTestResults();
+}
+
+void frmMultiColorimeters::ClearBoxTestResults()
+{
+    for (int k = 1; k <= kStationBoxes; ++k)
+        BoxTestState[k] = 0;
+}

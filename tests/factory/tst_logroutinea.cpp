@@ -1,0 +1,397 @@
+// Log Routine A of the heater window: the head (simulated, through the program's head
+// link) read ten times with "N5" and ten times with "M6", each followed by the simulated
+// light source's "l", and the head's CSV log written with its header block; the dispatcher's
+// steps 60 to 65, the range decoding, the state codes, and the refusals.
+#include "factory/FormCalHeaterControl.h"
+#include "link/FormMyMessageBox.h"
+#include "link/modCommCode.h"
+#include "link/modParse_xyy.h"
+#include "link/modPublicVariables.h"
+#include "mainwindow/afrmMain.h"
+#include "platform/Clock.h"
+#include "platform/MessageSink.h"
+#include "platform/SerialPort.h"
+#include "platform/TimeSeam.h"
+#include "sim/SimHead.h"
+#include "sim/SimLightSource.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray Word(int v) { return QByteArray(1, char(v >> 8)) + char(v & 0xFF); }
+
+// The test head's records, as its flash holds them.
+QByteArray P1Reply()
+{
+    QByteArray record = QByteArray("Q-10   A00012345").leftJustified(30, ' ');
+    record += char(10);
+    record += char(20);
+    record += char(30);
+    return "P1" + record.leftJustified(128, ' ') + "<0>";
+}
+QByteArray Q0Reply()
+{
+    QByteArray record;
+    for (int i = 1; i <= 9; ++i)
+        record += (i == 1 || i == 5 || i == 9) ? QByteArray("\x00\x01\x80\x00", 4) : QByteArray(4, '\0');
+    return "Q0" + record.leftJustified(128, '\0') + "<0>";
+}
+QByteArray B8Reply()
+{
+    QByteArray counts;
+    for (int i = 1; i <= 19; ++i)
+        counts += Word(10 * i);
+    return "B8" + counts + "<0>";
+}
+QByteArray S0Reply()
+{
+    QByteArray words;
+    for (int i = 1; i <= 18; ++i)
+        words += Word(1024 * i);  // i / 4 each
+    return "S0" + words.leftJustified(128, '\0') + "<0>";
+}
+QByteArray M6Reply(int status = 0, char error = '0')
+{
+    QByteArray r = Word(1000) + Word(2000) + Word(3000) + Word(100) + Word(200) + Word(300) + Word(5000);
+    r += char(120);
+    r += char(130);
+    r += char(status);
+    r += '<';
+    r += error;
+    r += '>';
+    return r;
+}
+
+QStringList Fields(const QString& line) { return line.split(','); }
+} // namespace
+
+class TestLogRoutineA : public QObject {
+    Q_OBJECT
+    HeadOnComm1* head = nullptr;
+    SimLightSource* source = nullptr;
+    std::unique_ptr<ScriptedMessageSink> sink;
+    std::unique_ptr<FormCalHeaterControl> w;
+    QList<int> n5Status;   // status byte of each "N5" reading, in turn (then the last)
+    QList<char> n5Error;
+    QList<int> m6Status;
+
+    SimHead& sim() { return head->sim(); }
+    QString LogPath() { return FormCalHeaterControl::LogRoutineAFilePath(); }
+
+    void HeadAnswersRecords()
+    {
+        sim().setCommandHandler([this](const QByteArray& cmd) {
+            if (cmd == "P1")
+                sim().sendReply(P1Reply());
+            else if (cmd == "Q0")
+                sim().sendReply(Q0Reply());
+            else if (cmd == "B8")
+                sim().sendReply(B8Reply());
+            else if (cmd == "S0")
+                sim().sendReply(S0Reply());
+            else if (cmd == "M6")
+                sim().sendReply(M6Reply(m6Status.size() > 1 ? m6Status.takeFirst() : m6Status.value(0, 0)));
+            else if (cmd == "N5") {
+                sim().setStatusByte(quint8(n5Status.size() > 1 ? n5Status.takeFirst() : n5Status.value(0, 0)));
+                sim().setErrorByte(n5Error.size() > 1 ? n5Error.takeFirst() : n5Error.value(0, '0'));
+                return false;  // the head's own reading
+            } else
+                return false;
+            return true;
+        });
+    }
+    // The head's link runs on the wall clock, the light source on the virtual one.
+    bool Pump(const std::function<bool()>& done, int realMs = 30000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < realMs) {
+            TimeSeam::Advance(50);
+            QTest::qWait(2);
+        }
+        return done();
+    }
+    void RunLogLine()
+    {
+        w->btnEraseAll->click();
+        w->AddItemToListThermalTestControl("Log Olvan Routine A");
+        w->btnRunSteppedThermalTest->click();
+        QVERIFY(Pump([this] { return !w->booSteppedThermalTestRunning; }));
+    }
+    QList<QByteArray> HeadCommands() const
+    {
+        QList<QByteArray> out;
+        for (const QByteArray& c : head->sim().commands())
+            if (c != "C" && !c.isEmpty())
+                out << c;
+        return out;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        head = new HeadOnComm1;
+        TimeSeam::UseVirtualClock(true);
+        source = new SimLightSource;
+        QVERIFY(source->start());
+    }
+    void cleanupTestCase()
+    {
+        delete source;
+        TimeSeam::UseVirtualClock(false);
+        SetFixedClock(QDateTime());
+        delete head;
+    }
+    void init()
+    {
+        head->reset();
+        HeadAnswersRecords();
+        sim().setXYZ(50, 100, 25);
+        n5Status = {0};
+        n5Error = {'0'};
+        m6Status = {0};
+        gbooContinuousMeasure = false;
+        gstrStartupString = "Q-10   B00099999v01.12aA";
+        source->reset();
+        source->setFL(50);
+        head->settings().values["Ports/Comm5"] = source->devicePath();
+        QDir(FormCalHeaterControl::ThermalTestFolder()).removeRecursively();
+        SetFixedClock(QDateTime(QDate(2026, 3, 2), QTime(9, 5, 17)));
+        sink = std::make_unique<ScriptedMessageSink>();
+        w = std::make_unique<FormCalHeaterControl>();
+        w->Form_Load();
+        w->TextSelectOl462Comm->setText("5");
+        w->btnSelectOL462Comm->click();
+        w->ParseStatusByte("50");  // lamp on, aperture steady, not ramping
+    }
+    void cleanup()
+    {
+        w.reset();
+        sink.reset();
+        sim().setCommandHandler({});
+        TimeSeam::Advance(500);
+    }
+
+    void firstRunWritesHeaderThenASecondAppends()
+    {
+        RunLogLine();
+        QCOMPARE(sink->texts(), QStringList{});
+        QList<QByteArray> expected{"P1", "Q0", "B8", "S0"};
+        for (int i = 0; i < 10; ++i)
+            expected << "N5";
+        for (int i = 0; i < 10; ++i)
+            expected << "M6";
+        QCOMPARE(HeadCommands(), expected);
+        // Each head reading is followed by the light source's "l": twenty, and four of the program.
+        QCOMPARE(int(source->commands().count("l")), 24);
+        QVERIFY(LogPath().endsWith("/ThermTestA SN B00099999.csv"));
+        const QByteArray golden = ReadAll(QFINDTESTDATA("golden/ThermTestA_first_run.csv"));
+        QVERIFY(!golden.isEmpty());
+        QCOMPARE(ReadAll(LogPath()), golden);
+        QVERIFY(w->ListStatus->count() > 0 && w->ListStatus->item(w->ListStatus->count() - 1)->text() == "Test is Done");
+
+        sim().clearMessages();
+        RunLogLine();
+        QCOMPARE(HeadCommands(), expected.mid(4));
+        const QByteArray line = golden.mid(golden.lastIndexOf("\r\n", golden.size() - 3) + 2);
+        QCOMPARE(ReadAll(LogPath()), golden + line);
+    }
+
+    void rangesOfAStatusByte_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("red");
+        QTest::addColumn<int>("green");
+        QTest::addColumn<int>("blue");
+        QTest::newRow("0") << 0 << 1 << 1 << 1;
+        QTest::newRow("250") << 250 << 6 << 6 << 6;
+        QTest::newRow("13") << 13 << 3 << 3 << 3;
+        QTest::newRow("128") << 128 << 2 << 1 << 1;
+        QTest::newRow("9 + 3") << 12 << 3 << 3 << 1;
+        QTest::newRow("31") << 31 << 5 << 5 << 5;
+    }
+    void rangesOfAStatusByte()
+    {
+        QFETCH(int, status);
+        QFETCH(int, red);
+        QFETCH(int, green);
+        QFETCH(int, blue);
+        FormCalHeaterControl::Parse_Q_Clmtr_RangesToGlobals(status);
+        QCOMPARE(glngRedRange, long(red));
+        QCOMPARE(glngGreenRange, long(green));
+        QCOMPARE(glngBlueRange, long(blue));
+    }
+
+    void dataLineColumns_data()
+    {
+        QTest::addColumn<int>("n5Status");
+        QTest::addColumn<int>("m6Status");
+        QTest::addColumn<QList<int>>("filled");   // fields 11-49 that hold a value
+        QTest::newRow("ranges 1") << 0 << 0 << QList<int>{11, 18, 25, 32, 33, 38, 39, 44, 45};
+        QTest::newRow("ranges 6") << 250 << 250 << QList<int>{16, 23, 30, 36, 37, 42, 43, 48, 49};
+        QTest::newRow("ranges 3") << 13 << 13 << QList<int>{13, 20, 27, 34, 35, 40, 41, 46, 47};
+        QTest::newRow("M6 X range 4") << 0 << 128 + 9 << QList<int>{11, 18, 25, 34, 35, 38, 39, 44, 45};
+    }
+    void dataLineColumns()
+    {
+        QFETCH(int, n5Status);
+        QFETCH(int, m6Status);
+        QFETCH(QList<int>, filled);
+        w->douN5FirstStatusByte = n5Status;
+        w->lngM6FirstStatusByte = m6Status;
+        w->douAveX = 1;
+        w->douAveY = 2;
+        w->douAveZ = 3;
+        w->douM6Ave = {10, 11, 20, 21, 30, 31, 40, 50, 60};
+        const QStringList f = Fields(w->LogRoutineADataLine());
+        QCOMPARE(f.size(), 105);   // 104 fields, each followed by a comma
+        QList<int> found;
+        for (int k = 11; k <= 49; ++k)
+            if (!f[k - 1].isEmpty())
+                found << k;
+        QCOMPARE(found, filled);
+        // Low gain first, then high.
+        QCOMPARE(f[filled[3] - 1], QString("11"));
+        QCOMPARE(f[filled[4] - 1], QString("10"));
+        QCOMPARE(f[filled[0] - 1], QString("1.000"));
+    }
+
+    void timeField()
+    {
+        SetFixedClock(QDateTime(QDate(2026, 3, 2), QTime(14, 30)));
+        QCOMPARE(Fields(w->LogRoutineADataLine()).first(), QString("14:30"));
+        SetFixedClock(QDateTime(QDate(2026, 3, 2), QTime(0, 0)));
+        QCOMPARE(Fields(w->LogRoutineADataLine()).first(), QString("0:00"));
+    }
+
+    void decimalsArePointsWhateverTheLocale()
+    {
+        QLocale::setDefault(QLocale(QLocale::German));
+        w->douAveX = 1.5;
+        w->douOL462fL = 2.25;
+        const QStringList f = Fields(w->LogRoutineADataLine());
+        QLocale::setDefault(QLocale::c());
+        QCOMPARE(f[10], QString("1.500"));
+        QCOMPARE(f[2], QString("2.25"));
+        QCOMPARE(f.size(), 105);
+    }
+
+    void rangeChangeAndErrorByte()
+    {
+        QDir().mkpath(FormCalHeaterControl::ThermalTestFolder());
+        QFile f(LogPath());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        n5Status = {0, 0, 13, 0};
+        n5Error = {'0', '0', 'L', '0', '0', 'L', '0'};
+        m6Status = {0};
+        RunLogLine();
+        const QString line = QString::fromLatin1(ReadAll(LogPath())).trimmed();
+        const QStringList fields = Fields(line);
+        QCOMPARE(fields[54], QString("76"));
+        QCOMPARE(fields[55], QString("N5 range ch"));
+        QCOMPARE(fields[57], QString("M5 OK"));
+        QCOMPARE(fields[10], QString("50.000"));   // all ten averaged, the first reading's columns
+        QCOMPARE(HeadCommands().count("N5"), 10);
+    }
+
+    void measuringOnRefusesTheGuardedCommands_data()
+    {
+        QTest::addColumn<QByteArray>("command");
+        QTest::newRow("B8") << QByteArray("B8");
+        QTest::newRow("S0") << QByteArray("S0");
+        QTest::newRow("M6") << QByteArray("M6");
+    }
+    void measuringOnRefusesTheGuardedCommands()
+    {
+        QFETCH(QByteArray, command);
+        gbooContinuousMeasure = true;
+        QVERIFY(!w->SendMatrixCommand(command, 43, 1, 62));
+        QCOMPARE(sink->texts(), QStringList{"Turning Automeasure off. Repress the button."});
+        QVERIFY(!gbooContinuousMeasure);
+        RunFor(100);
+        QVERIFY(!HeadCommands().contains(command));
+    }
+
+    void measuringOnStopsTheChainAtB8()
+    {
+        // Measuring is switched on while "Q0" is under way: "B8" is refused, the chain ends.
+        sim().setCommandHandler([this](const QByteArray& cmd) {
+            if (cmd == "P1")
+                sim().sendReply(P1Reply());
+            else if (cmd == "Q0") {
+                gbooContinuousMeasure = true;
+                sim().sendReply(Q0Reply());
+            } else
+                return false;
+            return true;
+        });
+        w->AddItemToListThermalTestControl("Log Olvan Routine A");
+        w->btnRunSteppedThermalTest->click();
+        QVERIFY(Pump([this] { return sink->count() > 0; }, 10000));
+        QCOMPARE(sink->texts(), QStringList{"Turning Automeasure off. Repress the button."});
+        RunFor(200);
+        QCOMPARE(HeadCommands().mid(0, 2), (QList<QByteArray>{"P1", "Q0"}));
+        QVERIFY(!HeadCommands().contains("B8"));   // measuring's own stop may follow, nothing of the chain
+        QVERIFY(!HeadCommands().contains("N5"));
+        QVERIFY(w->booSteppedThermalTestRunning);   // stalled until "End"
+        w->btnEndSteppedThermalTest->click();
+    }
+
+    void unwritableLogIsReported()
+    {
+        QDir().mkpath(LogPath());   // a folder where the log should be
+        w->AddItemToListThermalTestControl("Log Olvan Routine A");
+        w->btnRunSteppedThermalTest->click();
+        QVERIFY(Pump([this] { return sink->count() > 0; }, 20000));
+        QCOMPARE(sink->texts(), QStringList{"error in LogRoutineA_Done_SoWriteToFile... is the excel file open?"});
+        QVERIFY(w->booSteppedThermalTestRunning);   // the program does not go on
+        w->btnEndSteppedThermalTest->click();
+    }
+
+    void unsafeSerialCharactersInTheFileName()
+    {
+        gstrStartupString = QString("Q-10   B0/0\\999") + QChar(7) + "9v01";
+        QCOMPARE(QFileInfo(FormCalHeaterControl::LogRoutineAFilePath()).fileName(), QString("ThermTestA SN B0_0_999_.csv"));
+    }
+
+    void stateCodes()
+    {
+        w->booOL462ApertureSteady = false;
+        w->booOL462Ramping = true;
+        w->RecordOL462Condition(3);
+        QCOMPARE(w->strOL462Condition[3], QString("A m L m"));
+        w->booOL462RampingBefore = true;
+        w->booOL462ApertureSteadyBefore = true;
+        QCOMPARE(w->TellMeOL462BeforeAfterCode(), QString("Lb m a m , Absa m"));
+    }
+
+    void repliesForAClosedWindowAreDropped()
+    {
+        w->close();
+        QVERIFY(!gbooFormCalHeaterControlIsOpen);
+        for (long step = 60; step <= 65; ++step) {
+            geResponseCascadeStep = step;
+            gstrAccumCommMsg[0] = P1Reply();
+            RunAfterGotResponseCascade();
+        }
+        QCOMPARE(sink->count(), 0);
+        RunFor(100);
+        QVERIFY(HeadCommands().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestLogRoutineA)
+#include "tst_logroutinea.moc"

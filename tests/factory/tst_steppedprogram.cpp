@@ -1,0 +1,359 @@
+// Stepped thermal programs run by the heater window against the simulated light source
+// and heater board over pseudo-terminals, on the virtual clock: the checks and totals at
+// "Run", the status query between lines and the two end lines, each line kind, the waits,
+// "Set deg F" and the th2 control, hand commands during a wait, "End" and closing.
+#include "factory/FormCalHeaterControl.h"
+#include "platform/MessageSink.h"
+#include "platform/SerialPort.h"
+#include "platform/TimeSeam.h"
+#include "factory/ClockedInstruments.h"
+#include "sim/SimHeaterBoard.h"
+#include "sim/SimLightSource.h"
+#include "support/TestSupport.h"
+
+#include <QListWidget>
+#include <QRadioButton>
+#include <QtTest>
+#include <memory>
+
+namespace {
+QList<QByteArray> Only(const QList<QByteArray>& list, const QByteArray& item)
+{
+    QList<QByteArray> out;
+    for (const QByteArray& e : list)
+        if (e == item)
+            out << e;
+    return out;
+}
+} // namespace
+
+class TestSteppedProgram : public QObject {
+    Q_OBJECT
+    ClockedInstruments* rig = nullptr;
+    SimHeaterBoard* board = nullptr;
+    SimLightSource* source = nullptr;
+    std::unique_ptr<ScriptedMessageSink> sink;
+    std::unique_ptr<FormCalHeaterControl> w;
+
+    void OpenPorts(bool heater = true, bool lightSource = true)
+    {
+        if (heater)
+            OpenHeaterPort(*w);
+        if (lightSource)
+            OpenLightSourcePort(*w);
+    }
+    void Program(const QStringList& lines)
+    {
+        for (const QString& l : lines)
+            w->AddItemToListThermalTestControl(l);
+    }
+    void Run(const QStringList& lines)
+    {
+        Program(lines);
+        w->btnRunSteppedThermalTest->click();
+    }
+    bool RunsToTheEnd(qint64 limitMs = 60'000)
+    {
+        return TimeSeam::AdvanceUntil([this] { return !w->booSteppedThermalTestRunning; }, limitMs);
+    }
+    bool Done() const { return w->ListStatus->count() > 0 && w->ListStatus->item(w->ListStatus->count() - 1)->text() == "Test is Done"; }
+    QList<QByteArray> Sent() const { return source->commands(); }
+    bool ManualControlsEnabled() const
+    {
+        return w->btnSetDegK->isEnabled() && w->btn_Set_fL_target->isEnabled() && w->btnToggleShutter->isEnabled()
+            && w->btnToggleLamp->isEnabled() && w->btnHeaterCmdA.at(9)->isEnabled() && w->btnHeaterCmdA.at(1)->isEnabled()
+            && w->btnHeaterCmdA.at(2)->isEnabled() && w->btnHeaterCmdA.at(5)->isEnabled()
+            && w->btnHeaterCmdA.at(6)->isEnabled() && w->btnTryHeaterComm->isEnabled() && w->btnSelectOL462Comm->isEnabled();
+    }
+    bool ManualControlsDisabled() const
+    {
+        return !w->btnSetDegK->isEnabled() && !w->btn_Set_fL_target->isEnabled() && !w->btnToggleShutter->isEnabled()
+            && !w->btnToggleLamp->isEnabled() && !w->btnHeaterCmdA.at(9)->isEnabled() && !w->btnHeaterCmdA.at(1)->isEnabled()
+            && !w->btnHeaterCmdA.at(2)->isEnabled() && !w->btnHeaterCmdA.at(5)->isEnabled()
+            && !w->btnHeaterCmdA.at(6)->isEnabled() && !w->btnTryHeaterComm->isEnabled() && !w->btnSelectOL462Comm->isEnabled();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        rig = new ClockedInstruments;
+        board = &rig->board;
+        source = &rig->source;
+    }
+    void cleanupTestCase() { delete rig; }
+    void init()
+    {
+        rig->reset();
+        source->setFL(50);
+        sink = std::make_unique<ScriptedMessageSink>();
+        w = std::make_unique<FormCalHeaterControl>();
+        w->Form_Load();
+    }
+    void cleanup()
+    {
+        w.reset();
+        sink.reset();
+        TimeSeam::Advance(500);
+    }
+
+    void emptyListDoesNothing()
+    {
+        OpenPorts();
+        w->btnRunSteppedThermalTest->click();
+        QVERIFY(!w->booSteppedThermalTestRunning);
+        QCOMPARE(sink->count(), 0);
+        TimeSeam::Advance(1000);
+        QVERIFY(source->log().isEmpty());
+    }
+
+    void totalsAndTh2Boxes()
+    {
+        Program({"Wait: 1 hour"});
+        w->btnRunSteppedThermalTest->click();
+        QCOMPARE(w->TextTotalTestSec->text(), QString("3600   (1.00 hrs)"));
+        QCOMPARE(w->Text_th2_max->text(), QString("0"));
+        QCOMPARE(w->TextThermalTestHours->text(), QString("0"));
+        // No light-source line: no port is checked at the start, but the status query finds it closed.
+        QCOMPARE(sink->texts(), QStringList{"OL462 comm port must be opened first."});
+        QVERIFY(w->booSteppedThermalTestRunning);
+        w->btnEndSteppedThermalTest->click();
+        sink->clear();
+        w->btnEraseAll->click();
+        Program({"Set deg F: 70    (th2 = 135.3)", "Wait: 2 min", "Log Olvan Routine A"});
+        w->btnRunSteppedThermalTest->click();
+        QCOMPARE(w->Text_th2_max->text(), QString("135.3"));
+        QCOMPARE(w->Text_th2_min->text(), QString("135.3"));
+        QCOMPARE(w->TextThermalTestHours->text(), QString("0.0361 hrs"));
+        QCOMPARE(w->TextTotalTestSec->text(), QString("130   (0.04 hrs)"));
+        QCOMPARE(sink->texts(), QStringList{"Need to open comm port for Heater."});
+    }
+
+    void missingPorts_data()
+    {
+        QTest::addColumn<bool>("heater");
+        QTest::addColumn<bool>("lightSource");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("both closed") << false << false << "Need to open comm ports for both Heater and OL462";
+        QTest::newRow("light source closed") << true << false << "Need to open comm port for OL462";
+        QTest::newRow("heater closed") << false << true << "Need to open comm port for Heater.";
+    }
+    void missingPorts()
+    {
+        QFETCH(bool, heater);
+        QFETCH(bool, lightSource);
+        QFETCH(QString, message);
+        OpenPorts(heater, lightSource);
+        Run({"OL462 Lamp On", "Set deg F: 70    (th2 = 135.3)"});
+        QCOMPARE(sink->texts(), QStringList{message});
+        QVERIFY(!w->booSteppedThermalTestRunning);
+        QVERIFY(source->log().isEmpty());
+    }
+
+    void setDegFOutOfRangeStopsRun()
+    {
+        OpenPorts();
+        Run({"Set deg F: 200"});
+        QCOMPARE(sink->texts(), QStringList{"Set deg F out of range: Set deg F: 200"});
+        QVERIFY(!w->booSteppedThermalTestRunning);
+        QVERIFY(source->log().isEmpty());
+    }
+
+    void twoSecondWaitAlone_data()
+    {
+        QTest::addColumn<bool>("lampOn");
+        QTest::newRow("lamp off") << false;
+        QTest::newRow("lamp on") << true;
+    }
+    void twoSecondWaitAlone()
+    {
+        QFETCH(bool, lampOn);
+        OpenPorts();
+        w->booOL462LampOn = lampOn;
+        Run({"Wait: 2 sec"});
+        QVERIFY(ManualControlsDisabled());
+        TimeSeam::Advance(100);
+        QCOMPARE(Sent(), QList<QByteArray>{"l"});
+        TimeSeam::Advance(1000);
+        QCOMPARE(w->TextNowTestSec->text(), QString("1   (0.0003 hrs)"));
+        QCOMPARE(Sent(), QList<QByteArray>{"l"});
+        TimeSeam::Advance(1000);
+        QCOMPARE(w->TextNowTestSec->text(), QString("0   (0.0000 hrs)"));
+        QVERIFY(RunsToTheEnd());
+        const QList<QByteArray> expected = lampOn ? QList<QByteArray>{"l", "l", "B", "l", "l"}
+                                                  : QList<QByteArray>{"l", "l", "l", "l"};
+        QCOMPARE(Sent(), expected);
+        QVERIFY(Done());
+        QVERIFY(ManualControlsEnabled());
+        TimeSeam::Advance(200);
+        QCOMPARE(board->commands(), QList<QByteArray>{"A1"});
+        QCOMPARE(sink->count(), 0);
+    }
+
+    void linesOfNoKindCostOneStatusQuery_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::newRow("comment") << "_**_ a comment";
+        QTest::newRow("dashes") << "   --------------";
+        QTest::newRow("x") << "x";
+        QTest::newRow("Log B") << "Log Olvan Routine B";
+    }
+    void linesOfNoKindCostOneStatusQuery()
+    {
+        QFETCH(QString, line);
+        OpenPorts();
+        Run({line});
+        QVERIFY(RunsToTheEnd());
+        QCOMPARE(Sent(), (QList<QByteArray>{"l", "l", "l", "l"}));
+        w->btnEraseAll->click();
+        source->clearLog();
+        Run({line, line});
+        QVERIFY(RunsToTheEnd());
+        QCOMPARE(Sent(), (QList<QByteArray>{"l", "l", "l", "l", "l"}));
+    }
+
+    void zeroSecondWaitEndsAfterOneTick()
+    {
+        OpenPorts();
+        Run({"Wait: 0 sec"});
+        TimeSeam::Advance(1100);
+        QCOMPARE(w->TextNowTestSec->text(), QString("-1   (-0.0003 hrs)"));
+        QVERIFY(RunsToTheEnd());
+        QCOMPARE(Sent().size(), 4);
+    }
+
+    void lightSourceLines_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("lampOn");
+        QTest::addColumn<bool>("shutterOpen");
+        QTest::addColumn<QByteArray>("sent");
+        QTest::newRow("fL 10") << "OL462 Set fL:  10" << false << false << QByteArray("L 1.00E+01");
+        QTest::newRow("fL 0.05") << "OL462 Set fL:  0.05" << false << false << QByteArray("L 5.00E-02");
+        QTest::newRow("lamp on, off") << "OL462 Lamp On" << false << false << QByteArray("B");
+        QTest::newRow("lamp on, on") << "OL462 Lamp On" << true << false << QByteArray();
+        QTest::newRow("shutter open, closed") << "OL462 Shutter Open" << false << false << QByteArray("S");
+        QTest::newRow("shutter open, open") << "OL462 Shutter Open" << false << true << QByteArray();
+        QTest::newRow("shutter close, open") << "OL462 Shutter Close" << false << true << QByteArray("S");
+        QTest::newRow("shutter close, closed") << "OL462 Shutter Close" << false << false << QByteArray();
+        QTest::newRow("freeze") << "OL462 Freeze Aperture" << false << false << QByteArray("A");
+        QTest::newRow("status") << "OL462 Status?" << false << false << QByteArray("l");
+    }
+    void lightSourceLines()
+    {
+        QFETCH(QString, line);
+        QFETCH(bool, lampOn);
+        QFETCH(bool, shutterOpen);
+        QFETCH(QByteArray, sent);
+        OpenPorts();
+        w->booOL462LampOn = lampOn;
+        w->booOL462ShutterOpen = shutterOpen;
+        Run({line});
+        TimeSeam::Advance(150);  // the first status query, then the line
+        const QList<QByteArray> expected{"l", sent.isEmpty() ? QByteArray("l") : sent};
+        QCOMPARE(Sent(), expected);
+        if (line.contains("Set fL"))
+            QCOMPARE(w->douOL462fLTarget, line.endsWith("10") ? 10.0 : 0.05);
+        w->btnEndSteppedThermalTest->click();
+    }
+
+    void unrecognizedLightSourceLineStallsUntilEnd()
+    {
+        OpenPorts();
+        Run({"Wait OL462 5 sec", "Wait: 1 sec"});
+        TimeSeam::Advance(3000);
+        QCOMPARE(sink->texts(), QStringList{"unrecognized OL462 command"});
+        QVERIFY(w->booSteppedThermalTestRunning);
+        QCOMPARE(Sent(), QList<QByteArray>{"l"});
+        w->btnEndSteppedThermalTest->click();
+        QVERIFY(!w->booSteppedThermalTestRunning);
+        QVERIFY(ManualControlsEnabled());
+    }
+
+    void setDegFStartsTheControlNotEndedByTheLength()
+    {
+        OpenPorts();
+        Run({"Set deg F: 70    (th2 = 135.3)", "Wait: 30 sec"});
+        TimeSeam::Advance(300);
+        QVERIFY(w->booTh2ControlRunning);
+        QCOMPARE(w->douStepTh2Target, 135.3);
+        TimeSeam::Advance(20'000);
+        QVERIFY(w->booTh2ControlRunning);
+        QVERIFY(Only(board->commands(), "A0").size() >= 15);
+        QCOMPARE(w->TextCurrentTarget_th2->text(), QString("135.30 cnt"));
+        QCOMPARE(sink->count(), 0);   // the test length (0.0083 h) has passed without ending it
+        QVERIFY(RunsToTheEnd());
+        QVERIFY(Done());
+        QVERIFY(!w->booTh2ControlRunning);
+        TimeSeam::Advance(3000);
+        QCOMPARE(board->commands().last(), QByteArray("A1"));
+        QVERIFY(!w->TimerCalHeater->isActive());
+        QCOMPARE(sink->count(), 0);
+    }
+
+    void handStatusDuringAWait()
+    {
+        OpenPorts();
+        Run({"Wait: 20 sec"});
+        TimeSeam::Advance(100 + 10'000);   // 10 s left
+        source->clearLog();
+        w->btn_l->click();
+        TimeSeam::Advance(300);
+        QCOMPARE(Sent(), QList<QByteArray>{"l"});
+        QVERIFY(!w->booSkipNextProgramStep);
+        QCOMPARE(w->lngThermalTestLineIndex, 0L);   // the reply did not advance the program
+        TimeSeam::Advance(7'500);                  // 2 s left
+        source->clearLog();
+        w->btn_l->click();
+        TimeSeam::Advance(300);
+        QVERIFY(Sent().isEmpty());
+        QVERIFY(RunsToTheEnd());
+        QVERIFY(Done());
+    }
+
+    void endStopsCountdownAndControl()
+    {
+        OpenPorts();
+        source->setLamp(true);
+        w->booOL462LampOn = true;
+        Run({"Set deg F: 70    (th2 = 135.3)", "Wait: 1 hour"});
+        TimeSeam::Advance(5000);
+        QVERIFY(w->TimerThermalTestSecondClick->isActive());
+        board->clearLog();
+        source->clearLog();
+        w->btnEndSteppedThermalTest->click();
+        QVERIFY(!w->TimerThermalTestSecondClick->isActive());
+        QVERIFY(!w->booTh2ControlRunning);
+        TimeSeam::Advance(3000);
+        QCOMPARE(board->commands(), QList<QByteArray>{"A1"});
+        QVERIFY(Sent().isEmpty());
+        QVERIFY(source->lampOn());   // the lamp keeps its state
+        QVERIFY(ManualControlsEnabled());
+    }
+
+    void closingMidProgramEndsIt()
+    {
+        OpenPorts();
+        Run({"Set deg F: 70    (th2 = 135.3)", "Wait: 1 hour"});
+        TimeSeam::Advance(5000);
+        board->clearLog();
+        w->close();
+        QVERIFY(!w->booSteppedThermalTestRunning);
+        QVERIFY(!w->TimerThermalTestSecondClick->isActive());
+        QCOMPARE(board->commands(), QList<QByteArray>{"A1"});
+        TimeSeam::Advance(3000);
+        QCOMPARE(board->commands(), QList<QByteArray>{"A1"});
+    }
+
+    void closedLightSourceStopsTheFirstQuery()
+    {
+        Run({"Wait: 1 sec"});
+        QCOMPARE(sink->texts(), QStringList{"OL462 comm port must be opened first."});
+        TimeSeam::Advance(3000);
+        QVERIFY(w->booSteppedThermalTestRunning);
+        QCOMPARE(w->lngThermalTestLineIndex, -1L);
+        w->btnEndSteppedThermalTest->click();
+    }
+};
+
+QTEST_MAIN(TestSteppedProgram)
+#include "tst_steppedprogram.moc"

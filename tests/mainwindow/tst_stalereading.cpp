@@ -1,0 +1,98 @@
+// A head that stops answering (unplugged, or silent) leaves its last reading on screen:
+// shown greyed, the flicker pictures faded, until the next reading comes in.
+#include "link/modCommCode.h"
+#include "link/modParse_xyy.h"
+#include "link/modPublicVariables.h"
+#include "link/modSN_Recognize.h"
+#include "mainwindow/afrmMain.h"
+#include "platform/ForeColor.h"
+#include "platform/MessageSink.h"
+#include "sim/SimHead.h"
+#include "support/TestSupport.h"
+
+#include <QGraphicsEffect>
+#include <QLineEdit>
+#include <QtTest>
+
+class TestStaleReading : public QObject {
+    Q_OBJECT
+    HeadOnComm1* head = nullptr;
+    afrmMain& f() { return MainForm(); }
+    QList<QWidget*> Texts() { return {f().txbVal1, f().txbVal2, f().txbVal3, f().TextDegK_or_x, f().txtPassNoPass}; }
+
+    // Start-up string and factory matrix, then Measure.
+    void MeasureUntilShown()
+    {
+        gintCalFileNo = 0;
+        gbooMainFormLoaded = true;
+        f().txbVal3->clear();
+        f().GetStartupStringAndColorMatrix();
+        QTRY_VERIFY(gbooStartupStringReceived && gbooMatrixLoaded && !gbooWaitingForClmtrReply);
+        f().RunMeasure();
+        QTRY_VERIFY(!f().txbVal3->text().isEmpty());
+        QVERIFY(gbooContinuousMeasure);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        head = new HeadOnComm1;
+    }
+    void cleanupTestCase()
+    {
+        f().TurnOffMeasurementProcess();
+        delete head;
+    }
+
+    void lastReadingGreyedUntilTheNextOne_data()
+    {
+        QTest::addColumn<bool>("unplugged");  // else silent: no reply after the resends
+        QTest::newRow("unplugged") << true;
+        QTest::newRow("silent") << false;
+    }
+    void lastReadingGreyedUntilTheNextOne()
+    {
+        QFETCH(bool, unplugged);
+        ScriptedMessageSink sink;
+        head->reset();
+        head->sim().setXYZ(95.05, 100, 108.91);
+        gdouMinY_ForShowing_xy = 0.2;
+        MeasureUntilShown();
+        QList<long> current;
+        for (QWidget* w : Texts()) {
+            QVERIFY2(ForeColor(w) != kSysScrollBar, qPrintable(w->objectName()));
+            current << ForeColor(w);
+        }
+        QVERIFY(!f().IsLastReadingStale());
+        const QString shownY = f().txbVal3->text();
+
+        if (unplugged)
+            head->sim().vanish();
+        else
+            head->sim().setSilent(true);
+        QTRY_VERIFY_WITH_TIMEOUT(sink.countContaining("not responding") > 0, 20000);
+        // The values stay, greyed as below the low-light gate; the pictures fade.
+        QCOMPARE(f().txbVal3->text(), shownY);
+        QVERIFY(f().IsLastReadingStale());
+        for (QWidget* w : Texts())
+            QVERIFY2(ForeColor(w) == kSysScrollBar, qPrintable(w->objectName()));
+        QVERIFY(f().picFFT->graphicsEffect());
+        QVERIFY(f().picPeakList->graphicsEffect());
+
+        // The head is back: the next reading is shown as current.
+        if (unplugged)
+            QVERIFY(head->sim().start());
+        head->reset();
+        MeasureUntilShown();
+        QVERIFY(!f().IsLastReadingStale());
+        for (int i = 0; i < Texts().size(); ++i)
+            QVERIFY2(ForeColor(Texts()[i]) == current[i], qPrintable(Texts()[i]->objectName()));
+        QVERIFY(!f().picFFT->graphicsEffect());
+        QVERIFY(!f().picPeakList->graphicsEffect());
+        f().TurnOffMeasurementProcess();
+    }
+};
+
+QTEST_MAIN(TestStaleReading)
+#include "tst_stalereading.moc"

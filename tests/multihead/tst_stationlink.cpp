@@ -1,0 +1,365 @@
+// The station's link and hook-up against simulated heads on pseudo-terminals: one reply
+// wait per box, the shared poll driven tick by tick, each head's start-up string and
+// calibration file, the port choosers and the port report.
+#include "support/StationFixture.h"
+
+#include "flicker/modFFTcal.h"
+#include "link/modCommCode.h"
+#include "link/modSN_Recognize.h"
+#include "mainwindow/afrmMain.h"
+#include "multihead/frmMultiColorimeters.h"
+#include "platform/DropDownComboBox.h"
+#include "platform/MessageSink.h"
+#include "platform/SerialPort.h"
+
+#include <QLabel>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+const QString kFactoryName = QStringLiteral("Olvan LCD file      ");
+
+SimCalFile FileOfHead(int k)
+{
+    SimCalFile f;
+    f.name = QStringLiteral("Panel %1").arg(k);
+    f.multiSpecName = QStringLiteral("D65");
+    f.correctionMatrix = {1 + 0.125 * k, 0.0625, -0.03125, 0.25, 1 - 0.0625 * k, 0.5, 0, 0.125, 1.5};
+    return f;
+}
+
+QString NameField(const SimCalFile& f) { return SimHead::makeUserCalRecord(f).left(20); }
+
+} // namespace
+
+class TestStationLink : public QObject, StationCase {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { MakeStation(); }
+    void cleanupTestCase() { EndStation(); }
+    void init() { StartStationCase(); }
+    void cleanup() { EndStationCase(); }
+
+    void sendToClosedBoxIsRefused()
+    {
+        frmMultiColorimeters w;
+        gintMultiColorExpectedLenB[4] = 7;
+        w.SendMultiColorMsg(4, "N7\r", 15, 2, kStepBoxColour);
+        QCOMPARE(sink->texts(), QStringList{"error: port not open in sub SendMultiColorMsg"});
+        QCOMPARE(gintMultiColorExpectedLenB[4], 7);
+        QVERIFY(!BoxWaiting(4));
+        QVERIFY(!w.tmrAccumCommMsg->isActive());
+    }
+
+    void replyInPiecesIsDispatchedOnceWhole()
+    {
+        frmMultiColorimeters w;
+        SimHead& h = fx->head(5);
+        h.setCommandHandler([](const QByteArray& cmd) { return cmd == "P4"; });  // answered by hand below
+        HookUpLayout(w, 0, {5});
+        QVERIFY(BoxWaiting(5));
+        QVERIFY(HoldPollUntil(w, [&] { return h.commands() == QList<QByteArray>{"P4"}; }));
+        QByteArray reply = "P4" + h.identification() + h.flickerCalBlock();
+        reply += QByteArray(613 - 3 - reply.size(), ' ') + "<0>";
+        QCOMPARE(reply.size(), 613);
+        // Three pieces, the last with three bytes more than the reply.
+        const QList<QByteArray> pieces{reply.left(200), reply.mid(200, 300), reply.mid(500) + "xyz"};
+        for (int i = 0; i < pieces.size(); ++i) {
+            h.sendReply(pieces[i]);
+            QVERIFY(HoldPollUntil(w, [&] { return w.MSCommMultipleColorimeters[5]->inBufferCount() == int(pieces[i].size()); }));
+            QCOMPARE(w.labelProbeCommMsg[5]->text(), QStringLiteral("Comm 5"));
+            QCOMPARE(Tick(w), i < 2);
+            QCOMPARE(BoxWaiting(5), i < 2);
+        }
+        // Dispatched once: the identity taken, the surplus handed on with the reply.
+        QCOMPARE(w.labelProbeCommMsg[5]->text(), QStringLiteral("SN#A00012345  comm 5"));
+        QCOMPARE(gstrAccumCommMsg[5].size(), 616);
+        QVERIFY(gbooBoxInitialized[5] && gbooBoxCalFileLoaded[5] && gbooBoxFlickerCalLoaded[5]);
+        QVERIFY(!Tick(w));
+        QCOMPARE(h.commands(), QList<QByteArray>{"P4"});
+        QCOMPARE(sink->count(), 0);
+    }
+
+    void timeOutOnThirtiethTickLeavesOtherBoxes()
+    {
+        frmMultiColorimeters w;
+        fx->head(3).setSilent(true);
+        fx->head(7).splitNextReply(100, 20000);  // the rest comes far too late
+        HookUpLayout(w, 3, {1, 3, 5, 7, 9});
+        QVERIFY(HoldPollUntil(w, [&] { return fx->head(7).isSending(); }));
+        for (int k : {1, 5, 9})
+            QVERIFY(HoldPollUntil(w, [&] { return w.MSCommMultipleColorimeters[k]->inBufferCount() >= 613; }));
+        QVERIFY(HoldPollUntil(w, [&] { return w.MSCommMultipleColorimeters[7]->inBufferCount() >= 100; }));
+        for (int tick = 1; tick <= 29; ++tick) {
+            QVERIFY(Tick(w));
+            QVERIFY(BoxWaiting(3));
+            QVERIFY(BoxWaiting(7));
+        }
+        QCOMPARE(gintMultiColorTicks[3], 29);
+        for (int k : {1, 5, 9})
+            QVERIFY(gbooBoxCalFileLoaded[k]);
+        QVERIFY(gstrAccumCommMsg[7].size() >= 100);
+        QVERIFY(!Tick(w));  // the 30th: both time out, nothing else waits
+        for (int k : {3, 7}) {
+            QVERIFY(!BoxWaiting(k));
+            QCOMPARE(w.labelCalFileMsg[k]->text(), QStringLiteral("comm, but no response to cmd"));
+            QVERIFY(!gbooBoxInitialized[k] && !gbooBoxCalFileLoaded[k] && !gbooMeasBtnHasBeenPressed[k]);
+            QVERIFY(gbooMultiColorPortOpen[k]);
+            QCOMPARE(CountOf(fx->head(k).commands(), "P4"), 1);  // not sent again
+        }
+        for (int k : {1, 5, 9})
+            QCOMPARE(w.labelCalFileMsg[k]->text(), "cal file: # 0 " + kFactoryName);
+        QCOMPARE(sink->count(), 0);
+    }
+
+    void pollStopsInColourKeepsRunningInFlicker_data()
+    {
+        QTest::addColumn<long>("mode");
+        QTest::addColumn<bool>("armedWhenIdle");
+        QTest::newRow("colour") << 0L << false;
+        QTest::newRow("flicker") << 1L << true;
+    }
+    void pollStopsInColourKeepsRunningInFlicker()
+    {
+        QFETCH(long, mode);
+        QFETCH(bool, armedWhenIdle);
+        geMultiColorimeterColorChoice = mode;
+        frmMultiColorimeters w;
+        HookUpLayout(w, 0, {5});
+        QVERIFY(RunUntilIdle(w));
+        QCOMPARE(Tick(w), armedWhenIdle);
+    }
+
+    void nineHeadsLoadTheirOwnFile()
+    {
+        frmMultiColorimeters w;
+        gintCalFileNo = 5;
+        for (int k = 1; k <= 9; ++k)
+            fx->head(k).setUserFile(5, FileOfHead(k));
+        HookUpLayout(w, 6, {1, 2, 3, 4, 5, 6, 7, 8, 9});
+        // The nine "P4" go out at once, before any reply is taken.
+        for (int k = 1; k <= 9; ++k) {
+            QVERIFY(BoxWaiting(k));
+            QCOMPARE(w.labelCalFileMsg[k]->text(), QStringLiteral("seeking colorimeter.."));
+            QVERIFY(HoldPollUntil(w, [&] { return fx->head(k).commands() == QList<QByteArray>{"P4"}; }));
+        }
+        QVERIFY(RunUntilIdle(w));
+        for (int k = 1; k <= 9; ++k) {
+            QCOMPARE(w.labelProbeCommMsg[k]->text(), "SN#" + SimStation::SerialOf(k) + "  comm" + QString(" %1").arg(k));
+            QCOMPARE(w.labelCalFileMsg[k]->text(), "cal file: # 5 " + NameField(FileOfHead(k)));
+            QCOMPARE(gstrBoxSN[k], SimStation::SerialOf(k));
+            QCOMPARE(gintBoxCalFileNo[k], 5);
+            QCOMPARE(glngMultiColorNextStep[k], long(kStepBoxIdle));
+            QVERIFY(w.cmboCommList[k]->isHidden());
+            for (int i = 1; i <= 9; ++i)
+                QVERIFY2(qAbs(gdouBoxColorMatrix[k][i] - FileOfHead(k).correctionMatrix[i - 1]) < 1e-3,
+                         qPrintable(QString("box %1 element %2").arg(k).arg(i)));
+            const QList<QByteArray> cmds = fx->head(k).commands();
+            QCOMPARE(cmds.size(), 3);
+            QCOMPARE(cmds[1], QByteArray("D1"));
+            QCOMPARE(fx->head(k).messages()[2], QByteArray("\x05\r"));
+        }
+        QCOMPARE(sink->count(), 0);
+    }
+
+    void factoryDefaultWithoutAFileFromTheHead_data()
+    {
+        QTest::addColumn<int>("fileNo");
+        QTest::addColumn<bool>("erased");
+        QTest::addColumn<int>("asked");   // commands the head gets
+        QTest::newRow("file 0") << 0 << false << 1;
+        QTest::newRow("erased file") << 7 << true << 3;
+        QTest::newRow("built-in gamut file") << 100 << false << 1;
+        QTest::newRow("beyond the head's files") << 97 << false << 1;
+    }
+    void factoryDefaultWithoutAFileFromTheHead()
+    {
+        QFETCH(int, fileNo);
+        QFETCH(bool, erased);
+        QFETCH(int, asked);
+        frmMultiColorimeters w;
+        gintCalFileNo = fileNo;
+        fx->head(5).setUserFile(fileNo, FileOfHead(5));
+        if (erased)
+            fx->head(5).eraseUserFile(fileNo);
+        HookUpLayout(w, 0, {5});
+        QVERIFY(RunUntilIdle(w));
+        QCOMPARE(fx->head(5).commands().size(), asked);
+        QCOMPARE(gdouBoxColorMatrix[5], kIdentityMatrix);
+        QCOMPARE(gintBoxCalFileNo[5], 0);
+        QCOMPARE(gstrBoxCalFileName[5], kFactoryName);
+        QCOMPARE(w.labelCalFileMsg[5]->text(), "cal file: # 0 " + kFactoryName);
+        QVERIFY(gbooBoxCalFileLoaded[5]);
+    }
+
+    void boxesWithoutADeviceAreReported()
+    {
+        frmMultiColorimeters w;
+        geMultiColorimeterTestQty = 3;
+        for (int k : {1, 5, 9})
+            glngMultiColorPortNo[k] = k;
+        glngMultiColorPortNo[3] = 12;   // no device under this number
+        glngMultiColorPortNo[7] = 0;
+        w.Adjust_ComboBoxes_OpenCommPorts_BasedOn_geMultiColorimeterTestQty();
+        QCOMPARE(sink->texts(), QStringList{"The Probe Hookup is not complete on Box(s):\rBox 3    Box 7    \r\r"
+                                            "Use the Setup Menu, and select the proper comm port numbers."});
+        for (int k : {3, 7}) {
+            QCOMPARE(w.labelProbeCommMsg[k]->text(), QStringLiteral("Select Comm"));
+            QCOMPARE(w.labelCalFileMsg[k]->text(), QStringLiteral("no comm / no response"));
+            QCOMPARE(glngMultiColorPortNo[k], 0L);
+            QVERIFY(!gbooMultiColorPortOpen[k]);
+        }
+        QVERIFY(RunUntilIdle(w));
+        for (int k : {1, 5, 9})
+            QVERIFY(gbooBoxCalFileLoaded[k]);
+    }
+
+    void aBoxKeepsItsMatrixWhenAnotherFails()
+    {
+        frmMultiColorimeters w;
+        gintCalFileNo = 5;
+        fx->head(1).setUserFile(5, FileOfHead(1));
+        HookUpLayout(w, 3, {1, 3, 5, 7, 9});
+        QVERIFY(RunUntilIdle(w));
+        sink->clear();
+        const CalMatrix before = gdouBoxColorMatrix[1];
+        w.SeekHeadOnPort(3, 12);
+        QCOMPARE(gdouBoxColorMatrix[3], CalMatrix{});
+        QCOMPARE(gdouBoxColorMatrix[1], before);
+    }
+
+    void portListAndChoice()
+    {
+        frmMultiColorimeters w;
+        gbooFrmMultiColorimetersSetupIsOpen = true;
+        HookUpLayout(w, 3, {1, 3, 5, 7, 9});
+        QVERIFY(RunUntilIdle(w));
+        w.cmboCommList_DropDown(1);
+        DropDownComboBox* c = w.cmboCommList[1];
+        QCOMPARE(c->count(), 33);
+        QCOMPARE(c->itemText(0), QStringLiteral("No Comm"));
+        for (int n = 1; n <= 32; ++n) {
+            // Its own port is free; the other boxes' ports are held; 10..32 have no device.
+            const bool free = n == 1 || (n <= 9 && n % 2 == 0);
+            QCOMPARE(c->itemText(n), free ? QString("comm %1").arg(n) : QStringLiteral("----"));
+        }
+        QVERIFY(w.MSCommMultipleColorimeters[1]->portOpen());
+        QCOMPARE(w.MSCommMultipleColorimeters[1]->commPort(), 1);
+        QVERIFY(gbooMultiColorPortOpen[1]);
+
+        // "No Comm" and entries above 16 close the box's port.
+        for (int entry : {0, 20}) {
+            HookUpLayout(w, 3, {1, 3, 5, 7, 9});
+            QVERIFY(RunUntilIdle(w));
+            fx->head(1).clearMessages();
+            w.cmboCommList_Click(1, entry);
+            QCOMPARE(c->currentText(), QStringLiteral("port closed"));
+            QCOMPARE(w.labelProbeCommMsg[1]->text(), QStringLiteral("Comm Port Closed"));
+            QCOMPARE(glngMultiColorPortNo[1], 0L);
+            QVERIFY(!w.MSCommMultipleColorimeters[1]->portOpen());
+            QVERIFY(!gbooMultiColorPortOpen[1]);
+            QVERIFY(!BoxWaiting(1));
+        }
+        // A free port: the head there is sought.
+        w.cmboCommList_Click(1, 4);
+        QCOMPARE(glngMultiColorPortNo[1], 4L);
+        QVERIFY(BoxWaiting(1));
+        QVERIFY(RunUntilIdle(w));
+        QCOMPARE(fx->head(4).commands(), QList<QByteArray>{"P4"});
+        QCOMPARE(w.labelProbeCommMsg[1]->text(), "SN#" + SimStation::SerialOf(4) + "  comm 4");
+        QCOMPARE(sink->count(), 0);
+    }
+
+    void portReport()
+    {
+        frmMultiColorimeters w;
+        geMultiColorimeterColorChoice = 1;
+        HookUpLayout(w, 3, {1, 3, 5, 7, 9});
+        QVERIFY(RunUntilIdle(w));
+        Tick(w);
+        gbooFFT_is_Active[3] = true;
+        gbooMeasBtnHasBeenPressed[5] = true;
+        w.tmrAccumCommMsg->start();
+        w.mnuTestCommPorts_Click();
+        w.tmrAccumCommMsg->stop();
+        const QString F = QStringLiteral("false   "), T = QStringLiteral("true    ");
+        auto line = [&](const QString& head, bool open, bool meas, bool fft) {
+            return head + (open ? " open,    " : " closed,  ") +
+                   " gbooMultiClmtrWaitingForReturnSoDoPrintToThisBox=" + F + " gbooMeasBtnHasBeenPressed=" +
+                   (meas ? T : F) + " gbooFFT_is_Active=" + (fft ? T : F) +
+                   (fft ? " fft run=true   " : " fft run=false  ") + "\r";
+        };
+        const QString expected = line("Volt Control 0, Comm 1", false, false, false) +
+                                 line("Meas. Box 1,  Comm 1", true, false, false) +
+                                 line("Meas. Box 2,  Comm 1", false, false, false) +
+                                 line("Meas. Box 3,  Comm 3", true, false, true) +
+                                 line("Meas. Box 4,  Comm 1", false, false, false) +
+                                 line("Meas. Box 5,  Comm 5", true, true, false) + "accum timer running";
+        QCOMPARE(sink->texts(), QStringList{expected});
+        w.mnuTestCommPorts_Click();
+        QVERIFY(sink->texts().last().endsWith("\rmsg accum timer off"));
+    }
+
+    void vanishedHeadEndsItsBoxOnly_data()
+    {
+        QTest::addColumn<int>("box");
+        QTest::addColumn<bool>("waiting");
+        QTest::newRow("box 3 waiting") << 3 << true;
+        QTest::newRow("box 7 waiting") << 7 << true;
+        QTest::newRow("box 8 idle") << 8 << false;
+    }
+    void vanishedHeadEndsItsBoxOnly()
+    {
+        QFETCH(int, box);
+        QFETCH(bool, waiting);
+        frmMultiColorimeters w;
+        gintCalFileNo = 5;   // the other boxes go on to "D1" after the tick
+        for (int k = 1; k <= 9; ++k)
+            fx->head(k).setUserFile(5, FileOfHead(k));
+        HookUpLayout(w, 6, {1, 2, 3, 4, 5, 6, 7, 8, 9});
+        if (waiting)
+            fx->head(box).setSilent(true);
+        QVERIFY(WaitForReplies(w, 300) || waiting);
+        // The other heads' replies are in; the box's head disappears.
+        fx->head(box).vanish();
+        QVERIFY(HoldPollUntil(w, [&] { return !w.MSCommMultipleColorimeters[box]->portOpen(); }));
+        bool shownWhileArmed = false;
+        ScriptedMessageSink::Answer a;
+        a.whileOpen = [&] { shownWhileArmed = w.tmrAccumCommMsg->isActive(); };
+        sink->queue(a);
+        w.tmrAccumCommMsg->stop();
+        w.tmrAccumCommMsg_Timer();
+        w.tmrAccumCommMsg->stop();
+        const QString text = QString("Error in tmrAccumCommMsg_Timer.\rI stopped checking responses at Box# %1"
+                                     "Probable Cause: Box %1, comm %1\rPlease use the menu Setup to reselect the ports")
+                                 .arg(box);
+        QCOMPARE(sink->texts(), QStringList{text});
+        QVERIFY(shownWhileArmed);
+        QVERIFY(!gbooMultiColorPortOpen[box] && !BoxWaiting(box) && !gbooBoxInitialized[box]);
+        // Shown once; the other boxes go on.
+        QVERIFY(RunUntilIdle(w));
+        QCOMPARE(sink->count(), 1);
+        for (int k = 1; k <= 9; ++k)
+            if (k != box)
+                QVERIFY2(gbooBoxCalFileLoaded[k], qPrintable(QString::number(k)));
+        fx->head(box).start();
+    }
+
+    void headWithoutFlickerCorrectionIsMarked()
+    {
+        frmMultiColorimeters w;
+        HookUpLayout(w, 0, {5});
+        QVERIFY(WaitForReplies(w));
+        MainForm().tmrAccumCommMsg->start();   // the main head's collection still running
+        Tick(w);
+        MainForm().tmrAccumCommMsg->stop();
+        QCOMPARE(sink->texts(), QStringList{"the accum timer was still on"});
+        QVERIFY(gbooBoxInitialized[5]);
+        QVERIFY(!gbooBoxFlickerCalLoaded[5]);
+        QVERIFY(gbooBoxCalFileLoaded[5]);
+    }
+};
+
+QTEST_MAIN(TestStationLink)
+#include "tst_stationlink.moc"

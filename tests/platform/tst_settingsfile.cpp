@@ -1,0 +1,151 @@
+// The settings file on disk: what the store writes reads back whole, and a file with a
+// damaged line is kept as ".bak", said once at start-up, and every sound line still counts.
+#include "link/modPublicVariables.h"
+#include "mainwindow/afrmMain.h"
+#include "mainwindow/afrmMain_settings.h"
+#include "qc/frmMultiPointMeasure.h"
+#include "platform/IniText.h"
+#include "platform/MessageSink.h"
+#include "platform/SettingsStore.h"
+#include "support/TestSupport.h"
+
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+// Three sections; the quote opened on line 4 is never closed.
+const QByteArray kDamaged = "[Settings]\n"
+                            "MultiPoints=5\n"
+                            "Operator=Anna\n"
+                            "Shift=\"Night\n"
+                            "Y%20Uniformity%20Spec=12.5\n"
+                            "[IntensityTestSettings]\n"
+                            "NumberIntensityTestSteps=7\n"
+                            "[Ports]\n"
+                            "Comm3=/dev/ttyUSB2\n";
+} // namespace
+
+class TestSettingsFile : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+    QString path() const { return dir.filePath("Olvan Colorimeter.ini"); }
+
+private slots:
+    void initTestCase() { UseTemporaryEnvironment(); }
+
+    void cleanup()
+    {
+        UseSettingsFile({});
+        SetSettingsBackend(nullptr);
+        QFile::remove(path());
+        QFile::remove(path() + ".bak");
+    }
+
+    // Whatever the store writes is read back the same, and never taken for damage.
+    void whatTheStoreWritesReadsBackWhole_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("number") << "12.5";
+        QTest::newRow("word") << "True";
+        QTest::newRow("path") << "/dev/serial/by-id/usb-Olvan_Q-if00";
+        QTest::newRow("blanks and commas") << "  9600,n,8,1 ";
+        QTest::newRow("quotes and backslashes") << "a \"quoted\" C:\\path\\";
+        QTest::newRow("control characters") << QString("tab\there\rcr\nlf") + QChar(1) + QChar(0x7f);
+        QTest::newRow("equals and semicolon") << "a=b; c";
+        QTest::newRow("at sign") << "@Variant(x)";
+        QTest::newRow("accents") << QString::fromUtf8("Jürgen Ø €");
+        QTest::newRow("empty") << "";
+    }
+    void whatTheStoreWritesReadsBackWhole()
+    {
+        QFETCH(QString, value);
+        {
+            QSettings s(path(), QSettings::IniFormat);
+            s.setValue("Settings/Y Uniformity Spec", value);
+            s.setValue("Ports/Comm1", value);
+        }
+        const IniReading r = ReadIniText(ReadFileBytes(path()));
+        QCOMPARE(r.damagedLines, QList<int>{});
+        QCOMPARE(r.entries.size(), 2);
+        for (const IniEntry& e : r.entries)
+            QCOMPARE(e.value, value);
+        QCOMPARE(r.entries.at(1).section + "/" + r.entries.at(1).key, QString("Settings/Y Uniformity Spec"));
+        UseSettingsFile(path());
+        QCOMPARE(TakeSettingsFileReport(), QString());
+        QVERIFY(!QFile::exists(path() + ".bak"));
+    }
+
+    void damagedFileIsKeptAndReadLineByLine()
+    {
+        QVERIFY(WriteFileBytes(path(), kDamaged));
+        UseSettingsFile(path());
+        QCOMPARE(ReadFileBytes(path() + ".bak"), kDamaged);  // before anything is written
+        const QString report = TakeSettingsFileReport();
+        QVERIFY2(report.contains(path() + "\r"), qPrintable(report));
+        QVERIFY(report.contains("line 4 damaged"));
+        QVERIFY(report.contains(path() + ".bak"));
+        QCOMPARE(TakeSettingsFileReport(), QString());  // said once
+        // The lines around the damage, the sections below it included.
+        QCOMPARE(GetSetting("Settings", "MultiPoints"), QString("5"));
+        QCOMPARE(GetSetting("Settings", "Operator"), QString("Anna"));
+        QCOMPARE(GetSetting("Settings", "Shift", "none"), QString("none"));
+        QCOMPARE(GetSetting("Settings", "Y Uniformity Spec"), QString("12.5"));
+        QCOMPARE(GetSetting("IntensityTestSettings", "NumberIntensityTestSteps"), QString("7"));
+        QCOMPARE(GetSetting("Ports", "Comm3"), QString("/dev/ttyUSB2"));
+        // The next save keeps every section.
+        SaveSetting("Settings", "Operator", "Ben");
+        FlushSettings();
+        const IniReading again = ReadIniText(ReadFileBytes(path()));
+        QCOMPARE(again.damagedLines, QList<int>{});
+        QCOMPARE(again.entries.size(), 5);
+    }
+
+    void damagedLines_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QList<int>>("damaged");
+        QTest::addColumn<QStringList>("kept");  // section/key=value
+        QTest::newRow("sound") << QByteArray("[S]\na=1\n; note\n\nb=\"x,y\"\n") << QList<int>{}
+                               << QStringList{"S/a=1", "S/b=x,y"};
+        QTest::newRow("open quote") << QByteArray("[S]\na=\"1\nb=2\n") << QList<int>{2} << QStringList{"S/b=2"};
+        QTest::newRow("no equals") << QByteArray("[S]\ngarbage\nb=2\n") << QList<int>{2} << QStringList{"S/b=2"};
+        QTest::newRow("open section") << QByteArray("[S\na=1\n[T]\nb=2\n") << QList<int>{1} << QStringList{"T/b=2"};
+        QTest::newRow("dangling escape") << QByteArray("[S]\na=x\\\nb=2\r\n") << QList<int>{2} << QStringList{"S/b=2"};
+        QTest::newRow("CR LF") << QByteArray("[S]\r\na=1\r\n") << QList<int>{} << QStringList{"S/a=1"};
+    }
+    void damagedLines()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QList<int>, damaged);
+        QFETCH(QStringList, kept);
+        const IniReading r = ReadIniText(text);
+        QCOMPARE(r.damagedLines, damaged);
+        QStringList got;
+        for (const IniEntry& e : r.entries)
+            got << e.section + "/" + e.key + "=" + e.value;
+        QCOMPARE(got, kept);
+    }
+
+    // The program's start-up says it once, with the path, and goes on with what it read.
+    void startUpSaysItOnce()
+    {
+        QVERIFY(WriteFileBytes(path(), kDamaged));
+        UseSettingsFile(path());
+        ScriptedMessageSink sink;
+        MainForm().Form_Load();
+        QCOMPARE(sink.countContaining("could not be read in full"), 1);
+        QVERIFY(sink.texts().first().contains(path()));
+        QCOMPARE(gintMultiPoints, 5);
+        QCOMPARE(gvarOperator, QString("Anna"));
+        QCOMPARE(gintNumberIntensityTestSteps, 7);
+        sink.clear();
+        MainForm().Form_Load();
+        QCOMPARE(sink.countContaining("could not be read in full"), 0);
+        MainForm().Form_Unload();
+    }
+};
+
+QTEST_MAIN(TestSettingsFile)
+#include "tst_settingsfile.moc"

@@ -1,0 +1,130 @@
+#include "support/StationFixture.h"
+
+#include "link/modCommCode.h"
+#include "link/modSN_Recognize.h"
+#include "mainwindow/afrmMain.h"
+#include "multihead/frmMultiColorimeters.h"
+#include "platform/MessageSink.h"
+#include "platform/SerialPort.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+StationOnComms::StationOnComms(int heads)
+{
+    UseTemporaryEnvironment();
+    m_station = std::make_unique<SimStation>(heads);
+    if (!m_station->isRunning())
+        qFatal("simulated station: %s", qPrintable(m_station->errorString()));
+    m_station->mapPorts(1);
+    reset();
+}
+
+StationOnComms::~StationOnComms() { InitializeMultiColorimeterGlobals(); }
+
+void StationOnComms::reset()
+{
+    InitializeMultiColorimeterGlobals();
+    for (int k = 1; k <= m_station->count(); ++k) {
+        head(k).reset();
+        head(k).setSerial(SimStation::SerialOf(k));
+    }
+    m_station->mapPorts(1);  // a test may have cleared the store
+}
+
+void StationCase::MakeStation()
+{
+    fx = new StationOnComms;
+    MainForm();
+}
+
+void StationCase::EndStation()
+{
+    delete fx;
+    fx = nullptr;
+}
+
+void StationCase::StartStationCase()
+{
+    fx->reset();
+    sink = new ScriptedMessageSink;
+    geMultiColorimeterColorChoice = 0;
+    geMultiColorimeterTestQty = 0;
+    gbooFrmMultiColorimetersSetupIsOpen = false;
+    gintCalFileNo = 0;
+    gstrFactoryCalFileName = QStringLiteral("Olvan LCD file      ");
+    MainForm().tmrAccumCommMsg->stop();
+}
+
+void StationCase::EndStationCase()
+{
+    delete sink;
+    sink = nullptr;
+}
+
+void HookUpLayout(frmMultiColorimeters& w, long layout, const QList<int>& boxes)
+{
+    geMultiColorimeterTestQty = layout;
+    for (int k : boxes)
+        glngMultiColorPortNo[k] = k;
+    w.Adjust_ComboBoxes_OpenCommPorts_BasedOn_geMultiColorimeterTestQty();
+}
+
+bool BoxWaiting(int box) { return gbooMultiClmtrWaitingForReturnSoDoPrintToThisBox[box]; }
+
+bool Tick(frmMultiColorimeters& w)
+{
+    w.tmrAccumCommMsg_Timer();
+    const bool armed = w.tmrAccumCommMsg->isActive();
+    w.tmrAccumCommMsg->stop();
+    return armed;
+}
+
+namespace {
+bool AllRepliesIn(frmMultiColorimeters& w)
+{
+    for (int k = 1; k <= kStationBoxes; ++k) {
+        if (!gbooMultiClmtrWaitingForReturnSoDoPrintToThisBox[k] || !gbooMultiColorPortOpen[k])
+            continue;
+        const int missing = gintMultiColorExpectedLenB[k] - int(gstrAccumCommMsg[k].size());
+        if (w.MSCommMultipleColorimeters[k]->inBufferCount() < missing)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+bool HoldPollUntil(frmMultiColorimeters& w, const std::function<bool()>& done, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        w.tmrAccumCommMsg->stop();
+        if (done())
+            return true;
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        w.tmrAccumCommMsg->stop();
+    }
+}
+
+bool WaitForReplies(frmMultiColorimeters& w, int timeoutMs)
+{
+    return HoldPollUntil(w, [&w] { return AllRepliesIn(w); }, timeoutMs);
+}
+
+bool RunUntilIdle(frmMultiColorimeters& w, int maxTicks)
+{
+    for (int i = 0; i < maxTicks; ++i) {
+        bool waiting = false;
+        for (int k = 1; k <= kStationBoxes; ++k)
+            waiting = waiting || (gbooMultiClmtrWaitingForReturnSoDoPrintToThisBox[k] && gbooMultiColorPortOpen[k]);
+        if (!waiting)
+            return true;
+        WaitForReplies(w, 1000);
+        Tick(w);
+    }
+    return false;
+}

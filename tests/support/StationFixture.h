@@ -1,0 +1,58 @@
+#pragma once
+// The multiple-colorimeter station against simulated heads: the settings store in memory,
+// heads 1..n on "Comm1".."Commn", and helpers that drive the station's poll by hand.
+#include "support/TestSupport.h"
+#include "sim/SimStation.h"
+
+#include <QList>
+#include <functional>
+#include <memory>
+
+class frmMultiColorimeters;
+
+class StationOnComms {
+public:
+    explicit StationOnComms(int heads = SimStation::kMaxHeads);
+    ~StationOnComms();
+    SimStation& station() { return *m_station; }
+    SimHead& head(int k) { return m_station->head(k); }
+    MemorySettings& settings() { return m_settings; }
+    // Every head back to its default state with empty logs, and the station's globals cleared.
+    void reset();
+
+private:
+    MemorySettings m_settings;
+    std::unique_ptr<SimStation> m_station;
+};
+
+class ScriptedMessageSink;
+
+// What the station's test cases share: the heads made once, and each case started with the
+// heads at their defaults, a fresh message script and the station in colour, layout 0, no
+// setup window, the factory file, the poll of the main window stopped.
+class StationCase {
+protected:
+    StationOnComms* fx = nullptr;
+    ScriptedMessageSink* sink = nullptr;
+    void MakeStation();
+    void EndStation();
+    void StartStationCase();
+    void EndStationCase();
+};
+
+// Box k on port k for the boxes given, then the port reset of the layout (every head of
+// the layout sought).
+void HookUpLayout(frmMultiColorimeters& w, long layout, const QList<int>& boxes);
+// The box awaits a reply.
+bool BoxWaiting(int box);
+
+// One poll tick as the timer would run it; returns whether the poll is armed after it.
+// The timer is then held, so that only the test ticks.
+bool Tick(frmMultiColorimeters& w);
+// Lets events run with the poll held until the condition holds; false when the time is up.
+bool HoldPollUntil(frmMultiColorimeters& w, const std::function<bool()>& done, int timeoutMs = 5000);
+// Lets the heads answer (the poll held) until every waiting box's port holds the rest of
+// its reply, or the time is up; false then.
+bool WaitForReplies(frmMultiColorimeters& w, int timeoutMs = 3000);
+// Ticks and lets the heads answer until no box waits; false when that does not come.
+bool RunUntilIdle(frmMultiColorimeters& w, int maxTicks = 200);

@@ -1,6 +1,7 @@
 // The reply dispatcher and its step table.
 #include "calfiles/frmCalFileEditMakeWhiteSpec.h"
 #include "calfiles/frmCalFileRecall.h"
+#include "calmake/FormCalFileMakeGeneral.h"
 #include "factory/FormCalHeaterControl.h"
 #include "flicker/modFFT_run.h"
 #include "flicker/modFFTcal.h"
@@ -137,6 +138,8 @@ const Step kSteps[] = {
     {41, LiveMeasurementStep, WhenClosed::Always, nullptr, nullptr},
     {43, WhiteLearnStep, WhenClosed::Always, nullptr, nullptr},
     {44, FlickerStreamStep, WhenClosed::Always, nullptr, nullptr},
+    {45, CalMakeUnitReadingStep, WhenClosed::Warn, &gbooFormCalFileMakeGeneralIsOpen,
+     "you are accessing a nonexistant form 8"},
     {49, GotFFTCalRange1_RequestNext, WhenClosed::Always, nullptr, nullptr},
     {50, GotFFTCalRange2_RequestNext, WhenClosed::Always, nullptr, nullptr},
     {51, GotFFTCalRange3_LoadAll, WhenClosed::Always, nullptr, nullptr},

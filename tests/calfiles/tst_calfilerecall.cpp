@@ -852,7 +852,14 @@ private slots:
         w.btnCopyCurrentMatrixToNewMatrix->click();
         QCOMPARE(geNewCalFileToleranceMode, 1L);
         w.btnEditWhiteSpec->click();
+        QString maker;
+        OnNextModal([&](QWidget* shown) {
+            maker = shown->objectName();
+            shown->close();
+        });
         w.btnCreateNewColorMatrix->click();
+        QCOMPARE(maker, QString("FormCalFileMakeGeneral"));
+        QVERIFY(!gbooFormCalFileMakeGeneralIsOpen);
         w.Examine_Factory_Cal->click();
         QString help;
         OnNextModal([&](QWidget* shown) {
@@ -864,7 +871,6 @@ private slots:
         QCOMPARE(sink.texts(), (QStringList{
                                    "The window \"Save Calibration File As\" is not available in this version.",
                                    "The window \"Edit White Point Spec\" is not available in this version.",
-                                   "The window \"Make Calibration File\" is not available in this version.",
                                    "The window \"Factory Color Calibration\" is not available in this version.",
                                }));
     }

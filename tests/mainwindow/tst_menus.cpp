@@ -575,17 +575,17 @@ private slots:
             NoteOpening(caption, style == WindowStyle::Modal);
             flipInside();
         });
-        if (!makeWindow) {
-            OnNextModal([&](QWidget* w) {
-                NoteOpening(w->metaObject()->className(), w->isModal());
-                flipInside();
-                w->close();
-            });
-        }
+        if (makeWindow)
+            sink.queue(vbYes);   // factory mode asks before the maker closes
+        OnNextModal([&](QWidget* w) {
+            NoteOpening(w->metaObject()->className(), w->isModal());
+            flipInside();
+            w->close();
+        });
         f().mnuNewCalFile->trigger();
         QCOMPARE(openings.size(), 1);
         const Opening& o = openings.first();
-        QCOMPARE(o.window, makeWindow ? QString("Make Calibration File") : QString("frmCalFileRecall"));
+        QCOMPARE(o.window, makeWindow ? QString("FormCalFileMakeGeneral") : QString("frmCalFileRecall"));
         QVERIFY(o.modal);
         QVERIFY(!o.measuringFlag);
         QCOMPARE(o.stopSent, true);
@@ -596,7 +596,9 @@ private slots:
         QVERIFY(!gbooFrmMeasPanelIsOpen);
         RunFor(250);
         QCOMPARE(sim().commands().contains("N5"), measuring);
-        QCOMPARE(sink.texts(), makeWindow ? QStringList{NotAvailable("Make Calibration File")} : QStringList{});
+        QCOMPARE(sink.texts().size(), makeWindow ? 1 : 0);
+        if (makeWindow)
+            QVERIFY(sink.texts().first().startsWith("Are you sure you want to quit?"));
     }
 
     // The two boxes, clicked or double-clicked, open the window as the menu does, but

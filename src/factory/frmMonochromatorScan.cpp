@@ -2,6 +2,7 @@
 
 #include "colour/modLoadCIE_XYZ_forMonochromator.h"
 #include "link/FormMyMessageBox.h"
+#include "mainwindow/afrmMain.h"
 #include "mainwindow/afrmMain_settings.h"
 #include "platform/SerialPort.h"
 #include "platform/SettingsStore.h"
@@ -98,6 +99,7 @@ bool frmMonochromatorScan::eventFilter(QObject* watched, QEvent* event)
 void frmMonochromatorScan::Form_Load()
 {
     MarkLoaded();
+    setWindowIcon(MainForm().windowIcon());
     g_instance = this;
     gbooFrmMonochromatorScanIsOpen = true;
     douGrat1Correction_nm = 0.2;
@@ -337,30 +339,31 @@ int frmMonochromatorScan::PortBoxNumber(const QString& text, bool* ok) const
     return int(std::nearbyint(v));
 }
 
-bool frmMonochromatorScan::OpenMonochromatorCommPort(long port)
+namespace {
+// Opens the port on the number; the number it then stands on is recorded (0 when the open
+// failed). A number the port cannot take, or no device for it, leaves the record as it was.
+bool OpenInstrumentPort(SerialPort* p, long port, const QString& settings, long& recorded)
 {
-    SerialPort* p = MSCommMonochromator;
     if (p->portOpen())
         p->setPortOpen(false);
-    // A number the port cannot take, or no device for it: the recorded number stays.
     if (!p->setCommPort(int(port)) || SerialPort::DevicePathForPort(int(port)).isEmpty())
         return false;
+    if (!settings.isEmpty())
+        p->setSettings(settings);
     p->setPortOpen(true);
-    gMonochromatorCommPortNo = p->portOpen() ? port : 0;
+    recorded = p->portOpen() ? port : 0;
     return p->portOpen();
+}
+} // namespace
+
+bool frmMonochromatorScan::OpenMonochromatorCommPort(long port)
+{
+    return OpenInstrumentPort(MSCommMonochromator, port, QString(), gMonochromatorCommPortNo);
 }
 
 bool frmMonochromatorScan::OpenOPMCommPort(long port)
 {
-    SerialPort* p = MSCommOPM;
-    if (p->portOpen())
-        p->setPortOpen(false);
-    if (!p->setCommPort(int(port)) || SerialPort::DevicePathForPort(int(port)).isEmpty())
-        return false;
-    p->setSettings(QStringLiteral("4800,n,8,1"));
-    p->setPortOpen(true);
-    gOPMCommPortNo = p->portOpen() ? port : 0;
-    return p->portOpen();
+    return OpenInstrumentPort(MSCommOPM, port, QStringLiteral("4800,n,8,1"), gOPMCommPortNo);
 }
 
 void frmMonochromatorScan::HookupMonochromatorComm()

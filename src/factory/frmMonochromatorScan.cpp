@@ -366,34 +366,37 @@ bool frmMonochromatorScan::OpenOPMCommPort(long port)
     return OpenInstrumentPort(MSCommOPM, port, QStringLiteral("4800,n,8,1"), gOPMCommPortNo);
 }
 
+void frmMonochromatorScan::HookupInstrument(QLineEdit* box, bool (frmMonochromatorScan::*open)(long),
+                                            void (frmMonochromatorScan::*check)(), const char* invalid,
+                                            const char* notAvailable)
+{
+    bool ok = false;
+    const int n = PortBoxNumber(box->text(), &ok);
+    if (!ok) {
+        ShowText(invalid);
+        return;
+    }
+    if ((this->*open)(n))
+        (this->*check)();
+    else if (box->text() != "0")  // "0": no instrument
+        ShowText(notAvailable);
+}
+
 void frmMonochromatorScan::HookupMonochromatorComm()
 {
     TextMonochromatorResponse->clear();
     Monochromator.log.clear();
-    bool ok = false;
-    const int n = PortBoxNumber(TextMonochromatorComm->text(), &ok);
-    if (!ok) {
-        ShowText("Invalid characters in the Monochromator Comm port choice box.");
-        return;
-    }
-    if (OpenMonochromatorCommPort(n))
-        AskMonochromatorWaveForHookup();
-    else if (TextMonochromatorComm->text() != "0")
-        ShowText("That Monochromator Port Number is not available.");
+    HookupInstrument(TextMonochromatorComm, &frmMonochromatorScan::OpenMonochromatorCommPort,
+                     &frmMonochromatorScan::AskMonochromatorWaveForHookup,
+                     "Invalid characters in the Monochromator Comm port choice box.",
+                     "That Monochromator Port Number is not available.");
 }
 
 void frmMonochromatorScan::HookupOPMComm()
 {
-    bool ok = false;
-    const int n = PortBoxNumber(TextOPMComm->text(), &ok);
-    if (!ok) {
-        ShowText("Invalid characters in the Reference Comm port choice box.");
-        return;
-    }
-    if (OpenOPMCommPort(n))
-        AskOPM_DataForHookup();
-    else if (TextOPMComm->text() != "0")
-        ShowText("That OPM Port Number is not available.");
+    HookupInstrument(TextOPMComm, &frmMonochromatorScan::OpenOPMCommPort, &frmMonochromatorScan::AskOPM_DataForHookup,
+                     "Invalid characters in the Reference Comm port choice box.",
+                     "That OPM Port Number is not available.");
 }
 
 void frmMonochromatorScan::AskMonochromatorWaveForHookup() { SendMonochromatorMsg("WAVE?", 0, 1000); }

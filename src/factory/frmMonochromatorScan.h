@@ -163,4 +163,8 @@ protected:
 private:
     void FoldTestFrame(bool folded);
     int PortBoxNumber(const QString& text, bool* ok) const;
+    // Opens the port named in the box and sends the instrument's check; the messages of a
+    // box that is no number and of a port that does not open.
+    void HookupInstrument(QLineEdit* box, bool (frmMonochromatorScan::*open)(long),
+                          void (frmMonochromatorScan::*check)(), const char* invalid, const char* notAvailable);
 };

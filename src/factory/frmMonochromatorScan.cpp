@@ -242,7 +242,9 @@ void frmMonochromatorScan::TimerMonochromatorMsgAccum_Timer()
     TimerMonochromatorMsgAccum->stop();
     Monochromator.elapsedMs += kTickMs;
     TextMonochromatorTimeEllapsed->setText(QString::number(Monochromator.elapsedMs / 1000.0, 'f', 3));
-    Monochromator.reply += MSCommMonochromator->input();
+    // A port the device vanished from was closed by the serial layer: nothing more comes.
+    if (MSCommMonochromator->portOpen())
+        Monochromator.reply += MSCommMonochromator->input();
     const QString shown = DisplayForm(Monochromator.reply);
     TextMonochromatorResponse->setText(Monochromator.log + shown);
     if (MonochromatorReplyComplete(Monochromator.lastCmd, Monochromator.reply)) {
@@ -263,7 +265,7 @@ void frmMonochromatorScan::TimerOPM_MsgAccum_Timer()
     TimerOPM_MsgAccum->stop();
     OPM.elapsedMs += kTickMs;
     TextOPMTimeEllapsed->setText(QString::number(OPM.elapsedMs / 1000.0, 'f', 3));
-    const QByteArray got = MSCommOPM->input();
+    const QByteArray got = MSCommOPM->portOpen() ? MSCommOPM->input() : QByteArray();
     OPM.reply += got;
     if (MeterReplyComplete(OPM.reply, got.isEmpty())) {
         if (intReadingsAtThisPoint == 0)

@@ -1,7 +1,170 @@
 #pragma once
-// The monochromator scan window. Only its opener exists so far.
+// The monochromator scan window: the monochromator and the optical power meter on ports
+// of their own (each link one command at a time, replies collected by a 50 ms timer),
+// the head under test identified through the main head's link, and the grid saved as a
+// tab-delimited file.
+#include "platform/ModalWindow.h"
+#include "ui_frmMonochromatorScan.h"
 
-namespace frmMonochromatorScan {
-// Opens the window modally; returns when it has closed.
-void ShowModal();
-}
+#include <QByteArray>
+#include <QString>
+#include <array>
+
+class SerialPort;
+class SeamTimer;
+class QLineEdit;
+
+// Serial number of the head under test, as its "P1" record gives it.
+inline QString gstrUUT_SN;
+// Scan range of the move sequence and the scan.
+inline double gdouMinScan_nm = 200;
+inline double gdouMaxScan_nm = 1000;
+inline double gdouScanStep_nm = 0;
+// Port numbers the instruments were last opened on (0: none).
+inline long gMonochromatorCommPortNo = 0;
+inline long gOPMCommPortNo = 0;
+
+// A number in its shortest text form (up to 15 significant digits).
+QString ShortestNumberText(double v);
+
+// The reference diode's calibration value at a whole nm (0 outside 300..1100).
+double RefDiodeCalAt(int nm);
+
+// The head's replies of the hook-up, steps 80 and 81 of the reply dispatcher.
+void MonochromatorScanStep80();
+void MonochromatorScanStep81();
+
+class frmMonochromatorScan : public UnloadOnCloseDialog, public Ui::frmMonochromatorScan {
+    Q_OBJECT
+public:
+    static constexpr int kTickMs = 50;
+
+    explicit frmMonochromatorScan(QWidget* parent = nullptr);  // shown through ShowModal
+    ~frmMonochromatorScan() override;
+    // Opens the window modally; returns when it has closed.
+    static void ShowModal();
+    // The loaded window, or nullptr.
+    static frmMonochromatorScan* Instance();
+
+    SerialPort* MSCommMonochromator = nullptr;
+    SerialPort* MSCommOPM = nullptr;
+    SeamTimer* TimerMonochromatorMsgAccum = nullptr;    // 50 ms
+    SeamTimer* TimerOPM_MsgAccum = nullptr;             // 50 ms
+    SeamTimer* TimerTryHookupCommAfterPause = nullptr;  // 250 ms, once
+    std::array<QLineEdit*, 10> TextAMatrixFromHead{};        // 1..9
+    std::array<QLineEdit*, 10> TextInvertedFactoryMatrix{};  // 1..9
+
+    // The monochromator's link.
+    struct MonochromatorLinkState {
+        QByteArray reply;
+        long timeoutMs = 0;
+        long elapsedMs = 0;
+        QByteArray lastCmd;   // as sent, LF included
+        QString log;          // shown in the reply box
+    } Monochromator;
+    long MonochromatorNextStep = 0;
+    double douGrat1Correction_nm = 0.2;
+    double douGrat2Correction_nm = -1.2;
+    long intGratingNow = 1;
+    double douMonochromatorSet_nm = 0;
+    double douTargetOpen_nm = 0;
+
+    // The power meter's link.
+    struct OPMLinkState {
+        QByteArray reply;
+        long elapsedMs = 0;
+        long timeoutMs = 0;
+        int quietTicks = 0;   // ticks in a row that brought nothing
+    } OPM;
+    long OPMNextStep = 0;
+
+    // The scan (what the links and the hook-up touch of it).
+    long MonochromatorScanMode = 4;
+    long intReadingsAtThisPoint = 0;
+    double douBestMismatchX = 0, douBestMismatchY = 0, douBestMismatchZ = 0;
+    std::array<double, 1101> douRefDiodeCal{};
+
+    // The head under test.
+    QString strUUT_Model;
+    std::array<double, 10> douUUTFactoryMatrix{};
+    std::array<double, 10> douUUTFactoryMatrixInverse{};
+    bool booScanAfterHookup = false;
+
+    void Form_Load();
+    void Form_Unload();
+
+    bool SendMonochromatorMsg(const QByteArray& text, long nextStep, long timeoutMs);
+    bool SendOPM_Msg(const QByteArray& text, long nextStep, long timeoutMs);
+    bool OpenMonochromatorCommPort(long port);
+    bool OpenOPMCommPort(long port);
+    void HookupMonochromatorComm();
+    void HookupOPMComm();
+    void AskMonochromatorWaveForHookup();
+    void AskOPM_DataForHookup();
+    void AskOPM_SingleReading();
+    void AskOPM_ScanReading();
+    void SetMonochromatorTo_nm(double& nm);
+    void SendGratingCmd();
+    void SendFilterCmd();
+    void SendGoWaveCmd();
+    void SendWaveQueryAfterMove();
+    double GratingCorrected_nm(double nm) const;
+    void MonochromatorReplyDoneRunNextStep();
+    void OPM_ReplyDoneRunNextStep();
+    void OPM_Single_ReadingGotSoProcessIt();
+
+    void TimerMonochromatorMsgAccum_Timer();
+    void TimerOPM_MsgAccum_Timer();
+    void TimerTryHookupCommAfterPause_Timer();
+    void btnSetToThis_nm_Click();
+    void btnAskWave_Click();
+    void FrameTest_Click();
+    void btnHideTestFrame_Click();
+    void btnClr400_500nmYes_Click();
+    void btnClr400_500nmNo_Click();
+
+    // The head under test.
+    void btnHookupQColorimeter_Click();
+    void btnQColorimeterScan_Click();
+    void AskUUT_ForModelAndSN();
+    void ClearUUTValuesAndGrid();
+    void ClearUUTAndHookup();
+    void GotMonochromatorUUT_Clmtr_SN_ProcessIt_GetMatrix_LoadToGlobals();
+    void GotMonochromatorUUTColorMatrix_LoadToGlobals();
+    static QString ConvertBinaryStringToUNICODE(const QByteArray& reply);
+    void InvertUUTFactoryMatrix();
+    void PutTextIntoGridCell(int row, int col, const QString& text);
+    // The name the save dialog proposes, without folder.
+    QString ProposedGridFileName() const;
+    void SaveGridToExcel();
+
+    // The scan and the analysis.
+    void LoadRefDiodeCalTable();
+    void BeginScan();
+    void WaveCmdReplyIsDone();
+    void OPM_ReadingGotSoProcessIt();
+    void ScaleCIE_to_XYZ_and_PrintToMSFlexGrid();
+    void StoreFactoryXYZfiltersInHead();
+
+    // Messages and displays the tests read.
+    static QString TimeoutMessage(const QString& instrument, long port, long elapsedMs, const QByteArray& reply);
+    static QString DisplayForm(const QByteArray& reply);
+    // The meter's reply as a number; false when it is none.
+    static bool ReadMeterNumber(const QByteArray& reply, double* value);
+    // Whether a meter reply is complete: 12 characters or more ending in CR or LF, or
+    // 12 or more after a tick that brought nothing.
+    static bool MeterReplyComplete(const QByteArray& reply, bool tickBroughtNothing);
+    static bool MonochromatorReplyComplete(const QByteArray& lastCmd, const QByteArray& reply);
+
+protected:
+    void UnloadOnClose() override { Form_Unload(); }
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FoldTestFrame(bool folded);
+    int PortBoxNumber(const QString& text, bool* ok) const;
+    // Opens the port named in the box and sends the instrument's check; the messages of a
+    // box that is no number and of a port that does not open.
+    void HookupInstrument(QLineEdit* box, bool (frmMonochromatorScan::*open)(long),
+                          void (frmMonochromatorScan::*check)(), const char* invalid, const char* notAvailable);
+};

@@ -3,6 +3,7 @@
 #include "calfiles/frmCalFileRecall.h"
 #include "calmake/FormCalFileMakeGeneral.h"
 #include "factory/FormCalHeaterControl.h"
+#include "factory/frmMonochromatorScan.h"
 #include "flicker/modFFT_run.h"
 #include "flicker/modFFTcal.h"
 #include "link/FormMyMessageBox.h"
@@ -151,6 +152,9 @@ const Step kSteps[] = {
     {63, HeaterWindowStep63, WhenClosed::Dropped, &gbooFormCalHeaterControlIsOpen, nullptr},
     {64, HeaterWindowStep64, WhenClosed::Dropped, &gbooFormCalHeaterControlIsOpen, nullptr},
     {65, HeaterWindowStep65, WhenClosed::Dropped, &gbooFormCalHeaterControlIsOpen, nullptr},
+    // The scan window's head hook-up: a closed window asked for nothing.
+    {80, MonochromatorScanStep80, WhenClosed::Dropped, &gbooFrmMonochromatorScanIsOpen, nullptr},
+    {81, MonochromatorScanStep81, WhenClosed::Dropped, &gbooFrmMonochromatorScanIsOpen, nullptr},
     {91, WhiteSpecEditStep, WhenClosed::Dropped, &gbooFrmCalFileEditMakeWhiteSpecIsOpen, nullptr},
 };
 

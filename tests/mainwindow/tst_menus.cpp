@@ -341,7 +341,7 @@ private slots:
         row("mnuFactoryBlackThermalCal", "Factory Calibration", M, true);
         row("mnuFactoryRangeCal", "Factory Calibration", M, true);
         row("mnuFlickerSigmaTest", "frmFlickerSigmaTest", M, false);
-        row("mnuMonochromatorScan", "Monochromator Scan", M, true);
+        row("mnuMonochromatorScan", "frmMonochromatorScan", M, true);
         row("mnuViewFilterCIE", "Graph showing measurement of this Colorimeter's CIE Filters", M, false);
         row("mnuShowCalibrationHeaterControl", "FormCalHeaterControl", M, false);
         row("mnuKelvinCalculator", "frmKelvinCalculator", M, false);

@@ -1,0 +1,174 @@
+// The head under test: its model, serial number and factory matrix through the main
+// head's link; the grid and its file.
+#include "factory/frmMonochromatorScan.h"
+
+#include "link/FormMyMessageBox.h"
+#include "link/modCommCode.h"
+#include "link/modPublicVariables.h"
+#include "link/modQfloat.h"
+#include "mainwindow/afrmMain.h"
+#include "platform/Clock.h"
+#include "platform/DataRoot.h"
+#include "platform/FileDialog.h"
+#include "platform/TextGrid.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <cmath>
+
+void MonochromatorScanStep80()
+{
+    if (frmMonochromatorScan* w = frmMonochromatorScan::Instance())
+        w->GotMonochromatorUUT_Clmtr_SN_ProcessIt_GetMatrix_LoadToGlobals();
+}
+
+void MonochromatorScanStep81()
+{
+    if (frmMonochromatorScan* w = frmMonochromatorScan::Instance())
+        w->GotMonochromatorUUTColorMatrix_LoadToGlobals();
+}
+
+void frmMonochromatorScan::btnHookupQColorimeter_Click()
+{
+    booScanAfterHookup = false;
+    AskUUT_ForModelAndSN();
+}
+
+void frmMonochromatorScan::btnQColorimeterScan_Click()
+{
+    booScanAfterHookup = true;
+    ClearUUTAndHookup();
+}
+
+void frmMonochromatorScan::AskUUT_ForModelAndSN() { SendCmdToColorimeterAndSetResponseCascade("P1", 133, 80); }
+
+void frmMonochromatorScan::ClearUUTAndHookup()
+{
+    ClearUUTValuesAndGrid();
+    AskUUT_ForModelAndSN();
+}
+
+void frmMonochromatorScan::ClearUUTValuesAndGrid()
+{
+    textUUT_Model->clear();
+    textUUT_SN->clear();
+    for (int i = 1; i <= 9; ++i) {
+        gsinUUTColorMatrix[i] = 0;
+        douUUTFactoryMatrixInverse[i] = 0;
+        TextAMatrixFromHead[i]->clear();
+        TextInvertedFactoryMatrix[i]->clear();
+    }
+    // The reference diode's columns stay.
+    for (int r = 0; r < MSFlexGrid->Rows(); ++r)
+        for (int c = 0; c < MSFlexGrid->Cols(); ++c)
+            if (c != 1 && c != 2)
+                MSFlexGrid->SetTextMatrix(r, c, QString());
+}
+
+QString frmMonochromatorScan::ConvertBinaryStringToUNICODE(const QByteArray& reply)
+{
+    return QString::fromLatin1(reply.mid(2));
+}
+
+void frmMonochromatorScan::GotMonochromatorUUT_Clmtr_SN_ProcessIt_GetMatrix_LoadToGlobals()
+{
+    const QString text = ConvertBinaryStringToUNICODE(gstrAccumCommMsg[0]);
+    strUUT_Model = text.mid(0, 7);
+    textUUT_Model->setText(strUUT_Model);
+    gstrUUT_SN = text.mid(7, 9);
+    textUUT_SN->setText(gstrUUT_SN);
+    SendCmdToColorimeterAndSetResponseCascade("Q0", 133, 81);
+}
+
+void frmMonochromatorScan::GotMonochromatorUUTColorMatrix_LoadToGlobals()
+{
+    const QByteArray record = gstrAccumCommMsg[0].mid(2);
+    PutTextIntoGridCell(7, 0, "Factory Matrix:");
+    for (int i = 1; i <= 9; ++i) {
+        douUUTFactoryMatrix[i] = Convert_qfloat_String2Real(record.mid(4 * i - 4, 4));
+        const QString shown = QString::number(douUUTFactoryMatrix[i], 'f', 6);
+        TextAMatrixFromHead[i]->setText(shown);
+        PutTextIntoGridCell(i + 7, 0, shown);
+    }
+    InvertUUTFactoryMatrix();
+    for (int i = 1; i <= 9; ++i)
+        TextInvertedFactoryMatrix[i]->setText(QString::number(douUUTFactoryMatrixInverse[i], 'f', 6));
+    if (booScanAfterHookup) {
+        MonochromatorScanMode = 2;
+        BeginScan();
+    }
+}
+
+void frmMonochromatorScan::InvertUUTFactoryMatrix()
+{
+    const auto& m = douUUTFactoryMatrix;
+    const double d = m[1] * (m[5] * m[9] - m[6] * m[8]) - m[2] * (m[4] * m[9] - m[6] * m[7])
+        + m[3] * (m[4] * m[8] - m[5] * m[7]);
+    auto& inv = douUUTFactoryMatrixInverse;
+    if (d == 0) {
+        ShowText("cannot invert this  " + gstrProductName + "  Factory Matrix");
+        inv.fill(0);
+        return;
+    }
+    inv[1] = (m[5] * m[9] - m[6] * m[8]) / d;
+    inv[2] = -(m[2] * m[9] - m[3] * m[8]) / d;
+    inv[3] = (m[2] * m[6] - m[3] * m[5]) / d;
+    inv[4] = -(m[4] * m[9] - m[6] * m[7]) / d;
+    inv[5] = (m[1] * m[9] - m[3] * m[7]) / d;
+    inv[6] = -(m[1] * m[6] - m[3] * m[4]) / d;
+    inv[7] = (m[4] * m[8] - m[5] * m[7]) / d;
+    inv[8] = -(m[1] * m[8] - m[2] * m[7]) / d;
+    inv[9] = (m[1] * m[5] - m[2] * m[4]) / d;
+}
+
+void frmMonochromatorScan::PutTextIntoGridCell(int row, int col, const QString& text)
+{
+    MSFlexGrid->SetTextMatrix(row, col, text);
+}
+
+QString frmMonochromatorScan::ProposedGridFileName() const
+{
+    const QDateTime now = CurrentDateTime();
+    const auto two = [](int v) { return QString::number(v).rightJustified(2, QLatin1Char('0')); };
+    QString year = QString::number(now.date().year());
+    if (year.size() < 4)
+        year.prepend(QLatin1Char('0'));
+    // The serial comes from the head: nothing of it may reach outside the folder.
+    QString sn = gstrUUT_SN;
+    for (QChar& ch : sn)
+        if (ch == QLatin1Char('/') || ch == QLatin1Char('\\') || ch.unicode() < 32 || ch.unicode() == 127)
+            ch = QLatin1Char('_');
+    const auto pair = [](double v) { return QStringLiteral(" 0") + QString::number(long(std::nearbyint(v * 100))); };
+    return year + "_" + two(now.date().month()) + "_" + two(now.date().day()) + "___" + two(now.time().hour()) + "_"
+        + two(now.time().minute()) + "_" + sn + pair(douBestMismatchX) + pair(douBestMismatchY)
+        + pair(douBestMismatchZ);
+}
+
+void frmMonochromatorScan::SaveGridToExcel()
+{
+    const QString failure =
+        QStringLiteral("error in subroutine SaveGridToExcel. Probably attempting to write to a file open for viewing.");
+    const QString folder = DataPath("Monochromator Scans");
+    if (!QFileInfo::exists(folder) && !QDir().mkpath(folder)) {
+        ShowText(failure);
+        return;
+    }
+    QString path = AskSaveFileName(QDir(folder).filePath(ProposedGridFileName()),
+                                   QStringLiteral("Tab Delimited Text Files (*.xls*)"));
+    if (path.isEmpty())
+        return;
+    if (!QFileInfo(path).fileName().contains(QLatin1Char('.')))
+        path += ".xls";
+    if (QFileInfo::exists(path) && ShowText("That file already exists. Overwrite it?", vbYesNoCancel) != vbYes)
+        return;
+    QByteArray text;
+    for (int r = 0; r < MSFlexGrid->Rows(); ++r) {
+        for (int c = 0; c < MSFlexGrid->Cols(); ++c)
+            text += MSFlexGrid->TextMatrix(r, c).toLatin1() + '\t';
+        text += "\r\n";
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+        ShowText(failure);
+}

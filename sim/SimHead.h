@@ -28,6 +28,13 @@ struct SimCalFile {
     std::array<double, 9> correctionMatrix{1, 0, 0, 0, 1, 0, 0, 0, 1};
 };
 
+// One reading of a script: what the head measures for one "N5".
+struct SimReading {
+    double X = 95, Y = 100, Z = 109;
+    quint8 status = 3;
+    char errorByte = '0';
+};
+
 // One sine component of the light a flickering source gives the head.
 struct SimFlickerComponent {
     double frequency = 0;    // Hz
@@ -85,6 +92,10 @@ public:
     char errorByte() const { return m_errorByte; }
     bool aimingLightsOn() const { return m_aimingLights; }
     bool autoRange() const { return m_autoRange; }
+    // Successive "N5" replies take the next reading of the script, the last repeating;
+    // an empty script leaves the reading as set.
+    void setReadingScript(const QList<SimReading>& script);
+    int scriptReadingsTaken() const { return m_scriptNext; }
     // Status byte that reads back as range 1..6.
     static quint8 statusByteForRange(int range);
 
@@ -200,6 +211,8 @@ private:
     bool m_aimingLights = false;
     bool m_autoRange = true;
     bool m_pacing = false;
+    QList<SimReading> m_script;
+    int m_scriptNext = 0;
     QMap<QByteArray, QByteArray> m_overrides;
     CommandHandler m_handler;
     double m_flickerMean = 20000;

@@ -4,11 +4,9 @@
 #include "logging/frmz_LongStability.h"
 #include "patterns/FormPatGenControl.h"
 #include "patterns/frmMeasPanel.h"
-#include "qc/frmMultiPointMeasure.h"
 
 void frmz_LongStability::UpdateLongTimeDataView() {}
 void frmMeasPanel::Print_xyY_To_MeasPanel() {}
 void frmMeasPanel::Set_xyuv_labels() {}
 void FormPatGenControl::CheckIf_xyY_needsToBePrintedOntoPatGenPicture() {}
 void formQ_ColorimeterBlackCalibration::FillBlackLevelVerifyTexts() {}
-void frmMultiPointMeasure::MaybeStoreMultiSpecAndMarkMultiSpecPass_NoPass() {}

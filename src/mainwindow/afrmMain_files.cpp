@@ -4,6 +4,7 @@
 #include "mainwindow/afrmMain.h"
 #include "platform/AppVersion.h"
 #include "platform/DataRoot.h"
+#include "qc/QcDataBase.h"
 
 #include <QDir>
 #include <QFile>
@@ -105,6 +106,7 @@ void afrmMain::CheckOrArrangeFilesAndFolders()
         // What an installer would have put there: an empty template.
         if (!FileOrDirExists(templateFile))
             CreateEmptyDatabaseFile(templateFile);
+        QcDataBase::EnsureTable(templateFile);
 
         const QString database = root + "/DataBase/" + gstrOEM_FilePrefix + "_QC_DataBase.db";
         if (!FileOrDirExists(database)) {
@@ -123,7 +125,10 @@ void afrmMain::CheckOrArrangeFilesAndFolders()
             const QString working = templates + gstrOEM_FilePrefix + copy;
             if (!FileOrDirExists(working))
                 CopyFile(templateFile, working);
+            QcDataBase::EnsureTable(working);
         }
+        // A live file without the table gets it; one holding rows is never replaced.
+        QcDataBase::EnsureTable(database);
     } catch (...) {
         ShowText("error in subroutine CheckOrArrangeFilesAndFolders", vbOKOnly);
     }

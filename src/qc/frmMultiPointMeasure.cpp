@@ -104,6 +104,10 @@ frmMultiPointMeasure::frmMultiPointMeasure(QWidget* parent) : UnloadOnCloseDialo
     connect(btnYonly, &QRadioButton::clicked, this, [this] { btnYonly_Click(); });
     connect(btnYxy, &QRadioButton::clicked, this, [this] { btnYxy_Click(); });
     connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
+    connect(btnViewMainDataBase, &QPushButton::clicked, this, [this] { btnViewMainDataBase_Click(); });
+    connect(btnShowQA, &QPushButton::clicked, this, [this] { btnShowQA_Click(); });
+    connect(btnAdjustColumnWidths, &QPushButton::clicked, this, [this] { btnAdjustColumnWidths_Click(); });
+    SetUpRecordGrid();
 }
 
 frmMultiPointMeasure::~frmMultiPointMeasure()
@@ -179,13 +183,9 @@ void frmMultiPointMeasure::Form_Unload()
                 BoolText(booCheckProperCalFile_SerialNumberMultiProbeSyncronization));
 }
 
-// ---- the QC database and lists (filled in with the database) ----
+// ---- operator and shift lists (come with their own window part) ----
 
-void frmMultiPointMeasure::TurnOff_Data1_DataBaseConnections() {}
-void frmMultiPointMeasure::TurnOn_Data1_DataBaseConnections() {}
-void frmMultiPointMeasure::SetRecordGridColumns() {}
 void frmMultiPointMeasure::LoadOperatorAndShiftLists() {}
-void frmMultiPointMeasure::btnAddTestToRecord_Click() { ShowWindowNotAvailable("Record  to  DataBase"); }
 
 void frmMultiPointMeasure::btnYonly_Click()
 {

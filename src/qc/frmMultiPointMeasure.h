@@ -2,12 +2,27 @@
 // The multi-point QC test window: the unit's serial number, the slot (white spec) being
 // worked on, a measure button per point, the slot verdicts and the set-up frame.
 #include "platform/ModalWindow.h"
+#include "qc/QcDataBase.h"
 
 #include <QString>
 
 #include "ui_frmMultiPointMeasure.h"
 
 inline bool gbooFrmMultiPointMeasureOpen = false;
+// The statistics window prints one report of the rows just recorded.
+inline bool gbooPrintOneReportFromMeasureWindow = false;
+
+class QSqlQueryModel;
+
+// Paths of the live QC database and of the spare template the test window parks on.
+QString QcLiveDataBasePath();
+QString QcTemplateDataBasePath(int copy);   // 1 the template, 2 and 3 its copies
+// Later hooks of the recording path.
+bool Check_SN_AgainstListAndDisplayMsgIfWrongCalFile(const QString& serialNumber);
+bool ArchiveTheMonthsQCDataFile(int year, int month);
+// Structure check of Table1 behind the test window's Data1.
+bool VerifyMainFormsDataBase();
+void ReportDataBaseStructureError(int errorNumber, const QString& procedure);
 inline int gintMultiPtCurrentPoint = 5;          // point (1..9) the next reading belongs to
 
 // QC settings the main window restores at start-up.
@@ -66,6 +81,24 @@ public:
     void ClearDataForNextUnit();
     void RequestMultiPtMeasurement();
 
+    // Recording a test and the rows shown.
+    bool CheckSNOprShiftEntered();
+    void RecordTestToDataBase();
+    bool CheckAllPointsOfCurrentSpec();
+    bool CheckPointOfCurrentSpec();
+    void ShowAbsurdValueWarning(const QString& slotName, const QString& label, double measured, double spec,
+                                double tolerance);
+    void WriteRecordToQC_DataBase();
+    void ShowRecordAddedAndClear();
+    void ShowRecentDataBaseAdditions();
+    void btnViewMainDataBase_Click();
+    void ShowAllRowsInGrid();
+    void btnShowQA_Click();
+    void btnAdjustColumnWidths_Click();
+    void HidePointColumns(int point);
+    QcDataBase& Data1() { return m_data1; }
+    QSqlQueryModel* GridModel() const { return m_grid; }
+
     // The measure button of point p (1..9) and the result box and option of slot k (1..3).
     QPushButton* PointButton(int p) const;
     QLineEdit* SlotResultBox(int k) const;
@@ -87,6 +120,13 @@ private:
     void UniformityEntry(QLineEdit* box, double& spec, const char* illegalMessage);
     void SetResultBoxBackgrounds(long colour);
 
+    void ShowRows(const QString& sql, const QVariantList& bounds);
+    void SetUpRecordGrid();
+
+    QcDataBase m_data1{QStringLiteral("frmMultiPointMeasure.Data1")};
+    QSqlQueryModel* m_grid = nullptr;
+    qint64 m_firstRowWritten = 0, m_lastRowWritten = -1;   // rows of the last recording
+    bool booGridShowsYonly = false;
     bool booFormReady = true;
     bool booCheckProperCalFile_SerialNumberMultiProbeSyncronization = false;
 };

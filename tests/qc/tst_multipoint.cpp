@@ -54,6 +54,7 @@ long BackColor(const QWidget* w)
 class TestMultiPoint : public QObject {
     Q_OBJECT
     HeadOnComm1* head = nullptr;
+    QTemporaryDir root;
     std::unique_ptr<frmMultiPointMeasure> win;
     SimHead& sim() { return head->sim(); }
     afrmMain& f() { return MainForm(); }
@@ -130,6 +131,8 @@ private slots:
     {
         head->reset();
         store().clear();
+        gstrBaseFilePath = root.path();
+        QDir().mkpath(root.path() + "/DataBase/Template");
         ReadyForColourReadings();
         geGraphMode = 1;
         gbooFFT_WindowShowing = false;

@@ -69,6 +69,12 @@ bool QcDataBase::Attach(const QString& path)
         ok = db.open();
         // A file that is not a database shows only when it is read.
         ok = ok && QSqlQuery(db).exec("SELECT count(*) FROM sqlite_master");
+        // Commits stay atomic (a killed program never leaves half a test) without a full
+        // sync of the file on every recorded unit.
+        if (ok) {
+            QSqlQuery(db).exec("PRAGMA journal_mode=WAL");
+            QSqlQuery(db).exec("PRAGMA synchronous=NORMAL");
+        }
     }
     if (!ok)
         Park();

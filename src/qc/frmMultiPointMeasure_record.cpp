@@ -116,6 +116,7 @@ void frmMultiPointMeasure::SetUpRecordGrid()
     m_grid = new RecordGridModel(this);
     MSFlexGrid1->setModel(m_grid);
     MSFlexGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    MSFlexGrid1->setWordWrap(false);
     MSFlexGrid1->setColumnWidth(1, 80);
 }
 
@@ -189,7 +190,7 @@ void frmMultiPointMeasure::RecordTestToDataBase()
         // Rows go to the live file only, whatever a monthly archive did with Data1.
         if (!m_data1.IsAttached() || m_data1.Path() != QcLiveDataBasePath())
             TurnOn_Data1_DataBaseConnections();
-        if (m_data1.RowCount() > 0) {
+        if (m_data1.LastLineNo()) {
             const QDate last = m_data1.LastRowDate();
             const QDate today = CurrentDateTime().date();
             if (last.isValid() && (last.month() != today.month() || last.year() != today.year())) {

@@ -10,6 +10,7 @@
 #include "qc/frmMultiPointMeasure.h"
 #include "qc/modMultiPoint.h"
 #include "sim/SimHead.h"
+#include "support/LayoutCheck.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -190,6 +191,10 @@ private slots:
         QCOMPARE(w().GridModel()->rowCount(), 3);
         QCOMPARE(w().GridModel()->record(0).value("Line_No").toLongLong(), rows[0]["Line_No"].toLongLong());
         QVERIFY(!w().btnAddTestToRecord->isEnabled());
+        RunFor(20);
+        const QStringList found = OverlapsAndCutCaptions(&w(), {});
+        QVERIFY2(found.isEmpty(), qPrintable(found.join("\n")));
+        w().grab().save(QDir::tempPath() + "/multipoint_recorded.png");
 
         // The next unit's rows alone are shown.
         FinishedTest(1);

@@ -286,6 +286,25 @@ private slots:
         QCOMPARE(w().GridModel()->rowCount(), 2);
     }
 
+    void rowsGoToTheLiveFileWhateverDataOneWasLeftOn()
+    {
+        // Last month's row: the month hook runs; a parked Data1 (as a failed re-attach
+        // after an archive leaves it) cannot send the rows anywhere but the live file.
+        Exec(Live(), {TableSql(QcDataBase::Columns()),
+                      "INSERT INTO \"Table1\" (\"Date\", \"SN\") VALUES ('2001-01-15', 'OLD')"});
+        ScriptedMessageSink sink;
+        FinishedTest();
+        w().TurnOff_Data1_DataBaseConnections();
+        QVERIFY(!w().Data1().IsAttached());
+        QCOMPARE(w().GridModel()->rowCount(), 0);
+        w().btnAddTestToRecord_Click();
+        const QList<QVariantMap> rows = Rows(Live());
+        QCOMPARE(rows.size(), 4);
+        QCOMPARE(rows[0]["SN"].toString(), QString("OLD"));
+        QCOMPARE(rows[3]["SN"].toString(), QString("A123"));
+        QCOMPARE(w().GridModel()->rowCount(), 3);
+    }
+
     void aFileWithoutSlotsIsCheckedAndWritten()
     {
         FinishedTest(0);

@@ -5,6 +5,7 @@
 
 #include <QSocketNotifier>
 #include <QTimer>
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <fcntl.h>
@@ -104,10 +105,11 @@ void SimHead::reset()
     m_xyz = {95.0, 100.0, 109.0};
     m_status = 3;
     m_errorByte = '0';
-    m_readingScript.clear();
     m_aimingLights = false;
     m_autoRange = true;
     m_pacing = false;
+    m_script.clear();
+    m_scriptNext = 0;
     m_overrides.clear();
     m_handler = nullptr;
     m_flickerMean = 20000;
@@ -381,12 +383,12 @@ void SimHead::dispatch(const QByteArray& command)
             answer(userFile(quint8(block.at(0))) + closing());
         });
     } else if (command == "N5" || command == "N7") {
-        if (!m_readingScript.isEmpty()) {
-            const SimReading r = m_readingScript.takeFirst();
-            const double k = m_xyz[1] != 0 ? r.Y / m_xyz[1] : 1.0;
-            m_xyz = {m_xyz[1] != 0 ? m_xyz[0] * k : r.Y, r.Y, m_xyz[1] != 0 ? m_xyz[2] * k : r.Y};
+        if (command == "N5" && !m_script.isEmpty()) {
+            const SimReading& r = m_script.at(std::min<qsizetype>(m_scriptNext, m_script.size() - 1));
+            m_xyz = {r.X, r.Y, r.Z};
             m_status = r.status;
-            m_errorByte = r.error;
+            m_errorByte = r.errorByte;
+            ++m_scriptNext;
         }
         reply = measurementReply(command);
     } else if (command.size() == 2 && command[0] == 'J' && command[1] >= '1' && command[1] <= '8') {
@@ -407,6 +409,12 @@ void SimHead::dispatch(const QByteArray& command)
         reply = m_overrides.value(command);
     if (!reply.isEmpty())
         answer(reply);
+}
+
+void SimHead::setReadingScript(const QList<SimReading>& script)
+{
+    m_script = script;
+    m_scriptNext = 0;
 }
 
 QByteArray SimHead::closing() const

@@ -5,6 +5,7 @@
 #include "sim/SimPty.h"
 
 #include <QByteArray>
+#include <algorithm>
 #include <QElapsedTimer>
 #include <QList>
 #include <QMap>
@@ -30,17 +31,17 @@ struct SimCalFile {
     std::array<double, 9> correctionMatrix{1, 0, 0, 0, 1, 0, 0, 0, 1};
 };
 
+// One reading of a script: what the head measures for one "N5".
+struct SimReading {
+    double X = 95, Y = 100, Z = 109;
+    quint8 status = 3;
+    char errorByte = '0';
+};
+
 // One sine component of the light a flickering source gives the head.
 struct SimFlickerComponent {
     double frequency = 0;    // Hz
     double modulation = 0;   // peak-to-peak over mean, as the flicker meter measures it
-};
-
-// One reading of a script: luminance Y, status byte and error byte ('0' none, 'L' aiming lights).
-struct SimReading {
-    double Y = 100;
-    quint8 status = 3;
-    char error = '0';
 };
 
 class SimHead : public QObject {
@@ -94,10 +95,11 @@ public:
     char errorByte() const { return m_errorByte; }
     bool aimingLightsOn() const { return m_aimingLights; }
     bool autoRange() const { return m_autoRange; }
-    // Each "N5" takes the next reading of the script (X and Z keep their ratio to Y); the
-    // last one stays once the script has run out.
-    void setReadingScript(const QList<SimReading>& readings) { m_readingScript = readings; }
-    qsizetype readingsLeft() const { return m_readingScript.size(); }
+    // Successive "N5" replies take the next reading of the script, the last repeating;
+    // an empty script leaves the reading as set.
+    void setReadingScript(const QList<SimReading>& script);
+    int scriptReadingsTaken() const { return m_scriptNext; }
+    qsizetype readingsLeft() const { return std::max<qsizetype>(0, m_script.size() - m_scriptNext); }
     // Status byte that reads back as range 1..6.
     static quint8 statusByteForRange(int range);
 
@@ -207,10 +209,11 @@ private:
     std::array<double, 3> m_xyz{95.0, 100.0, 109.0};
     quint8 m_status = 3;
     char m_errorByte = '0';
-    QList<SimReading> m_readingScript;
     bool m_aimingLights = false;
     bool m_autoRange = true;
     bool m_pacing = false;
+    QList<SimReading> m_script;
+    int m_scriptNext = 0;
     QMap<QByteArray, QByteArray> m_overrides;
     CommandHandler m_handler;
     double m_flickerMean = 20000;

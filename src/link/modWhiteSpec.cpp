@@ -9,6 +9,7 @@
 #include "link/modSN_Recognize.h"
 #include "link/modUserCalRecord.h"
 #include "platform/SettingsStore.h"
+#include "qc/modMultiPoint.h"
 
 #include <QLineEdit>
 #include <QLocale>
@@ -161,11 +162,10 @@ void PrintWhiteSpecTolerancesToMainForm()
 
 void StartMultiSpecDownload()
 {
+    // Whatever its slot count, a loaded file's own spec is slot 1's and is the one in use.
+    MakeLoadedFileSlot1Current();
     if (gintMultiSpecQty == 0)
         return;
-    geMultiSpecToleranceMode1 = geCalFileToleranceMode;
-    for (int i = 1; i <= 5; ++i)
-        gdouMultiSpec[1][i] = gC[i];
     gintMultiSpecBaseFileNo = gintCalFileNo;
     if (gintMultiSpecQty > 1) {
         gintMultiSpecDownloadFileNo = gintCalFileNo + 1;
@@ -213,6 +213,8 @@ void GotMultiSpecNowParse()
         GetColorMatrixFromHead(purpose);
     } else {
         gintMultiSpecDownloadFileNo = gintMultiSpecBaseFileNo;
+        // The names of the further slots are known only now.
+        SetUpMultiSpecButtons();
     }
 }
 

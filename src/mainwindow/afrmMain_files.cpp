@@ -4,6 +4,7 @@
 #include "mainwindow/afrmMain.h"
 #include "platform/AppVersion.h"
 #include "platform/DataRoot.h"
+#include "qc/QcDataBase.h"
 
 #include <QDir>
 #include <QFile>
@@ -108,6 +109,7 @@ void afrmMain::CheckOrArrangeFilesAndFolders()
         // What an installer would have put there: an empty template.
         if (!FileOrDirExists(templateFile))
             CreateEmptyDatabaseFile(templateFile);
+        QcDataBase::EnsureTable(templateFile);
 
         const QString database = root + "/DataBase/" + gstrOEM_FilePrefix + "_QC_DataBase.db";
         if (!FileOrDirExists(database)) {
@@ -126,7 +128,10 @@ void afrmMain::CheckOrArrangeFilesAndFolders()
             const QString working = templates + gstrOEM_FilePrefix + copy;
             if (!FileOrDirExists(working))
                 CopyFile(templateFile, working);
+            QcDataBase::EnsureTable(working);
         }
+        // A live file without the table gets it; one holding rows is never replaced.
+        QcDataBase::EnsureTable(database);
     } catch (const std::exception& e) {
         ShowText("error in subroutine CheckOrArrangeFilesAndFolders" + CR + QString::fromStdString(e.what()), vbOKOnly);
     } catch (...) {

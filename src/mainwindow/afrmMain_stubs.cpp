@@ -2,9 +2,7 @@
 // least each needs so that the main window can call it.
 #include "calfiles/formQ_ColorimeterBlackCalibration.h"
 #include "patterns/frmMeasPanel.h"
-#include "qc/frmMultiPointMeasure.h"
 
 void frmMeasPanel::Print_xyY_To_MeasPanel() {}
 void frmMeasPanel::Set_xyuv_labels() {}
 void formQ_ColorimeterBlackCalibration::FillBlackLevelVerifyTexts() {}
-void frmMultiPointMeasure::MaybeStoreMultiSpecAndMarkMultiSpecPass_NoPass() {}

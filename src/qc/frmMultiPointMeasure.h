@@ -1,13 +1,28 @@
 #pragma once
-// The multi-point QC test window. Only its settings and flags are used so far.
+// The multi-point QC test window: the unit's serial number, the slot (white spec) being
+// worked on, a measure button per point, the slot verdicts and the set-up frame.
+#include "platform/ModalWindow.h"
+#include "qc/QcDataBase.h"
+
 #include <QString>
 
-inline bool gbooFrmMultiPointMeasureOpen = false;
+#include "ui_frmMultiPointMeasure.h"
 
-namespace frmMultiPointMeasure {
-// Takes the main window's judged reading into the running multi-point test.
-void MaybeStoreMultiSpecAndMarkMultiSpecPass_NoPass();
-}
+inline bool gbooFrmMultiPointMeasureOpen = false;
+// The statistics window prints one report of the rows just recorded.
+inline bool gbooPrintOneReportFromMeasureWindow = false;
+
+class QSqlQueryModel;
+
+// Paths of the live QC database and of the spare template the test window parks on.
+QString QcLiveDataBasePath();
+QString QcTemplateDataBasePath(int copy);   // 1 the template, 2 and 3 its copies
+// Later hooks of the recording path.
+bool Check_SN_AgainstListAndDisplayMsgIfWrongCalFile(const QString& serialNumber);
+bool ArchiveTheMonthsQCDataFile(int year, int month);
+// Structure check of Table1 behind the test window's Data1.
+bool VerifyMainFormsDataBase();
+void ReportDataBaseStructureError(int errorNumber, const QString& procedure);
 inline int gintMultiPtCurrentPoint = 5;          // point (1..9) the next reading belongs to
 
 // QC settings the main window restores at start-up.
@@ -21,7 +36,97 @@ inline QString gstrShift = "Sh1";
 inline QString gvarDataBaseSetupPath1, gvarDataBaseSetupPath2, gvarDataBaseSetupPath3,
     gvarDataBaseSetupPath4, gvarDataBaseSetupPath5;
 
-namespace frmMultiPointMeasure {
-// Opens the window modally; returns when it has closed.
-void ShowModal();
-}
+class frmMultiPointMeasure : public UnloadOnCloseDialog, public Ui::frmMultiPointMeasure {
+    Q_OBJECT
+public:
+    explicit frmMultiPointMeasure(QWidget* parent = nullptr);
+    ~frmMultiPointMeasure() override;
+    // Opens the window modally; returns when it has closed.
+    static void ShowModal();
+    // The loaded window, or nullptr.
+    static frmMultiPointMeasure* Instance();
+
+    void Form_Load();
+    void Form_Unload();
+
+    // Public procedures other windows call.
+    void TurnOff_Data1_DataBaseConnections();
+    void TurnOn_Data1_DataBaseConnections();
+    void TestIfAllMultiPointsCollected();
+    void TestIfAllMultiSpecCollected();
+    void ClearOutTheTestWindows();
+    // The main window's verdict on a reading: the second after a request is stored.
+    static void MaybeStoreMultiSpecAndMarkMultiSpecPass_NoPass();
+
+    // Handlers.
+    void btnMultiPt_Click(int point);
+    void btnMultiSpec_Click(int slot);
+    void ComboMultiPointNumber_Click(const QString& text);
+    void mnuToggleMeasPoints_Click();
+    void mnuSetupMultiPoint_Click();
+    void btnCloseMultiPointSetup_Click();
+    void txtYUniformitySpec_Change();
+    void txt_xyuv_UniformitySpec_Change();
+    void txtTestWarning_Change();
+    void txtSN_Change();
+    void txtWorkOrderNo_Change();
+    void btnClearData_Click();
+    void btnAddTestToRecord_Click();
+    void btnYonly_Click();
+    void btnYxy_Click();
+
+    void ShowMultiPtStatusOnButtons();
+    void SetRecordGridColumns();
+    void LoadOperatorAndShiftLists();
+    void ClearDataForNextUnit();
+    void RequestMultiPtMeasurement();
+
+    // Recording a test and the rows shown.
+    bool CheckSNOprShiftEntered();
+    void RecordTestToDataBase();
+    bool CheckAllPointsOfCurrentSpec();
+    bool CheckPointOfCurrentSpec();
+    void ShowAbsurdValueWarning(const QString& slotName, const QString& label, double measured, double spec,
+                                double tolerance);
+    void WriteRecordToQC_DataBase();
+    void ShowRecordAddedAndClear();
+    void ShowRecentDataBaseAdditions();
+    void btnViewMainDataBase_Click();
+    void ShowAllRowsInGrid();
+    void btnShowQA_Click();
+    void btnAdjustColumnWidths_Click();
+    void HidePointColumns(int point);
+    QcDataBase& Data1() { return m_data1; }
+    QSqlQueryModel* GridModel() const { return m_grid; }
+
+    // The measure button of point p (1..9) and the result box and option of slot k (1..3).
+    QPushButton* PointButton(int p) const;
+    QLineEdit* SlotResultBox(int k) const;
+    QRadioButton* SlotOption(int k) const;
+
+protected:
+    void UnloadOnClose() override { Form_Unload(); }
+
+private:
+    void StoreReading();
+    void MarkCurrentPointButton();
+    void DeselectMultiSpecOptions();
+    void ClearSpecResultsAndYReadouts();
+    void DeselectMultiSpecAndClearResults();
+    void SaveAndApplyMultiPointCount();
+    void RefreshAfterMultiSpecSelect();
+    void SelectSlot1ByItself();
+    void ResetUnitTest();
+    void UniformityEntry(QLineEdit* box, double& spec, const char* illegalMessage);
+    void SetResultBoxBackgrounds(long colour);
+
+    void ShowRows(const QString& sql, const QVariantList& bounds);
+    void SetUpRecordGrid();
+
+    QcDataBase m_data1{QStringLiteral("frmMultiPointMeasure.Data1")};
+    QSqlQueryModel* m_grid = nullptr;
+    qint64 m_firstRowWritten = 0, m_lastRowWritten = -1;   // rows of the last recording
+    bool booGridShowsYonly = false;
+    bool booFormReady = true;
+    bool booCheckProperCalFile_SerialNumberMultiProbeSyncronization = false;
+};

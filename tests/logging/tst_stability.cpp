@@ -392,7 +392,7 @@ private slots:
         w().booRangeLocked = true;
         QList<SimReading> script;
         for (int i = 1; i <= 12; ++i)
-            script.append({100.0, quint8(i == 3 ? 0x45 : 0x42), i == 3 ? 'L' : '0'});
+            script.append({95.0, 100.0, 109.0, quint8(i == 3 ? 0x45 : 0x42), i == 3 ? 'L' : '0'});
         sim().setReadingScript(script);
         w().btnRunTest->click();
         QVERIFY(gbooLongStabilityTestRunning);

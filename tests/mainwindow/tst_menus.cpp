@@ -20,6 +20,7 @@
 #include "platform/MessageSink.h"
 #include "platform/ModalWindow.h"
 #include "platform/SerialPort.h"
+#include "qc/frmMultiPointMeasure.h"
 #include "sim/SimHead.h"
 #include "support/TestSupport.h"
 
@@ -173,6 +174,7 @@ CountingWindow* g_counting = nullptr;
 class TestMenus : public QObject {
     Q_OBJECT
     HeadOnComm1* head = nullptr;
+    int modalWatchGeneration = 0;
     SimHead& sim() { return head->sim(); }
     afrmMain& f() { return MainForm(); }
     QList<Opening> openings;
@@ -205,7 +207,11 @@ class TestMenus : public QObject {
     // The next modal window is noted and closed at once.
     void NoteAndCloseNextModal()
     {
-        OnNextModal([this](QWidget* w) {
+        // A watcher left waiting by a modeless row must not note a later row's window.
+        const int generation = ++modalWatchGeneration;
+        OnNextModal([this, generation](QWidget* w) {
+            if (generation != modalWatchGeneration)
+                return;
             NoteOpening(w->metaObject()->className(), w->isModal());
             w->close();
         });
@@ -222,6 +228,7 @@ class TestMenus : public QObject {
         geMeasPanelTestMode = 2;
         geMultiColorimeterColorChoice = -1;
         gbooFactoryColorCal = true;
+        gintMultiPoints = 5;   // a 1-point test window asks for the SN as it opens
     }
 
 private slots:
@@ -357,7 +364,7 @@ private slots:
         row("mnuTimedIntensityTest", "Gamma, Intensity and Gamut Tests", M, false, "geGammaTestMode", 1);
         row("mnuContrastRatio", "Contrast Ratio", M, true);
         row("btnContrastRatio", "Contrast Ratio", M, true);
-        row("mnuMultiPoint", "Data Logging", M, false);
+        row("mnuMultiPoint", "frmMultiPointMeasure", M, false);
         row("mnuLongTimeStability", "frmz_LongStability", L, false);
         row("mnuTimedStabilityTest", "Test Q1", M, false);
         row("mnuVozEzizo_DeltaE_LCD_Test", "Test Panel", L, false, "geMeasPanelTestMode", 1);

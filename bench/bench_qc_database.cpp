@@ -1,0 +1,101 @@
+// Recording a 3-slot test into a QC database of 10^6 rows and showing its rows (goal:
+// under 50 ms). Usage: bench_qc_database [rows] [runs]. The filled file is kept in a
+// temporary root for the run only.
+#include "link/modPublicVariables.h"
+#include "mainwindow/afrmMain.h"
+#include "mainwindow/afrmMain_settings.h"
+#include "platform/MessageSink.h"
+#include "qc/QcDataBase.h"
+#include "qc/frmMultiPointMeasure.h"
+#include "qc/modMultiPoint.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+void Fill(const QString& path, qint64 rows)
+{
+    QcDataBase::EnsureTable(path);
+    QcDataBase db("bench-fill");
+    db.Attach(path);
+    QStringList names, marks;
+    const QStringList& c = QcDataBase::Columns();
+    for (int i = 1; i < c.size(); ++i) {
+        names << '"' + c[i] + '"';
+        marks << "?";
+    }
+    db.Begin();
+    QSqlQuery q(db.Db());
+    q.prepare("INSERT INTO \"Table1\" (" + names.join(", ") + ") VALUES (" + marks.join(", ") + ")");
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    for (qint64 r = 0; r < rows; ++r) {
+        q.addBindValue(today);
+        for (int i = 2; i < c.size(); ++i)
+            q.addBindValue(i <= 6 || (i >= 12 && i <= 15) || i == 46 ? QVariant(QString("v")) : QVariant(double(r % 997)));
+        q.exec();
+    }
+    db.Commit();
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir dir;
+    qputenv("OLVAN_DATA_ROOT", dir.path().toUtf8());
+    QApplication app(argc, argv);
+    ScriptedMessageSink answerAll;
+    gstrBaseFilePath = dir.path();
+    QDir().mkpath(dir.path() + "/DataBase/Template");
+    const qint64 rows = argc > 1 ? std::max(1LL, atoll(argv[1])) : 1000000;
+    const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 7;
+    QElapsedTimer fill;
+    fill.start();
+    Fill(QcLiveDataBasePath(), rows);
+    std::printf("filled %lld rows in %.1f s\n", rows, fill.elapsed() / 1000.0);
+
+    gintMultiSpecQty = 3;
+    gintMultiPoints = 5;
+    frmMultiPointMeasure w;
+    w.Form_Load();
+    std::vector<double> ms;
+    for (int run = 0; run < runs; ++run) {
+        for (int s = 1; s <= 3; ++s) {
+            gdouMultiSpec[s] = {0, 95.05, 100, 108.91, 0.01, 10};
+            for (int p = 1; p <= 9; ++p) {
+                gdouMultiPt_xu[s][p] = 0.3127;
+                gdouMultiPt_yv[s][p] = 0.329;
+                gdouMultiPt_L[s][p] = 100;
+                gintMultiPtStatus[s][p] = 1;
+            }
+            w.SlotResultBox(s)->setText("OK");
+        }
+        w.txtSN->setText("B" + QString::number(run));
+        QElapsedTimer t;
+        t.start();
+        w.btnAddTestToRecord_Click();
+        ms.push_back(t.nsecsElapsed() / 1e6);
+        if (w.GridModel()->rowCount() != 3)
+            std::printf("unexpected: %d rows shown\n", w.GridModel()->rowCount());
+    }
+    std::sort(ms.begin(), ms.end());
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < 5; ++i)
+        w.ShowRecentDataBaseAdditions();
+    std::printf("showing the rows alone: %.2f ms\n", t.nsecsElapsed() / 5e6);
+    t.start();
+    for (int i = 0; i < 5; ++i)
+        w.btnClearData_Click();
+    std::printf("clearing the unit alone (slot 1 made current, chart redrawn): %.2f ms\n", t.nsecsElapsed() / 5e6);
+    std::printf("record a 3-slot test and show its rows: median %.2f ms, worst %.2f ms (goal < 50 ms)\n",
+                ms[ms.size() / 2], ms.back());
+    return 0;
+}

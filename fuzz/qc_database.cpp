@@ -1,0 +1,52 @@
+// The QC database file is data the user can swap or damage: any bytes as the live file,
+// then attaching the test window to it, the structure check and recording a test.
+#include "link/modPublicVariables.h"
+#include "mainwindow/afrmMain.h"
+#include "mainwindow/afrmMain_settings.h"
+#include "qc/frmMultiPointMeasure.h"
+#include "qc/modMultiPoint.h"
+#include "support/FuzzHead.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <memory>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    fuzz::StartCase(false);
+    fuzz::Input in(data, size);
+    const int points[] = {1, 4, 5, 9};
+    gintMultiPoints = in.pick(points);
+    gintMultiSpecQty = in.choice(4);
+    const bool blankTable = in.flag();
+    QFile::remove(QcLiveDataBasePath());
+    QDir().mkpath(QFileInfo(QcLiveDataBasePath()).absolutePath());
+    if (!blankTable) {
+        QFile f(QcLiveDataBasePath());
+        if (f.open(QIODevice::WriteOnly))
+            f.write(in.rest());
+    }
+    for (int s = 1; s <= 3; ++s) {
+        gdouMultiSpec[s] = {0, 95.05, 100, 108.91, 0.01, 10};
+        for (int p = 1; p <= 9; ++p) {
+            gdouMultiPt_xu[s][p] = 0.3127;
+            gdouMultiPt_yv[s][p] = 0.329;
+            gdouMultiPt_L[s][p] = 100;
+            gintMultiPtStatus[s][p] = 1;
+        }
+    }
+    {
+        auto w = std::make_unique<frmMultiPointMeasure>();
+        w->Form_Load();
+        w->txtSN->setText("F1");
+        for (int s = 1; s <= 3; ++s)
+            w->SlotResultBox(s)->setText("OK");
+        VerifyMainFormsDataBase();
+        w->btnAddTestToRecord_Click();
+        w->btnViewMainDataBase_Click();
+        w->close();
+    }
+    fuzz::EndCase();
+    return 0;
+}

@@ -1,0 +1,193 @@
+#include "qc/QcDataBase.h"
+
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <stdexcept>
+
+namespace {
+QString Quoted(const QString& identifier) { return '"' + QString(identifier).replace('"', "\"\"") + '"'; }
+
+QString ColumnType(int position)
+{
+    if (position == 1)
+        return "TEXT";   // ISO date
+    if ((position >= 2 && position <= 6) || (position >= 12 && position <= 15) || position == 46)
+        return "TEXT";
+    if (position == 16)
+        return "INTEGER";
+    return "REAL";
+}
+
+QString CreateTableSql()
+{
+    QStringList defs{"\"Line_No\" INTEGER PRIMARY KEY AUTOINCREMENT"};
+    const QStringList& c = QcDataBase::Columns();
+    for (int i = 1; i < c.size(); ++i)
+        defs << Quoted(c[i]) + ' ' + ColumnType(i);
+    return "CREATE TABLE \"Table1\" (" + defs.join(", ") + ")";
+}
+} // namespace
+
+const QStringList& QcDataBase::Columns()
+{
+    static const QStringList columns = [] {
+        QStringList c{"Line_No", "Date",  "Model", "SN",   "ModelExt", "OK",            "xyuv",     "xu_spec",
+                      "yv_spec", "xyuv_tol", "L_spec", "L_tol %", "Opr", "Shift", "Q_SN", "Deletion_Note",
+                      "No_Points"};
+        for (int n = 1; n <= 9; ++n)
+            c << QString("xu%1").arg(n) << QString("yv%1").arg(n) << QString("L%1").arg(n);
+        c << "Y_unif_spec" << "xyuv_unif_spec" << "Work_Order";
+        return c;
+    }();
+    return columns;
+}
+
+bool QcDataBase::EnsureTable(const QString& path)
+{
+    QcDataBase db("ensure-" + path);
+    if (!db.Attach(path))
+        return false;
+    if (db.ColumnCount() >= 0)
+        return true;
+    return QSqlQuery(db.Db()).exec(CreateTableSql());
+}
+
+QcDataBase::QcDataBase(QString connectionName) : m_name(std::move(connectionName)) {}
+
+QcDataBase::~QcDataBase() { Park(); }
+
+bool QcDataBase::Attach(const QString& path)
+{
+    Park();
+    m_path = path;
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", m_name);
+        db.setDatabaseName(path);
+        ok = db.open();
+        // A file that is not a database shows only when it is read.
+        ok = ok && QSqlQuery(db).exec("SELECT count(*) FROM sqlite_master");
+        // Commits stay atomic (a killed program never leaves half a test) without a full
+        // sync of the file on every recorded unit.
+        if (ok) {
+            QSqlQuery(db).exec("PRAGMA journal_mode=WAL");
+            QSqlQuery(db).exec("PRAGMA synchronous=NORMAL");
+        }
+    }
+    if (!ok)
+        Park();
+    return ok;
+}
+
+void QcDataBase::Park()
+{
+    if (QSqlDatabase::contains(m_name)) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_name, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(m_name);
+    }
+}
+
+bool QcDataBase::IsAttached() const
+{
+    return QSqlDatabase::contains(m_name) && QSqlDatabase::database(m_name, false).isOpen();
+}
+
+QSqlDatabase QcDataBase::Db() const { return QSqlDatabase::database(m_name, false); }
+
+int QcDataBase::ColumnCount() const
+{
+    if (!IsAttached())
+        return -1;
+    QSqlQuery q(Db());
+    if (!q.exec("SELECT count(*) FROM pragma_table_info('Table1')") || !q.next())
+        return -1;
+    const int n = q.value(0).toInt();
+    return n > 0 ? n : -1;
+}
+
+qint64 QcDataBase::RowCount() const
+{
+    QSqlQuery q(Db());
+    return q.exec("SELECT count(*) FROM \"Table1\"") && q.next() ? q.value(0).toLongLong() : 0;
+}
+
+std::optional<qint64> QcDataBase::LastLineNo() const
+{
+    QSqlQuery q(Db());
+    if (q.exec("SELECT max(\"Line_No\") FROM \"Table1\"") && q.next() && !q.value(0).isNull())
+        return q.value(0).toLongLong();
+    return std::nullopt;
+}
+
+QDate QcDataBase::LastRowDate() const
+{
+    QSqlQuery q(Db());
+    if (q.exec("SELECT \"Date\" FROM \"Table1\" ORDER BY \"Line_No\" DESC LIMIT 1") && q.next())
+        return QDate::fromString(q.value(0).toString().left(10), Qt::ISODate);
+    return {};
+}
+
+bool QcDataBase::FirstRowMatchesColumnNames() const
+{
+    QSqlQuery q(Db());
+    if (!q.exec("SELECT * FROM \"Table1\" ORDER BY \"Line_No\" LIMIT 1"))
+        throw std::runtime_error("unreadable table");
+    if (!q.next())
+        return true;
+    const QSqlRecord r = q.record();
+    bool same = true;
+    const QStringList& c = Columns();
+    for (int i = 0; i < kColumnCount; ++i) {
+        const int byName = r.indexOf(c[i]);
+        if (byName < 0 || i >= r.count())
+            throw std::runtime_error("missing column");
+        const QVariant a = q.value(i), b = q.value(byName);
+        if (a.isNull() || b.isNull())
+            continue;
+        if (a != b)
+            same = false;
+    }
+    return same;
+}
+
+bool QcDataBase::Begin() { return Db().transaction(); }
+bool QcDataBase::Commit() { return Db().commit(); }
+void QcDataBase::Rollback() { Db().rollback(); }
+
+std::optional<qint64> QcDataBase::InsertRow(const QVariantList& values, QString* error)
+{
+    const QStringList& c = Columns();
+    QStringList names, marks;
+    for (int i = 1; i < c.size(); ++i) {
+        names << Quoted(c[i]);
+        marks << "?";
+    }
+    QSqlDatabase db = Db();
+    QSqlQuery q(db);
+    q.exec("SAVEPOINT qc_row");
+    q.prepare("INSERT INTO \"Table1\" (" + names.join(", ") + ") VALUES (" + marks.join(", ") + ")");
+    for (int i = 0; i < c.size() - 1; ++i)
+        q.addBindValue(i < values.size() ? values[i] : QVariant());
+    if (!q.exec()) {
+        if (error)
+            *error = q.lastError().text();
+        QSqlQuery(db).exec("ROLLBACK TO qc_row");
+        QSqlQuery(db).exec("RELEASE qc_row");
+        return std::nullopt;
+    }
+    const qint64 id = q.lastInsertId().toLongLong();
+    QSqlQuery(db).exec("RELEASE qc_row");
+    return id;
+}
+
+QString QcDataBase::RowsBetweenSql()
+{
+    return "SELECT * FROM \"Table1\" WHERE \"Line_No\" BETWEEN ? AND ? ORDER BY \"Line_No\"";
+}
+
+QString QcDataBase::AllRowsSql() { return "SELECT * FROM \"Table1\" ORDER BY \"Line_No\""; }

@@ -1,0 +1,60 @@
+#pragma once
+// The QC database: one SQLite file holding Table1, 47 columns, one row per white-spec slot
+// of a recorded unit. Every window reaches it through a named connection of this class;
+// values travel as bound parameters only.
+#include <QDate>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <optional>
+
+class QcDataBase {
+public:
+    static constexpr int kColumnCount = 47;
+    // The columns in table order (position 0 is Line_No).
+    static const QStringList& Columns();
+    // Creates Table1 in the file when it has none; a file holding a table is left alone.
+    static bool EnsureTable(const QString& path);
+
+    explicit QcDataBase(QString connectionName);
+    ~QcDataBase();
+    QcDataBase(const QcDataBase&) = delete;
+    QcDataBase& operator=(const QcDataBase&) = delete;
+
+    // Connects to the file (closing any earlier one); false when it cannot be opened.
+    bool Attach(const QString& path);
+    // Closes the connection: nothing can be read or written until the next Attach.
+    void Park();
+    bool IsAttached() const;
+    QString Path() const { return m_path; }
+    QSqlDatabase Db() const;
+    QString ConnectionName() const { return m_name; }
+
+    // Number of Table1's columns; -1 when there is no such table.
+    int ColumnCount() const;
+    qint64 RowCount() const;
+    std::optional<qint64> LastLineNo() const;
+    // Date of the row with the largest Line_No (invalid when none or unreadable).
+    QDate LastRowDate() const;
+
+    // Structure check on the first row: each position's value equals the value read by its
+    // column's name (an empty value on either side counts as equal). Throws on a read error.
+    bool FirstRowMatchesColumnNames() const;
+
+    // One recorded test: rows between Begin and Commit land together or not at all; a row
+    // that fails is dropped alone (its savepoint rolled back).
+    bool Begin();
+    bool Commit();
+    void Rollback();
+    // Appends a row: values for positions 1..46 in order. Returns the new Line_No.
+    std::optional<qint64> InsertRow(const QVariantList& values, QString* error = nullptr);
+
+    // SQL of the two grid views, ordered by Line_No; bind the two bounds for the first.
+    static QString RowsBetweenSql();
+    static QString AllRowsSql();
+
+private:
+    QString m_name;
+    QString m_path;
+};

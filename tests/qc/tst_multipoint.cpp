@@ -1,0 +1,590 @@
+// The multi-point test window: layout and entries, slot verdicts, the Quick Spec buttons
+// and readings of the simulated head judged and stored point by point.
+#include "calfiles/frmCalFileRecall.h"
+#include "colour/modKelvin_calcs.h"
+#include "flicker/modFFT_run.h"
+#include "link/modCommCode.h"
+#include "link/modParse_xyy.h"
+#include "link/modPublicVariables.h"
+#include "link/modUserCalRecord.h"
+#include "link/modWhiteSpec.h"
+#include "mainwindow/afrmMain.h"
+#include "mainwindow/afrmMain_settings.h"
+#include "platform/ForeColor.h"
+#include "platform/MessageSink.h"
+#include "qc/frmMultiPointMeasure.h"
+#include "qc/modMultiPoint.h"
+#include "sim/SimHead.h"
+#include "support/LayoutCheck.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QtTest>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+const double kD65[3] = {95.05, 100, 108.91};
+
+SimCalFile SpecFile(const QString& name, const QString& spec, std::array<double, 5> white, int count, bool uv)
+{
+    SimCalFile f;
+    f.name = name;
+    f.multiSpecName = spec;
+    f.whiteSpec = white;
+    f.multiSpecCount = count;
+    f.uvTolerance = uv;
+    return f;
+}
+
+// D65 chromaticity at luminance Y.
+SimReading D65At(double Y) { return {kD65[0] * Y / 100, Y, kD65[2] * Y / 100}; }
+
+bool Near(double a, double b) { return std::fabs(a - b) <= 1e-4 * std::max(1.0, std::fabs(b)); }
+
+long BackColor(const QWidget* w)
+{
+    const QVariant v = w->property("BackColor");
+    return v.isValid() ? long(v.toLongLong()) : 0x8000000F;
+}
+
+} // namespace
+
+class TestMultiPoint : public QObject {
+    Q_OBJECT
+    HeadOnComm1* head = nullptr;
+    QTemporaryDir root;
+    std::unique_ptr<frmMultiPointMeasure> win;
+    SimHead& sim() { return head->sim(); }
+    afrmMain& f() { return MainForm(); }
+    frmMultiPointMeasure& w() { return *win; }
+    QMap<QString, QString>& store() { return head->settings().values; }
+
+    void Open()
+    {
+        win = std::make_unique<frmMultiPointMeasure>();
+        w().Form_Load();
+        w().show();
+    }
+    void Close()
+    {
+        if (win)
+            w().close();
+        win.reset();
+    }
+    void StopMeasuring()
+    {
+        f().TurnOffMeasurementProcess();
+        QTRY_VERIFY(!gbooWaitingForClmtrReply);
+        RunFor(60);
+    }
+    // File 20 holds `count` specs: "A1" xy (tolerance 0.01, 10 %), "B2" u'v' and tighter
+    // (0.004, 2 %), "C3" xy; files 21 and 22 follow it.
+    void LoadSet(int count)
+    {
+        sim().setUserFile(20, SpecFile("Panel line", "A1", {kD65[0], kD65[1], kD65[2], 0.01, 10}, count, false));
+        sim().setUserFile(21, SpecFile("Panel line", "B2", {kD65[0], kD65[1], kD65[2], 0.004, 2}, 0, true));
+        sim().setUserFile(22, SpecFile("Panel line", "C3", {kD65[0], kD65[1], kD65[2], 0.02, 15}, 0, false));
+        store()["Settings/CalFileName"] = QString("Panel line").leftJustified(16);
+        gintCalFileNo = 20;
+        gdouMultiSpec = {};
+        long purpose = 0;
+        GetColorMatrixFromHead(purpose);
+        QTRY_VERIFY(gdouMultiSpec[1][1] > 0);
+        QCOMPARE(gintMultiSpecQty, count);
+        if (count > 1)
+            QTRY_VERIFY(gstrMultiSpecName2.startsWith("Panel line") && gintMultiSpecDownloadFileNo == 20);
+        if (count > 2)
+            QTRY_VERIFY(gstrMultiSpecName3.mid(16, 2) == "C3" && gintMultiSpecDownloadFileNo == 20);
+        QTRY_VERIFY(!gbooWaitingForClmtrReply);
+        StopMeasuring();
+    }
+    // Presses point p's button and waits until the point is stored under the current slot.
+    void Measure(int p)
+    {
+        const int s = gintMultiSpecCurrentSlot;
+        gintMultiPtStatus[s][p] = 0;
+        w().PointButton(p)->click();
+        QTRY_VERIFY(gintMultiPtStatus[s][p] != 0);
+    }
+    void SetPoint(int s, int p, double Y, int status)
+    {
+        gdouMultiPt_L[s][p] = Y;
+        gintMultiPtStatus[s][p] = status;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        InitColorimetryTables();
+        head = new HeadOnComm1;
+    }
+    void cleanupTestCase()
+    {
+        Close();
+        StopMeasuring();
+        delete head;
+    }
+    void init()
+    {
+        head->reset();
+        store().clear();
+        gstrBaseFilePath = root.path();
+        QDir().mkpath(root.path() + "/DataBase/Template");
+        ReadyForColourReadings();
+        geGraphMode = 1;
+        gbooFFT_WindowShowing = false;
+        gbooTempWhiteSpecActive = false;
+        gbooStartupPauseOver = true;
+        gbooFirstStartupMatrixPending = false;
+        gintMultiPoints = 5;
+        gintMultiSpecQty = 1;
+        gintMultiSpecCurrentSlot = 1;
+        gintMultiPtStoreCountdown = 0;
+        gdouY_UniformitySpec = 20;
+        gdouTestWarningThreshold = 1000;
+        gdouMultiSpec = {};
+        gdouMultiSpec[1] = gC;
+        geMultiSpecToleranceMode1 = geMultiSpecToleranceMode2 = geMultiSpecToleranceMode3 = 0;
+        gstrMultiSpecName2.clear();
+        gstrMultiSpecName3.clear();
+        gstrCalFileMultiSpecName.clear();
+        gstrCalFileName = "Test file       A1  ";
+        NumberMultiPointMeasureButtons();
+    }
+    void cleanup()
+    {
+        Close();
+        StopMeasuring();
+    }
+
+    void layoutFollowsThePointCount_data()
+    {
+        QTest::addColumn<int>("points");
+        QTest::addColumn<QList<int>>("visible");
+        QTest::newRow("1") << 1 << QList<int>{1};
+        QTest::newRow("4") << 4 << QList<int>{1, 3, 7, 9};
+        QTest::newRow("5") << 5 << QList<int>{1, 3, 5, 7, 9};
+        QTest::newRow("9") << 9 << QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9};
+    }
+    void layoutFollowsThePointCount()
+    {
+        QFETCH(int, points);
+        QFETCH(QList<int>, visible);
+        gintMultiPoints = points;
+        ScriptedMessageSink sink;   // a 1-point test asks for the SN as slot 1 is chosen
+        Open();
+        QList<int> shown;
+        for (int p = 1; p <= 9; ++p)
+            if (!w().PointButton(p)->isHidden())
+                shown << p;
+        QCOMPARE(shown, visible);
+        if (points == 1) {
+            QCOMPARE(w().PointButton(1)->pos(), w().PointButton(5)->pos());
+            QCOMPARE(w().frm_Multi_Position->title(), QString("Measure Button"));
+        } else {
+            QCOMPARE(w().PointButton(1)->pos(), QPoint(w().PointButton(7)->x(), w().PointButton(3)->y()));
+            QCOMPARE(w().frm_Multi_Position->title(), QString("Measure Buttons"));
+        }
+        RunFor(20);
+        QStringList found = OverlapsAndCutCaptions(&w(), {});
+        QVERIFY2(found.isEmpty(), qPrintable(found.join("\n")));
+        w().grab().save(QString("%1/multipoint_%2.png").arg(QDir::tempPath()).arg(points));
+    }
+
+    void setupFrameLooksRight()
+    {
+        Open();
+        w().mnuSetupMultiPoint->trigger();
+        QVERIFY(w().frameMultiPointSetup->isVisible());
+        QCOMPARE(w().txtYUniformitySpec->text(), QString(" 20%"));
+        QCOMPARE(w().txtTestWarning->text(), QString("1000"));
+        const QRect r = w().frameMultiPointSetup->geometry();
+        QVERIFY(qAbs(r.center().x() - w().width() / 2) <= 1 && qAbs(r.center().y() - w().height() / 2) <= 1);
+        RunFor(20);
+        QStringList found = OverlapsAndCutCaptions(w().frameMultiPointSetup, {});
+        QVERIFY2(found.isEmpty(), qPrintable(found.join("\n")));
+        w().grab().save(QString("%1/multipoint_setup.png").arg(QDir::tempPath()));
+        w().btnCloseMultiPointSetup->click();
+        QVERIFY(!w().frameMultiPointSetup->isVisible());
+    }
+
+    void f8AndTheComboChangeTheCount_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::newRow("1 to 9") << 1 << 9;
+        QTest::newRow("4 to 9") << 4 << 9;
+        QTest::newRow("5 to 9") << 5 << 9;
+        QTest::newRow("9 to 5") << 9 << 5;
+    }
+    void f8AndTheComboChangeTheCount()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        gintMultiPoints = from;
+        Open();
+        SetPoint(1, 1, 100, 1);
+        w().txtMultiSpec1->setText("OK");
+        w().btnAddTestToRecord->setEnabled(true);
+        w().mnuToggleMeasPoints->trigger();
+        QCOMPARE(gintMultiPoints, to);
+        QCOMPARE(w().ComboMultiPointNumber->currentText().trimmed(), QString::number(to));
+        QCOMPARE(store().value("Settings/MultiPoints"), QString::number(to));
+        QCOMPARE(gintMultiPtStatus[1][1], 0);
+        QCOMPARE(gdouMultiPt_L[1][1], 0.0);
+        QVERIFY(!w().btnAddTestToRecord->isEnabled());
+        QCOMPARE(w().txtMultiSpec1->text(), QString("OK"));
+        QCOMPARE(w().mnuToggleMeasPoints->shortcut(), QKeySequence(Qt::Key_F8));
+    }
+
+    void onlyCountsWithButtonsAreTaken()
+    {
+        ScriptedMessageSink sink;
+        gintMultiPoints = 7;   // as a hand-edited settings file may hold
+        Open();
+        QCOMPARE(gintMultiPoints, 1);
+        sink.clear();
+        emit w().ComboMultiPointNumber->textActivated("4");
+        QCOMPARE(gintMultiPoints, 4);
+        emit w().ComboMultiPointNumber->textActivated("3");
+        QCOMPARE(gintMultiPoints, 4);
+        QCOMPARE(sink.count(), 1);
+        QCOMPARE(w().ComboMultiPointNumber->currentText().trimmed(), QString("4"));
+    }
+
+    void entries_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        const QString range = "Uniformity percentage must be between 0.001% and 200%";
+        QTest::newRow("Y 0") << "txtYUniformitySpec" << "0" << range << 20.0 << " 20%";
+        QTest::newRow("Y 250") << "txtYUniformitySpec" << "250%" << range << 20.0 << " 20%";
+        QTest::newRow("Y emptied") << "txtYUniformitySpec" << "" << range << 20.0 << " 20%";
+        QTest::newRow("Y 0.001") << "txtYUniformitySpec" << "0.001" << "" << 0.001 << "0.001";
+        QTest::newRow("Y 200") << "txtYUniformitySpec" << " 200%" << "" << 200.0 << " 200%";
+        QTest::newRow("xyuv 250") << "txt_xyuv_UniformitySpec" << "250" << range << 20.0 << " 20%";
+        QTest::newRow("xyuv 0.001") << "txt_xyuv_UniformitySpec" << "0.001" << "" << 0.001 << "0.001";
+        const QString warn = "Value must be between 0.1 and 1000";
+        QTest::newRow("threshold 0.1") << "txtTestWarning" << "0.1" << "" << 0.1 << "0.1";
+        QTest::newRow("threshold 1000") << "txtTestWarning" << "1000" << "" << 1000.0 << "1000";
+        QTest::newRow("threshold 0.05") << "txtTestWarning" << "0.05" << warn << 1000.0 << "0.05";
+        QTest::newRow("threshold 1001") << "txtTestWarning" << "1001" << warn << 1000.0 << "1001";
+    }
+    void entries()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        gdou_xyuv_UniformitySpec = 20;
+        Open();
+        w().mnuSetupMultiPoint->trigger();
+        ScriptedMessageSink sink;
+        auto* edit = w().findChild<QLineEdit*>(box);
+        edit->setText(typed);
+        QCOMPARE(sink.texts(), message.isEmpty() ? QStringList{} : QStringList{message});
+        const double now = box == "txtYUniformitySpec"        ? gdouY_UniformitySpec
+                           : box == "txt_xyuv_UniformitySpec" ? gdou_xyuv_UniformitySpec
+                                                              : gdouTestWarningThreshold;
+        QCOMPARE(now, value);
+        QCOMPARE(edit->text(), text);
+    }
+
+    void serialNumberAndWorkOrder()
+    {
+        Open();
+        ScriptedMessageSink sink;
+        w().txtSN->setText(QString(20, 'A'));
+        QCOMPARE(sink.count(), 0);
+        w().txtSN->setText(QString(20, 'A') + "B");
+        QCOMPARE(sink.texts(), QStringList{"Serial Number must be 20 characters or less."});
+        QCOMPARE(w().txtSN->text(), QString(20, 'A'));
+        w().txtWorkOrderNo->setText(QString(16, '7'));
+        QCOMPARE(sink.texts().last(), QString("Work Order Number must be 15 characters or less."));
+        QCOMPARE(w().txtWorkOrderNo->text(), QString(15, '7'));
+
+        // Emptying the serial number resets the unit.
+        SetPoint(1, 3, 100, 2);
+        w().ShowMultiPtStatusOnButtons();
+        w().txtMultiSpec1->setText("NoPass");
+        w().textMinY->setText("1");
+        w().btnAddTestToRecord->setEnabled(true);
+        w().txtSN->clear();
+        QCOMPARE(gintMultiPtStatus[1][3], 0);
+        QCOMPARE(w().PointButton(3)->text(), QString("3"));
+        QCOMPARE(w().txtMultiSpec1->text(), QString());
+        QCOMPARE(w().textMinY->text(), QString());
+        QVERIFY(!w().btnAddTestToRecord->isEnabled());
+    }
+
+    void clearKeepsTheUnit()
+    {
+        Open();
+        w().txtSN->setText("A123");
+        w().txtWorkOrderNo->setText("WO9");
+        SetPoint(1, 1, 100, 1);
+        w().txtMultiSpec1->setText("OK");
+        w().btnClearData->click();
+        QCOMPARE(w().txtSN->text(), QString("A123"));
+        QCOMPARE(w().txtWorkOrderNo->text(), QString("WO9"));
+        QCOMPARE(gintMultiPtStatus[1][1], 0);
+        QCOMPARE(w().txtMultiSpec1->text(), QString());
+        QCOMPARE(gintMultiPtStoreCountdown, 0);   // slot 1 chosen by itself arms nothing
+        QVERIFY(!w().btnMultiSpec1->isChecked());
+    }
+
+    void slotEvaluation_data()
+    {
+        QTest::addColumn<QList<double>>("Ys");         // points 1, 3, 7, 9, 5
+        QTest::addColumn<QList<int>>("statuses");
+        QTest::addColumn<double>("spec");
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<double>("uniformity");
+        QTest::newRow("19.23 % at 20") << QList<double>{100, 100, 100, 100, 120} << QList<int>{1, 1, 1, 1, 1} << 20.0
+                                       << "OK" << 100.0 * 20 / 104;
+        QTest::newRow("19.23 % at 19") << QList<double>{100, 100, 100, 100, 120} << QList<int>{1, 1, 1, 1, 1} << 19.0
+                                       << "NotUnf" << 100.0 * 20 / 104;
+        QTest::newRow("equal to the spec") << QList<double>{90, 110, 100, 100, 100} << QList<int>{1, 1, 1, 1, 1}
+                                           << 20.0 << "OK" << 20.0;
+        QTest::newRow("one np") << QList<double>{100, 100, 100, 100, 200} << QList<int>{1, 1, 2, 1, 1} << 20.0
+                                << "NoPass" << 100.0 * 100 / 120;
+        QTest::newRow("all dark") << QList<double>{0, 0, 0, 0, 0} << QList<int>{1, 1, 1, 1, 1} << 20.0 << "NotUnf"
+                                  << 10000.0;
+        QTest::newRow("incomplete") << QList<double>{100, 100, 100, 100, 100} << QList<int>{1, 1, 0, 1, 1} << 20.0
+                                    << "old" << -1.0;
+    }
+    void slotEvaluation()
+    {
+        QFETCH(QList<double>, Ys);
+        QFETCH(QList<int>, statuses);
+        QFETCH(double, spec);
+        QFETCH(QString, result);
+        QFETCH(double, uniformity);
+        Open();
+        gdouY_UniformitySpec = spec;
+        gdouMultiSpecYUniformity[1] = -1;
+        w().txtMultiSpec1->setText("old");
+        const int points[] = {1, 3, 7, 9, 5};
+        for (int i = 0; i < 5; ++i)
+            SetPoint(1, points[i], Ys[i], statuses[i]);
+        w().TestIfAllMultiPointsCollected();
+        QCOMPARE(w().txtMultiSpec1->text(), result);
+        QVERIFY(std::fabs(gdouMultiSpecYUniformity[1] - uniformity) < 1e-9);
+        if (result != "old")
+            QCOMPARE(ForeColor(w().txtMultiSpec1), result == "OK" ? 0x008000L : 0x0000FFL);
+    }
+
+    void pointFiveOfTheNextSlotEnablesRecording()
+    {
+        gintMultiSpecQty = 2;
+        Open();
+        w().txtSN->setText("A1");
+        for (int p : {1, 3, 7, 9, 5})
+            SetPoint(1, p, 100, 1);
+        w().TestIfAllMultiPointsCollected();
+        QCOMPARE(w().txtMultiSpec1->text(), QString("OK"));
+        gintMultiSpecCurrentSlot = 2;
+        gintMultiPtCurrentPoint = 5;
+        gsin_cor_L = 123.456;
+        w().TestIfAllMultiSpecCollected();
+        QVERIFY(w().btnAddTestToRecord->isEnabled());
+        QCOMPARE(w().txtMultiSpec1->text(), QString("123.46"));
+        gintMultiPtCurrentPoint = 3;
+        w().TestIfAllMultiSpecCollected();
+        QVERIFY(!w().btnAddTestToRecord->isEnabled());
+    }
+
+    void readingsAreJudgedAndStored_data()
+    {
+        QTest::addColumn<long>("graphMode");
+        QTest::addColumn<double>("storedY");
+        QTest::newRow("one verdict a reading") << 1L << 104.0;
+        QTest::newRow("three verdicts a reading") << 3L << 100.0;
+    }
+    void readingsAreJudgedAndStored()
+    {
+        QFETCH(long, graphMode);
+        QFETCH(double, storedY);
+        LoadSet(3);
+        geGraphMode = graphMode;
+        ScriptedMessageSink sink;
+        Open();
+        QCOMPARE(w().btnMultiSpec2->text(), QString("B2  "));
+        QVERIFY(!w().txtMultiSpec3->isHidden());
+
+        w().PointButton(3)->click();
+        QCOMPARE(sink.texts(), QStringList{"Enter a SN# before taking a measurement."});
+        QCOMPARE(gintMultiPtStoreCountdown, 0);
+        QVERIFY(!gbooContinuousMeasure);
+
+        w().txtSN->setText("A123");
+        sim().setReadingScript({D65At(100), D65At(104), D65At(130)});
+        Measure(3);
+        QVERIFY(std::fabs(gdouMultiPt_L[1][3] - storedY) < 0.01);
+        QCOMPARE(gintMultiPtStatus[1][3], 1);
+        QCOMPARE(w().PointButton(3)->text(), QString("OK"));
+        QCOMPARE(BackColor(w().PointButton(3)), 0x00FF00L);
+        QVERIFY(std::fabs(gdouMultiPt_xu[1][3] - 95.05 / 303.96) < 1e-4);
+        QCOMPARE(w().textRecentY->text(), QLocale().toString(gdouMultiPt_L[1][3], 'f', 2));
+
+        // A far-off reading is np.
+        StopMeasuring();
+        sim().setReadingScript({D65At(130)});
+        Measure(1);
+        QCOMPARE(gintMultiPtStatus[1][1], 2);
+        QCOMPARE(w().PointButton(1)->text(), QString("np"));
+        QCOMPARE(BackColor(w().PointButton(1)), 0x0000FFL);
+        StopMeasuring();
+
+        // Slot 2 is u'v' and tighter: the same reading passes slot 1 and fails slot 2.
+        sim().setReadingScript({D65At(104)});
+        Measure(9);
+        QCOMPARE(gintMultiPtStatus[1][9], 1);
+        StopMeasuring();
+        w().btnMultiSpec2->click();
+        QCOMPARE(gintMultiSpecCurrentSlot, 2);
+        QCOMPARE(geToleranceMode, 1L);
+        QVERIFY(Near(gdouCurrentlyUsedWhiteSpec[5], 2.0));
+        QVERIFY(w().btnMultiSpec2->font().bold() && w().btnMultiSpec2->font().underline());
+        QVERIFY(!w().btnMultiSpec1->font().bold());
+        QCOMPARE(w().PointButton(3)->text(), QString("3"));   // slot 2 has nothing yet
+        sim().setReadingScript({D65At(104)});
+        Measure(9);
+        QCOMPARE(gintMultiPtStatus[2][9], 2);
+        QVERIFY(std::fabs(gdouMultiPt_xu[2][9] - Convert_xy_to_u(95.05 / 303.96, 100 / 303.96)) < 1e-4);
+        QVERIFY(std::fabs(gdouMultiPt_yv[2][9] - Convert_xy_to_v(95.05 / 303.96, 100 / 303.96)) < 1e-4);
+        QVERIFY(!w().btnMultiSpec2->isChecked());
+        StopMeasuring();
+
+        // Back on slot 1 its statuses are shown again.
+        w().btnMultiSpec1->click();
+        QCOMPARE(w().PointButton(3)->text(), QString("OK"));
+        QCOMPARE(w().PointButton(1)->text(), QString("np"));
+        QCOMPARE(w().PointButton(9)->text(), QString("OK"));
+        QCOMPARE(sink.count(), 1);
+    }
+
+    void onePointTestMeasuresOnSlotChoice()
+    {
+        LoadSet(2);
+        gintMultiPoints = 1;
+        ScriptedMessageSink sink;
+        Open();
+        QCOMPARE(sink.texts(), QStringList{"Enter a SN# before taking a measurement."});
+        QCOMPARE(gintMultiPtStoreCountdown, 0);
+        w().txtSN->setText("U7");
+        sim().setReadingScript({D65At(104)});
+        w().btnMultiSpec2->click();
+        QTRY_VERIFY(gintMultiPtStatus[2][1] != 0);
+        QCOMPARE(gintMultiPtCurrentPoint, 1);
+        QCOMPARE(w().txtMultiSpec2->text(), QString("NoPass"));
+        StopMeasuring();
+        sim().setReadingScript({D65At(104)});
+        w().btnMultiSpec1->click();
+        QTRY_VERIFY(gintMultiPtStatus[1][1] != 0);
+        QCOMPARE(w().txtMultiSpec1->text(), QString("OK"));
+        QVERIFY(w().btnAddTestToRecord->isEnabled());
+    }
+
+    void quickSpecButtons()
+    {
+        LoadSet(3);
+        QVERIFY(!f().frmQuickSpec->isHidden());
+        QCOMPARE(f().btnPelkQuick2->text(), QString("2 B2  "));
+        QCOMPARE(f().btnPelkQuick3->text(), QString("3 C3  "));
+        Open();
+        f().btnPelkQuick2->click();
+        QVERIFY(f().btnPelkQuick2->font().bold());
+        QVERIFY(!f().btnPelkQuick1->font().bold() && !f().btnPelkQuick3->font().bold());
+        QCOMPARE(gintMultiSpecCurrentSlot, 2);
+        QVERIFY(Near(gdouCurrentlyUsedWhiteSpec[4], 0.004));
+        QCOMPARE(geToleranceMode, 1L);
+        QCOMPARE(f().txtCurrentMainFormCalFileNo->text(), QString("21"));
+        QVERIFY(f().txtCurrentMainFormCalFileName->text().contains("Panel line"));
+        QCOMPARE(w().txtMultiSpecModel->text(), "21 " + QString("Panel line").leftJustified(16) + "B2  ");
+
+        // Reopening the window keeps slot 1's own spec, not slot 2's in gC.
+        Close();
+        Open();
+        QVERIFY(Near(gdouMultiSpec[1][4], 0.01));
+        QCOMPARE(gintMultiSpecCurrentSlot, 1);
+        QVERIFY(Near(gdouCurrentlyUsedWhiteSpec[4], 0.01));
+    }
+
+    void aTemporaryWhiteGivesWayToTheSlot()
+    {
+        LoadSet(2);
+        f().ActivateTempWhiteSpecFeature();
+        gdouCurrentlyUsedWhiteSpec[2] = 50;
+        PelkQuickSelectMultiSpec(2);
+        QVERIFY(!gbooTempWhiteSpecActive);
+        QVERIFY(Near(gdouCurrentlyUsedWhiteSpec[5], 2.0));
+        QVERIFY(Near(gdouCurrentlyUsedWhiteSpec[2], kD65[1]));
+    }
+
+    void aOneSlotFileHidesQuickSpec()
+    {
+        LoadSet(3);
+        QVERIFY(!f().frmQuickSpec->isHidden());
+        PelkQuickSelectMultiSpec(3);
+        LoadSet(1);
+        QVERIFY(f().frmQuickSpec->isHidden());
+        // The new file's spec is slot 1's and current, whatever was chosen before.
+        QCOMPARE(gintMultiSpecCurrentSlot, 1);
+        QVERIFY(Near(gdouMultiSpec[1][4], 0.01));
+        Open();
+        QVERIFY(!w().btnMultiSpec1->isHidden() && w().btnMultiSpec2->isHidden());
+        QCOMPARE(w().btnMultiSpec1->text(), QString("A1  "));
+        QCOMPARE(w().txtMultiSpecModel->text(), QString("Panel line").leftJustified(16));
+    }
+
+    void aFileWithoutSlotsResetsSlotOne()
+    {
+        gintMultiSpecCurrentSlot = 2;
+        geMultiSpecToleranceMode1 = 1;
+        sim().setUserFile(20, SpecFile("Plain file", "", {90, 95, 100, 0.005, 5}, 0, false));
+        store()["Settings/CalFileName"] = QString("Plain file").leftJustified(16);
+        gintCalFileNo = 20;
+        long purpose = 0;
+        GetColorMatrixFromHead(purpose);
+        QTRY_VERIFY(Near(gdouMultiSpec[1][4], 0.005));
+        QCOMPARE(geMultiSpecToleranceMode1, 0L);
+        QCOMPARE(gintMultiSpecCurrentSlot, 1);
+    }
+
+    void unloadSavesAndReopenShowsTheTest()
+    {
+        Open();
+        SetPoint(1, 7, 100, 1);
+        SetPoint(1, 9, 100, 2);
+        gdouY_UniformitySpec = 15;
+        gdou_xyuv_UniformitySpec = 12.5;
+        gdouTestWarningThreshold = 50;
+        w().btnYonly->click();
+        w().btnClose->click();
+        QVERIFY(!gbooFrmMultiPointMeasureOpen);
+        QCOMPARE(store().value("Settings/Y Uniformity Spec"), QString("15"));
+        QCOMPARE(store().value("Settings/xyuv Uniformity Spec"), QString("12.5"));
+        QCOMPARE(store().value("Settings/Test Warning Threshold"), QString("50"));
+        QCOMPARE(store().value("Settings/gbooMultiPtMeasShowYonly"), QString("True"));
+        QCOMPARE(store().value("Settings/booCheckProperCalFile_SerialNumberMultiProbeSyncronization"),
+                 QString("False"));
+        win.reset();
+        Open();
+        QVERIFY(w().btnYonly->isChecked());
+        QCOMPARE(w().PointButton(7)->text(), QString("OK"));
+        QCOMPARE(w().PointButton(9)->text(), QString("np"));
+        QCOMPARE(w().windowTitle().left(16), QString("Data Logging  v "));
+        QCOMPARE(w().objectName(), QString("frmMultiPointMeasure"));
+    }
+};
+
+QTEST_MAIN(TestMultiPoint)
+#include "tst_multipoint.moc"

@@ -316,11 +316,7 @@ void frmContrastRatio::mnuVidGenSetup_Click()
 
 void frmContrastRatio::mnuPrint_Click()
 {
-    PicturePrinter& printer = Printer();
-    const QImage image = grab().toImage();
-    const bool printed = printer.PrintImage(image, image.width() * PictureImage::kUnitsPerPixel,
-                                            image.height() * PictureImage::kUnitsPerPixel);
-    printer.EndDoc();
-    if (!printed)
-        ShowText("The window could not be printed to " + printer.Destination() + ".", vbOKOnly);
+    const QString note = PrintWidgetPicture(*this, "The window");
+    if (!note.isEmpty())
+        ShowText(note, vbOKOnly);
 }

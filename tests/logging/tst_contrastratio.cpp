@@ -453,7 +453,8 @@ private slots:
         Open();
         w().mnuPrint->trigger();
         QVERIFY(QFileInfo(pdf).size() > 0);
-        QCOMPARE(sink->count(), 0);
+        // With no printer set up the page is saved as a file, and the user told where.
+        QCOMPARE(sink->texts(), QStringList({"No printer is set up: the page was saved as the file\r" + pdf}));
     }
 
     void theFormLooksRight()

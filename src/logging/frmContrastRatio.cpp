@@ -85,7 +85,9 @@ void frmContrastRatio::Form_Load()
     gbooFrmContrastRatioIsOpen = true;
     setWindowIcon(MainForm().windowIcon());
     setWindowTitle(CaptionWithVersion("Contrast Ratio"));
-    mnuVidGenSetup->setText(gstrVideoControlStatus);
+    // Before any status line exists the menu keeps its own caption, so it can still be found.
+    if (!gstrVideoControlStatus.isEmpty())
+        mnuVidGenSetup->setText(gstrVideoControlStatus);
     douContrastRatioOK_limit = std::clamp(GetSettingDouble(kSection, kLimitKey, 200), 1.0, 1000000.0);
     txtContrastRatioOKreadOnly->setText(Num(douContrastRatioOK_limit));
     FormLoadCommonHook();

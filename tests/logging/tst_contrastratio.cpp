@@ -141,6 +141,10 @@ private slots:
 
     void loadingShowsTheLimitAndTheTarget()
     {
+        gstrVideoControlStatus.clear();
+        Open();
+        QCOMPARE(w().mnuVidGenSetup->text(), QString("Video Control"));
+        CloseWindow();
         gstrVideoControlStatus = "Video Control: PC Monitor Video";
         Open();
         QVERIFY(gbooFrmContrastRatioIsOpen);

@@ -11,6 +11,7 @@
 #include "link/modParse_xyy.h"
 #include "link/modPublicVariables.h"
 #include "link/modWhiteSpec.h"
+#include "logging/frmContrastRatio.h"
 #include "mainwindow/afrmMain.h"
 
 namespace {
@@ -18,6 +19,17 @@ const QByteArray kSentMessages[] = {"N5\r", "N7\r", "P4\r", "D1\r", QByteArray(1
                                     PadRangeCmd("J7") + '\r', PadRangeCmd("J3") + '\r', "\r", QByteArray()};
 const int kReplyLengths[] = {0, 2, 5, 15, 96, 131, 613, 1925};
 const char* const kIdentities[] = {"", "Q-10    123456789v01.09fB", "QV-8    B00000007v01.09fB", "Qv", "N"};
+
+// The contrast ratio window, loaded once and kept: its flag says whether step 3 reaches it.
+frmContrastRatio& ContrastWindow()
+{
+    static frmContrastRatio* w = [] {
+        auto* made = new frmContrastRatio;
+        made->Form_Load();
+        return made;
+    }();
+    return *w;
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -42,6 +54,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     gintMultiSpecQty = in.choice(5);
     gstrRangeCmdSecond = PadRangeCmd("J" + QByteArray::number(in.choice(9)));
     gstrAccumFlickerMsg[0] = QByteArray(in.choice(200), '\x80');
+    frmContrastRatio& contrast = ContrastWindow();
+    contrast.booPhaseRunning = in.flag();
+    contrast.intIntensityReadingCount = in.choice(12);
+    contrast.lngContrastTestMode = in.choice(3);
+    contrast.intBadReplyCount = in.choice(3);
+    contrast.booWhiteIntensityDone = in.flag();
+    gbooFrmContrastRatioIsOpen = in.flag();
     gstrAccumCommMsg[0] = in.rest();
     RunAfterGotResponseCascade();
     fuzz::EndCase();

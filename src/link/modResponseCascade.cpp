@@ -7,6 +7,7 @@
 #include "flicker/modFFT_run.h"
 #include "flicker/modFFTcal.h"
 #include "link/FormMyMessageBox.h"
+#include "logging/frmContrastRatio.h"
 #include "mainwindow/afrmMain.h"
 #include "link/modCommCode.h"
 #include "link/modParse_xyy.h"
@@ -127,6 +128,7 @@ void FlickerStreamStep()
 }
 
 const Step kSteps[] = {
+    {3, frmContrastRatio::ContrastRatioDataProcess, WhenClosed::Dropped, &gbooFrmContrastRatioIsOpen, nullptr},
     {9, [] { MainForm().GotStartupStringNowUseIt(); }, WhenClosed::Always, nullptr, nullptr},
     {10, GotMatrixFromHeadNowRouteIt, WhenClosed::Always, nullptr, nullptr},
     {11, SendMatrixNumberAfterD1Reply, WhenClosed::Always, nullptr, nullptr},

@@ -362,8 +362,8 @@ private slots:
         row("btnMeasGamma", "Gamma, Intensity and Gamut Tests", M, false, "geGammaTestMode", 0);
         row("btnColorGamut", "Gamma, Intensity and Gamut Tests", M, false, "geGammaTestMode", 2);
         row("mnuTimedIntensityTest", "Gamma, Intensity and Gamut Tests", M, false, "geGammaTestMode", 1);
-        row("mnuContrastRatio", "Contrast Ratio", M, true);
-        row("btnContrastRatio", "Contrast Ratio", M, true);
+        row("mnuContrastRatio", "frmContrastRatio", M, true);
+        row("btnContrastRatio", "frmContrastRatio", M, true);
         row("mnuMultiPoint", "frmMultiPointMeasure", M, false);
         row("mnuLongTimeStability", "frmz_LongStability", L, false);
         row("mnuTimedStabilityTest", "Test Q1", M, false);

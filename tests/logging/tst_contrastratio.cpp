@@ -32,7 +32,7 @@ QList<SimReading> Script(std::initializer_list<double> values)
 {
     QList<SimReading> out;
     for (double v : values)
-        out.append(SimReading{v});
+        out.append(SimReading{0.95 * v, v, 1.09 * v});  // the default white's chromaticity
     return out;
 }
 const std::initializer_list<double> kWhite = {50, 50, 50, 50, 10, 11, 12, 13, 14, 15, 16};       // 13

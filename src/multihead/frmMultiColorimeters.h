@@ -9,7 +9,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QWidget>
 #include <array>
+#include <stdexcept>
 
 class DropDownComboBox;
 class QColor;
@@ -92,6 +94,17 @@ inline constexpr int kBoxD1EchoLen = 2;
 inline constexpr int kBoxFileReplyLen = 131;
 inline constexpr int kBoxTimeoutSec = 2;
 inline constexpr int kBoxTicksPerSecond = 15;
+
+// A control array from the form: elements 1..9 are the controls "stem_1".."stem_9".
+template <class W>
+void GatherBoxControls(QWidget* root, BoxArray<W*>& array, const char* stem)
+{
+    for (int k = 1; k <= kStationBoxes; ++k) {
+        array[k] = root->findChild<W*>(QStringLiteral("%1_%2").arg(QLatin1String(stem)).arg(k));
+        if (!array[k])
+            throw std::logic_error(stem);
+    }
+}
 
 // Back to a closed station: every box's link state and identity cleared, the limits at
 // their first-start values.

@@ -144,6 +144,12 @@ frmMultiColorimeters::frmMultiColorimeters(QWidget* parent) : UnloadOnCloseDialo
     connect(TimerToErase_OK_NG_AfterShowingItFor4Seconds, &QTimer::timeout, this,
             [this] { TimerToErase_OK_NG_AfterShowingItFor4Seconds_Timer(); });
     MSFlexGridMultiColormeterData->setObjectName("MSFlexGridMultiColormeterData");
+    connect(btnSave_xyY_ColorToExcel, &QPushButton::clicked, this,
+            Trapped("btnSave_xyY_ColorToExcel_Click", [this] { btnSave_xyY_ColorToExcel_Click(); }));
+    connect(mnuAppendToExistingExcelFile, &QAction::triggered, this,
+            Trapped("mnuAppendToExistingExcelFile_Click", [this] { mnuAppendToExistingExcelFile_Click(); }));
+    connect(mnuSaveToNewExcelFile, &QAction::triggered, this,
+            Trapped("mnuSaveToNewExcelFile_Click", [this] { mnuSaveToNewExcelFile_Click(); }));
     connect(mnuClose, &QAction::triggered, this, Trapped("mnuClose_Click", [this] { mnuClose_Click(); }));
     connect(mnuTestCommPorts, &QAction::triggered, this, [this] { mnuTestCommPorts_Click(); });
     connect(mnuPrintMultiClmtrPage, &QAction::triggered, this,

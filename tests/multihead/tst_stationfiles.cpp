@@ -206,6 +206,29 @@ private slots:
         w.close();
     }
 
+    void aSaveStopsTheStreamsFirst()
+    {
+        geMultiColorimeterColorChoice = 1;
+        frmMultiColorimeters w;
+        Open(w, 0);
+        fx->head(5).setFlickerWaveform(40000, {{50.0, 0.3}});
+        w.TextFFTval[5]->clear();
+        w.btnRunMeas_Click(5);
+        QVERIFY(TickUntil(w, [&] { return !w.TextFFTval[5]->text().isEmpty(); }));
+        QVERIFY(fx->head(5).isStreamingFlicker());
+        ScriptedFileDialog dialog;
+        dialog.queuePath(gstrBaseFilePath + "/Multi Unit Flicker/run.xls");
+        w.mnuSaveToNewExcelFile->trigger();
+        QVERIFY(HoldPollUntil(w, [&] { return !fx->head(5).isStreamingFlicker(); }));
+        QCOMPARE(fx->head(5).commands().last(), QByteArray("X"));
+        QVERIFY(!gbooFFT_is_Active[5]);
+        const QStringList lines = Lines(gstrBaseFilePath + "/Multi Unit Flicker/run.xls");
+        QCOMPARE(lines.size(), 6);
+        QVERIFY(lines[5].endsWith("\t" + w.textFreq[5]->text() + "\t" + w.TextFFTval[5]->text() + "\t"));
+        QVERIFY(IsMarkedSaved(w.TextFFTval[5]));
+        w.close();
+    }
+
     void anExistingFileChosenGetsNoSecondHeader()
     {
         frmMultiColorimeters w;

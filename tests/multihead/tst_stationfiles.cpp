@@ -145,6 +145,10 @@ private slots:
             data += b ? QString("0.3%1\t0.4%1\t1,0%1.50\t").arg(b) : T.repeated(3);
         }
         QCOMPARE(Lines(path), (QStringList{sn, cal, l3, l4, l5, data}));
+        // And byte for byte, against the small file of the group count (its path a placeholder).
+        QByteArray golden = ReadFileBytes(QFINDTESTDATA(QString("golden/station_colour_%1_groups.xls").arg(groups.size())));
+        QVERIFY(!golden.isEmpty());
+        QCOMPARE(ReadFileBytes(path), golden.replace("@PATH@", path.toLatin1()));
         QVERIFY(ReadFileBytes(path).endsWith("\t\r\n"));
         QCOMPARE(GetSetting("Settings", "PreviousMultiColorFile"), path);
         const QString caption = "Append xyY Data to File 'Multi Unit Color/Initial.xls'";

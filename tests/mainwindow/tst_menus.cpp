@@ -377,7 +377,9 @@ private slots:
         SentinelGlobals();
         const QByteArray name = trigger.toLatin1();
         // Windows of this version open for real; the watcher notes the others.
-        if (IsWindowClass(window))
+        // Only for a modal window: a watcher left waiting by a modeless one would take a
+        // later row's window for its own.
+        if (IsWindowClass(window) && modal)
             NoteAndCloseNextModal();
         if (auto* button = f().findChild<QPushButton*>(trigger)) {
             button->setEnabled(true);  // as after the start-up pause

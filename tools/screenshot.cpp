@@ -4,6 +4,7 @@
 #include "mainwindow/afrmMain.h"
 #include "patterns/ModPatGenFastDraw.h"
 #include "multihead/frmMultiColorimeters.h"
+#include "multihead/frmMultiColorimetersSetup.h"
 #include "sim/SimStation.h"
 #include "mainwindow/afrmMain_settings.h"
 #include "link/modParse_xyy.h"
@@ -38,7 +39,7 @@ void RunFor(int ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 // The station window with nine simulated heads: layouts 0, 3 and 6 in colour, flicker
-// and Y only, each measuring.
+// and Y only, each measuring, and its setup window over it.
 int StationPictures(const QDir& out)
 {
     SimStation station(9);
@@ -76,6 +77,14 @@ int StationPictures(const QDir& out)
                 QTextStream(stderr) << "could not write " << file << Qt::endl;
             else
                 std::printf("%s\n", qPrintable(file));
+            frmMultiColorimetersSetup setup(&w);
+            setup.Form_Load();
+            setup.show();
+            RunFor(200);
+            const QString setupFile = out.filePath(QStringLiteral("setup_%1_layout%2.png").arg(mode.name).arg(layout));
+            if (!setup.grab().save(setupFile))
+                QTextStream(stderr) << "could not write " << setupFile << Qt::endl;
+            setup.close();
             w.close();
         }
     }

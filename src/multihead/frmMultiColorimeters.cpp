@@ -16,15 +16,6 @@
 namespace {
 frmMultiColorimeters* g_instance = nullptr;
 
-template <class W>
-void Gather(QWidget* root, BoxArray<W*>& array, const char* stem)
-{
-    for (int k = 1; k <= kStationBoxes; ++k) {
-        array[k] = root->findChild<W*>(QStringLiteral("%1_%2").arg(QLatin1String(stem)).arg(k));
-        if (!array[k])
-            throw std::logic_error(stem);
-    }
-}
 } // namespace
 
 void InitializeMultiColorimeterGlobals()
@@ -81,24 +72,24 @@ QString frmMultiColorimeters::LayoutName(long layout)
 frmMultiColorimeters::frmMultiColorimeters(QWidget* parent) : UnloadOnCloseDialog(parent)
 {
     setupUi(this);
-    Gather(this, frameMultiClmtr, "frameMultiClmtr");
-    Gather(this, frameMulti_xyY, "frameMulti_xyY");
-    Gather(this, frameMultiRipple, "frameMultiRipple");
-    Gather(this, labelProbeCommMsg, "labelProbeCommMsg");
-    Gather(this, labelCalFileMsg, "labelCalFileMsg");
-    Gather(this, labelMultiClmtr_x, "labelMultiClmtr_x");
-    Gather(this, labelMultiClmtr_y, "labelMultiClmtr_y");
-    Gather(this, labelMultiClmtr_L, "labelMultiClmtr_L");
-    Gather(this, labelFFTval, "labelFFTval");
-    Gather(this, labelFreq, "labelFreq");
-    Gather(this, cmboCommList, "cmboCommList");
-    Gather(this, textMultiClmtr_x, "textMultiClmtr_x");
-    Gather(this, textMultiClmtr_y, "textMultiClmtr_y");
-    Gather(this, textMultiClmtr_L, "textMultiClmtr_L");
-    Gather(this, TextFFTval, "TextFFTval");
-    Gather(this, textFreq, "textFreq");
-    Gather(this, btnRunMeas, "btnRunMeas");
-    Gather(this, btnHold, "btnHold");
+    GatherBoxControls(this, frameMultiClmtr, "frameMultiClmtr");
+    GatherBoxControls(this, frameMulti_xyY, "frameMulti_xyY");
+    GatherBoxControls(this, frameMultiRipple, "frameMultiRipple");
+    GatherBoxControls(this, labelProbeCommMsg, "labelProbeCommMsg");
+    GatherBoxControls(this, labelCalFileMsg, "labelCalFileMsg");
+    GatherBoxControls(this, labelMultiClmtr_x, "labelMultiClmtr_x");
+    GatherBoxControls(this, labelMultiClmtr_y, "labelMultiClmtr_y");
+    GatherBoxControls(this, labelMultiClmtr_L, "labelMultiClmtr_L");
+    GatherBoxControls(this, labelFFTval, "labelFFTval");
+    GatherBoxControls(this, labelFreq, "labelFreq");
+    GatherBoxControls(this, cmboCommList, "cmboCommList");
+    GatherBoxControls(this, textMultiClmtr_x, "textMultiClmtr_x");
+    GatherBoxControls(this, textMultiClmtr_y, "textMultiClmtr_y");
+    GatherBoxControls(this, textMultiClmtr_L, "textMultiClmtr_L");
+    GatherBoxControls(this, TextFFTval, "TextFFTval");
+    GatherBoxControls(this, textFreq, "textFreq");
+    GatherBoxControls(this, btnRunMeas, "btnRunMeas");
+    GatherBoxControls(this, btnHold, "btnHold");
 
     shpCommFlash->setShapeKind(3);
     shpCommFlash->setFillColor(0xFFFFFF);
@@ -153,6 +144,12 @@ frmMultiColorimeters::frmMultiColorimeters(QWidget* parent) : UnloadOnCloseDialo
     connect(TimerToErase_OK_NG_AfterShowingItFor4Seconds, &QTimer::timeout, this,
             [this] { TimerToErase_OK_NG_AfterShowingItFor4Seconds_Timer(); });
     MSFlexGridMultiColormeterData->setObjectName("MSFlexGridMultiColormeterData");
+    connect(btnSave_xyY_ColorToExcel, &QPushButton::clicked, this,
+            Trapped("btnSave_xyY_ColorToExcel_Click", [this] { btnSave_xyY_ColorToExcel_Click(); }));
+    connect(mnuAppendToExistingExcelFile, &QAction::triggered, this,
+            Trapped("mnuAppendToExistingExcelFile_Click", [this] { mnuAppendToExistingExcelFile_Click(); }));
+    connect(mnuSaveToNewExcelFile, &QAction::triggered, this,
+            Trapped("mnuSaveToNewExcelFile_Click", [this] { mnuSaveToNewExcelFile_Click(); }));
     connect(mnuClose, &QAction::triggered, this, Trapped("mnuClose_Click", [this] { mnuClose_Click(); }));
     connect(mnuTestCommPorts, &QAction::triggered, this, [this] { mnuTestCommPorts_Click(); });
     connect(mnuPrintMultiClmtrPage, &QAction::triggered, this,

@@ -8,8 +8,11 @@
 #include "ui_frmMultiColorimeters.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
+#include <QWidget>
 #include <array>
+#include <stdexcept>
 
 class DropDownComboBox;
 class QColor;
@@ -93,10 +96,27 @@ inline constexpr int kBoxFileReplyLen = 131;
 inline constexpr int kBoxTimeoutSec = 2;
 inline constexpr int kBoxTicksPerSecond = 15;
 
+// A control array from the form: elements 1..9 are the controls "stem_1".."stem_9".
+template <class W>
+void GatherBoxControls(QWidget* root, BoxArray<W*>& array, const char* stem)
+{
+    for (int k = 1; k <= kStationBoxes; ++k) {
+        array[k] = root->findChild<W*>(QStringLiteral("%1_%2").arg(QLatin1String(stem)).arg(k));
+        if (!array[k])
+            throw std::logic_error(stem);
+    }
+}
+
 // Back to a closed station: every box's link state and identity cleared, the limits at
 // their first-start values.
 void InitializeMultiColorimeterGlobals();
 void ResetMultiColorimeterLimits();
+// The remembered result file of the kind (0 colour, 1 flicker), or the kind's first file.
+QString PreviousResultFile(long choice);
+// The " x" beside a saved value (a trailing mark in the box, not part of its text); a new
+// text takes it away.
+void MarkSaved(QLineEdit* box);
+bool IsMarkedSaved(const QLineEdit* box);
 // A text box's text colour (verdict colours).
 void SetTextColour(QLineEdit* box, const QColor& colour);
 
@@ -222,6 +242,18 @@ public:
     void StopFlashingCommIndicator();
     bool IsCommIndicatorLit() const { return m_indicatorLit; }
     void LabelAppendFileBtnAppropriately();
+
+    // Result files.
+    void btnSave_xyY_ColorToExcel_Click() { int mode = 1; StoreMultiUnitDataToNewOrAppendFile(mode); }
+    void mnuAppendToExistingExcelFile_Click() { int mode = 1; StoreMultiUnitDataToNewOrAppendFile(mode); }
+    void mnuSaveToNewExcelFile_Click() { int mode = 0; StoreMultiUnitDataToNewOrAppendFile(mode); }
+    // mode 1 appends to the remembered file of the kind, 0 asks for a file (set to 0 when
+    // the remembered file is gone).
+    void StoreMultiUnitDataToNewOrAppendFile(int& mode);
+    void StoreTabDelimitedColorFile(QString& path, int& mode);
+    void StoreTabDelimitedFlickerFile(QString& path, int& mode);
+    // The box of each group of a result file, in order; 0 for a place without a box.
+    QList<int> ResultFileGroupBoxes() const;
     // Lays every box's colour panel out for Y only or for x, y and Y.
     void MakeMultiClmtrsYonlyOr_xy(bool yOnly);
     void SetBoxLabels();

@@ -1,5 +1,398 @@
 #include "multihead/frmMultiColorimetersSetup.h"
 
+#include "flicker/modFFT_run.h"
+#include "flicker/modFFT_run_graph.h"
 #include "link/FormMyMessageBox.h"
+#include "link/modQfloat.h"
+#include "mainwindow/afrmMain.h"
+#include "platform/AppVersion.h"
+#include "platform/SettingsStore.h"
+#include "platform/Twips.h"
 
-void frmMultiColorimetersSetup::ShowModal() { ShowWindowNotAvailable("Multiple Colorimeter Setup"); }
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+frmMultiColorimetersSetup* g_setup = nullptr;
+const QString kSection = QStringLiteral("Settings");
+constexpr double kBoxLabelLeftTwips = 240;
+
+// Runs the handler when the option becomes selected, by a click or from code.
+void OnSelected(QRadioButton* option, QObject* context, const char* name, std::function<void()> handler)
+{
+    auto trapped = Trapped(QLatin1String(name), std::move(handler));
+    QObject::connect(option, &QRadioButton::toggled, context, [trapped](bool on) {
+        if (on)
+            trapped();
+    });
+}
+
+void SaveBoxDoubles(const char* stem, const BoxArray<double>& values)
+{
+    for (int k = 1; k <= kStationBoxes; ++k)
+        SaveSetting(kSection, QLatin1String(stem) + QString::number(k), DoubleText(values[k]));
+}
+} // namespace
+
+frmMultiColorimetersSetup::frmMultiColorimetersSetup(QWidget* parent) : UnloadOnCloseDialog(parent)
+{
+    setupUi(this);
+    GatherBoxControls(this, labelBoxPassNoPass, "labelBoxPassNoPass");
+    GatherBoxControls(this, text_BoxName, "text_BoxName");
+    GatherBoxControls(this, textPassYmin, "textPassYmin");
+    GatherBoxControls(this, textPassYmax, "textPassYmax");
+    GatherBoxControls(this, text_x_pass, "text_x_pass");
+    GatherBoxControls(this, text_y_pass, "text_y_pass");
+    GatherBoxControls(this, text_xy_passTolerance, "text_xy_passTolerance");
+    GatherBoxControls(this, text_flickerMax, "text_flickerMax");
+    layoutOption = {btnOneBoxOneProbe,      btnFiveBoxesOneProbe, btnFiveBoxesTwoProbes, btnFiveBoxesFiveProbes,
+                    btnSixBoxesOneProbe,    btnNineBoxesOneProbe, btnNineBoxesNineProbes};
+    for (int k = 1; k <= kStationBoxes; ++k)
+        m_slotTop[k] = text_BoxName[k]->y();
+
+    OnSelected(btnColorChoice, this, "btnColorChoice_Click", [this] { btnColorChoice_Click(); });
+    OnSelected(btnFlickerChoice, this, "btnFlickerChoice_Click", [this] { btnFlickerChoice_Click(); });
+    OnSelected(btnBiasVoltageFlickerTest, this, "btnBiasVoltageFlickerTest_Click",
+               [this] { btnBiasVoltageFlickerTest_Click(); });
+    for (long layout = 0; layout < long(layoutOption.size()); ++layout)
+        OnSelected(layoutOption[layout], this, "AreasToShow_Click", [this, layout] { LayoutOption_Click(layout); });
+    OnSelected(btnGeneralYxy, this, "btnGeneralYxy_Click", [this] { btnGeneralYxy_Click(); });
+    OnSelected(btnYonly, this, "btnYonly_Click", [this] { btnYonly_Click(); });
+    OnSelected(btnMultiFlickerUnits_dB, this, "btnMultiFlickerUnits_dB_Click", [this] { btnMultiFlickerUnits_dB_Click(); });
+    OnSelected(btnMultiFlickerUnitsPercent, this, "btnMultiFlickerUnitsPercent_Click",
+               [this] { btnMultiFlickerUnitsPercent_Click(); });
+    OnSelected(btnShow_xyY_PassNoPass, this, "btnShow_xyY_PassNoPass_Click", [this] { btnShow_xyY_PassNoPass_Click(); });
+    OnSelected(btnHide_xyY_PassNoPass, this, "btnHide_xyY_PassNoPass_Click", [this] { btnHide_xyY_PassNoPass_Click(); });
+    OnSelected(btnShowDataList, this, "btnShowDataList_Click", [this] { btnShowDataList_Click(); });
+    OnSelected(btnHideDataList, this, "btnHideDataList_Click", [this] { btnHideDataList_Click(); });
+    OnSelected(btnDoRequireSN_beforeSave, this, "btnDoRequireSN_beforeSave_Click",
+               [this] { btnDoRequireSN_beforeSave_Click(); });
+    OnSelected(btnDoNotRequireSN_beforeSave, this, "btnDoNotRequireSN_beforeSave_Click",
+               [this] { btnDoNotRequireSN_beforeSave_Click(); });
+    connect(btnMakeAllPassSameAsBox1, &QPushButton::clicked, this,
+            Trapped("btnMakeAllPassSameAsBox1_Click", [this] { btnMakeAllPassSameAsBox1_Click(); }));
+    connect(btnReTryHookup, &QPushButton::clicked, this, Trapped("btnReTryHookup_Click", [this] { btnReTryHookup_Click(); }));
+    connect(btnCloseSetup, &QPushButton::clicked, this, Trapped("btnCloseSetup_Click", [this] { btnCloseSetup_Click(); }));
+}
+
+frmMultiColorimetersSetup::~frmMultiColorimetersSetup()
+{
+    if (g_setup == this)
+        g_setup = nullptr;
+}
+
+void frmMultiColorimetersSetup::ShowModal()
+{
+    frmMultiColorimetersSetup w(frmMultiColorimeters::Instance());
+    g_setup = &w;
+    w.Form_Load();
+    w.exec();
+    g_setup = nullptr;
+}
+
+frmMultiColorimetersSetup* frmMultiColorimetersSetup::Instance() { return g_setup; }
+
+frmMultiColorimeters& frmMultiColorimetersSetup::Station()
+{
+    frmMultiColorimeters* station = frmMultiColorimeters::Instance();
+    if (!station)
+        throw std::logic_error("no station");
+    return *station;
+}
+
+QList<int> frmMultiColorimetersSetup::RowsShownFor(int boxCount)
+{
+    QList<int> rows;
+    for (int k = 1; k <= kStationBoxes; ++k)
+        if (frmMultiColorimeters::IsThisBoxInThisLayout(k, boxCount))
+            rows << k;
+    return rows;
+}
+
+QString frmMultiColorimetersSetup::NumberText(double value)
+{
+    QString text = BlankSigned(value);
+    if (text.startsWith(QLatin1String(" 0.")) || text.startsWith(QLatin1String("-0.")))
+        text.remove(1, 1);
+    return text;
+}
+
+double frmMultiColorimetersSetup::TypedLimit(const QString& text)
+{
+    // "inf", "nan" or an overflowing exponent would make every verdict meaningless.
+    const double v = Safe_CDbl(text);
+    return std::isfinite(v) ? v : 0.0;
+}
+
+QList<QWidget*> frmMultiColorimetersSetup::RowControls(int k) const
+{
+    return {labelBoxPassNoPass[k], text_BoxName[k], textPassYmin[k],          textPassYmax[k],
+            text_x_pass[k],        text_y_pass[k],  text_xy_passTolerance[k], text_flickerMax[k]};
+}
+
+void frmMultiColorimetersSetup::Form_Load()
+{
+    MarkLoaded();
+    setWindowIcon(MainForm().windowIcon());
+    booSetupIsLoaded = false;
+    lngLayoutAtLoad = geMultiColorimeterTestQty;
+    setWindowTitle(CaptionWithVersion("Multiple Colorimeter Setup"));
+
+    if (geMultiColorimeterColorChoice == 2)
+        geMultiColorimeterColorChoice = 0;
+    if (geMultiColorimeterColorChoice == 0)
+        btnColorChoice->setChecked(true);
+    else if (geMultiColorimeterColorChoice == 1)
+        btnFlickerChoice->setChecked(true);
+
+    (gbooMultipleColorimetersShowsYonly ? btnYonly : btnGeneralYxy)->setChecked(true);
+    (gbooMultiColorimterBU_DataAnd_NG_OK_Visible ? btnShowDataList : btnHideDataList)->setChecked(true);
+    (geFFT_DisplayMode == 1 ? btnMultiFlickerUnits_dB : btnMultiFlickerUnitsPercent)->setChecked(true);
+    (gbooShow_xyY_MultiPassNoPass ? btnShow_xyY_PassNoPass : btnHide_xyY_PassNoPass)->setChecked(true);
+    (gbooRequireSN_EntryBeforeSave ? btnDoRequireSN_beforeSave : btnDoNotRequireSN_beforeSave)->setChecked(true);
+
+    gbooFrmMultiColorimetersSetupIsOpen = true;
+    if (geMultiColorimeterTestQty >= 0 && geMultiColorimeterTestQty < long(layoutOption.size()))
+        layoutOption[geMultiColorimeterTestQty]->setChecked(true);
+
+    ArrangeSetupRowsForModeAndLayout();
+
+    for (int k = 1; k <= kStationBoxes; ++k) {
+        textPassYmin[k]->setText(NumberText(gdouPassYMin[k]));
+        textPassYmax[k]->setText(NumberText(gdouPassYmax[k]));
+        text_x_pass[k]->setText(NumberText(gdou_x_pass[k]));
+        text_y_pass[k]->setText(NumberText(gdou_y_pass[k]));
+        text_xy_passTolerance[k]->setText(NumberText(gdou_xy_passTolerance[k]));
+        text_flickerMax[k]->setText(NumberText(gdouFlickerPassMax[k]));
+        text_BoxName[k]->setText(gstrBoxName[k]);
+    }
+    textBrightnessUniformitySpec->setText(NumberText(gdouBrightnessUniformitySpec) + "%");
+
+    booSetupIsLoaded = true;
+}
+
+void frmMultiColorimetersSetup::Form_Unload()
+{
+    try {
+        if (ShowText("Do you wish to save any changes made?", vbYesNo) == vbYes)
+            btnSave_xyY_PassNoPassCriteria_Click();
+        if (geMultiColorimeterTestQty != lngLayoutAtLoad)
+            Station().PrintFreshHeaderToMultiColorimeterList_AndTo_CurrentFile();
+    } catch (...) {
+        ShowText("error in subroutine frmMultiColorimetersSetup_Form_Unload", vbOKOnly);
+    }
+    gbooFrmMultiColorimetersSetupIsOpen = false;
+}
+
+void frmMultiColorimetersSetup::btnColorChoice_Click()
+{
+    if (!booSetupIsLoaded)
+        return;
+    frameVoltageControlComChoice->setVisible(false);
+    Station().SetFormToDisplayColorMeas();
+    RefreshAfterLayoutOrModeChange();
+}
+
+void frmMultiColorimetersSetup::btnFlickerChoice_Click()
+{
+    if (!booSetupIsLoaded)
+        return;
+    geMultiColorimeterColorChoice = 1;
+    frameVoltageControlComChoice->setVisible(false);
+    frmMultiColorimeters& station = Station();
+    station.SetFormToDisplayFlicker();
+    station.tmrAccumCommMsg->stop();
+    station.InitializeGlobals();
+    RefreshAfterLayoutOrModeChange();
+}
+
+void frmMultiColorimetersSetup::LayoutOption_Click(long layout)
+{
+    if (!booSetupIsLoaded)
+        return;
+    geMultiColorimeterTestQty = layout;
+    RefreshAfterLayoutOrModeChange();
+    Station().Adjust_ComboBoxes_OpenCommPorts_BasedOn_geMultiColorimeterTestQty();
+}
+
+void frmMultiColorimetersSetup::btnGeneralYxy_Click()
+{
+    if (booSetupIsLoaded)
+        SetYonlyOrYxyDisplay(false);
+}
+
+void frmMultiColorimetersSetup::btnYonly_Click()
+{
+    if (booSetupIsLoaded)
+        SetYonlyOrYxyDisplay(true);
+}
+
+void frmMultiColorimetersSetup::btnMultiFlickerUnits_dB_Click() { geFFT_DisplayMode = 1; }
+
+void frmMultiColorimetersSetup::btnMultiFlickerUnitsPercent_Click() { geFFT_DisplayMode = 0; }
+
+void frmMultiColorimetersSetup::btnShow_xyY_PassNoPass_Click()
+{
+    gbooShow_xyY_MultiPassNoPass = true;
+    Station().Form_Resize();
+}
+
+void frmMultiColorimetersSetup::btnHide_xyY_PassNoPass_Click()
+{
+    gbooShow_xyY_MultiPassNoPass = false;
+    Station().Form_Resize();
+}
+
+void frmMultiColorimetersSetup::btnShowDataList_Click()
+{
+    if (!booSetupIsLoaded)
+        return;
+    gbooMultiColorimterBU_DataAnd_NG_OK_Visible = true;
+    Station().Form_Resize();
+}
+
+void frmMultiColorimetersSetup::btnHideDataList_Click()
+{
+    if (!booSetupIsLoaded)
+        return;
+    gbooMultiColorimterBU_DataAnd_NG_OK_Visible = false;
+    Station().Form_Resize();
+}
+
+void frmMultiColorimetersSetup::btnReTryHookup_Click()
+{
+    frmMultiColorimeters& station = Station();
+    station.AdjustFrames_BasedOn_geMultiColorimeterTestQty();
+    station.Adjust_ComboBoxes_OpenCommPorts_BasedOn_geMultiColorimeterTestQty();
+}
+
+void frmMultiColorimetersSetup::RefreshAfterLayoutOrModeChange()
+{
+    ArrangeSetupRowsForModeAndLayout();
+    frmMultiColorimeters& station = Station();
+    station.AdjustFrames_BasedOn_geMultiColorimeterTestQty();
+    station.CreateFileAndWriteDataHeaderInto_gstrCurrentBrightnessUniformityFileNamePath();
+}
+
+void frmMultiColorimetersSetup::SetYonlyOrYxyDisplay(bool booYonly)
+{
+    gbooMultipleColorimetersShowsYonly = booYonly;
+    ArrangeSetupRowsForModeAndLayout();
+    frmMultiColorimeters& station = Station();
+    station.MakeMultiClmtrsYonlyOr_xy(booYonly);
+    station.Label_xyY_PassNoPass_Label->setText(booYonly ? " Y  P/NG" : "xyY  P/NG");
+}
+
+void frmMultiColorimetersSetup::ArrangeSetupRowsForModeAndLayout()
+{
+    const bool flicker = geMultiColorimeterColorChoice == 1;
+    const bool yOnly = gbooMultipleColorimetersShowsYonly;
+    LabelEIAJexplain->setVisible(flicker);
+    if (flicker)
+        LabelEIAJexplain->setText(TellMeCurrentFFT_Rolloff_Type() + " rolloff is " + (gbooFFT_Rolloff_On ? "ON" : "OFF"));
+    SetTwips(frameFlickerUnits, TwipsProp::Left, LeftOf(frameSetupYonly));
+    SetTwips(labelFlickerMax, TwipsProp::Left,
+             LeftOf(text_xy_passTolerance[1]) + WidthOf(text_xy_passTolerance[1]) / 2 - WidthOf(labelFlickerMax) / 2);
+    frameSetupYonly->setVisible(!flicker);
+    frameFlickerUnits->setVisible(flicker);
+    labelFlickerMax->setVisible(flicker);
+    labelYminMax->setVisible(!flicker);
+    labelxy_passNoPass->setVisible(!flicker && !yOnly);
+
+    for (int k = 1; k <= kStationBoxes; ++k) {
+        text_flickerMax[k]->move(text_xy_passTolerance[k]->pos());
+        for (QWidget* w : RowControls(k))
+            w->setVisible(false);
+    }
+    // The rows of the boxes the layout tests, one under the other from the first place.
+    const QList<int> rows = RowsShownFor(frmMultiColorimeters::Instance() ? Station().HowManyBoxesAreThere() : 0);
+    for (int slot = 0; slot < rows.size(); ++slot) {
+        const int k = rows[slot];
+        const int dy = m_slotTop[slot + 1] - text_BoxName[k]->y();
+        for (QWidget* w : RowControls(k))
+            w->move(w->x(), w->y() + dy);
+        labelBoxPassNoPass[k]->setVisible(true);
+        text_BoxName[k]->setVisible(true);
+        if (flicker) {
+            text_flickerMax[k]->setVisible(true);
+            SetTwips(labelBoxPassNoPass[k], TwipsProp::Left, LeftOf(text_y_pass[1]));
+            SetTwips(btnMakeAllPassSameAsBox1, TwipsProp::Left, LeftOf(text_x_pass[1]));
+        } else {
+            textPassYmin[k]->setVisible(true);
+            textPassYmax[k]->setVisible(true);
+            if (!yOnly)
+                for (QWidget* w : {text_x_pass[k], text_y_pass[k], text_xy_passTolerance[k]})
+                    w->setVisible(true);
+            SetTwips(labelBoxPassNoPass[k], TwipsProp::Left, kBoxLabelLeftTwips);
+            SetTwips(btnMakeAllPassSameAsBox1, TwipsProp::Left, LeftOf(textPassYmin[1]));
+        }
+    }
+    if (booSetupIsLoaded)
+        Station().ClearAllData();
+}
+
+void frmMultiColorimetersSetup::btnMakeAllPassSameAsBox1_Click()
+{
+    for (int k = 2; k <= kStationBoxes; ++k) {
+        if (geMultiColorimeterColorChoice == 0) {
+            for (const BoxArray<QLineEdit*>* column :
+                 {&textPassYmin, &textPassYmax, &text_x_pass, &text_y_pass, &text_xy_passTolerance})
+                (*column)[k]->setText((*column)[1]->text());
+        } else {
+            text_flickerMax[k]->setText(text_flickerMax[1]->text());
+        }
+    }
+}
+
+void frmMultiColorimetersSetup::btnSave_xyY_PassNoPassCriteria_Click()
+{
+    try {
+        const int n = frmMultiColorimeters::Instance() ? Station().HowManyBoxesAreThere() : kStationBoxes;
+        for (int k = 1; k <= kStationBoxes; ++k) {
+            gdouPassYMin[k] = gdouPassYmax[k] = gdou_x_pass[k] = gdou_y_pass[k] = gdou_xy_passTolerance[k] = 0;
+            gstrBoxName[k].clear();
+            gdouFlickerPassMax[k] = 1;
+            try {
+                gdouPassYMin[k] = TypedLimit(textPassYmin[k]->text());
+                gdouPassYmax[k] = TypedLimit(textPassYmax[k]->text());
+                gdou_x_pass[k] = TypedLimit(text_x_pass[k]->text());
+                gdou_y_pass[k] = TypedLimit(text_y_pass[k]->text());
+                gdou_xy_passTolerance[k] = TypedLimit(text_xy_passTolerance[k]->text());
+                gstrBoxName[k] = text_BoxName[k]->text();
+                gdouFlickerPassMax[k] = TypedLimit(text_flickerMax[k]->text());
+            } catch (...) {
+                if (k <= n)
+                    ShowText("A value in a text for Box number" + BlankSigned(k) + " does not convert to a number",
+                             vbOKOnly);
+            }
+        }
+        SaveBoxDoubles("gdouPassYMin", gdouPassYMin);
+        SaveBoxDoubles("gdouPassYmax", gdouPassYmax);
+        SaveBoxDoubles("gdou_x_pass", gdou_x_pass);
+        SaveBoxDoubles("gdou_y_pass", gdou_y_pass);
+        SaveBoxDoubles("gdou_xy_passTolerance", gdou_xy_passTolerance);
+        for (int k = 1; k <= kStationBoxes; ++k)
+            SaveSetting(kSection, QStringLiteral("gstrBoxName%1").arg(k), gstrBoxName[k]);
+        Station().SetBoxLabels();
+        SaveBoxDoubles("gdouFlickerPassMax", gdouFlickerPassMax);
+        SaveSetting(kSection, "gbooFFT_MultiDisplayMode_dB", BoolText(geFFT_DisplayMode == 1));
+        SaveSetting(kSection, "MultiColorimeterTestProbeQty", QString::number(geMultiColorimeterTestQty));
+        SaveSetting(kSection, "gbooMultipleColorimetersShowsYonly", BoolText(gbooMultipleColorimetersShowsYonly));
+        SaveSetting(kSection, "gbooShow_xyY_MultiPassNoPass", BoolText(gbooShow_xyY_MultiPassNoPass));
+        SaveSetting(kSection, "gbooRequireSN_EntryBeforeSave", BoolText(gbooRequireSN_EntryBeforeSave));
+        try {
+            gdouBrightnessUniformitySpec = TypedLimit(textBrightnessUniformitySpec->text());
+        } catch (...) {
+            gdouBrightnessUniformitySpec = 0;
+        }
+        SaveSetting(kSection, "gdouBrightnessUniformitySpec", DoubleText(gdouBrightnessUniformitySpec));
+        textBrightnessUniformitySpec->setText(NumberText(gdouBrightnessUniformitySpec) + "%");
+    } catch (...) {
+        ShowText("error in sub btnSave_xyY_PassNoPassCriteria_Click", vbOKOnly);
+    }
+}

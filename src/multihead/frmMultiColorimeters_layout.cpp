@@ -138,8 +138,6 @@ void frmMultiColorimeters::StopFlashingCommIndicator()
     shpCommFlash->setFillColor(kIndicatorOut);
 }
 
-void frmMultiColorimeters::LabelAppendFileBtnAppropriately() {}
-
 void frmMultiColorimeters::MakeMultiClmtrsYonlyOr_xy(bool yOnly)
 {
     gbooMultipleColorimetersShowsYonly = yOnly;

@@ -56,17 +56,6 @@ class TestStationMeasure : public QObject, StationCase {
         for (int k : boxes)
             fx->head(k).clearMessages();
     }
-    // Ticks (letting the heads answer) until the condition holds.
-    bool TickUntil(frmMultiColorimeters& w, const std::function<bool()>& done, int maxTicks = 120)
-    {
-        for (int i = 0; i < maxTicks; ++i) {
-            if (done())
-                return true;
-            WaitForReplies(w, 500);
-            Tick(w);
-        }
-        return done();
-    }
 
 private slots:
     void initTestCase()

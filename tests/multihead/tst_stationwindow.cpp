@@ -4,6 +4,7 @@
 #include "support/StationFixture.h"
 
 #include "flicker/modFFT_run.h"
+#include "link/FormMyMessageBox.h"
 #include "link/modCommCode.h"
 #include "link/modParse_xyy.h"
 #include "mainwindow/afrmMain.h"
@@ -57,12 +58,6 @@ BoxArray<QWidget*> AsWidgets(const BoxArray<W*>& a)
 class TestStationWindow : public QObject, StationCase {
     Q_OBJECT
 
-    void StorePorts(int layout, const QList<int>& boxes)
-    {
-        SaveSetting("Settings", "MultiColorimeterTestProbeQty", QString::number(layout));
-        for (int k : boxes)
-            SaveSetting("Settings", QString("gintMultiColorPortNoPanel%1").arg(k), QString::number(k));
-    }
 
 private slots:
     void initTestCase() { MakeStation(); }
@@ -161,7 +156,7 @@ private slots:
 
     void storedNineHeadsAreHookedUp()
     {
-        StorePorts(6, {1, 2, 3, 4, 5, 6, 7, 8, 9});
+        StoreStationPorts(6, {1, 2, 3, 4, 5, 6, 7, 8, 9});
         frmMultiColorimeters w;
         w.Form_Load();
         QVERIFY(RunUntilIdle(w));
@@ -338,7 +333,7 @@ private slots:
 
     void closingStoresStopsAndCloses()
     {
-        StorePorts(6, {1, 2, 3, 4, 5, 6, 7, 8, 9});
+        StoreStationPorts(6, {1, 2, 3, 4, 5, 6, 7, 8, 9});
         for (int k = 1; k <= 9; ++k)
             SaveSetting("Settings", QString("gstrBoxName%1").arg(k), QString("Name %1").arg(k));
         SaveSetting("Settings", "gbooFFT_MultiDisplayMode_dB", "False");
@@ -384,7 +379,7 @@ private slots:
 
     void mainWindowExitClosesTheStation()
     {
-        StorePorts(0, {5});
+        StoreStationPorts(0, {5});
         bool closed = false;
         OnNextModal([&](QWidget* w) {
             if (!qobject_cast<frmMultiColorimeters*>(w)) {
@@ -402,7 +397,7 @@ private slots:
 
     void printSetupAndLabelClicks()
     {
-        StorePorts(0, {5});
+        StoreStationPorts(0, {5});
         frmMultiColorimeters w;
         w.Form_Load();
         w.show();
@@ -415,8 +410,10 @@ private slots:
         QCOMPARE(sink->texts(), QStringList{"No printer is set up: the page was saved as the file\r" + pdf});
         // Setup returns when the setup window has closed.
         sink->clear();
+        sink->queue(vbNo);
+        OnNextModal([](QWidget* setup) { setup->close(); });
         w.mnuMultiColorimeterSetup->trigger();
-        QCOMPARE(sink->count(), 1);
+        QCOMPARE(sink->texts(), QStringList{"Do you wish to save any changes made?"});
         // A click on a box's labels shows its chooser.
         QVERIFY(w.cmboCommList[5]->isHidden());
         QTest::mouseClick(w.labelCalFileMsg[5], Qt::LeftButton);
@@ -443,7 +440,7 @@ private slots:
         QFETCH(long, layout);
         QFETCH(long, choice);
         QFETCH(bool, yOnly);
-        StorePorts(int(layout), {1, 2, 3, 4, 5, 6, 7, 8, 9});
+        StoreStationPorts(int(layout), {1, 2, 3, 4, 5, 6, 7, 8, 9});
         SaveSetting("Settings", "gbooMultiColorimterBU_DataAnd_NG_OK_Visible", "True");
         SaveSetting("Settings", "gbooShow_xyY_MultiPassNoPass", "True");
         SaveSetting("Settings", "gbooMultipleColorimetersShowsYonly", yOnly ? "True" : "False");

@@ -6,6 +6,7 @@
 #include "multihead/frmMultiColorimeters.h"
 #include "platform/MessageSink.h"
 #include "platform/SerialPort.h"
+#include "platform/SettingsStore.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -71,6 +72,13 @@ void HookUpLayout(frmMultiColorimeters& w, long layout, const QList<int>& boxes)
     w.Adjust_ComboBoxes_OpenCommPorts_BasedOn_geMultiColorimeterTestQty();
 }
 
+void StoreStationPorts(int layout, const QList<int>& boxes)
+{
+    SaveSetting("Settings", "MultiColorimeterTestProbeQty", QString::number(layout));
+    for (int k : boxes)
+        SaveSetting("Settings", QString("gintMultiColorPortNoPanel%1").arg(k), QString::number(k));
+}
+
 bool BoxWaiting(int box) { return gbooMultiClmtrWaitingForReturnSoDoPrintToThisBox[box]; }
 
 bool Tick(frmMultiColorimeters& w)
@@ -127,4 +135,15 @@ bool RunUntilIdle(frmMultiColorimeters& w, int maxTicks)
         Tick(w);
     }
     return false;
+}
+
+bool TickUntil(frmMultiColorimeters& w, const std::function<bool()>& done, int maxTicks)
+{
+    for (int i = 0; i < maxTicks; ++i) {
+        if (done())
+            return true;
+        WaitForReplies(w, 500);
+        Tick(w);
+    }
+    return done();
 }

@@ -43,6 +43,8 @@ protected:
 // Box k on port k for the boxes given, then the port reset of the layout (every head of
 // the layout sought).
 void HookUpLayout(frmMultiColorimeters& w, long layout, const QList<int>& boxes);
+// The layout and port k of each box given, stored as the station reads them when it opens.
+void StoreStationPorts(int layout, const QList<int>& boxes);
 // The box awaits a reply.
 bool BoxWaiting(int box);
 
@@ -56,3 +58,5 @@ bool HoldPollUntil(frmMultiColorimeters& w, const std::function<bool()>& done, i
 bool WaitForReplies(frmMultiColorimeters& w, int timeoutMs = 3000);
 // Ticks and lets the heads answer until no box waits; false when that does not come.
 bool RunUntilIdle(frmMultiColorimeters& w, int maxTicks = 200);
+// Ticks (letting the heads answer) until the condition holds; its last answer.
+bool TickUntil(frmMultiColorimeters& w, const std::function<bool()>& done, int maxTicks = 120);

@@ -1,0 +1,265 @@
+// The station's colour and flicker result files: tab-delimited ".xls" files with five
+// header lines, one line per save, appended to the last file of the kind or saved as.
+#include "multihead/frmMultiColorimeters.h"
+
+#include "flicker/modFFT_run.h"
+#include "flicker/modFFT_run_graph.h"
+#include "link/FormMyMessageBox.h"
+#include "mainwindow/afrmMain_settings.h"
+#include "platform/Clock.h"
+#include "platform/FileDialog.h"
+#include "platform/SettingsStore.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPainter>
+#include <QPushButton>
+#include <stdexcept>
+
+namespace {
+const QString kSection = QStringLiteral("Settings");
+const QString kTab = QStringLiteral("\t");
+const char* const kMarkName = "savedMark";
+
+struct ResultKind {
+    const char* key;
+    const char* folder;
+};
+ResultKind KindOf(long choice)
+{
+    return choice == 1 ? ResultKind{"PreviousMultiFlickerFile", "/Multi Unit Flicker"}
+                       : ResultKind{"PreviousMultiColorFile", "/Multi Unit Color"};
+}
+
+QString Repeat(const QString& s, int n) { return s.repeated(n); }
+
+// Text from the operator kept on one line of its columns.
+QString OneField(QString text)
+{
+    text.replace('\t', ' ').replace('\r', ' ').replace('\n', ' ');
+    return text;
+}
+
+QStringList PositionNames(int groups)
+{
+    switch (groups) {
+    case 1:
+        return {"Center"};
+    case 5:
+        return {"U.Left", "U.Rt.", "Center", "L.Left", "L.Rt."};
+    case 6:
+        return {"U.Left", "U.Rt.", "Center", "L.Left", "L.Rt.", "C.Mid"};
+    case 9:
+        return {"U.Left", "U.Mid.", "U.Rt.", "C.Left", "C.Mid", "C.Rt.", "L.Left", "L.Mid", "L.Rt."};
+    default:
+        return {};
+    }
+}
+
+QIcon MarkIcon(const QLineEdit* box)
+{
+    const int h = box->fontMetrics().height();
+    QPixmap pixmap(box->fontMetrics().horizontalAdvance(QStringLiteral(" x")) + 2, h);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setFont(box->font());
+    p.drawText(pixmap.rect(), Qt::AlignCenter, QStringLiteral("x"));
+    return QIcon(pixmap);
+}
+} // namespace
+
+QAction* SavedMarkOf(const QLineEdit* box) { return box->findChild<QAction*>(QLatin1String(kMarkName)); }
+
+bool IsMarkedSaved(const QLineEdit* box)
+{
+    const QAction* mark = SavedMarkOf(box);
+    return mark && mark->isVisible();
+}
+
+void MarkSaved(QLineEdit* box)
+{
+    // Shown beside the value, never in it: whatever reads the text reads the value.
+    QAction* mark = SavedMarkOf(box);
+    if (!mark) {
+        mark = new QAction(MarkIcon(box), QStringLiteral(" x"), box);
+        mark->setObjectName(QLatin1String(kMarkName));
+        box->addAction(mark, QLineEdit::TrailingPosition);
+        QObject::connect(box, &QLineEdit::textChanged, mark, [mark] { mark->setVisible(false); });
+    }
+    mark->setVisible(true);
+}
+
+QString PreviousResultFile(long choice)
+{
+    const ResultKind kind = KindOf(choice);
+    return GetSetting(kSection, kind.key, gstrBaseFilePath + kind.folder + "/Initial.xls");
+}
+
+QList<int> frmMultiColorimeters::ResultFileGroupBoxes() const
+{
+    if (geMultiColorimeterTestQty == 4)
+        return {1, 3, 5, 7, 9, 0};   // the sixth place has no box on screen
+    const int n = HowManyBoxesAreThere();
+    QList<int> boxes;
+    for (int k = 1; k <= kStationBoxes; ++k)
+        if (IsThisBoxInThisLayout(k, n))
+            boxes << k;
+    return boxes;
+}
+
+void frmMultiColorimeters::LabelAppendFileBtnAppropriately()
+{
+    try {
+        QString rest = PreviousResultFile(geMultiColorimeterColorChoice);
+        const QString root = gstrBaseFilePath + '/';
+        if (!gstrBaseFilePath.isEmpty() && rest.startsWith(root))
+            rest = rest.mid(root.size());
+        const QString caption = "Append xyY Data to File '" + rest + "'";
+        mnuAppendToExistingExcelFile->setText(caption);
+        btnSave_xyY_ColorToExcel->setText(caption);
+    } catch (...) {
+        ShowText("error in sub LabelAppendFileBtnAppropriately", vbOKOnly);
+    }
+}
+
+void frmMultiColorimeters::StoreMultiUnitDataToNewOrAppendFile(int& mode)
+{
+    try {
+        StopMeasuringBoxesFrom(1);
+        const long choice = geMultiColorimeterColorChoice;
+        const ResultKind kind = KindOf(choice);
+        QDir().mkpath(gstrBaseFilePath + kind.folder);
+        QString path = PreviousResultFile(choice);
+        if (mode == 1 && !QFileInfo::exists(path)) {
+            ShowText("File does not exist, need to create it.", vbOKOnly);
+            mode = 0;
+        }
+        if (mode == 0) {
+            path = AskSaveFileName(path, "Tab Delimited Excel Text Files (*.xls*);;Text Files (*.txt*);;All Files (*.*)");
+            if (path.isEmpty())
+                return;
+        }
+        if (!QFileInfo(path).fileName().contains('.'))
+            path += ".xls";
+        SaveSetting(kSection, kind.key, path);
+        LabelAppendFileBtnAppropriately();
+        if (choice == 1)
+            StoreTabDelimitedFlickerFile(path, mode);
+        else
+            StoreTabDelimitedColorFile(path, mode);
+    } catch (...) {
+        // A failed request ends silently: nothing written, nothing remembered.
+    }
+}
+
+namespace {
+// Opens the result file for one more line: appended, or new with its header. False (and
+// the message shown) when it cannot be opened or its header not written.
+bool OpenResultFile(QFile& file, const QStringList& header)
+{
+    const bool exists = QFileInfo::exists(file.fileName());
+    bool ok = file.open(exists ? QIODevice::Append : QIODevice::WriteOnly);
+    if (ok && !exists)
+        for (const QString& line : header)
+            ok = ok && file.write((line + "\r\n").toLatin1()) >= 0;
+    if (!ok) {
+        file.close();
+        ShowText("error in StoringTabDelimitedData, perhaps the excel file is already open.", vbOKOnly);
+    }
+    return ok;
+}
+
+QString LineStart(const QString& model, const QString& serial, const QString& verdict)
+{
+    const QDateTime now = CurrentDateTime();
+    return QLocale().toString(now.date(), QLocale::ShortFormat) + kTab + now.toString(QStringLiteral("H:mm")) + kTab +
+           OneField(model) + kTab + OneField(serial) + kTab + verdict + kTab;
+}
+} // namespace
+
+void frmMultiColorimeters::StoreTabDelimitedColorFile(QString& path, int& /*mode*/)
+{
+    const QList<int> groups = ResultFileGroupBoxes();
+    const QStringList names = PositionNames(int(groups.size()));
+    QStringList header(5);
+    header[0] = "xyY Color Data" + Repeat(kTab, 5);
+    header[1] = "data file: " + Repeat(kTab, 5);
+    for (int b = 1; b <= kStationBoxes; ++b) {
+        header[0] += (gstrBoxSN[b].isEmpty() ? QString() : "Olvan SN#: " + gstrBoxSN[b]) + Repeat(kTab, 3);
+        header[1] += (gstrBoxCalFileName[b].isEmpty() ? QString() : "Cal File: " + gstrBoxCalFileName[b]) + Repeat(kTab, 3);
+    }
+    header[2] = path + Repeat(kTab, 5);
+    header[3] = Repeat(kTab, 5);
+    header[4] = "Date\tTime\tUUT Model\tUUT SN#\tPass/No\t";
+    QString data = LineStart(textModel->text(), textSN->text(), Label_xyY_PassNoPass->text());
+    for (int g = 0; g < groups.size(); ++g) {
+        const int box = groups[g];
+        header[2] += Repeat((box ? "Box" + BlankSigned(box) : QString()) + kTab, 3);
+        header[3] += Repeat(names.value(g) + kTab, 3);
+        header[4] += "x\ty\tY\t";
+        for (QLineEdit* const* texts : {textMultiClmtr_x.data(), textMultiClmtr_y.data(), textMultiClmtr_L.data()})
+            data += (box ? texts[box]->text() : QString()) + kTab;
+    }
+    QFile file(path);
+    if (!OpenResultFile(file, header))
+        return;
+    if (file.write((data + "\r\n").toLatin1()) < 0 || !file.flush()) {
+        file.close();
+        ShowText("error in StoreTabDelimitedColorFile. If the data is correct, perhaps the excel file is already open.",
+                 vbOKOnly);
+        return;
+    }
+    file.close();
+    for (int box : groups)
+        if (box)
+            for (QLineEdit* t : {textMultiClmtr_x[box], textMultiClmtr_y[box], textMultiClmtr_L[box]})
+                MarkSaved(t);
+    ResetPassNoPassLabelAndBoxResults();
+}
+
+void frmMultiColorimeters::StoreTabDelimitedFlickerFile(QString& path, int& /*mode*/)
+{
+    const QList<int> groups = ResultFileGroupBoxes();
+    const QStringList names = PositionNames(int(groups.size()));
+    const QString discount =
+        gbooFFT_Rolloff_On ? "Yes " + TellMeCurrentFFT_Rolloff_Type() + " Rolloff" : QStringLiteral("NO EIAJ Discount");
+    QStringList header(5);
+    header[0] = "Flicker Data" + Repeat(kTab, 2) + discount + Repeat(kTab, 3);
+    header[1] = "data file: " + Repeat(kTab, 5);
+    for (int b = 1; b <= kStationBoxes; ++b) {
+        header[0] += (gstrBoxSN[b].isEmpty() ? QString() : "Olvan SN#: " + gstrBoxSN[b]) + Repeat(kTab, 2);
+        header[1] += (gstrBoxCalFileName[b].isEmpty() ? QString() : "Cal File: " + gstrBoxCalFileName[b]) + Repeat(kTab, 2);
+    }
+    header[2] = path + Repeat(kTab, 5);
+    header[3] = Repeat(kTab, 5);
+    header[4] = "Date\tTime\tModel\tSN#\tPass/No\t";
+    QString data = LineStart(textModel->text(), textSN->text(), Label_xyY_PassNoPass->text());
+    for (int g = 0; g < groups.size(); ++g) {
+        const int box = groups[g];
+        header[2] += Repeat((box ? "Box" + BlankSigned(box) : QString()) + kTab, 2);
+        header[3] += Repeat(names.value(g) + kTab, 2);
+        header[4] += "freq\tflicker\t";
+        data += (box ? textFreq[box]->text() : QString()) + kTab + (box ? TextFFTval[box]->text() : QString()) + kTab;
+    }
+    QFile file(path);
+    if (!OpenResultFile(file, header))
+        return;
+    if (file.write((data + "\r\n").toLatin1()) < 0 || !file.flush()) {
+        file.close();
+        ShowText("error in StoreTabDelimitedFlickerFile. If the data is correct, perhaps the excel file is already open.",
+                 vbOKOnly);
+        return;
+    }
+    file.close();
+    for (int box : groups) {
+        if (box && !TextFFTval[box]->text().isEmpty()) {
+            MarkSaved(textFreq[box]);
+            MarkSaved(TextFFTval[box]);
+        }
+    }
+    ResetPassNoPassLabelAndBoxResults();
+}

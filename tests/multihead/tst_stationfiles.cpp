@@ -1,0 +1,274 @@
+// The station's colour and flicker result files against simulated heads: header lines
+// by layout, data lines, append or save as, the remembered file and captions, the marks
+// beside saved values, and a file that cannot be opened.
+#include "support/StationFixture.h"
+
+#include "flicker/modFFT_run.h"
+#include "link/FormMyMessageBox.h"
+#include "mainwindow/afrmMain.h"
+#include "mainwindow/afrmMain_settings.h"
+#include "multihead/frmMultiColorimeters.h"
+#include "platform/Clock.h"
+#include "platform/DataRoot.h"
+#include "platform/FileDialog.h"
+#include "platform/MessageSink.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+const QString T = QStringLiteral("\t");
+
+QList<int> BoxesOfLayout(long layout)
+{
+    switch (layout) {
+    case 0:
+    case 1:
+    case 4:
+        return {5};
+    case 3:
+        return {1, 3, 5, 7, 9};
+    default:
+        return {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    }
+}
+
+QStringList Lines(const QString& path)
+{
+    QStringList lines = QString::fromLatin1(ReadFileBytes(path)).split("\r\n");
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+} // namespace
+
+class TestStationFiles : public QObject, StationCase {
+    Q_OBJECT
+
+    QString ColourFolder() const { return gstrBaseFilePath + "/Multi Unit Color"; }
+    // The station open on the layout, its heads hooked up, every box of the layout showing
+    // a reading of its own.
+    void Open(frmMultiColorimeters& w, long layout)
+    {
+        for (int k : BoxesOfLayout(layout))
+            SaveSetting("Settings", QString("gintMultiColorPortNoPanel%1").arg(k), QString::number(k));
+        SaveSetting("Settings", "MultiColorimeterTestProbeQty", QString::number(layout));
+        w.Form_Load();
+        QVERIFY(RunUntilIdle(w));
+        for (int k = 1; k <= 9; ++k) {
+            w.textMultiClmtr_x[k]->setText(QString("0.3%1").arg(k));
+            w.textMultiClmtr_y[k]->setText(QString("0.4%1").arg(k));
+            w.textMultiClmtr_L[k]->setText(QString("1,0%1.50").arg(k));
+            w.textFreq[k]->setText(QString(" %1 Hz").arg(10 * k));
+            w.TextFFTval[k]->setText(QString(" %1.5%").arg(k));
+        }
+        w.textModel->setText("LCD-7");
+        w.textSN->setText("U\t12\r\n3");
+        w.Label_xyY_PassNoPass->setText("Pass");
+        sink->clear();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        MakeStation();
+        gstrBaseFilePath = DataRoot();
+        QVERIFY(!gstrBaseFilePath.isEmpty());
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        SetFixedClock(QDateTime(QDate(2024, 3, 5), QTime(9, 7, 41)));
+    }
+    void cleanupTestCase()
+    {
+        SetFixedClock(QDateTime());
+        EndStation();
+    }
+    void init()
+    {
+        fx->settings().values.clear();
+        StartStationCase();
+        QDir(gstrBaseFilePath + "/Multi Unit Color").removeRecursively();
+        QDir(gstrBaseFilePath + "/Multi Unit Flicker").removeRecursively();
+        gbooFFT_Rolloff_On = false;
+    }
+    void cleanup() { EndStationCase(); }
+
+    void newColourFileByLayout_data()
+    {
+        QTest::addColumn<long>("layout");
+        QTest::addColumn<QList<int>>("groups");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("one box") << 0L << QList<int>{5} << QStringList{"Center"};
+        QTest::newRow("five boxes") << 3L << QList<int>{1, 3, 5, 7, 9}
+                                    << QStringList{"U.Left", "U.Rt.", "Center", "L.Left", "L.Rt."};
+        QTest::newRow("six boxes") << 4L << QList<int>{1, 3, 5, 7, 9, 0}
+                                   << QStringList{"U.Left", "U.Rt.", "Center", "L.Left", "L.Rt.", "C.Mid"};
+        QTest::newRow("nine boxes") << 6L << QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}
+                                    << QStringList{"U.Left", "U.Mid.", "U.Rt.", "C.Left", "C.Mid", "C.Rt.", "L.Left",
+                                                   "L.Mid", "L.Rt."};
+    }
+    void newColourFileByLayout()
+    {
+        QFETCH(long, layout);
+        QFETCH(QList<int>, groups);
+        QFETCH(QStringList, names);
+        frmMultiColorimeters w;
+        Open(w, layout);
+        const QString path = ColourFolder() + "/Initial.xls";
+        ScriptedFileDialog dialog;   // its empty script answers Cancel
+        w.btnSave_xyY_ColorToExcel_Click();
+        QCOMPARE(sink->texts(), QStringList{"File does not exist, need to create it."});
+        // Cancel writes and remembers nothing.
+        QVERIFY(!QFile::exists(path));
+        QVERIFY(!fx->settings().values.contains("Settings/PreviousMultiColorFile"));
+        dialog.queuePath(path);
+        w.btnSave_xyY_ColorToExcel_Click();
+        QCOMPARE(dialog.asked().size(), 2);
+        QCOMPARE(dialog.asked()[1].proposedPath, path);
+        QString sn = "xyY Color Data" + T.repeated(5), cal = "data file: " + T.repeated(5);
+        for (int b = 1; b <= 9; ++b) {
+            const bool head = BoxesOfLayout(layout).contains(b);
+            sn += (head ? "Olvan SN#: " + SimStation::SerialOf(b) : QString()) + T.repeated(3);
+            cal += (head ? "Cal File: " + gstrBoxCalFileName[b] : QString()) + T.repeated(3);
+        }
+        QString l3 = path + T.repeated(5), l4 = T.repeated(5), l5 = "Date\tTime\tUUT Model\tUUT SN#\tPass/No\t";
+        QString data = "3/5/24\t9:07\tLCD-7\tU 12  3\tPass\t";
+        for (int g = 0; g < groups.size(); ++g) {
+            const int b = groups[g];
+            l3 += (b ? QString("Box %1\tBox %1\tBox %1\t").arg(b) : T.repeated(3));
+            l4 += (names[g] + T).repeated(3);
+            l5 += "x\ty\tY\t";
+            data += b ? QString("0.3%1\t0.4%1\t1,0%1.50\t").arg(b) : T.repeated(3);
+        }
+        QCOMPARE(Lines(path), (QStringList{sn, cal, l3, l4, l5, data}));
+        // And byte for byte, against the small file of the group count (its path a placeholder).
+        QByteArray golden = ReadFileBytes(QFINDTESTDATA(QString("golden/station_colour_%1_groups.xls").arg(groups.size())));
+        QVERIFY(!golden.isEmpty());
+        QCOMPARE(ReadFileBytes(path), golden.replace("@PATH@", path.toLatin1()));
+        QVERIFY(ReadFileBytes(path).endsWith("\t\r\n"));
+        QCOMPARE(GetSetting("Settings", "PreviousMultiColorFile"), path);
+        const QString caption = "Append xyY Data to File 'Multi Unit Color/Initial.xls'";
+        QCOMPARE(w.btnSave_xyY_ColorToExcel->text(), caption);
+        QCOMPARE(w.mnuAppendToExistingExcelFile->text(), caption);
+        // Marks beside the saved values, the verdict back to ". . .".
+        for (int b : groups)
+            if (b)
+                for (QLineEdit* t : {w.textMultiClmtr_x[b], w.textMultiClmtr_y[b], w.textMultiClmtr_L[b]})
+                    QVERIFY(IsMarkedSaved(t) && !t->text().contains('x'));
+        QCOMPARE(w.Label_xyY_PassNoPass->text(), QStringLiteral(". . ."));
+        // The next save appends its line only, with the value texts.
+        w.mnuAppendToExistingExcelFile->trigger();
+        const QStringList lines = Lines(path);
+        QCOMPARE(lines.size(), 7);
+        QCOMPARE(lines[6], QString(data).replace("\tPass\t", "\t. . .\t"));
+        w.close();
+    }
+
+    void flickerFileHeaderAndEmptyBoxes_data()
+    {
+        QTest::addColumn<bool>("rolloff");
+        QTest::addColumn<QString>("discount");
+        QTest::newRow("discount on") << true << "Yes EIAJ Rolloff";
+        QTest::newRow("discount off") << false << "NO EIAJ Discount";
+    }
+    void flickerFileHeaderAndEmptyBoxes()
+    {
+        QFETCH(bool, rolloff);
+        QFETCH(QString, discount);
+        geMultiColorimeterColorChoice = 1;
+        geFFT_Rolloff_Array_Choice = 0;
+        gbooFFT_Rolloff_On = rolloff;
+        frmMultiColorimeters w;
+        Open(w, 3);
+        w.TextFFTval[7]->clear();
+        w.textFreq[7]->clear();
+        ScriptedFileDialog dialog;
+        const QString chosen = gstrBaseFilePath + "/Multi Unit Flicker/batch 7";
+        dialog.queuePath(chosen);
+        w.mnuSaveToNewExcelFile->trigger();
+        const QString path = chosen + ".xls";
+        const QStringList lines = Lines(path);
+        QCOMPARE(lines.size(), 6);
+        QVERIFY(lines[0].startsWith("Flicker Data\t\t" + discount + "\t\t\tOlvan SN#: " + SimStation::SerialOf(1) + "\t\t\t\t"));
+        QCOMPARE(lines[0].count('\t'), 5 + 18);
+        QCOMPARE(lines[1].count('\t'), 5 + 18);
+        QCOMPARE(lines[2], path + T.repeated(5) + "Box 1\tBox 1\tBox 3\tBox 3\tBox 5\tBox 5\tBox 7\tBox 7\tBox 9\tBox 9\t");
+        QCOMPARE(lines[3], T.repeated(5) + "U.Left\tU.Left\tU.Rt.\tU.Rt.\tCenter\tCenter\tL.Left\tL.Left\tL.Rt.\tL.Rt.\t");
+        QCOMPARE(lines[4], "Date\tTime\tModel\tSN#\tPass/No\t" + QString("freq\tflicker\t").repeated(5));
+        QCOMPARE(lines[5], QStringLiteral("3/5/24\t9:07\tLCD-7\tU 12  3\tPass\t 10 Hz\t 1.5%\t 30 Hz\t 3.5%\t 50 Hz\t 5.5%\t\t\t 90 Hz\t 9.5%\t"));
+        QCOMPARE(GetSetting("Settings", "PreviousMultiFlickerFile"), path);
+        QCOMPARE(w.btnSave_xyY_ColorToExcel->text(), QStringLiteral("Append xyY Data to File 'Multi Unit Flicker/batch 7.xls'"));
+        QVERIFY(IsMarkedSaved(w.TextFFTval[5]) && IsMarkedSaved(w.textFreq[5]));
+        QVERIFY(!IsMarkedSaved(w.TextFFTval[7]) && !IsMarkedSaved(w.textFreq[7]));
+        // A new value takes the mark away.
+        w.TextFFTval[5]->setText(" 6.0%");
+        QVERIFY(!IsMarkedSaved(w.TextFFTval[5]));
+        w.close();
+    }
+
+    void aSaveStopsTheStreamsFirst()
+    {
+        geMultiColorimeterColorChoice = 1;
+        frmMultiColorimeters w;
+        Open(w, 0);
+        fx->head(5).setFlickerWaveform(40000, {{50.0, 0.3}});
+        w.TextFFTval[5]->clear();
+        w.btnRunMeas_Click(5);
+        QVERIFY(TickUntil(w, [&] { return !w.TextFFTval[5]->text().isEmpty(); }));
+        QVERIFY(fx->head(5).isStreamingFlicker());
+        ScriptedFileDialog dialog;
+        dialog.queuePath(gstrBaseFilePath + "/Multi Unit Flicker/run.xls");
+        w.mnuSaveToNewExcelFile->trigger();
+        QVERIFY(HoldPollUntil(w, [&] { return !fx->head(5).isStreamingFlicker(); }));
+        QCOMPARE(fx->head(5).commands().last(), QByteArray("X"));
+        QVERIFY(!gbooFFT_is_Active[5]);
+        const QStringList lines = Lines(gstrBaseFilePath + "/Multi Unit Flicker/run.xls");
+        QCOMPARE(lines.size(), 6);
+        QVERIFY(lines[5].endsWith("\t" + w.textFreq[5]->text() + "\t" + w.TextFFTval[5]->text() + "\t"));
+        QVERIFY(IsMarkedSaved(w.TextFFTval[5]));
+        w.close();
+    }
+
+    void anExistingFileChosenGetsNoSecondHeader()
+    {
+        frmMultiColorimeters w;
+        Open(w, 0);
+        QDir().mkpath(gstrBaseFilePath + "/elsewhere.d");
+        const QString path = gstrBaseFilePath + "/elsewhere.d/old";   // the folder's dot does not count
+        QFile f(path + ".xls");
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("kept\r\n");
+        f.close();
+        ScriptedFileDialog dialog;
+        dialog.queuePath(path);
+        w.mnuSaveToNewExcelFile->trigger();
+        const QStringList lines = Lines(path + ".xls");
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines[0], QStringLiteral("kept"));
+        QVERIFY(lines[1].startsWith("3/5/24\t9:07\t"));
+        QCOMPARE(w.btnSave_xyY_ColorToExcel->text(), QStringLiteral("Append xyY Data to File 'elsewhere.d/old.xls'"));
+        w.close();
+    }
+
+    void aFileThatCannotBeOpenedChangesNothing()
+    {
+        frmMultiColorimeters w;
+        Open(w, 0);
+        const QString path = ColourFolder() + "/taken.xls";
+        QVERIFY(QDir().mkpath(path));   // a folder in the file's place
+        SaveSetting("Settings", "PreviousMultiColorFile", path);
+        ScriptedFileDialog dialog;
+        w.btnSave_xyY_ColorToExcel_Click();
+        QCOMPARE(sink->texts(), QStringList{"error in StoringTabDelimitedData, perhaps the excel file is already open."});
+        QVERIFY(!IsMarkedSaved(w.textMultiClmtr_L[5]));
+        QCOMPARE(w.Label_xyY_PassNoPass->text(), QStringLiteral("Pass"));
+        w.close();
+    }
+};
+
+QTEST_MAIN(TestStationFiles)
+#include "tst_stationfiles.moc"

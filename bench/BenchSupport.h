@@ -1,9 +1,28 @@
 #pragma once
-// What the benchmarks of the factory windows share: resident memory, settings in memory.
+// What the benchmarks share: a headless data root, resident memory, settings in memory.
 #include "platform/SettingsStore.h"
+
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <QFile>
 #include <QHash>
+
+// Made before the application: the run is headless, on a data root of its own that goes
+// with it, and keeps away from the user's settings folders.
+class HeadlessBenchRoot {
+public:
+    HeadlessBenchRoot()
+    {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QStandardPaths::setTestModeEnabled(true);
+        qputenv("OLVAN_DATA_ROOT", m_dir.path().toUtf8());
+    }
+    QString path() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+};
 
 // The process's resident memory in kB, -1 when unknown.
 inline long ResidentKb()

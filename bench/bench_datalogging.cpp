@@ -3,6 +3,7 @@
 // for a simulated 24 h through "Continue Logging". Prints the time per step (mean, 99th
 // percentile, worst) and the memory at 1 h and at 24 h of flicker logging.
 #include "flicker/modFFT_run.h"
+#include "BenchSupport.h"
 #include "flicker/modFFT_run_graph.h"
 #include "link/modParse_xyy.h"
 #include "logging/frmSinglePointDataLogging.h"
@@ -58,10 +59,7 @@ void Choose(QComboBox* combo, const char* text)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QStandardPaths::setTestModeEnabled(true);
-    QTemporaryDir root;
-    qputenv("OLVAN_DATA_ROOT", root.path().toUtf8());
+    HeadlessBenchRoot root;
     QApplication app(argc, argv);
     ScriptedMessageSink sink;
     gstrBaseFilePath = root.path();

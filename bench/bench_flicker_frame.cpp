@@ -2,6 +2,7 @@
 // correction), at each window length. The head delivers 8 frames a second: the whole
 // frame's work must stay well within 125 ms.
 #include "flicker/modFFT_run.h"
+#include "BenchSupport.h"
 #include "flicker/modFFTcal.h"
 #include "link/modQfloat.h"
 #include "mainwindow/afrmMain.h"
@@ -16,10 +17,7 @@
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QStandardPaths::setTestModeEnabled(true);
-    QTemporaryDir root;
-    qputenv("OLVAN_DATA_ROOT", root.path().toUtf8());
+    HeadlessBenchRoot root;
     QApplication app(argc, argv);
     const int frames = argc > 1 ? std::atoi(argv[1]) : 20000;
     ScriptedMessageSink sink;

@@ -18,10 +18,7 @@
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QStandardPaths::setTestModeEnabled(true);
-    QTemporaryDir root;
-    qputenv("OLVAN_DATA_ROOT", root.path().toUtf8());
+    HeadlessBenchRoot root;
     QApplication app(argc, argv);
     InMemorySettings settings;
     SetSettingsBackend(&settings);

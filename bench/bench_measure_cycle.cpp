@@ -4,6 +4,7 @@
 // before the runs and timed on its own. The head runs in this process, so runs without pacing show the CPU
 // cost without the head's 1 ms pacing timer, in the display modes of most work.
 #include "colour/modDrawCIE.h"
+#include "BenchSupport.h"
 #include "colour/modKelvin_calcs.h"
 #include "mainwindow/afrmMain.h"
 #include "link/modCommCode.h"
@@ -53,10 +54,7 @@ Result Run(QApplication& app, SimHead& sim, bool pacing, int readings)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QStandardPaths::setTestModeEnabled(true);
-    QTemporaryDir root;
-    qputenv("OLVAN_DATA_ROOT", root.path().toUtf8());
+    HeadlessBenchRoot root;
     QApplication app(argc, argv);
     const int readings = argc > 1 ? std::atoi(argv[1]) : 200;
 

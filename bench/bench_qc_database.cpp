@@ -2,6 +2,7 @@
 // under 50 ms). Usage: bench_qc_database [rows] [runs]. The filled file is kept in a
 // temporary root for the run only.
 #include "link/modPublicVariables.h"
+#include "BenchSupport.h"
 #include "mainwindow/afrmMain.h"
 #include "mainwindow/afrmMain_settings.h"
 #include "platform/MessageSink.h"
@@ -47,9 +48,7 @@ void Fill(const QString& path, qint64 rows)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir dir;
-    qputenv("OLVAN_DATA_ROOT", dir.path().toUtf8());
+    HeadlessBenchRoot dir;
     QApplication app(argc, argv);
     ScriptedMessageSink answerAll;
     gstrBaseFilePath = dir.path();

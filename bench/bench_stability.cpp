@@ -3,6 +3,7 @@
 // reading (graph included) over the whole run and over its last thousand readings, and
 // what one whole redraw of the run costs at its end, for comparison.
 #include "link/modParse_xyy.h"
+#include "BenchSupport.h"
 #include "logging/frmz_LongStability.h"
 #include "mainwindow/afrmMain.h"
 #include "mainwindow/afrmMain_reading.h"
@@ -31,10 +32,7 @@ void Report(const char* name, std::vector<double> us)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QStandardPaths::setTestModeEnabled(true);
-    QTemporaryDir root;
-    qputenv("OLVAN_DATA_ROOT", root.path().toUtf8());
+    HeadlessBenchRoot root;
     QApplication app(argc, argv);
     ScriptedMessageSink sink;
     gstrBaseFilePath = root.path();

@@ -5,6 +5,7 @@
 // head parsed and shown, no buffer holding a whole frame after a tick. CPU per tick
 // (goal: under 5 ms) in both modes.
 #include "flicker/modFFT_run.h"
+#include "BenchSupport.h"
 #include "link/modCommCode.h"
 #include "multihead/frmMultiColorimeters.h"
 #include "platform/SerialDevices.h"
@@ -116,11 +117,8 @@ double Percentile(std::vector<double> v, double p)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir data;
-    qputenv("OLVAN_DATA_ROOT", data.path().toUtf8());
+    HeadlessBenchRoot data;
     QApplication app(argc, argv);
-    QStandardPaths::setTestModeEnabled(true);
     BenchSettings settings;
     SetSettingsBackend(&settings);
     SetSerialDeviceListing([] { return QList<SerialDeviceEntry>{}; });

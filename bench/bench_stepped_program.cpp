@@ -29,10 +29,7 @@ QByteArray Word(int v) { return QByteArray(1, char(v >> 8)) + char(v & 0xFF); }
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QStandardPaths::setTestModeEnabled(true);
-    QTemporaryDir root;
-    qputenv("OLVAN_DATA_ROOT", root.path().toUtf8());
+    HeadlessBenchRoot root;
     QApplication app(argc, argv);
     InMemorySettings store;
     SetSettingsBackend(&store);

@@ -116,6 +116,7 @@ void SimHead::reset()
     m_flickerComponents.clear();
     m_flickerNext = 0;
     m_flickerFrames = 0;
+    resetFlashRecords();
 
     m_silent = false;
     m_silenceCount = 0;
@@ -402,6 +403,8 @@ void SimHead::dispatch(const QByteArray& command)
         reply = command + closing();
     } else if (command == "L0" || command == "L1") {
         m_aimingLights = (command == "L1");
+    } else if (const std::optional<QByteArray> stored = flashStoreReply(command)) {
+        reply = *stored;
     }
     // "C", "X" and anything unknown get no answer.
 
@@ -471,7 +474,8 @@ void SimHead::answer(QByteArray reply)
 
     Outgoing first;
     first.wholeReply = reply;
-    first.gapBeforeMs = m_delayMs;
+    first.gapBeforeMs = m_oneReplyDelayMs >= 0 ? m_oneReplyDelayMs : m_delayMs;
+    m_oneReplyDelayMs = -1;
     if (m_splitAt > 0 && m_splitAt < reply.size()) {
         first.bytes = reply.left(m_splitAt);
         first.isLastPiece = false;

@@ -120,6 +120,22 @@ public:
     // A frame of 32 counts with a 15-byte reading in the status bytes of triplets 1..15.
     static QByteArray makeFlickerFrame(const std::array<quint16, 32>& samples, const QByteArray& reading);
 
+    // Black records: 19 counts (18 black items by range, highest first, X Y Z inside a
+    // range, then the thermal count) in RAM and in flash, and the 128-byte coefficient
+    // record. "B9" copies the set the head measures into RAM and answers it after the
+    // black delay; "B7" and its guard frame copy RAM to flash.
+    using SimBlackCounts = std::array<quint16, 19>;
+    void setBlackMeasurement(const SimBlackCounts& counts) { m_blackMeasured = counts; }
+    void setBlackRam(const SimBlackCounts& counts) { m_blackRam = counts; }
+    void setBlackFlash(const SimBlackCounts& counts) { m_blackFlash = counts; }
+    SimBlackCounts blackRam() const { return m_blackRam; }
+    SimBlackCounts blackFlash() const { return m_blackFlash; }
+    void setBlackCoeffRecord(const QByteArray& record);  // padded with blanks to 128
+    QByteArray blackCoeffRecord() const { return m_blackCoeffRecord; }
+    void setBlackMeasureDelay(int ms) { m_blackDelayMs = ms; }
+    // Flicker groups stored with "T7"-"T9" (range 2, 4, 6) since the last reset.
+    int flickerGroupsStored() const { return m_flickerGroupsStored; }
+
     // Write replies at 9600 baud (about 1.04 ms a byte) instead of all at once.
     void setPacing(bool on) { m_pacing = on; }
 
@@ -185,6 +201,9 @@ private:
     void sendFlickerFrame();
     void stopFlickerStream();
     QByteArray flickerCalGroup(int range) const;
+    std::optional<QByteArray> flashStoreReply(const QByteArray& command);
+    QByteArray blackCountsReply(const QByteArray& echo, const SimBlackCounts& counts) const;
+    void resetFlashRecords();
 
     SimPty m_pty;
     QString m_error;
@@ -220,6 +239,11 @@ private:
     QList<SimFlickerComponent> m_flickerComponents;
     qint64 m_flickerNext = 0;     // index of the next sample to send
     int m_flickerFrames = 0;
+    SimBlackCounts m_blackMeasured{}, m_blackRam{}, m_blackFlash{};
+    QByteArray m_blackCoeffRecord;
+    int m_blackDelayMs = 0;
+    int m_oneReplyDelayMs = -1;   // the next reply's delay, when set
+    int m_flickerGroupsStored = 0;
 
     // Faults
     bool m_silent = false;

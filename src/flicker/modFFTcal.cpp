@@ -1,6 +1,10 @@
 #include "flicker/modFFTcal.h"
 
+#include "calfiles/modFlashWriteFrame.h"
+#include "flicker/frmFFTcal.h"
+
 #include "flicker/modFFT_run.h"
+#include "flicker/modFFT_run_graph.h"
 #include "link/FormMyMessageBox.h"
 #include "mainwindow/afrmMain.h"
 #include "link/modCommCode.h"
@@ -8,6 +12,7 @@
 
 #include <QLocale>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -143,7 +148,11 @@ bool VerifyFFTCalArrays(int head)
     return false;
 }
 
-void ShowFFTcalStatus(const QString&) {}   // the flicker calibration window comes later
+void ShowFFTcalStatus(const QString& text)
+{
+    if (frmFFTcal* w = frmFFTcal::Instance())
+        w->Text8->setText(text);
+}
 
 void RequestFFTRatiosFromHead()
 {
@@ -203,5 +212,103 @@ void GotFFTCalRange3_LoadAll()
     ResetFFTDataAndScheduleRun();
 }
 
-// The ratio grab comes with the flicker calibration window.
-void StoreFlickerCalRatioForRange() {}
+void SmoothFlickerCalRatioArray()
+{
+    auto& r = gdouFlickerCalRatio;
+    std::array<double, kFFTCalTop + 1> t{};
+    t[1] = r[1];
+    const int last = std::min(gintFlickerSampleSize / 2, kFFTCalTop - 1);
+    for (int k = 2; k <= last; ++k)
+        t[k] = (r[k - 1] + 3 * r[k] + r[k + 1]) / 5;
+    for (int k = 1; k <= 100; ++k)
+        r[k] = t[k];
+}
+
+void StoreFlickerCalRatioForRange()
+{
+    for (int k = 1; k <= 100; ++k) {
+        const double s = gdouFlickerSpectrum[k];
+        // A bin without signal has no ratio: 0 is refused by the check before a store.
+        gdouFlickerCalRatio[k] = s > 0 && std::isfinite(s) ? 1 / s : 0;
+    }
+    SmoothFlickerCalRatioArray();
+    const int r = gintClmtrRange[0];
+    if (r == 1 || r == 3 || r == 5) {
+        ShowText("Range Must be 2,4, or 6. No Array Value Stored.", vbOKOnly);
+    } else if (r == 2 || r == 4 || r == 6) {
+        FFTCalTable& group = gdouFFTCalRangeArray[0][FlickerCorrectionGroup(r)];
+        for (int k = 1; k <= 100; ++k)
+            group[k] = gdouFlickerCalRatio[k];
+        (r == 2 ? gbooGotFlickerCalRange2 : r == 4 ? gbooGotFlickerCalRange4 : gbooGotFlickerCalRange6) = true;
+        if (frmFFTcal* w = frmFFTcal::Instance())
+            w->ShowGotRange(r);
+    }
+    gintFlickerRangeLastUsed[0] = 100;
+    gbooGrabOneFlickerCalRatio = false;
+    if (frmFFTcal* w = frmFFTcal::Instance())
+        w->SelectUseFlickerCal(true);
+    else
+        gbooUseFlickerCal = true;
+}
+
+QByteArray BuildFlickerCalRatioString(int range)
+{
+    const FFTCalTable& group = gdouFFTCalRangeArray[0][FlickerCorrectionGroup(range)];
+    QByteArray data;
+    for (int k = 1; k <= 127; k += 2) {
+        const double f = group[k] == 0 ? 0.0000001 : group[k];
+        const double w = std::floor((1 / f) * 256 * 128 + 0.5);
+        // A word holds 0..65535; a negative or huge quotient takes the nearer end.
+        const int word = !(w > 0) ? 0 : w > 65535 ? 65535 : int(w);
+        data.append(char(word / 256));
+        data.append(char(word % 256));
+    }
+    return data;
+}
+
+QByteArray PackFlickerCalRatioBytes(const QByteArray& data) { return FrameRecordForFlashWrite(data); }
+
+void StoreAllFlickerCalRatiosToHead()
+{
+    ShowFFTcalStatus("not sent");
+    if (!VerifyFFTCalArrays(0))
+        return;
+    if (gbooFlickerRunning || gbooContinuousMeasure) {
+        ShowText("Store Ratios? Turn off measurement routine first", vbOKOnly);
+        return;
+    }
+    QTimer* t = MainForm().tmrAccumCommMsg;
+    if (t->isActive()) {
+        ShowText("the accum timer was still on.. I did not write to head", vbOKOnly);
+        t->stop();
+        return;
+    }
+    if (gbooGotFlickerCalRange2 && gbooGotFlickerCalRange4 && gbooGotFlickerCalRange6)
+        SendT7_FlickerCalRatios();
+    else
+        ShowText("you need to acquire all three range matrices first.. I did not write to head", vbOKOnly);
+}
+
+namespace {
+// The command, then its frame at once: one 5-byte reply answers both.
+void SendFlickerCalRatioGroup(const QByteArray& cmd, int range, long step, bool statusFirst)
+{
+    const QByteArray data = BuildFlickerCalRatioString(range);
+    const QString status = "sending " + QString::fromLatin1(cmd) + "+data";
+    if (statusFirst)
+        ShowFFTcalStatus(status);
+    SendCmdToColorimeterAndSetResponseCascade(cmd, 5, step);
+    if (!statusFirst)
+        ShowFFTcalStatus(status);
+    if (!gbooWaitingForClmtrReply)
+        return;   // the command did not go out (port closed): no frame without it
+    gbooWaitingForClmtrReply = false;
+    SendBinaryCmdToColorimeterAndSetResponseCascade(PackFlickerCalRatioBytes(data), gintClmtrExpectedReplyLen,
+                                                    geResponseCascadeStep);
+}
+} // namespace
+
+void SendT7_FlickerCalRatios() { SendFlickerCalRatioGroup("T7", 2, 46, true); }
+void SendT8_FlickerCalRatios() { SendFlickerCalRatioGroup("T8", 4, 47, false); }
+void SendT9_FlickerCalRatios() { SendFlickerCalRatioGroup("T9", 6, 48, false); }
+void GotT9_ResponseFlickerCalStored() { ShowFFTcalStatus("got T9 response"); }

@@ -43,9 +43,26 @@ void TakeFFTCalRangeFromReply(int range);
 // True (with a message, and the timer then stopped) while the reply timer still runs.
 bool IsAccumTimerStillOn();
 
+// The last grabbed ratios; entries 1..100 are used.
+inline std::array<double, kFFTCalTop + 1> gdouFlickerCalRatio{};
+
 // Takes the calibration ratios of the displayed spectrum for the range in use (a grab
 // asked for by the flicker calibration window).
 void StoreFlickerCalRatioForRange();
+// 1-3-1 smoothing of the grabbed ratios up to half the sample size.
+void SmoothFlickerCalRatioArray();
+
+// The store of the three grabbed groups: "T7", "T8", "T9", each followed at once by its
+// frame (reply steps 46-48).
+void StoreAllFlickerCalRatiosToHead();
+void SendT7_FlickerCalRatios();
+void SendT8_FlickerCalRatios();
+void SendT9_FlickerCalRatios();
+void GotT9_ResponseFlickerCalStored();
+// The 128 data bytes of range 2, 4 or 6's group: 64 words 32768 / factor, high byte first.
+QByteArray BuildFlickerCalRatioString(int range);
+// The data in its flash frame.
+QByteArray PackFlickerCalRatioBytes(const QByteArray& data);
 
 // Status line of the flicker calibration window; set while the chain runs.
 void ShowFFTcalStatus(const QString& text);

@@ -1,4 +1,5 @@
 // The reply dispatcher and its step table.
+#include "calfiles/formQ_ColorimeterBlackCalibration.h"
 #include "calfiles/frmCalFileEditMakeWhiteSpec.h"
 #include "calfiles/frmCalFileRecall.h"
 #include "calmake/FormCalFileMakeGeneral.h"
@@ -127,6 +128,14 @@ void FlickerStreamStep()
         MainForm().tmrAccumCommMsg->start();
 }
 
+// Steps 55-59 run in the black calibration window while it is open.
+template <void (formQ_ColorimeterBlackCalibration::*handler)()>
+void BlackWindowStep()
+{
+    if (formQ_ColorimeterBlackCalibration* w = formQ_ColorimeterBlackCalibration::Instance())
+        (w->*handler)();
+}
+
 const Step kSteps[] = {
     {3, frmContrastRatio::ContrastRatioDataProcess, WhenClosed::Dropped, &gbooFrmContrastRatioIsOpen, nullptr},
     {9, [] { MainForm().GotStartupStringNowUseIt(); }, WhenClosed::Always, nullptr, nullptr},
@@ -143,11 +152,24 @@ const Step kSteps[] = {
     {44, FlickerStreamStep, WhenClosed::Always, nullptr, nullptr},
     {45, CalMakeUnitReadingStep, WhenClosed::Warn, &gbooFormCalFileMakeGeneralIsOpen,
      "you are accessing a nonexistant form 8"},
+    {46, SendT8_FlickerCalRatios, WhenClosed::Always, nullptr, nullptr},
+    {47, SendT9_FlickerCalRatios, WhenClosed::Always, nullptr, nullptr},
+    {48, GotT9_ResponseFlickerCalStored, WhenClosed::Always, nullptr, nullptr},
     {49, GotFFTCalRange1_RequestNext, WhenClosed::Always, nullptr, nullptr},
     {50, GotFFTCalRange2_RequestNext, WhenClosed::Always, nullptr, nullptr},
     {51, GotFFTCalRange3_LoadAll, WhenClosed::Always, nullptr, nullptr},
     {52, [] {}, WhenClosed::Always, nullptr, nullptr},   // "C0": the reply is dropped
     {53, SendSecondRangeChangeCmd, WhenClosed::Always, nullptr, nullptr},
+    {55, BlackWindowStep<&formQ_ColorimeterBlackCalibration::ParseAndDisplayBlackMatrixOnUserBlackCalForm>,
+     WhenClosed::Dropped, &gbooFormQ_ColorimeterBlackCalibrationIsOpen, nullptr},
+    {56, BlackWindowStep<&formQ_ColorimeterBlackCalibration::ParseAndDisplayBlackCoeffMatrixOnUserBlackCalForm>,
+     WhenClosed::Dropped, &gbooFormQ_ColorimeterBlackCalibrationIsOpen, nullptr},
+    {57, BlackWindowStep<&formQ_ColorimeterBlackCalibration::NewBlackMatrixObtainedNowProcessIt>,
+     WhenClosed::Dropped, &gbooFormQ_ColorimeterBlackCalibrationIsOpen, nullptr},
+    {58, BlackWindowStep<&formQ_ColorimeterBlackCalibration::GotBlackFlashStoreCmdResponseNowSendCode>,
+     WhenClosed::Dropped, &gbooFormQ_ColorimeterBlackCalibrationIsOpen, nullptr},
+    {59, BlackWindowStep<&formQ_ColorimeterBlackCalibration::BlackFlashStoredResponse>,
+     WhenClosed::Dropped, &gbooFormQ_ColorimeterBlackCalibrationIsOpen, nullptr},
     {60, HeaterWindowStep60, WhenClosed::Dropped, &gbooFormCalHeaterControlIsOpen, nullptr},
     {61, HeaterWindowStep61, WhenClosed::Dropped, &gbooFormCalHeaterControlIsOpen, nullptr},
     {62, HeaterWindowStep62, WhenClosed::Dropped, &gbooFormCalHeaterControlIsOpen, nullptr},

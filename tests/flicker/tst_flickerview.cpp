@@ -255,12 +255,13 @@ private slots:
         gintFlickerSampleSize = size;
         QStringList asked;
         bool scheduled = false;
-        SetWindowRequestWatcher([&](const QString& caption, WindowStyle style) {
-            asked << caption + (style == WindowStyle::Modal ? " (modal)" : "");
+        OnNextModal([&](QWidget* w) {
+            asked << w->objectName() + (w->isModal() ? " (modal)" : "");
             scheduled = f().tmrWaitThenRunFFTsubroutine->isActive();
+            w->close();
         });
         f().mnuCalFFT->trigger();
-        QCOMPARE(asked, QStringList{"Flicker Calibration (modal)"});
+        QCOMPARE(asked, QStringList{"frmFFTcal (modal)"});
         QVERIFY(scheduled);
         QVERIFY(!gbooContinuousMeasure);
         QCOMPARE(gintFlickerSampleSize, 256);

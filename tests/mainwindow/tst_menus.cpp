@@ -343,7 +343,7 @@ private slots:
         row("mnuSetUpQColorimeter", "frmSetupQColorimeter", M, false);
         row("mnuSetupFlickerMeter", "frmSetupFlickermeter", M, false);
         row("mnuSetupVideoPatGen", "frmVidPatGenCommSetup", M, false);
-        row("mnuBlackCalibration", "Black Calibration", M, false);
+        row("mnuBlackCalibration", "formQ_ColorimeterBlackCalibration", M, false);
         row("mnuFactorySNprogramming", "Factory Color Calibration", M, false);
         row("mnuFactoryBlackThermalCal", "Factory Calibration", M, true);
         row("mnuFactoryRangeCal", "Factory Calibration", M, true);

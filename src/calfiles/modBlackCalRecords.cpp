@@ -1,0 +1,74 @@
+#include "calfiles/modBlackCalRecords.h"
+
+#include <cmath>
+
+int BlackCountFromReply(const QByteArray& reply, int i)
+{
+    const int hi = 2 * i + 1, lo = 2 * i + 2;
+    if (i < 1 || lo > reply.size())
+        return -1;
+    return 256 * static_cast<unsigned char>(reply.at(hi - 1)) + static_cast<unsigned char>(reply.at(lo - 1));
+}
+
+bool BlackCountsFitForFlash(const QByteArray& reply)
+{
+    for (int i = 1; i <= kBlackItems; ++i) {
+        const int c = BlackCountFromReply(reply, i);
+        if (c < kBlackCountLow || c > kBlackCountHigh)
+            return false;
+    }
+    return true;
+}
+
+QByteArray PackBlackThermCoeffWord(double c)
+{
+    double m = std::floor(c * 4096 + 0.5);
+    const bool negative = m < 0;
+    if (negative)
+        m = -m;
+    if (!std::isfinite(m))
+        m = 0;
+    const int low = int(std::fmod(m, 256));
+    // Too large for 15 bits: the high byte stops at 127, the low byte is kept.
+    const int high = m / 256 > 127 ? 127 : int(m / 256);
+    QByteArray w;
+    w.append(char(negative ? high + 128 : high));
+    w.append(char(low));
+    return w;
+}
+
+double BlackThermCoeffFromWord(int word)
+{
+    return word > 32768 ? -(word - 32768) / 4096.0 : word / 4096.0;
+}
+
+QByteArray BuildBlackThermCoeffBlock(const std::array<double, kBlackCoeffItems + 1>& coeffs)
+{
+    QByteArray block;
+    for (int i = 1; i <= kBlackCoeffItems; ++i)
+        block += PackBlackThermCoeffWord(coeffs[i]);
+    block.append(92, ' ');
+    return block;
+}
+
+std::array<int, 3> RangesFromRangeStatusByte(int status)
+{
+    int v = status & 0xFF;
+    bool top[3] = {};
+    const int bits[3] = {128, 64, 32};
+    for (int c = 0; c < 3; ++c)
+        if (v >= bits[c]) {
+            top[c] = true;
+            v -= bits[c];
+        }
+    int gain[3] = {};
+    const int weight[3] = {9, 3, 1};
+    for (int c = 0; c < 3; ++c) {
+        gain[c] = v >= 2 * weight[c] ? 2 : v >= weight[c] ? 1 : 0;
+        v -= gain[c] * weight[c];
+    }
+    std::array<int, 3> ranges{};
+    for (int c = 0; c < 3; ++c)
+        ranges[c] = 2 * gain[c] + (top[c] ? 1 : 0) + 1;
+    return ranges;
+}

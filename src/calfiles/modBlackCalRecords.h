@@ -1,0 +1,32 @@
+#pragma once
+// The head's black records: 19 counts (18 black items by range, highest first, X Y Z
+// inside a range, then the thermal count) and 18 thermal-correction coefficients.
+#include <QByteArray>
+#include <array>
+
+inline constexpr int kBlackItems = 19;            // 18 black counts and the thermal count
+inline constexpr int kBlackCoeffItems = 18;
+inline constexpr int kBlackCountReplyLen = 43;    // "B9", "B4", "B8"
+inline constexpr int kBlackCoeffReplyLen = 133;   // "S0"
+inline constexpr int kBlackCountLow = 500;        // a set fit for flash lies in 500..2500
+inline constexpr int kBlackCountHigh = 2500;
+
+// Range (6..1) and channel (0 X, 1 Y, 2 Z) of black item k = 1..18.
+inline int BlackItemRange(int k) { return 6 - (k - 1) / 3; }
+inline int BlackItemChannel(int k) { return (k - 1) % 3; }
+
+// Count i (1..19) of a 43-byte reply: bytes 2i+1 (high) and 2i+2; -1 when the reply is short.
+int BlackCountFromReply(const QByteArray& reply, int i);
+// All 19 counts of the reply lie in 500..2500.
+bool BlackCountsFitForFlash(const QByteArray& reply);
+
+// A coefficient as the head's sign-and-magnitude word, high byte first (a magnitude too
+// large keeps its low byte and gets the high byte 127).
+QByteArray PackBlackThermCoeffWord(double c);
+// The value of a coefficient word.
+double BlackThermCoeffFromWord(int word);
+// The 128-byte "S5" block: 18 words, then 92 blanks.
+QByteArray BuildBlackThermCoeffBlock(const std::array<double, kBlackCoeffItems + 1>& coeffs);
+
+// The ranges (1..6) of red, green and blue that a raw-count status byte codes.
+std::array<int, 3> RangesFromRangeStatusByte(int status);

@@ -8,6 +8,8 @@
 #include "calfiles/frmCalFileRecall.h"
 #include "calfiles/frmCalFileSaveAs.h"
 #include "calfiles/modUserCalFileNames.h"
+#include "calmake/FormCalFileMakeGeneral.h"
+#include "colour/frmKelvinCalculator.h"
 #include "link/modCommCode.h"
 #include "link/modPublicVariables.h"
 #include "link/modSN_Recognize.h"

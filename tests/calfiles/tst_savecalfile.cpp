@@ -142,7 +142,7 @@ private slots:
             shown = save != nullptr;
             if (!save)
                 return;
-            QTest::qWaitFor([save] { return save->booNamesListFilled && !gbooWaitingForClmtrReply; }, 5000);
+            (void)QTest::qWaitFor([save] { return save->booNamesListFilled && !gbooWaitingForClmtrReply; }, 5000);
             QCOMPARE(save->txtStoreFileName->text(), QString("Panel In Use"));
             QCOMPARE(save->txtStoreFileNo->text(), QString(" 4"));
             QCOMPARE(save->lstMatrixCal->count(), 97);
@@ -253,7 +253,7 @@ private slots:
         QCOMPARE(w.lstMatrixCal->item(12)->text(), QString("12"));
         QVERIFY(w.pbrMatrixLoad->isVisible());
         QList<int> seen;
-        QTest::qWaitFor([&] {
+        (void)QTest::qWaitFor([&] {
             seen << w.pbrMatrixLoad->value();
             return w.booNamesListFilled;
         }, 8000);

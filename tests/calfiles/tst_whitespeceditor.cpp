@@ -94,7 +94,7 @@ class TestWhiteSpecEditor : public QObject {
                 *shown = save != nullptr;
             if (!save)
                 return;
-            QTest::qWaitFor([save] { return save->booNamesListFilled && !gbooWaitingForClmtrReply; }, 5000);
+            (void)QTest::qWaitFor([save] { return save->booNamesListFilled && !gbooWaitingForClmtrReply; }, 5000);
             save->txtStoreFileNo->setText(QString::number(fileNo));
             save->txtStoreFileName->setText(name);
             save->btnStoreOK->click();
@@ -370,7 +370,7 @@ private slots:
             auto* save = qobject_cast<frmCalFileSaveAs*>(w);
             if (!save)
                 return;
-            QTest::qWaitFor([save] { return save->booNamesListFilled && !gbooWaitingForClmtrReply; }, 5000);
+            (void)QTest::qWaitFor([save] { return save->booNamesListFilled && !gbooWaitingForClmtrReply; }, 5000);
             offered = save->btnAutoSaveCalFileXXX[3]->isVisible() && !save->btnStoreOK->isVisible();
             save->btnAutoSaveCalFileXXX[3]->click();
         });
@@ -440,7 +440,7 @@ private slots:
             e->btnEnterRecentRefWhiteValues->click();
             QCOMPARE(gC_NewCalFile[2], gRef[11]);
             e->btnTakeWhiteSpecReadingNow->click();
-            QTest::qWaitFor([] { return !gbooWaitingForClmtrReply; }, 5000);
+            (void)QTest::qWaitFor([] { return !gbooWaitingForClmtrReply; }, 5000);
             QCOMPARE(e->txtWhite_x_spec->text(), QString::number(gsin_cor_x, 'f', 4));
             TypeSpec(*e, "0.3000", "0.3200", "150.00", "0.0040", "4.00%");
             for (double v : {0.3 * 150 / 0.32, 150.0, (1 - 0.3 - 0.32) * 150 / 0.32, 0.004, 4.0})

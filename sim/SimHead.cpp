@@ -117,6 +117,8 @@ void SimHead::reset()
     m_flickerNext = 0;
     m_flickerFrames = 0;
     resetFlashRecords();
+    m_userStoreSilence = StoreSilence::None;
+    m_userFilesStored = 0;
 
     m_silent = false;
     m_silenceCount = 0;
@@ -404,6 +406,8 @@ void SimHead::dispatch(const QByteArray& command)
     } else if (command == "L0" || command == "L1") {
         m_aimingLights = (command == "L1");
     } else if (const std::optional<QByteArray> stored = flashStoreReply(command)) {
+        reply = *stored;
+    } else if (const std::optional<QByteArray> stored = recordStoreReply(command)) {
         reply = *stored;
     }
     // "C", "X" and anything unknown get no answer.

@@ -136,6 +136,14 @@ public:
     // Flicker groups stored with "T7"-"T9" (range 2, 4, 6) since the last reset.
     int flickerGroupsStored() const { return m_flickerGroupsStored; }
 
+    // "D9" echoes, then takes the 135-byte user-file frame, stores its record and answers
+    // "<0>" ("<1>" for a frame it cannot read). The faults keep it silent after the echo
+    // (the frame is not stored) or after the frame (it is stored).
+    enum class StoreSilence { None, AfterEcho, AfterFrame };
+    static constexpr int UserFileFrameLength = 135;
+    void setUserFileStoreSilence(StoreSilence s) { m_userStoreSilence = s; }
+    int userFilesStored() const { return m_userFilesStored; }
+
     // Write replies at 9600 baud (about 1.04 ms a byte) instead of all at once.
     void setPacing(bool on) { m_pacing = on; }
 
@@ -202,6 +210,8 @@ private:
     void stopFlickerStream();
     QByteArray flickerCalGroup(int range) const;
     std::optional<QByteArray> flashStoreReply(const QByteArray& command);
+    std::optional<QByteArray> recordStoreReply(const QByteArray& command);
+    void takeUserFileFrame(const QByteArray& frame);
     QByteArray blackCountsReply(const QByteArray& echo, const SimBlackCounts& counts) const;
     void resetFlashRecords();
 
@@ -244,6 +254,8 @@ private:
     int m_blackDelayMs = 0;
     int m_oneReplyDelayMs = -1;   // the next reply's delay, when set
     int m_flickerGroupsStored = 0;
+    StoreSilence m_userStoreSilence = StoreSilence::None;
+    int m_userFilesStored = 0;
 
     // Faults
     bool m_silent = false;

@@ -246,14 +246,7 @@ void frmCalFileRecall::tmrRecallChosenRow_Timer()
 void frmCalFileRecall::Print_gstrTenUserColorMatrixNames_to_lstMatrixCal()
 {
     lstMatrixCal->clear();
-    if (gstrFactoryCalFileName.isEmpty())
-        return;
-    lstMatrixCal->addItem(ListRowText(0, gstrFactoryCalFileName, 1));
-    for (int n = 1; n <= 10; ++n)
-        lstMatrixCal->addItem(
-            ListRowText(n, NameFieldText(gstrTenUserColorMatrixNames.mid((n - 1) * kNameFieldLen, kNameFieldLen)), 1));
-    lstMatrixCal->addItem(QStringLiteral("11"));
-    lstMatrixCal->addItem(QStringLiteral("12"));
+    lstMatrixCal->addItems(PreliminaryNameListRows());
 }
 
 void frmCalFileRecall::AskHeadFor96UserCalFileNames()

@@ -1,5 +1,8 @@
 #include "calfiles/modUserCalFileNames.h"
 
+#include "link/modSN_Recognize.h"
+#include "mainwindow/afrmMain.h"
+
 namespace {
 constexpr int kMaxEchoPos = 42;    // an echo further in means the reply is lost
 constexpr int kMinLength = 1882;   // the echo and 94 whole fields
@@ -45,4 +48,14 @@ QString NameFieldText(const QString& field)
 QString ListRowText(int row, const QString& text, int gap)
 {
     return QString::number(row) + QString(gap + (row < 10 ? 1 : 0), ' ') + text;
+}
+
+QStringList PreliminaryNameListRows()
+{
+    if (gstrFactoryCalFileName.isEmpty())
+        return {};
+    QStringList rows{ListRowText(0, gstrFactoryCalFileName, 1)};
+    for (int n = 1; n <= 10; ++n)
+        rows << ListRowText(n, NameFieldText(gstrTenUserColorMatrixNames.mid((n - 1) * kNameFieldLen, kNameFieldLen)), 1);
+    return rows << QStringLiteral("11") << QStringLiteral("12");
 }

@@ -4,6 +4,7 @@
 // list row.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 inline constexpr int kNameListReplyLen = 1925;   // echo, 96 fields of 20, "<", error byte, ">"
 inline constexpr int kNameFieldLen = 20;         // 16 of name, 4 of MultiSpec name
@@ -30,6 +31,10 @@ QString NameFieldText(const QString& field);
 // A list row: the number, `gap` blanks and the text, with one blank more below row 10 so
 // that the texts of one- and two-digit rows line up.
 QString ListRowText(int row, const QString& text, int gap);
+
+// The list built from the start-up string before the head's list comes: file 0, files 1 to
+// 10, then "11" and "12"; nothing before a start-up string was read.
+QStringList PreliminaryNameListRows();
 
 // The message of a reply that is too short to list.
 inline const char* const kNamesGarbledMessage = "The names from the head are garbled. Please get the names again";

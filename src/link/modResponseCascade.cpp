@@ -2,6 +2,7 @@
 #include "calfiles/formQ_ColorimeterBlackCalibration.h"
 #include "calfiles/frmCalFileEditMakeWhiteSpec.h"
 #include "calfiles/frmCalFileRecall.h"
+#include "calfiles/frmCalFileSaveAs.h"
 #include "calmake/FormCalFileMakeGeneral.h"
 #include "factory/FormCalHeaterControl.h"
 #include "factory/frmMonochromatorScan.h"
@@ -80,13 +81,15 @@ void WhiteLearnStep()
     f.AverageReadingIntoTemporaryWhiteSpec();
 }
 
-// Step 91: a white reading for the white-spec edit window, valid or not.
+// Step 91: a white reading for the spec editor; a bad reply leaves the spec as it was.
 void WhiteSpecEditStep()
 {
-    if (IsColorimeterResponseValid()) {
-        ParseN5ReplyToXYZ_xyY(gstrAccumCommMsg[0]);
-        MainForm().MatrixMultiplyAndPrintxyYToScreen();
+    if (!IsColorimeterResponseValid()) {
+        ShowText("Invalid measurement. No action taken.", vbOKOnly);
+        return;
     }
+    ParseN5ReplyToXYZ_xyY(gstrAccumCommMsg[0]);
+    MainForm().MatrixMultiplyAndPrintxyYToScreen();
     frmCalFileEditMakeWhiteSpec::GotQ_WhiteNoFillIntoWhiteSpecTexts();
 }
 
@@ -143,10 +146,15 @@ const Step kSteps[] = {
     {11, SendMatrixNumberAfterD1Reply, WhenClosed::Always, nullptr, nullptr},
     {13, [] { frmCalFileRecallInstance().Parse96UserNames_for_FormCalFileMakeGeneral(); }, WhenClosed::Warn,
      &gbooFrmCalFileRecallIsOpen, "you are accessing a nonexistant form 4"},
+    {14, frmCalFileSaveAs::Parse96UserNames_for_frmCalFileSaveAs, WhenClosed::Warn, &gbooFrmCalFileSaveAsIsOpen,
+     "you are accessing a nonexistant form FrmCalFileSaveAs"},
     // The file byte belongs to the window's recall: a closed window asked for nothing.
     {19, [] { frmCalFileRecallInstance().NextSendUserMatrixNo(); }, WhenClosed::Dropped, &gbooFrmCalFileRecallIsOpen,
      nullptr},
     {20, HaveMatrixNowParseAndPrintIt, WhenClosed::Always, nullptr, nullptr},
+    {29, frmCalFileSaveAs::UserMatrixStoreSuccess, WhenClosed::Always, nullptr, nullptr},
+    {30, frmCalFileSaveAs::NowSendUserMatrixForStorageToColorimeter, WhenClosed::Warn, &gbooFrmCalFileSaveAsIsOpen,
+     "you are accessing a nonexistant form7"},
     {41, LiveMeasurementStep, WhenClosed::Always, nullptr, nullptr},
     {43, WhiteLearnStep, WhenClosed::Always, nullptr, nullptr},
     {44, FlickerStreamStep, WhenClosed::Always, nullptr, nullptr},

@@ -62,10 +62,11 @@ QByteArray PackUserMatrix(const QString& name, const QString& multiSpecName)
         }
         record.append(char(c.unicode()));
     }
-    // Only the u'v' circle sets the bit; any other chart kind stores the xy box.
-    const int toleranceBit = geNewCalFileToleranceMode == 1 ? 1 : 0;
-    const int flags = 2 * gintMultiSpecQtyNewCalFile + toleranceBit;
-    if (flags < 0 || flags > 7) {
+    // The bit holds the xy box (0) or the u'v' circle (1); a kind without a tolerance shape
+    // (the a*b* chart) has no bit and is refused with the byte.
+    const bool knownShape = geNewCalFileToleranceMode == 0 || geNewCalFileToleranceMode == 1;
+    const int flags = 2 * gintMultiSpecQtyNewCalFile + int(geNewCalFileToleranceMode);
+    if (!knownShape || flags < 0 || flags > 7) {
         ShowText("Multi Spec value is not correct", vbOKOnly);
         return {};
     }

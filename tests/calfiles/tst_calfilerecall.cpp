@@ -1,6 +1,7 @@
 // The recall window: the head's file name list ("D7") and its repair, the recall of a
 // file ("D1" and the file byte, files 0 and 100 without an exchange), the inspection
 // displays, and the opening from the main window's file name box.
+#include "calfiles/frmCalFileEditMakeWhiteSpec.h"
 #include "calfiles/frmCalFileRecall.h"
 #include "calfiles/modUserCalFileNames.h"
 #include "calmake/FormCalFileMakeGeneral.h"
@@ -842,37 +843,41 @@ private slots:
         QCOMPARE(sink.count(), 0);
     }
 
-    void buttonsOfLaterWindowsSaySo()
+    void buttonsOpenTheirWindows()
     {
         ScriptedMessageSink sink;
         sim().setSilent(true);
         frmCalFileRecall& w = W();
         geCalFileToleranceMode = 1;
         geNewCalFileToleranceMode = 0;
+        gbooNewCalFileSpecFromEditor = true;
+        auto closeNext = [](QString* name) {
+            OnNextModal([name](QWidget* shown) {
+                *name = shown->objectName();
+                shown->close();
+            });
+        };
+        QString save, editor, maker, help;
+        closeNext(&save);
         w.btnCopyCurrentMatrixToNewMatrix->click();
+        QCOMPARE(save, QString("frmCalFileSaveAs"));
         QCOMPARE(geNewCalFileToleranceMode, 1L);
+        QVERIFY(!gbooNewCalFileSpecFromEditor);
+        closeNext(&editor);
         w.btnEditWhiteSpec->click();
-        QString maker;
-        OnNextModal([&](QWidget* shown) {
-            maker = shown->objectName();
-            shown->close();
-        });
+        QCOMPARE(editor, QString("frmCalFileEditMakeWhiteSpec"));
+        closeNext(&maker);
         w.btnCreateNewColorMatrix->click();
         QCOMPARE(maker, QString("FormCalFileMakeGeneral"));
         QVERIFY(!gbooFormCalFileMakeGeneralIsOpen);
         w.Examine_Factory_Cal->click();
-        QString help;
-        OnNextModal([&](QWidget* shown) {
-            help = shown->objectName();
-            shown->close();
-        });
+        closeNext(&help);
         w.mnuCalInstrucions->trigger();
         QCOMPARE(help, QString("frmCalHelp"));
-        QCOMPARE(sink.texts(), (QStringList{
-                                   "The window \"Save Calibration File As\" is not available in this version.",
-                                   "The window \"Edit White Point Spec\" is not available in this version.",
-                                   "The window \"Factory Color Calibration\" is not available in this version.",
-                               }));
+        // The save window's list request found a silent head; only the factory window is missing.
+        QCOMPARE(sink.texts().filter("not available"),
+                 QStringList{"The window \"Factory Color Calibration\" is not available in this version."});
+        sim().setSilent(false);
     }
 
     void saveAsRedrawsTheChart()
@@ -887,6 +892,7 @@ private slots:
         chart.ClearBackground();
         chart.Cls();
         QVERIFY(chart.Image() != drawn);
+        OnNextModal([](QWidget* shown) { shown->close(); });
         w.btnCopyCurrentMatrixToNewMatrix->click();
         QCOMPARE(chart.Image(), drawn);
         geGraphMode = 0;

@@ -368,8 +368,17 @@ private slots:
         for (const char* e : {"_x", "_y", "_L"}) {
             Box("Ref", 1, e)->setText(text);
             gMeasured.fill(50);
+            // Values that pass go on to the spec editor, which is closed again.
+            bool editor = false;
+            OnNextModal([&editor](QWidget* shown) {
+                if (shown->objectName() == QLatin1String("frmCalFileEditMakeWhiteSpec")) {
+                    editor = true;
+                    shown->close();
+                }
+            }, 500);
             W().btnStoreMatrix_Click();
-            QVERIFY(sink.count() >= 1);
+            RunFor(550);
+            QVERIFY(sink.count() >= 1 || editor);
             for (double v : gRef)
                 QVERIFY(std::isfinite(v));
             Type("Ref", 1, 0.3127, 0.3290, 100);

@@ -163,8 +163,8 @@ private slots:
                                 << "Bad matrix name conversion. Exiting PackUserMatrix";
         QTest::newRow("count 3, u'v'") << "A" << 3 << 1L << QByteArray("A" + QByteArray(19, ' ') + "//\x07") << QString();
         QTest::newRow("count 4") << "A" << 4 << 0L << QByteArray() << "Multi Spec value is not correct";
-        QTest::newRow("a*b* chart kind keeps the count") << "A" << 3 << 2L << QByteArray("A" + QByteArray(19, ' ') + "//\x06")
-                                                         << QString();
+        QTest::newRow("a*b* chart kind has no tolerance bit") << "A" << 0 << 2L << QByteArray()
+                                                              << "Multi Spec value is not correct";
     }
     void packNamesAreCutOrRefused()
     {

@@ -1,0 +1,512 @@
+// The white and colour spec editor against the simulated head: the lock, the four sources
+// (a live "N7" among them), the units, the Save As checks, the hand-over to the save
+// window, and the maker's whole road from a run to a stored matrix.
+#include "calfiles/frmCalFileEditMakeWhiteSpec.h"
+#include "calfiles/frmCalFileRecall.h"
+#include "calfiles/frmCalFileSaveAs.h"
+#include "calmake/FormCalFileMakeGeneral.h"
+#include "calmake/modCommRefClmtr.h"
+#include "colour/frmKelvinCalculator.h"
+#include "colour/modKelvin_calcs.h"
+#include "link/FormMyMessageBox.h"
+#include "link/modCalibCalculations.h"
+#include "link/modCommCode.h"
+#include "link/modParse_xyy.h"
+#include "link/modPublicVariables.h"
+#include "link/modQfloat.h"
+#include "link/modSN_Recognize.h"
+#include "link/modUserCalRecord.h"
+#include "link/modWhiteSpec.h"
+#include "mainwindow/afrmMain.h"
+#include "mainwindow/afrmMain_reading.h"
+#include "mainwindow/afrmMain_settings.h"
+#include "patterns/modVidPatGenComm.h"
+#include "platform/MessageSink.h"
+#include "platform/SysInfo.h"
+#include "sim/SimHead.h"
+#include "support/LayoutCheck.h"
+#include "support/TestSupport.h"
+
+#include <QLocale>
+#include <QtTest>
+#include <array>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+const QString kLocked = QStringLiteral("The Data Must be Unlocked First.");
+const WhiteSpecRecord kSpec{0, 90.5, 95.25, 103.75, 0.004, 4.5};
+using XYZ = std::array<double, 3>;
+const XYZ kTarget[5] = {{0, 0, 0}, {95, 100, 108}, {41, 21, 2}, {36, 71, 12}, {18, 7, 95}};
+const QStringList kColours = {"White", "Red", "Green", "Blue"};
+
+QByteArray Packed(double v) { return PackQ_float(v); }
+
+// The record's bytes of values first..first + n - 1 (1-based value index after the 23 name bytes).
+QByteArray RecordValues(const QByteArray& record, int first, int n) { return record.mid(23 + 3 * (first - 1), 3 * n); }
+
+// The box of the editor for a name of the Save As table.
+QLineEdit* SpecBox(frmCalFileEditMakeWhiteSpec& e, const QString& name)
+{
+    if (name == "x")
+        return e.txtWhite_x_spec;
+    if (name == "y")
+        return e.txtWhite_y_spec;
+    if (name == "Y")
+        return e.txtWhite_L_spec;
+    if (name == "tol")
+        return e.txtWhite_xy_tolerance;
+    return e.txtWhite_L_tolerance;
+}
+
+} // namespace
+
+class TestWhiteSpecEditor : public QObject {
+    Q_OBJECT
+    HeadOnComm1* head = nullptr;
+    std::unique_ptr<frmCalFileEditMakeWhiteSpec> win;
+    SimHead& sim() { return head->sim(); }
+    QMap<QString, QString>& store() { return head->settings().values; }
+
+    frmCalFileEditMakeWhiteSpec& Open()
+    {
+        win = std::make_unique<frmCalFileEditMakeWhiteSpec>();
+        win->Form_Load();
+        win->show();
+        return *win;
+    }
+    void TypeSpec(frmCalFileEditMakeWhiteSpec& e, const QString& x, const QString& y, const QString& Y,
+                  const QString& tol, const QString& yTol)
+    {
+        e.txtWhite_x_spec->setText(x);
+        e.txtWhite_y_spec->setText(y);
+        e.txtWhite_L_spec->setText(Y);
+        e.txtWhite_xy_tolerance->setText(tol);
+        e.txtWhite_L_tolerance->setText(yTol);
+    }
+    // On the save window that opens next: waits for its list, stores under the number and name.
+    void StoreInNextSaveWindow(int fileNo, const QString& name, bool* shown = nullptr)
+    {
+        OnNextModal([=](QWidget* w) {
+            auto* save = qobject_cast<frmCalFileSaveAs*>(w);
+            if (shown)
+                *shown = save != nullptr;
+            if (!save)
+                return;
+            (void)QTest::qWaitFor([save] { return save->booNamesListFilled && !gbooWaitingForClmtrReply; }, 5000);
+            save->txtStoreFileNo->setText(QString::number(fileNo));
+            save->txtStoreFileName->setText(name);
+            save->btnStoreOK->click();
+            // A refused store leaves the window open: close it as the user would.
+            QTimer::singleShot(300, save, [save] {
+                if (gbooFrmCalFileSaveAsIsOpen && !frmCalFileSaveAs::StoreOnTheWire())
+                    save->close();
+            });
+        });
+    }
+    void WaitLinkIdle()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(!gbooWaitingForClmtrReply, 5000);
+        RunFor(900);
+        QTRY_VERIFY_WITH_TIMEOUT(!gbooWaitingForClmtrReply, 5000);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale::c());
+        head = new HeadOnComm1;
+        SysInfo::SetWorkAreaForTest(QRect(0, 0, 1281, 1025));
+        gintCalCountdownTickMs = 5;
+        InitColorimetryTables();
+    }
+    void cleanupTestCase()
+    {
+        win.reset();
+        delete head;
+    }
+    void init()
+    {
+        head->reset();
+        store().clear();
+        gbooFactoryMenusVisible = false;
+        geOlvanAutoSelectCalDisplayType = 12;
+        gbooContinuousMeasure = false;
+        gbooMatrixLoaded = true;
+        gbooMakeNewMatrixFromMeas = false;
+        gbooNewCalFileSpecFromEditor = false;
+        gbooCalFileStoredSoNextRunIsQC = false;
+        gstrMakerName = "Olvan";
+        gstrFactoryCalFileName = "Olvan LCD file      ";
+        gstrStartupString = "Q-10   A00012345v01.12aA";
+        geXYZ_AveragingType = 2;
+        gstrTenUserColorMatrixNames = QString(200, ' ');
+        gintCalFileNo = 4;
+        gstrCalFileName = "Panel In Use    ";
+        gintMultiSpecQty = 0;
+        gA = kIdentityMatrix;
+        gB = kIdentityMatrix;
+        gC = kSpec;
+        geCurrentCIExy_uv_ab_graph_mode = 0;
+        geToleranceMode = geCalFileToleranceMode = geNewCalFileToleranceMode = 0;
+        geColorOrMonoDisplayTypeForCal = 1;
+        geRefClmtrType = 0;
+        geVideoSource = 0;
+    }
+    void cleanup()
+    {
+        if (win && gbooFrmCalFileEditMakeWhiteSpecIsOpen)
+            win->close();
+        win.reset();
+        if (FormCalFileMakeGeneralInstance().IsLoaded()) {
+            FormCalFileMakeGeneralInstance().FrameData->setVisible(true);
+            FormCalFileMakeGeneralInstance().close();
+        }
+        if (gbooFrmCalFileRecallIsOpen)
+            frmCalFileRecallInstance().reject();
+        sim().setCommandHandler({});
+        ResetLinkState();
+    }
+
+    void lockedUntilUnlock()
+    {
+        ScriptedMessageSink sink;
+        frmCalFileEditMakeWhiteSpec& e = Open();
+        QCOMPARE(e.windowTitle().section("  v ", 0, 0), QString("Edit White Point Spec"));
+        QVERIFY(!e.btnEnterRecentRefWhiteValues->isVisible());
+        QVERIFY(e.txtWhite_x_spec->isReadOnly());
+        QVERIFY(!e.optCalView_uv->isEnabled());
+        const double s = 90.5 + 95.25 + 103.75;
+        QCOMPARE(e.txtWhite_x_spec->text(), QString::number(90.5 / s, 'f', 4));
+        QCOMPARE(e.txtWhite_L_spec->text(), QString("95.25"));
+        QCOMPARE(e.txtWhite_xy_tolerance->text(), QString("0.0040"));
+        QCOMPARE(e.txtWhite_L_tolerance->text(), QString("4.50%"));
+        QCOMPARE(e.txtMultiSpec->text(), QString("none"));
+        QVERIFY(!e.txt_K->text().isEmpty());
+        e.btnRestoreWhiteSpecValues->click();
+        e.btnTakeWhiteSpecReadingNow->click();
+        e.btnUseOlvanDefaultWhiteSpec->click();
+        QCOMPARE(sink.texts(), QStringList(3, kLocked));
+        RunFor(100);
+        QCOMPARE(CountOf(sim().commands(), "N7"), 0);
+        e.btnUnlockWhiteSpecValues->click();
+        QVERIFY(!e.txtWhite_x_spec->isReadOnly());
+        e.btnUseOlvanDefaultWhiteSpec->click();
+        for (int k = 1; k <= 5; ++k)
+            QCOMPARE(gC_NewCalFile[k], TellMeFactoryWhitePoint(k));
+        QCOMPARE(sink.count(), 3);
+    }
+
+    void uvUnitsSwitchTheProgramShape()
+    {
+        ScriptedMessageSink sink;
+        frmCalFileEditMakeWhiteSpec& e = Open();
+        e.btnUnlockWhiteSpecValues->click();
+        e.optCalView_uv->click();
+        QCOMPARE(geToleranceMode, 1L);
+        QCOMPARE(geNewCalFileToleranceMode, 1L);
+        QCOMPARE(e.lblWhiteSpec_x->text(), QString("u'"));
+        QCOMPARE(e.label_xy_tolerance->text(), QString("+/- u'v'"));
+        const double s = 90.5 + 95.25 + 103.75;
+        QCOMPARE(e.txtWhite_x_spec->text(), QString::number(Convert_xy_to_u(90.5 / s, 95.25 / s), 'f', 4));
+        e.optCalView_xy->click();
+        QCOMPARE(geToleranceMode, 0L);
+        QCOMPARE(e.lblWhiteSpec_y->text(), QString("y"));
+        QCOMPARE(sink.count(), 0);
+    }
+
+    void saveAsBoxTable_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<long>("units");
+        QTest::addColumn<QString>("message");
+        const struct {
+            const char* box;
+            const char* low;
+            const char* belowLow;
+            const char* high;
+            const char* aboveHigh;
+            const char* message;
+        } rows[] = {
+            {"x", "0.03", "0.0299", "0.8", "0.8001", "Sorry, the x entry is invalid."},
+            {"y", "0.1", "0.0999", "0.8", "0.8001", "Sorry, the y entry is invalid."},
+            {"Y", "0.2", "0.1999", "10000", "10000.01", "Sorry, Y entry is invalid."},
+            {"tol", "0.00001", "0.0000099", "0.5", "0.5001", "Sorry, the xy tolerance entry is invalid."},
+            {"Ytol", "0.00001", "0", "100", "100.01", "Sorry, Y tolerance entry is invalid."},
+        };
+        for (const auto& r : rows) {
+            QTest::addRow("%s low", r.box) << r.box << r.low << 0L << "";
+            QTest::addRow("%s below", r.box) << r.box << r.belowLow << 0L << r.message;
+            QTest::addRow("%s high", r.box) << r.box << r.high << 0L << "";
+            QTest::addRow("%s above", r.box) << r.box << r.aboveHigh << 0L << r.message;
+        }
+        QTest::newRow("u' below") << "x" << "0.0299" << 1L << "Sorry, the u' entry is invalid.";
+        QTest::newRow("u'v' tolerance above") << "tol" << "0.6" << 1L << "Sorry, the u'v' tolerance entry is invalid.";
+        QTest::newRow("percent written back") << "Ytol" << "5.00%" << 0L << "";
+    }
+    void saveAsBoxTable()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, text);
+        QFETCH(long, units);
+        QFETCH(QString, message);
+        ScriptedMessageSink sink;
+        frmCalFileEditMakeWhiteSpec& e = Open();
+        e.btnUnlockWhiteSpecValues->click();
+        if (units == 1)
+            e.optCalView_uv->click();
+        TypeSpec(e, "0.3127", "0.3290", "100.00", "0.0050", "5.0");
+        SpecBox(e, box)->setText(text);
+        gC_NewCalFile = {0, 95, 100, 109, 0.005, 5};   // the spec check passes; the boxes are on trial
+        bool saveShown = false;
+        // Only a window that will open is waited for: a waiter left over would take the next one.
+        if (message.isEmpty())
+            OnNextModal([&](QWidget* w) {
+                saveShown = qobject_cast<frmCalFileSaveAs*>(w) != nullptr;
+                w->close();
+            });
+        e.btnSaveNewWhiteSpec->click();
+        QCOMPARE(gbooFrmCalFileSaveAsIsOpen, false);
+        QCOMPARE(saveShown, message.isEmpty());
+        QCOMPARE(gbooNewCalFileSpecFromEditor, message.isEmpty());
+        QCOMPARE(sink.texts(), message.isEmpty() ? QStringList{} : QStringList{message});
+        if (text == "5.00%")
+            QCOMPARE(e.txtWhite_L_tolerance->text(), QString("5.00"));
+        // The editor goes 50 ms later, also after a refusal.
+        QTRY_VERIFY(!gbooFrmCalFileEditMakeWhiteSpecIsOpen);
+    }
+
+    void specCheckKeepsTheEditorOpen()
+    {
+        ScriptedMessageSink sink;
+        frmCalFileEditMakeWhiteSpec& e = Open();
+        gC_NewCalFile[1] = 0.05;
+        e.btnSaveNewWhiteSpec->click();
+        gC_NewCalFile = {0, 95, 100, 109, 0.0005, 5};
+        e.btnSaveNewWhiteSpec->click();
+        QCOMPARE(sink.texts(), (QStringList{"One or more of the color spec values is wrong",
+                                            "One or more of the color tolerance spec values is wrong"}));
+        RunFor(150);
+        QVERIFY(gbooFrmCalFileEditMakeWhiteSpecIsOpen);
+    }
+
+    // With the a*b* chart no unit is chosen, and the record cannot say which shape the tolerance has.
+    void abChartRefusedUntilUnitChosen()
+    {
+        ScriptedMessageSink sink;
+        geCurrentCIExy_uv_ab_graph_mode = 2;
+        frmCalFileEditMakeWhiteSpec& e = Open();
+        QVERIFY(!e.optCalView_xy->isChecked());
+        QVERIFY(!e.optCalView_uv->isChecked());
+        QVERIFY(e.txtWhite_x_spec->text().isEmpty());
+        QCOMPARE(geNewCalFileToleranceMode, 2L);
+        e.btnUnlockWhiteSpecValues->click();
+        TypeSpec(e, "0.3127", "0.3290", "100.00", "0.0050", "5.00%");
+        StoreInNextSaveWindow(20, "AB");
+        e.btnSaveNewWhiteSpec->click();
+        QCOMPARE(sink.texts(), (QStringList{"Multi Spec value is not correct", "Matrix did not pack to 128 length"}));
+        QCOMPARE(CountOf(sim().commands(), "D9"), 0);
+        QTRY_VERIFY(!gbooFrmCalFileEditMakeWhiteSpecIsOpen);
+
+        sink.clear();
+        frmCalFileEditMakeWhiteSpec& again = Open();
+        again.btnUnlockWhiteSpecValues->click();
+        again.optCalView_xy->click();
+        QCOMPARE(geNewCalFileToleranceMode, 0L);
+        StoreInNextSaveWindow(20, "AB");
+        again.btnSaveNewWhiteSpec->click();
+        QCOMPARE(sink.texts(), QStringList{"Successfully Written to Flash in the Colorimeter Head."});
+        QCOMPARE(sim().userFile(20).left(2), QByteArray("AB"));
+        WaitLinkIdle();
+    }
+
+    void invalidReadingLeavesTheSpec()
+    {
+        ScriptedMessageSink sink;
+        frmCalFileEditMakeWhiteSpec& e = Open();
+        e.btnUnlockWhiteSpecValues->click();
+        const WhiteSpecRecord before = gC_NewCalFile;
+        const QString x = e.txtWhite_x_spec->text();
+        sim().setXYZ(30, 40, 50);
+        sim().corruptNextReply(1, 'X');
+        e.btnTakeWhiteSpecReadingNow->click();
+        QTRY_COMPARE_WITH_TIMEOUT(sink.texts(), QStringList{"Invalid measurement. No action taken."}, 5000);
+        QCOMPARE(gC_NewCalFile, before);
+        QCOMPARE(e.txtWhite_x_spec->text(), x);
+    }
+
+    // In u'v' units a reading enters as u', v', and the spec keeps the reading's x, y.
+    void readingInUvUnits()
+    {
+        ScriptedMessageSink sink;
+        geCurrentCIExy_uv_ab_graph_mode = 1;
+        frmCalFileEditMakeWhiteSpec& e = Open();
+        QVERIFY(e.optCalView_uv->isChecked());
+        QCOMPARE(geToleranceMode, 1L);
+        e.btnUnlockWhiteSpecValues->click();
+        sim().setXYZ(30, 40, 50);
+        e.btnTakeWhiteSpecReadingNow->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!gbooWaitingForClmtrReply && CountOf(sim().commands(), "N7") == 1, 5000);
+        QTRY_COMPARE(e.txtWhite_L_spec->text(), QString::number(gsin_cor_L, 'f', 2));
+        const double x = gsin_cor_x, y = gsin_cor_y;
+        QCOMPARE(e.txtWhite_x_spec->text(), QString::number(Convert_xy_to_u(x, y), 'f', 4));
+        const double s = gC_NewCalFile[1] + gC_NewCalFile[2] + gC_NewCalFile[3];
+        QVERIFY(std::fabs(gC_NewCalFile[1] / s - x) < 2e-4);
+        QVERIFY(std::fabs(gC_NewCalFile[2] / s - y) < 2e-4);
+        QCOMPARE(sink.count(), 0);
+    }
+
+    // Factory mode for one display type: default white and Save As at once; the save window
+    // offers that type's button in place of Store.
+    void factoryModeForOneTypeSavesAtOnce()
+    {
+        ScriptedMessageSink sink;
+        gbooFactoryMenusVisible = true;
+        geOlvanAutoSelectCalDisplayType = 3;
+        bool offered = false;
+        OnNextModal([&](QWidget* w) {
+            auto* save = qobject_cast<frmCalFileSaveAs*>(w);
+            if (!save)
+                return;
+            (void)QTest::qWaitFor([save] { return save->booNamesListFilled && !gbooWaitingForClmtrReply; }, 5000);
+            offered = save->btnAutoSaveCalFileXXX[3]->isVisible() && !save->btnStoreOK->isVisible();
+            save->btnAutoSaveCalFileXXX[3]->click();
+        });
+        frmCalFileEditMakeWhiteSpec::ShowModal();
+        QVERIFY(offered);
+        QVERIFY(!gbooFrmCalFileEditMakeWhiteSpecIsOpen);
+        const QByteArray record = sim().userFile(3);
+        QCOMPARE(record.left(16), QByteArray("Olvan SMPTE C   "));
+        QByteArray spec;
+        for (int k = 1; k <= 5; ++k)
+            spec += Packed(TellMeFactoryWhitePoint(k));
+        QCOMPARE(RecordValues(record, 13, 5).toHex(), spec.toHex());
+        QCOMPARE(sink.count(), 0);
+        WaitLinkIdle();
+    }
+
+    // The maker's road: a unit run, typed references, Store, the editor's sources, Save As,
+    // the store of the computed matrix, and the QC run that follows.
+    void makerPathStoresTheComputedMatrix()
+    {
+        ScriptedMessageSink sink;
+        sim().setCommandHandler([this](const QByteArray& cmd) {
+            if (cmd == "N7" && geCalTargetColor >= 1 && geCalTargetColor <= 4 && gbooCalAutoSequenceOn) {
+                const XYZ r = kTarget[geCalTargetColor];
+                sim().setXYZ(r[0], r[1], r[2]);
+            }
+            return false;
+        });
+        store()["Settings/geColorOrMonoDisplayTypeForCal"] = "1";
+        store()["Settings/RefClmtrType"] = "0";
+        FormCalFileMakeGeneral& m = FormCalFileMakeGeneralInstance();
+        m.Form_Load();
+        m.setGeometry(SysInfo::WorkArea());
+        m.show();
+        m.btnOKWelcomToCal->click();
+        m.btnBeginQ_ClmtrMeasAutoSequence->click();
+        QTRY_COMPARE_WITH_TIMEOUT(m.windowTitle(), QString("Make Q10 Calibration File Measurement Completed."), 20000);
+        auto box = [&m](const QString& kind, int c, const QString& e) {
+            return m.findChild<QLineEdit*>("txt" + kind + kColours[c - 1] + e);
+        };
+        const double ref[5][3] = {{0, 0, 0}, {0.3127, 0.3290, 100}, {0.64, 0.33, 21}, {0.30, 0.60, 71}, {0.15, 0.06, 7}};
+        for (int c = 1; c <= 4; ++c) {
+            box("Ref", c, "_x")->setText(QString::number(ref[c][0], 'f', 4));
+            box("Ref", c, "_y")->setText(QString::number(ref[c][1], 'f', 4));
+            box("Ref", c, "_L")->setText(QString::number(ref[c][2], 'f', 2));
+        }
+        // What the store must compute, from the run and the typed references.
+        const CalTargetXYZSet measured = gMeasured;
+        QVERIFY(m.Check_Ref_xyY_text_AndMoveItTo_gFreshRefXYZ(true));
+        QVERIFY(MakeCalMatrixFromMeasuredAndRef());
+        const CalMatrix expectedAA = gAA;
+        gMeasured = measured;
+        gbooMakeNewMatrixFromMeas = true;
+        gAA = {};
+        sim().setCommandHandler({});
+        sim().setXYZ(50, 52, 55);
+        QByteArray expectedSpec;
+        bool editorShown = false, saveShown = false;
+        OnNextModal([&](QWidget* w) {
+            auto* e = qobject_cast<frmCalFileEditMakeWhiteSpec*>(w);
+            editorShown = e != nullptr;
+            if (!e)
+                return;
+            e->btnUnlockWhiteSpecValues->click();
+            e->btnUseOlvanDefaultWhiteSpec->click();
+            QCOMPARE(gC_NewCalFile[2], TellMeFactoryWhitePoint(2));
+            e->btnEnterRecentRefWhiteValues->click();
+            QCOMPARE(gC_NewCalFile[2], gRef[11]);
+            e->btnTakeWhiteSpecReadingNow->click();
+            (void)QTest::qWaitFor([] { return !gbooWaitingForClmtrReply; }, 5000);
+            QCOMPARE(e->txtWhite_x_spec->text(), QString::number(gsin_cor_x, 'f', 4));
+            TypeSpec(*e, "0.3000", "0.3200", "150.00", "0.0040", "4.00%");
+            for (double v : {0.3 * 150 / 0.32, 150.0, (1 - 0.3 - 0.32) * 150 / 0.32, 0.004, 4.0})
+                expectedSpec += Packed(v);
+            StoreInNextSaveWindow(20, "Maker File", &saveShown);
+            e->btnSaveNewWhiteSpec->click();
+        });
+        m.btnStoreMatrix->click();
+        QVERIFY(editorShown);
+        QVERIFY(saveShown);
+        QTRY_VERIFY(!gbooFrmCalFileEditMakeWhiteSpecIsOpen);
+        QCOMPARE(sink.texts(), QStringList{"Successfully Written to Flash in the Colorimeter Head."});
+        const QByteArray record = sim().userFile(20);
+        QCOMPARE(record.left(16), QByteArray("Maker File      "));
+        QByteArray aa, meas;
+        for (int k = 1; k <= 9; ++k)
+            aa += Packed(expectedAA[k]);
+        for (int k = 1; k <= 12; ++k)
+            meas += Packed(measured[k]);
+        QCOMPARE(RecordValues(record, 27, 9).toHex(), aa.toHex());
+        QCOMPARE(RecordValues(record, 1, 12).toHex(), meas.toHex());
+        QCOMPARE(RecordValues(record, 13, 5).toHex(), expectedSpec.toHex());
+        QVERIFY(!gbooMakeNewMatrixFromMeas);
+        QVERIFY(gbooCalFileStoredSoNextRunIsQC);
+        QVERIFY(m.frameQCStuff->isVisible());
+        for (int c = 1; c <= 4; ++c)
+            QVERIFY(box("Meas", c, "_x")->text().isEmpty());
+        WaitLinkIdle();
+        QCOMPARE(gintCalFileNo, 20);
+
+        // The next unit run ends in the QC comparison.
+        sink.clear();
+        sim().setCommandHandler([this](const QByteArray& cmd) {
+            if (cmd == "N7" && geCalTargetColor >= 1 && geCalTargetColor <= 4) {
+                const XYZ r = kTarget[geCalTargetColor];
+                sim().setXYZ(r[0], r[1], r[2]);
+            }
+            return false;
+        });
+        m.btnBeginQ_ClmtrMeasAutoSequence->click();
+        QTRY_VERIFY_WITH_TIMEOUT(m.windowTitle().startsWith("Q10 Calibration File               QC COMPLETED,  "), 20000);
+    }
+
+    void layout_data()
+    {
+        QTest::addColumn<bool>("fromMaker");
+        QTest::newRow("from the recall window") << false;
+        QTest::newRow("from the maker") << true;
+    }
+    void layout()
+    {
+        QFETCH(bool, fromMaker);
+        ScriptedMessageSink sink;
+        gbooFormCalFileMakeGeneralIsOpen = fromMaker;
+        frmCalFileEditMakeWhiteSpec& e = Open();
+        gbooFormCalFileMakeGeneralIsOpen = false;
+        QVERIFY(QTest::qWaitForWindowExposed(&e));
+        QCOMPARE(OverlapsAndCutCaptions(&e, {}), QStringList{});
+        geColorOrMonoDisplayTypeForCal = 2;
+        frmCalFileEditMakeWhiteSpec::SetWhitePoint_or_ColorSpec_Captions();
+        QCOMPARE(e.frmWhiteSpec->title(), QString("Color Spec"));
+        QCOMPARE(OverlapsAndCutCaptions(&e, {}), QStringList{});
+        if (qEnvironmentVariableIsSet("SPEC_EDITOR_PNG"))
+            e.grab().save(qEnvironmentVariable("SPEC_EDITOR_PNG") + (fromMaker ? ".maker.png" : ".png"));
+    }
+};
+
+QTEST_MAIN(TestWhiteSpecEditor)
+#include "tst_whitespeceditor.moc"

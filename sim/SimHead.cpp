@@ -117,6 +117,7 @@ void SimHead::reset()
     m_flickerNext = 0;
     m_flickerFrames = 0;
     resetFlashRecords();
+    resetUnitRecords();
 
     m_silent = false;
     m_silenceCount = 0;
@@ -405,6 +406,8 @@ void SimHead::dispatch(const QByteArray& command)
         m_aimingLights = (command == "L1");
     } else if (const std::optional<QByteArray> stored = flashStoreReply(command)) {
         reply = *stored;
+    } else if (const std::optional<QByteArray> record = unitRecordReply(command)) {
+        reply = *record;
     }
     // "C", "X" and anything unknown get no answer.
 

@@ -136,6 +136,19 @@ public:
     // Flicker groups stored with "T7"-"T9" (range 2, 4, 6) since the last reset.
     int flickerGroupsStored() const { return m_flickerGroupsStored; }
 
+    // The unit's factory records read by the calibration-file maker: "Q0" answers the
+    // factory matrix record (nine HeadFloat4 row by row, then its text fields), "Q1" the
+    // range record, whose range values (3 bytes each) start at record byte 10.
+    void setFactoryMatrix(const std::array<double, 9>& matrix);
+    void setFactoryMatrixRecord(const QByteArray& record);  // padded with blanks to 128
+    QByteArray factoryMatrixRecord() const { return m_factoryMatrixRecord; }
+    void setRangeValues(const QList<double>& values);
+    void setRangeRecord(const QByteArray& record);          // padded with 0 to 128
+    QByteArray rangeRecord() const { return m_rangeRecord; }
+    // The head's 4-byte number and the range record's 3-byte value of v.
+    static QByteArray makeHeadFloat4(double v);
+    static QByteArray makeRangeValue(double v);
+
     // Write replies at 9600 baud (about 1.04 ms a byte) instead of all at once.
     void setPacing(bool on) { m_pacing = on; }
 
@@ -204,6 +217,8 @@ private:
     std::optional<QByteArray> flashStoreReply(const QByteArray& command);
     QByteArray blackCountsReply(const QByteArray& echo, const SimBlackCounts& counts) const;
     void resetFlashRecords();
+    std::optional<QByteArray> unitRecordReply(const QByteArray& command) const;
+    void resetUnitRecords();
 
     SimPty m_pty;
     QString m_error;
@@ -244,6 +259,7 @@ private:
     int m_blackDelayMs = 0;
     int m_oneReplyDelayMs = -1;   // the next reply's delay, when set
     int m_flickerGroupsStored = 0;
+    QByteArray m_factoryMatrixRecord, m_rangeRecord;
 
     // Faults
     bool m_silent = false;

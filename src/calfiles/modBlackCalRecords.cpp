@@ -51,6 +51,15 @@ QByteArray BuildBlackThermCoeffBlock(const std::array<double, kBlackCoeffItems +
     return block;
 }
 
+double ConvertRangeValueString2Real(const QByteArray& bytes)
+{
+    if (bytes.size() < 3)
+        return 0;
+    const auto byte = [&bytes](int i) { return static_cast<unsigned char>(bytes.at(i)); };
+    const int e = byte(2) >= 128 ? byte(2) - 256 : byte(2);
+    return std::ldexp((256 * byte(0) + byte(1)) / 65536.0, e);
+}
+
 std::array<int, 3> RangesFromRangeStatusByte(int status)
 {
     int v = status & 0xFF;

@@ -28,5 +28,10 @@ double BlackThermCoeffFromWord(int word);
 // The 128-byte "S5" block: 18 words, then 92 blanks.
 QByteArray BuildBlackThermCoeffBlock(const std::array<double, kBlackCoeffItems + 1>& coeffs);
 
+// A value of the head's range record ("Q1"): a big-endian 16-bit fraction, then an
+// exponent byte (128..255 are negative); 0 when fewer than three bytes are given.
+double ConvertRangeValueString2Real(const QByteArray& bytes);
+inline constexpr int kRangeRecordReplyLen = 133;  // "Q1"
+
 // The ranges (1..6) of red, green and blue that a raw-count status byte codes.
 std::array<int, 3> RangesFromRangeStatusByte(int status);

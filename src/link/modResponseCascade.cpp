@@ -136,8 +136,22 @@ void BlackWindowStep()
         (w->*handler)();
 }
 
+// The maker's unit-under-test steps run on its window, loaded or not.
+template <void (FormCalFileMakeGeneral::*handler)()>
+void CalMakeStep()
+{
+    (FormCalFileMakeGeneralInstance().*handler)();
+}
+
 const Step kSteps[] = {
     {3, frmContrastRatio::ContrastRatioDataProcess, WhenClosed::Dropped, &gbooFrmContrastRatioIsOpen, nullptr},
+    {5, CalMakeStep<&FormCalFileMakeGeneral::AverageCalibrationBlackValues>, WhenClosed::Always, nullptr, nullptr},
+    {6, CalMakeStep<&FormCalFileMakeGeneral::NewBlackMatrixObtainedInCalFileMakeNowProcessIt>, WhenClosed::Always,
+     nullptr, nullptr},
+    {7, CalMakeStep<&FormCalFileMakeGeneral::GotBlackFlashStoreCmdResponseInCalFileMakeNowSendCode>,
+     WhenClosed::Always, nullptr, nullptr},
+    {8, CalMakeStep<&FormCalFileMakeGeneral::BlackFlashStoredResponseInCalFileMake>, WhenClosed::Always, nullptr,
+     nullptr},
     {9, [] { MainForm().GotStartupStringNowUseIt(); }, WhenClosed::Always, nullptr, nullptr},
     {10, GotMatrixFromHeadNowRouteIt, WhenClosed::Always, nullptr, nullptr},
     {11, SendMatrixNumberAfterD1Reply, WhenClosed::Always, nullptr, nullptr},
@@ -176,9 +190,17 @@ const Step kSteps[] = {
     {63, HeaterWindowStep63, WhenClosed::Dropped, &gbooFormCalHeaterControlIsOpen, nullptr},
     {64, HeaterWindowStep64, WhenClosed::Dropped, &gbooFormCalHeaterControlIsOpen, nullptr},
     {65, HeaterWindowStep65, WhenClosed::Dropped, &gbooFormCalHeaterControlIsOpen, nullptr},
+    {79, CalMakeStep<&FormCalFileMakeGeneral::GotUUTColorMatrix_LoadToGlobalsIn_FormCalFileMakeGeneral>,
+     WhenClosed::Always, nullptr, nullptr},
     // The scan window's head hook-up: a closed window asked for nothing.
     {80, MonochromatorScanStep80, WhenClosed::Dropped, &gbooFrmMonochromatorScanIsOpen, nullptr},
     {81, MonochromatorScanStep81, WhenClosed::Dropped, &gbooFrmMonochromatorScanIsOpen, nullptr},
+    {84, CalMakeStep<&FormCalFileMakeGeneral::GotRangeMatrixNowParseFor_FormCalFileMakeGeneral>, WhenClosed::Dropped,
+     &gbooFormCalFileMakeGeneralIsOpen, nullptr},
+    {85, CalMakeStep<&FormCalFileMakeGeneral::GotBlackMatrixNowParseFor_FormCalFileMakeGeneral>, WhenClosed::Dropped,
+     &gbooFormCalFileMakeGeneralIsOpen, nullptr},
+    {86, CalMakeStep<&FormCalFileMakeGeneral::GotBlackThermCoeffMatrixNowParseFor_FormCalFileMakeGeneral>,
+     WhenClosed::Dropped, &gbooFormCalFileMakeGeneralIsOpen, nullptr},
     {91, WhiteSpecEditStep, WhenClosed::Dropped, &gbooFrmCalFileEditMakeWhiteSpecIsOpen, nullptr},
 };
 

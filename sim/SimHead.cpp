@@ -118,6 +118,9 @@ void SimHead::reset()
     m_flickerFrames = 0;
     resetFlashRecords();
     resetUnitRecords();
+    m_countsScript.clear();
+    m_countsNext = 0;
+    m_gains = {};
 
     m_silent = false;
     m_silenceCount = 0;
@@ -368,7 +371,10 @@ void SimHead::dispatch(const QByteArray& command)
     stopFlickerStream();  // any command ends the stream
 
     QByteArray reply;
-    if (command == "T2") {
+    const std::optional<QByteArray> counts = countsReply(command);
+    if (counts) {
+        reply = *counts;
+    } else if (command == "T2") {
         sendFlickerFrame();
         m_flickerTimer->start();
     } else if (command == "T4" || command == "T5" || command == "T6") {

@@ -149,6 +149,22 @@ public:
     static QByteArray makeHeadFloat4(double v);
     static QByteArray makeRangeValue(double v);
 
+    // Raw counts: "M6" answers 20 bytes (no echo) from a script of readings, the last
+    // repeating; the status byte codes the channel gains the gain commands set ("G1".."G3",
+    // "H1".."H3", "I1".."I3" one channel, no reply; "J1", "J3", "J5" all three) and the
+    // reading's top-half bits. "S5" and its frame store the coefficient record.
+    struct SimCountsReading {
+        std::array<quint16, 6> counts{2000, 2100, 2200, 1000, 1100, 1200};  // R G B Hi, R G B Lo
+        quint16 therm = 1500;
+        quint8 th1 = 120, th2 = 121;
+        char errorByte = '0';
+        quint8 topBits = 0;   // 128 red, 64 green, 32 blue in the top half of their gain
+    };
+    void setCountsScript(const QList<SimCountsReading>& script);
+    int countsReadingsTaken() const { return m_countsNext; }
+    std::array<int, 3> gains() const { return m_gains; }
+    void setGains(const std::array<int, 3>& gains) { m_gains = gains; }
+
     // Write replies at 9600 baud (about 1.04 ms a byte) instead of all at once.
     void setPacing(bool on) { m_pacing = on; }
 
@@ -218,6 +234,7 @@ private:
     QByteArray blackCountsReply(const QByteArray& echo, const SimBlackCounts& counts) const;
     void resetFlashRecords();
     std::optional<QByteArray> unitRecordReply(const QByteArray& command) const;
+    std::optional<QByteArray> countsReply(const QByteArray& command);
     void resetUnitRecords();
 
     SimPty m_pty;
@@ -260,6 +277,9 @@ private:
     int m_oneReplyDelayMs = -1;   // the next reply's delay, when set
     int m_flickerGroupsStored = 0;
     QByteArray m_factoryMatrixRecord, m_rangeRecord;
+    QList<SimCountsReading> m_countsScript;
+    int m_countsNext = 0;
+    std::array<int, 3> m_gains{};
 
     // Faults
     bool m_silent = false;

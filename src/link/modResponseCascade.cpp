@@ -2,6 +2,7 @@
 #include "calfiles/formQ_ColorimeterBlackCalibration.h"
 #include "calfiles/frmCalFileEditMakeWhiteSpec.h"
 #include "calfiles/frmCalFileRecall.h"
+#include "calfiles/frmFactoryBlackAndRangeCal.h"
 #include "calmake/FormCalFileMakeGeneral.h"
 #include "factory/FormCalHeaterControl.h"
 #include "factory/frmMonochromatorScan.h"
@@ -143,6 +144,20 @@ void CalMakeStep()
     (FormCalFileMakeGeneralInstance().*handler)();
 }
 
+// Steps 66-76 run in the factory black and range window while it is open.
+template <void (frmFactoryBlackAndRangeCal::*handler)()>
+void FactoryBlackStep()
+{
+    if (frmFactoryBlackAndRangeCal* w = frmFactoryBlackAndRangeCal::Instance())
+        (w->*handler)();
+}
+
+void FactoryHotBlackStep()
+{
+    if (frmFactoryBlackAndRangeCal* w = frmFactoryBlackAndRangeCal::Instance())
+        w->PrintReturningBlackMatrixRAM_ToFactoryBlackCalForm();   // nothing is stored after a hot capture
+}
+
 const Step kSteps[] = {
     {3, frmContrastRatio::ContrastRatioDataProcess, WhenClosed::Dropped, &gbooFrmContrastRatioIsOpen, nullptr},
     {5, CalMakeStep<&FormCalFileMakeGeneral::AverageCalibrationBlackValues>, WhenClosed::Always, nullptr, nullptr},
@@ -190,6 +205,28 @@ const Step kSteps[] = {
     {63, HeaterWindowStep63, WhenClosed::Dropped, &gbooFormCalHeaterControlIsOpen, nullptr},
     {64, HeaterWindowStep64, WhenClosed::Dropped, &gbooFormCalHeaterControlIsOpen, nullptr},
     {65, HeaterWindowStep65, WhenClosed::Dropped, &gbooFormCalHeaterControlIsOpen, nullptr},
+    {66, FactoryBlackStep<&frmFactoryBlackAndRangeCal::ParseAndDisplayBlackROMMatrixOnFactoryBlackCalForm>,
+     WhenClosed::Dropped, &gbooFrmFactoryBlackAndRangeCalIsOpen, nullptr},
+    {67, FactoryBlackStep<&frmFactoryBlackAndRangeCal::ParseAndDisplayBlackRAMMatrixOnFactoryBlackCalForm>,
+     WhenClosed::Dropped, &gbooFrmFactoryBlackAndRangeCalIsOpen, nullptr},
+    {68, FactoryBlackStep<&frmFactoryBlackAndRangeCal::ParseAndDisplayBlackCoeffMatrixOnFactoryBlackCalForm>,
+     WhenClosed::Dropped, &gbooFrmFactoryBlackAndRangeCalIsOpen, nullptr},
+    {69, FactoryBlackStep<&frmFactoryBlackAndRangeCal::NewBlackMatrixObtainedNowProcessItOnFactoryBlackCalForm>,
+     WhenClosed::Dropped, &gbooFrmFactoryBlackAndRangeCalIsOpen, nullptr},
+    {70, FactoryBlackStep<&frmFactoryBlackAndRangeCal::GotBlackFlashStoreCmdResponseNowSendCodeOnFactoryBlackCalForm>,
+     WhenClosed::Dropped, &gbooFrmFactoryBlackAndRangeCalIsOpen, nullptr},
+    {71, FactoryBlackStep<&frmFactoryBlackAndRangeCal::BlackFlashStoredResponseOnFactoryBlackCalForm>,
+     WhenClosed::Dropped, &gbooFrmFactoryBlackAndRangeCalIsOpen, nullptr},
+    {72, FactoryHotBlackStep,
+     WhenClosed::Dropped, &gbooFrmFactoryBlackAndRangeCalIsOpen, nullptr},
+    {73, FactoryBlackStep<&frmFactoryBlackAndRangeCal::StoreCoeffMatrixCmdSentNowSendMatrixData>,
+     WhenClosed::Dropped, &gbooFrmFactoryBlackAndRangeCalIsOpen, nullptr},
+    {74, FactoryBlackStep<&frmFactoryBlackAndRangeCal::StoredCoeffMatrixNowReportSuccess>,
+     WhenClosed::Dropped, &gbooFrmFactoryBlackAndRangeCalIsOpen, nullptr},
+    {75, FactoryBlackStep<&frmFactoryBlackAndRangeCal::ParseAndDisplayMeasCountsToGlobalsAndPrintBlackCalForm>,
+     WhenClosed::Dropped, &gbooFrmFactoryBlackAndRangeCalIsOpen, nullptr},
+    {76, FactoryBlackStep<&frmFactoryBlackAndRangeCal::JustPrintResponseToFactoryCal>,
+     WhenClosed::Dropped, &gbooFrmFactoryBlackAndRangeCalIsOpen, nullptr},
     {79, CalMakeStep<&FormCalFileMakeGeneral::GotUUTColorMatrix_LoadToGlobalsIn_FormCalFileMakeGeneral>,
      WhenClosed::Always, nullptr, nullptr},
     // The scan window's head hook-up: a closed window asked for nothing.

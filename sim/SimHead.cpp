@@ -119,6 +119,10 @@ void SimHead::reset()
     resetFlashRecords();
     m_userStoreSilence = StoreSilence::None;
     m_userFilesStored = 0;
+    resetUnitRecords();
+    m_countsScript.clear();
+    m_countsNext = 0;
+    m_gains = {};
 
     m_silent = false;
     m_silenceCount = 0;
@@ -369,7 +373,10 @@ void SimHead::dispatch(const QByteArray& command)
     stopFlickerStream();  // any command ends the stream
 
     QByteArray reply;
-    if (command == "T2") {
+    const std::optional<QByteArray> counts = countsReply(command);
+    if (counts) {
+        reply = *counts;
+    } else if (command == "T2") {
         sendFlickerFrame();
         m_flickerTimer->start();
     } else if (command == "T4" || command == "T5" || command == "T6") {
@@ -409,6 +416,8 @@ void SimHead::dispatch(const QByteArray& command)
         reply = *stored;
     } else if (const std::optional<QByteArray> stored = recordStoreReply(command)) {
         reply = *stored;
+    } else if (const std::optional<QByteArray> record = unitRecordReply(command)) {
+        reply = *record;
     }
     // "C", "X" and anything unknown get no answer.
 

@@ -71,6 +71,7 @@ FormCalFileMakeGeneral::FormCalFileMakeGeneral(QWidget* parent) : QDialog(parent
     tmrUsingCalPortProtectTimeout->setSingleShot(true);
     // The hidden black boxes are read by the matrix maths even while the window is closed.
     ConnectControls();
+    ConnectUnitControls();
 }
 
 void FormCalFileMakeGeneral::ConnectControls()
@@ -105,7 +106,6 @@ void FormCalFileMakeGeneral::ConnectControls()
         {btnHideStashRef, &FormCalFileMakeGeneral::btnHideStashRef_Click},
         {btnReactivateButtons, &FormCalFileMakeGeneral::btnReactivateButtons_Click},
         {btnWriteUnityCalMatrixToHead, &FormCalFileMakeGeneral::btnWriteUnityCalMatrixToHead_Click},
-        {btnFreshQClmtrHookup, &FormCalFileMakeGeneral::btnFreshQClmtrHookup_Click},
         {btnBeginQ_ClmtrMeasAutoSequence, &FormCalFileMakeGeneral::BeginQ_ClmtrMeasAutoSequence},
         {btnMeasureWhite, &FormCalFileMakeGeneral::btnMeasureWhite_Click},
         {btnMeasureRed, &FormCalFileMakeGeneral::btnMeasureRed_Click},
@@ -412,4 +412,3 @@ void FormCalFileMakeGeneral::mnuVidGenSetup_Click()
 
 void FormCalFileMakeGeneral::QCreportSetupForm(long) { frameQCStuff->setVisible(true); }
 void FormCalFileMakeGeneral::BeginRefClmtrMeasOfTargets() { ShowWindowNotAvailable("Reference Colorimeter Measurement"); }
-void FormCalFileMakeGeneral::btnFreshQClmtrHookup_Click() {}

@@ -345,8 +345,8 @@ private slots:
         row("mnuSetupVideoPatGen", "frmVidPatGenCommSetup", M, false);
         row("mnuBlackCalibration", "formQ_ColorimeterBlackCalibration", M, false);
         row("mnuFactorySNprogramming", "Factory Color Calibration", M, false);
-        row("mnuFactoryBlackThermalCal", "Factory Calibration", M, true);
-        row("mnuFactoryRangeCal", "Factory Calibration", M, true);
+        row("mnuFactoryBlackThermalCal", "frmFactoryBlackAndRangeCal", M, true);
+        row("mnuFactoryRangeCal", "frmFactoryBlackAndRangeCal", M, true);
         row("mnuFlickerSigmaTest", "frmFlickerSigmaTest", M, false);
         row("mnuMonochromatorScan", "frmMonochromatorScan", M, true);
         row("mnuViewFilterCIE", "Graph showing measurement of this Colorimeter's CIE Filters", M, false);

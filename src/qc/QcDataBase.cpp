@@ -217,19 +217,29 @@ qint64 QcDataBase::Count(const QString& where, const QVariantList& binds) const
     return q.value(0).toLongLong();
 }
 
-QStringList QcDataBase::FirstAppearances(const QString& column) const
+QList<QStringList> QcDataBase::FirstAppearances(const QStringList& columns) const
 {
-    if (!Columns().contains(column))
-        throw std::invalid_argument("not a column of Table1");
-    // Values compared as text, case and all; one pass, grouped by the database.
-    const QString v = "coalesce(cast(" + Quoted(column) + " AS TEXT), '')";
+    // Each DISTINCT aggregate keeps the values in the order the scan meets them, and one
+    // scan serves every column. Values travel hex-coded, so no separator can occur in them;
+    // they are compared as text, case and all.
+    QStringList parts;
+    for (const QString& c : columns) {
+        if (!Columns().contains(c))
+            throw std::invalid_argument("not a column of Table1");
+        parts << "group_concat(DISTINCT hex(coalesce(cast(" + Quoted(c) + " AS TEXT), '')))";
+    }
     QSqlQuery q(Db());
     q.setForwardOnly(true);
-    if (!q.exec("SELECT " + v + " AS v FROM \"Table1\" GROUP BY v ORDER BY min(\"Line_No\")"))
+    if (!q.exec("SELECT " + parts.join(", ") + " FROM \"Table1\"") || !q.next())
         throw std::runtime_error(q.lastError().text().toStdString());
-    QStringList out;
-    while (q.next())
-        out << q.value(0).toString();
+    QList<QStringList> out;
+    for (int i = 0; i < columns.size(); ++i) {
+        QStringList values;
+        if (!q.value(i).isNull())
+            for (const QString& h : q.value(i).toString().split(','))
+                values << QString::fromUtf8(QByteArray::fromHex(h.toLatin1()));
+        out << values;
+    }
     return out;
 }
 

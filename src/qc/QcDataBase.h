@@ -60,9 +60,10 @@ public:
     static QString SelectSql(const QString& where);
     // Number of rows the clause selects; throws when the query fails.
     qint64 Count(const QString& where, const QVariantList& binds) const;
-    // The distinct values of a column as text (an empty value as ""), in the order of their
-    // first row. The column must be one of Columns(); throws when the query fails.
-    QStringList FirstAppearances(const QString& column) const;
+    // The distinct values of each column as text (an empty value as ""), in the order of
+    // their first row, from one pass over the table. The columns must be of Columns();
+    // throws when the query fails.
+    QList<QStringList> FirstAppearances(const QStringList& columns) const;
 
 private:
     bool Open(const QString& path, bool view);

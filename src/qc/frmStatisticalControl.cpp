@@ -229,10 +229,15 @@ void frmStatisticalControl::SetRecordSource(const QString& where, const QVariant
     m_grid->Detach();
     m_count = 0;
     Text2->setText("0");
+    if (!m_data2.IsAttached())
+        throw std::runtime_error("no database attached");
     m_count = m_data2.Count(where, binds);
     Text2->setText(QString::number(m_count));
-    QSqlQuery q = RecordSourceQuery();
-    q.setForwardOnly(false);
+    // With no row to show the grid gets only the columns, without a second scan.
+    QSqlQuery q(m_data2.Db());
+    q.prepare(QcDataBase::SelectSql(where) + (m_count == 0 ? " LIMIT 0" : ""));
+    for (const QVariant& b : binds)
+        q.addBindValue(b);
     if (!q.exec())
         throw std::runtime_error(q.lastError().text().toStdString());
     // The grid fetches further rows as it scrolls.

@@ -73,16 +73,21 @@ void frmStatisticalControl::LoadQCFilterLists()
                  {comboShiftName, "Shift", kAllShifts},
                  {comboQ_SN, "Q_SN", kAllSerials},
                  {cmbWorkOrderNo, "Work_Order", kAllOrders}};
-    for (const auto& t : texts) {
-        t.list->addItem(t.all);
-        for (const QString& v : m_data2.FirstAppearances(QLatin1String(t.column)))
-            if (v != t.all)
-                t.list->addItem(v);
+    QStringList columns;
+    for (const auto& t : texts)
+        columns << QLatin1String(t.column);
+    columns << "Date";
+    const QList<QStringList> values = m_data2.FirstAppearances(columns);
+    for (int i = 0; i < 5; ++i) {
+        texts[i].list->addItem(texts[i].all);
+        for (const QString& v : values[i])
+            if (v != texts[i].all)
+                texts[i].list->addItem(v);
     }
     // Days as the locale writes them, each kept with its ISO date for the query.
     cmbDayBegin->addItem(kAllDays);
     QSet<QString> shown{kAllDays};
-    for (const QString& iso : m_data2.FirstAppearances("Date")) {
+    for (const QString& iso : values[5]) {
         const QString day = QcShortDate(iso);
         if (shown.contains(day))
             continue;

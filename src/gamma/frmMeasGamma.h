@@ -79,10 +79,24 @@ public:
     void RestoreTargetPosition();
     void btnCloseGraph_Click();
 
-    // ---- the run (its steps are the run's own) ----
+    // ---- the run ----
+    // A head reply of step 4; nothing unless the window is loaded and a run is on.
+    static void Run_GammaRecording();
     void btnRunGammaRGBW_Click();
     void StopGammaTest();
     void btnTestGamma_Click();
+    void SnapshotGammaTestSettings();
+    // False when the run cannot start (no matrix, the generator's port closed).
+    bool PrepareGammaTest();
+    void BeginGammaTestPass();
+    void ApplyFirstVideoLevelOfPass();
+    void WriteGammaListHeadingAndStart();
+    void ProcessGammaReading();
+    QString StringTogetherPrintData(int colour, long step);
+    void FinishGammaTestPass();
+    bool IsSingleColorTest() const;
+    void DetermineVESA_gammaFactor_fromgYGammaVal_and_gGammaVidCnt_array();
+    double TellMeTheGamutForTheCurrentNTSC_EBU_setting();
 
     // ---- graphs, chart, printing and files ----
     void OpenGammaGraphPanel();
@@ -142,6 +156,16 @@ public:
     GammaWindowGeometry geometryAtLoad;
     long lngSavedGammaStepsInData = 0, lngSavedNumberOfGammaSteps = 0, lngSavedTestType = 0;
 
+    // Run state.
+    long lngGammaStepIndex = 0;
+    long lngGammaLastStepIndex = 0;
+    int iGammaVideoLevel = 0;
+    float sinGammaVideoStep = 0;
+    int iGammaReadingCount = 0;
+    int iGammaReplyCount = 0;
+    int iGammaReadingsToAverage = 4;
+    double dblAvgX = 0, dblAvgY = 0, dblAvgZ = 0;
+
     std::array<QRadioButton*, 5> btnSetColor{};
     std::array<QRadioButton*, 6> btnAddedPause{};
 
@@ -159,6 +183,8 @@ private:
     void SetWindowWidth(double twips);
     void SetWindowHeight(double twips);
     void SetColorButtonsLocked(bool locked);
+    void AddLine(const QString& line);
+    void SendGammaReadingCmd(const char* cmd);
     // A typed gamma value in its range is kept; else the message, the old value stays.
     void ValidateGammaValue(QLineEdit* box, double low, double high, double& setting, const QString& message);
 

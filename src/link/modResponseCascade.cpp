@@ -6,6 +6,7 @@
 #include "factory/FormCalHeaterControl.h"
 #include "factory/frmMonochromatorScan.h"
 #include "flicker/modFFT_run.h"
+#include "gamma/frmMeasGamma.h"
 #include "flicker/modFFTcal.h"
 #include "link/FormMyMessageBox.h"
 #include "logging/frmContrastRatio.h"
@@ -138,6 +139,7 @@ void BlackWindowStep()
 
 const Step kSteps[] = {
     {3, frmContrastRatio::ContrastRatioDataProcess, WhenClosed::Dropped, &gbooFrmContrastRatioIsOpen, nullptr},
+    {4, frmMeasGamma::Run_GammaRecording, WhenClosed::Dropped, &gbooFrmMeasGammaOpen, nullptr},
     {9, [] { MainForm().GotStartupStringNowUseIt(); }, WhenClosed::Always, nullptr, nullptr},
     {10, GotMatrixFromHeadNowRouteIt, WhenClosed::Always, nullptr, nullptr},
     {11, SendMatrixNumberAfterD1Reply, WhenClosed::Always, nullptr, nullptr},

@@ -460,6 +460,58 @@ double frmMeasGamma::TellMeTheGamutForTheCurrentNTSC_EBU_setting()
     return percent;
 }
 
-void frmMeasGamma::btnTestGamma_Click() {}
+void frmMeasGamma::btnTestGamma_Click()
+{
+    if (!PrepareGammaTest())
+        return;
+    SnapshotGammaTestSettings();
+    // A fixed data set whose four fields share one gamma.
+    static constexpr double kVideo[9] = {255, 219, 182, 146, 109, 73, 36, 0, 0};
+    static constexpr double kWhiteY[9] = {106, 81.3, 55.6, 33.6, 17.4, 7.14, 1.68, 0.084, 0.084};
+    static constexpr double kX[4] = {0.333, 0.59311, 0.21, 0.14}, kY[4] = {0.333, 0.29373, 0.71, 0.08};
+    glngGammaStepsInData = 8;
+    for (int s = 0; s <= 8; ++s) {
+        gGammaVidCnt[s] = kVideo[s];
+        gYGammaVal[0][s] = kWhiteY[s];
+        for (int c = 0; c < 4; ++c) {
+            double x = kX[c], y = kY[c];
+            if (geGammaDataxy_uv_mode == 1) {
+                const double u = Convert_xy_to_u(x, y), v = Convert_xy_to_v(x, y);
+                x = u;
+                y = v;
+            }
+            g_x_or_u_GammaVal[c][s] = x;
+            g_y_or_v_GammaVal[c][s] = y;
+        }
+    }
+    for (int c = 0; c < 4; ++c) {
+        for (int s = 0; s <= 8; ++s) {
+            gYGammaVal[c][s] = gYGammaVal[0][s] + 7;
+            gRpctGammaVal[c][s] = gYGammaVal[0][s] + 12;
+            gGpctGammaVal[c][s] = gYGammaVal[0][s] + 15;
+            gBpctGammaVal[c][s] = gYGammaVal[0][s] + 3;
+        }
+    }
+    DetermineVESA_gammaFactor_fromgYGammaVal_and_gGammaVidCnt_array();
+    UnlockGraphAndColorButtons();
+    StopGammaTest();
+}
 
-void frmMeasGamma::btnNTSC_Compare_Click() {}
+void frmMeasGamma::btnNTSC_Compare_Click()
+{
+    ShowText("THIS IS JUST A TROUBLESHOOTING BUTTON, IS IT NOT?", vbOKOnly);
+    if (!gbooStartupStringReceived || !gbooMatrixLoaded) {
+        ShowText("The colorimeter is not communicating on a comm port." + CR
+                     + "Please Check Connections, go back to the main form, and select the comm port.",
+                 vbOKOnly);
+        return;
+    }
+    geGammaRunAndGraph4ColorsOrWhiteAndRGBpct = 1;
+    iGammaTestColor = 1;
+    btnSetColor[1]->setChecked(true);
+    btnSetColor_Click(1);
+    if (!PrepareGammaTest())
+        return;
+    glngGammaStepsInData = 1;
+    BeginGammaTestPass();   // the red pass, then green and blue
+}

@@ -284,6 +284,35 @@ private slots:
         QCOMPARE(glngNumberOfGammaSteps, 8L);
     }
 
+    void rgbOnlyRunsRedGreenBlue()
+    {
+        Open(0, 0);
+        w().sinGammaVideoStep = 32;
+        sink->clear();
+        w().btnNTSC_Compare->click();
+        QCOMPARE(sink->texts().value(0), QString("THIS IS JUST A TROUBLESHOOTING BUTTON, IS IT NOT?"));
+        QVERIFY(RunDone());
+        const QStringList log = Log();
+        QVERIFY(!log.contains("White Field"));
+        for (const char* field : {"Red Field", "Green Field", "Blue Field"})
+            QVERIFY2(log.contains(field), field);
+        QVERIFY(log.contains("Number of Measurement Points: 1"));
+        QCOMPARE(Requests(), 3 * 2 * 5);
+        QVERIFY(log.contains("Test Completed.") || w().labelExternalVidSelected->text() == "Test Completed.");
+    }
+
+    void gammaAlgorithmTestGivesEqualGammas()
+    {
+        Open(0, 1);
+        w().btnTestGamma_Click();
+        QCOMPARE(glngGammaStepsInData, 8L);
+        QVERIFY(gYGamma[0] > 1);
+        for (int c = 1; c < 4; ++c)
+            QVERIFY(qAbs(gYGamma[c] - gYGamma[0]) < 1e-9);
+        QVERIFY(w().btnShowGammaAnd_xyGraph->isEnabled());
+        QVERIFY(!w().booGammaTestRunning);
+    }
+
     // --- refusals ---
 
     void refusals()

@@ -392,8 +392,9 @@ void SimHead::dispatch(const QByteArray& command)
         expectBinary(1, [this](const QByteArray& block) {
             answer(userFile(quint8(block.at(0))) + closing());
         });
-    } else if (command == "N5" || command == "N7") {
-        if (command == "N5" && !m_script.isEmpty()) {
+    } else if (command == "N5" || command == "N6" || command == "N7") {
+        // "N6" (the slower, steadier reading) answers as "N5" does; the log tells them apart.
+        if (command != "N7" && !m_script.isEmpty()) {
             const SimReading& r = m_script.at(std::min<qsizetype>(m_scriptNext, m_script.size() - 1));
             m_xyz = {r.X, r.Y, r.Z};
             m_status = r.status;

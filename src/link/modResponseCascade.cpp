@@ -8,6 +8,7 @@
 #include "factory/FormCalHeaterControl.h"
 #include "factory/frmMonochromatorScan.h"
 #include "flicker/modFFT_run.h"
+#include "gamma/frmMeasGamma.h"
 #include "flicker/modFFTcal.h"
 #include "link/FormMyMessageBox.h"
 #include "logging/frmContrastRatio.h"
@@ -163,6 +164,7 @@ void FactoryHotBlackStep()
 
 const Step kSteps[] = {
     {3, frmContrastRatio::ContrastRatioDataProcess, WhenClosed::Dropped, &gbooFrmContrastRatioIsOpen, nullptr},
+    {4, frmMeasGamma::Run_GammaRecording, WhenClosed::Dropped, &gbooFrmMeasGammaOpen, nullptr},
     {5, CalMakeStep<&FormCalFileMakeGeneral::AverageCalibrationBlackValues>, WhenClosed::Always, nullptr, nullptr},
     {6, CalMakeStep<&FormCalFileMakeGeneral::NewBlackMatrixObtainedInCalFileMakeNowProcessIt>, WhenClosed::Always,
      nullptr, nullptr},

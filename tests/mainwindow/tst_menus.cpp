@@ -358,10 +358,10 @@ private slots:
         // The multi-head window borrows the port: measuring stops with it closed.
         row("mnuMultipleColorimeters", "frmMultiColorimeters", M, true, "geMultiColorimeterColorChoice", 0, false);
         row("mnuFFT_RippleAdjust", "frmMultiColorimeters", M, true, "geMultiColorimeterColorChoice", 1, false);
-        row("mnuGamma", "Gamma, Intensity and Gamut Tests", M, false, "geGammaTestMode", 0);
-        row("btnMeasGamma", "Gamma, Intensity and Gamut Tests", M, false, "geGammaTestMode", 0);
-        row("btnColorGamut", "Gamma, Intensity and Gamut Tests", M, false, "geGammaTestMode", 2);
-        row("mnuTimedIntensityTest", "Gamma, Intensity and Gamut Tests", M, false, "geGammaTestMode", 1);
+        row("mnuGamma", "frmMeasGamma", M, false, "geGammaTestMode", 0);
+        row("btnMeasGamma", "frmMeasGamma", M, false, "geGammaTestMode", 0);
+        row("btnColorGamut", "frmMeasGamma", M, false, "geGammaTestMode", 2);
+        row("mnuTimedIntensityTest", "frmMeasGamma", M, false, "geGammaTestMode", 1);
         row("mnuContrastRatio", "frmContrastRatio", M, true);
         row("btnContrastRatio", "frmContrastRatio", M, true);
         row("mnuMultiPoint", "frmMultiPointMeasure", M, false);

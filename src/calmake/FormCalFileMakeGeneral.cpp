@@ -411,5 +411,4 @@ void FormCalFileMakeGeneral::mnuVidGenSetup_Click()
 // ---- later parts, reached by name
 
 void FormCalFileMakeGeneral::QCreportSetupForm(long) { frameQCStuff->setVisible(true); }
-void FormCalFileMakeGeneral::BeginRefClmtrMeasOfTargets() { ShowWindowNotAvailable("Reference Colorimeter Measurement"); }
 void FormCalFileMakeGeneral::btnFreshQClmtrHookup_Click() {}

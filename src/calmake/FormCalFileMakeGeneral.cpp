@@ -411,4 +411,3 @@ void FormCalFileMakeGeneral::mnuVidGenSetup_Click()
 // ---- later parts, reached by name
 
 void FormCalFileMakeGeneral::QCreportSetupForm(long) { frameQCStuff->setVisible(true); }
-void FormCalFileMakeGeneral::BeginRefClmtrMeasOfTargets() { ShowWindowNotAvailable("Reference Colorimeter Measurement"); }

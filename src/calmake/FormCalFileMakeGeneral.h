@@ -174,7 +174,16 @@ public:
 
     // Calls into parts built later.
     void QCreportSetupForm(long mode);
+
+    // The reference run and the three replies of a CS-2000 reading (reference steps 19-21).
     void BeginRefClmtrMeasOfTargets();
+    void StashRefTextsForNewRefRun();
+    void GetCS2000RefMeasurement();
+    void CS2000HasBegunMeasGetMessage();
+    void CS2000MeasurementIsReady();
+    void CS2000MeasurementParse();
+    // The one later look at a reading that came without its CR (100 ms after it).
+    void CS2000MeasurementParseLookAgain();
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -211,6 +220,9 @@ private:
     bool TestOpenCommPort(int port);
     void BuildCommPortMenu(int port);
     void UncheckAllPortEntries();
+    void CS2000MeasurementParseReply();
+    QTimer* tmrCS2000ParseLookAgain = nullptr;
+    long lngCS2000ParseSend = 0;                 // the send that look belongs to
 
     bool m_loaded = false;
 };

@@ -369,7 +369,7 @@ void FormCalFileMakeGeneral::EnableCalFileMakerMenus(bool enable)
 
 void FormCalFileMakeGeneral::mnuClose_Click() { close(); }
 void FormCalFileMakeGeneral::mnuCalInstructions_Click() { frmCalHelp::ShowModal(); }
-void FormCalFileMakeGeneral::mnuTestPanel_Click() { frmMeasPanel::Show(); }
+void FormCalFileMakeGeneral::mnuTestPanel_Click() { frmMeasPanel::ShowModal(); }
 
 void FormCalFileMakeGeneral::mnuTurnOnAimingLights_Click()
 {

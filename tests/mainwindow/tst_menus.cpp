@@ -352,7 +352,7 @@ private slots:
         row("mnuViewFilterCIE", "Graph showing measurement of this Colorimeter's CIE Filters", M, false);
         row("mnuShowCalibrationHeaterControl", "FormCalHeaterControl", M, false);
         row("mnuKelvinCalculator", "frmKelvinCalculator", M, false);
-        row("mnuSimpleTestPanel", "Test Panel", L, false, "geMeasPanelTestMode", 2);
+        row("mnuSimpleTestPanel", "frmMeasPanel", L, false, "geMeasPanelTestMode", 2);
         row("mnuPatternWindow", "FormPatGenControl", L, false);
         row("mnuSinglePointDataLogging", "frmSinglePointDataLogging", L, false);
         // The multi-head window borrows the port: measuring stops with it closed.
@@ -367,7 +367,7 @@ private slots:
         row("mnuMultiPoint", "frmMultiPointMeasure", M, false);
         row("mnuLongTimeStability", "frmz_LongStability", L, false);
         row("mnuTimedStabilityTest", "Test Q1", M, false);
-        row("mnuVozEzizo_DeltaE_LCD_Test", "Test Panel", L, false, "geMeasPanelTestMode", 1);
+        row("mnuVozEzizo_DeltaE_LCD_Test", "frmMeasPanel", L, false, "geMeasPanelTestMode", 1);
         row("btnSetCalFileZeroWhiteSpec", "frmSetStartupDefaults", M, false);
     }
     void commandMap()

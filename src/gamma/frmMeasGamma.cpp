@@ -307,7 +307,7 @@ void frmMeasGamma::mnuGammaSetup_Click()
 void frmMeasGamma::mnuTestPanel_Click()
 {
     MainForm().MeasureButtonActivated();
-    frmMeasPanel::Show();
+    frmMeasPanel::ShowModal();
 }
 
 void frmMeasGamma::mnuGammaHelp2_Click()

@@ -754,15 +754,15 @@ private slots:
     {
         Open();
         f().TurnOffMeasurementProcess();
-        QStringList requests;
+        QString opened;
         bool measuring = false;
-        SetWindowRequestWatcher([&](const QString& caption, WindowStyle) {
-            requests << caption;
+        OnNextModal([&](QWidget* dialog) {
+            opened = dialog->objectName();
             measuring = gbooContinuousMeasure;
+            dialog->close();
         });
         w().mnuTestPanel->trigger();
-        SetWindowRequestWatcher({});
-        QCOMPARE(requests, QStringList{"Test Panel"});
+        QCOMPARE(opened, QString("frmMeasPanel"));
         QVERIFY(measuring);
     }
 

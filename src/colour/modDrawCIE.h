@@ -93,13 +93,13 @@ inline constexpr double kNoCrossing = 1e6;
 // A triangle pair, indexes 1..6: reference red, green, blue, then measured red, green, blue.
 using TrianglePairCoords = std::array<double, 7>;
 
-// Area of the intersection of triangles 1-2-3 and 4-5-6; leaves the ordered polygon in
-// the global polygon.
+// Area of the intersection of triangles 1-2-3 and 4-5-6 whose points are in the given
+// space (as CalcTriangleArea takes it); leaves the ordered polygon in the global polygon.
 double MakeOrderedCoordinateListOfPolygonOfIntersectionOfTrianglesCalcArea(const TrianglePairCoords& X,
-                                                                          const TrianglePairCoords& Y);
-// Area in u', v' units: chart type 0 converts each x, y point first, 1 takes u', v' as
-// given, any other chart type gives 0.
-double CalcTriangleArea(double x0, double y0, double x1, double y1, double x2, double y2);
+                                                                          const TrianglePairCoords& Y, long space);
+// Area in u', v' units of a triangle whose points are in a space: 0 x, y (converted
+// first), 1 u', v' (as given), any other 0.
+double CalcTriangleArea(double x0, double y0, double x1, double y1, double x2, double y2, long space);
 void ClearTheGlobalPolygon();
 // Appends where segment P1P2 meets segment P3P4 (both ends when they overlap on a line).
 void XYvalOfIntersection(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4);
@@ -112,7 +112,7 @@ bool IsThePointInsideTheAngle(double px, double py, double ax, double ay, double
 // Direction of (dx, dy) in radians, 0 to below 2 pi.
 double CalcAngle(double dx, double dy);
 // Orders the global polygon around its centre, drops neighbouring duplicates, returns its area.
-double PutTheGlobalPolygonInOrderTellArea();
+double PutTheGlobalPolygonInOrderTellArea(long space);
 // Hatches the global polygon with black lines of slope +1, 0.01 apart, on the surface:
 // target 3 the gamma window's chart picture, 4 the printer; other targets draw nothing.
 void PaintTheNTSC_RGB_intersectionPolygon(short target, QPainter& surface);

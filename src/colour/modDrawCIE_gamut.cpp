@@ -77,15 +77,15 @@ void ClearTheGlobalPolygon()
         gdouGlobalPolygonX[i] = gdouGlobalPolygonY[i] = 0;
 }
 
-double CalcTriangleArea(double x0, double y0, double x1, double y1, double x2, double y2)
+double CalcTriangleArea(double x0, double y0, double x1, double y1, double x2, double y2, long space)
 {
     double a[3] = {x0, x1, x2}, b[3] = {y0, y1, y2};
     for (int i = 0; i < 3; ++i) {
         const double x = a[i], y = b[i];
-        if (geCurrentCIExy_uv_ab_graph_mode == 0) {
+        if (space == 0) {
             a[i] = Convert_xy_to_u(x, y);
             b[i] = Convert_xy_to_v(x, y);
-        } else if (geCurrentCIExy_uv_ab_graph_mode != 1) {
+        } else if (space != 1) {
             a[i] = b[i] = 0;
         }
     }
@@ -109,7 +109,7 @@ double CalcTriangleArea(double x0, double y0, double x1, double y1, double x2, d
 }
 
 double MakeOrderedCoordinateListOfPolygonOfIntersectionOfTrianglesCalcArea(const TrianglePairCoords& X,
-                                                                          const TrianglePairCoords& Y)
+                                                                          const TrianglePairCoords& Y, long space)
 {
     ClearTheGlobalPolygon();
     static constexpr int kRefEdges[3][2] = {{1, 2}, {2, 3}, {3, 1}};
@@ -121,7 +121,7 @@ double MakeOrderedCoordinateListOfPolygonOfIntersectionOfTrianglesCalcArea(const
         IsThisPointInsideTriangle(X[i], Y[i], X[4], Y[4], X[5], Y[5], X[6], Y[6]);
     for (int i = 4; i <= 6; ++i)
         IsThisPointInsideTriangle(X[i], Y[i], X[1], Y[1], X[2], Y[2], X[3], Y[3]);
-    return PutTheGlobalPolygonInOrderTellArea();
+    return PutTheGlobalPolygonInOrderTellArea(space);
 }
 
 void XYvalOfIntersection(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4)
@@ -213,7 +213,7 @@ double CalcAngle(double dx, double dy)
     return AngleAroundCentre(dx, dy);
 }
 
-double PutTheGlobalPolygonInOrderTellArea()
+double PutTheGlobalPolygonInOrderTellArea(long space)
 {
     auto& X = gdouGlobalPolygonX;
     auto& Y = gdouGlobalPolygonY;
@@ -258,8 +258,8 @@ double PutTheGlobalPolygonInOrderTellArea()
     // Fan of triangles from the centre taken before the duplicates went.
     double area = 0;
     for (int i = 1; i <= n - 1; ++i)
-        area += CalcTriangleArea(cx, cy, X[i], Y[i], X[i + 1], Y[i + 1]);
-    return area + CalcTriangleArea(cx, cy, X[n], Y[n], X[1], Y[1]);
+        area += CalcTriangleArea(cx, cy, X[i], Y[i], X[i + 1], Y[i + 1], space);
+    return area + CalcTriangleArea(cx, cy, X[n], Y[n], X[1], Y[1], space);
 }
 
 double TellMeTheIntersectionOfSegmentWithLine(double x1, double y1, double x2, double y2, double Px, double Py,

@@ -1,6 +1,7 @@
 #include "colour/modGammaCode.h"
 
 #include "link/FormMyMessageBox.h"
+#include "mainwindow/afrmMain_settings.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -23,6 +24,12 @@ void LoadGamutTriangleFor_geNTSC_EBU_GamutCompare(long standard)
 double WhatPercentRGBin_NTSC_EBU_from_xy_or_uv_values(long standard, const TrianglePairCoords& X,
                                                       const TrianglePairCoords& Y)
 {
+    return WhatPercentRGBin_NTSC_EBU_from_xy_or_uv_values(standard, X, Y, geCurrentCIExy_uv_ab_graph_mode);
+}
+
+double WhatPercentRGBin_NTSC_EBU_from_xy_or_uv_values(long standard, const TrianglePairCoords& X,
+                                                      const TrianglePairCoords& Y, long space)
+{
     double result = 0;
     try {
         for (int i = 1; i <= 6; ++i)
@@ -32,16 +39,16 @@ double WhatPercentRGBin_NTSC_EBU_from_xy_or_uv_values(long standard, const Trian
         if (same(4, 5) || same(5, 6) || same(6, 4) || same(1, 2) || same(2, 3) || same(3, 1))
             return 0;
 
-        const double overlap = MakeOrderedCoordinateListOfPolygonOfIntersectionOfTrianglesCalcArea(X, Y);
+        const double overlap = MakeOrderedCoordinateListOfPolygonOfIntersectionOfTrianglesCalcArea(X, Y, space);
         // The reference area is needed for the total ratio even when nothing overlaps.
-        const double refArea = CalcTriangleArea(X[1], Y[1], X[2], Y[2], X[3], Y[3]);
+        const double refArea = CalcTriangleArea(X[1], Y[1], X[2], Y[2], X[3], Y[3], space);
         if (overlap != 0) {
             if (refArea == 0)
                 throw std::domain_error("reference triangle without area");
             result = overlap / refArea;
         }
         gdouTotalGamutRatio = 0;
-        const double measuredArea = CalcTriangleArea(X[4], Y[4], X[5], Y[5], X[6], Y[6]);
+        const double measuredArea = CalcTriangleArea(X[4], Y[4], X[5], Y[5], X[6], Y[6], space);
         if (refArea > 0)
             gdouTotalGamutRatio = measuredArea / refArea;
         if (standard == 2)

@@ -17,8 +17,11 @@ inline constexpr double kWholeUVDiagramArea = 0.195435310315009;
 // Fills gdouGamutCompareTriangle for the standard; any other value leaves it as it was.
 void LoadGamutTriangleFor_geNTSC_EBU_GamutCompare(long standard);
 // The fraction (1.0 full) of reference triangle 1-2-3 that measured triangle 4-5-6 covers;
-// for xvYCC the measured area over the whole u', v' diagram. Coordinates are x, y or
-// u', v' as geCurrentCIExy_uv_ab_graph_mode says. Sets gdouTotalGamutRatio unless two
-// vertices of a triangle coincide (then 0).
+// for xvYCC the measured area over the whole u', v' diagram. The points are in the given
+// space (0 x, y; 1 u', v'; areas are taken in u', v'). Sets gdouTotalGamutRatio unless
+// two vertices of a triangle coincide (then 0).
+double WhatPercentRGBin_NTSC_EBU_from_xy_or_uv_values(long standard, const TrianglePairCoords& X,
+                                                      const TrianglePairCoords& Y, long space);
+// The same for points in the space of the main window's chart.
 double WhatPercentRGBin_NTSC_EBU_from_xy_or_uv_values(long standard, const TrianglePairCoords& X,
                                                       const TrianglePairCoords& Y);

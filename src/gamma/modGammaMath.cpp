@@ -122,5 +122,6 @@ double CalcGamutOverlapPercent(long standard, TrianglePairCoords& X, TrianglePai
         X[i] = space == 1 ? Convert_xy_to_u(x, y) : x;
         Y[i] = space == 1 ? Convert_xy_to_v(x, y) : y;
     }
-    return WhatPercentRGBin_NTSC_EBU_from_xy_or_uv_values(standard, X, Y);
+    // The run's data are x, y unless it was made on the u'v' chart (a*b* runs hold x, y).
+    return WhatPercentRGBin_NTSC_EBU_from_xy_or_uv_values(standard, X, Y, space == 1 ? 1 : 0);
 }

@@ -550,6 +550,21 @@ private slots:
         }
     }
 
+    void abRunsReadTheirDataAsXY()
+    {
+        // Whatever the main chart shows now, a run made on the a*b* chart holds x, y.
+        geCurrentCIExy_uv_ab_graph_mode = 2;
+        TrianglePairCoords X{0, 0, 0, 0, 0.64, 0.30, 0.15}, Y{0, 0, 0, 0, 0.33, 0.60, 0.06};
+        TrianglePairCoords X2 = X, Y2 = Y;
+        const double ab = CalcGamutOverlapPercent(1, X, Y, 2);
+        const double ab_total = gdouTotalGamutRatio;
+        geCurrentCIExy_uv_ab_graph_mode = 0;
+        const double xy = CalcGamutOverlapPercent(1, X2, Y2, 0);
+        QVERIFY(ab > 0.9);
+        QCOMPARE(ab, xy);
+        QCOMPARE(ab_total, gdouTotalGamutRatio);
+    }
+
     void referenceInUVForUVRuns()
     {
         TrianglePairCoords X{0, 0, 0, 0, 0.5, 0.1, 0.18};

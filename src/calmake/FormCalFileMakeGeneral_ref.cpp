@@ -240,7 +240,7 @@ void FormCalFileMakeGeneral::GotQ_RefNowAddToAverageAndPrint()
                     douUnstableValues = {0, xNew, xAvg, yNew, yAvg, Y, ay};
                 }
             }
-            // A zero average cannot be compared with: the reading fails, as the Part has it.
+            // A zero average cannot be compared with: the reading fails and ends the requests.
             if (ax == 0 || ay == 0 || az == 0)
                 throw std::domain_error("zero average");
             if (std::fabs(X / ax - 1) > 0.01 + eps || std::fabs(Y / ay - 1) > 0.01 + eps || std::fabs(Z / az - 1) > 0.01 + eps)

@@ -182,6 +182,9 @@ public:
     void CS2000HasBegunMeasGetMessage();
     void CS2000MeasurementIsReady();
     void CS2000MeasurementParse();
+    // A reading of the reference head (reference step 18), six per target through its matrix.
+    void GotQ_RefNowAddToAverageAndPrint();
+    void PrintAndPutToGlobalAveragedQ_RefXYZ(double X, double Y, double Z);
     // The one later look at a reading that came without its CR (100 ms after it).
     void CS2000MeasurementParseLookAgain();
 
@@ -221,6 +224,7 @@ private:
     void BuildCommPortMenu(int port);
     void UncheckAllPortEntries();
     void CS2000MeasurementParseReply();
+    void BeginSingleTargetRefHeadMeas();
     QTimer* tmrCS2000ParseLookAgain = nullptr;
     long lngCS2000ParseSend = 0;                 // the send that look belongs to
 

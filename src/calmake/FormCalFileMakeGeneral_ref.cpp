@@ -4,6 +4,7 @@
 
 #include "calmake/modCommRefClmtr.h"
 #include "link/FormMyMessageBox.h"
+#include "link/modParse_xyy.h"
 #include "link/modQfloat.h"
 #include "mainwindow/afrmMain.h"
 #include "platform/SerialPort.h"
@@ -11,6 +12,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 namespace {
 
@@ -49,7 +51,10 @@ void FormCalFileMakeGeneral::BeginRefClmtrMeasOfTargets()
         gbooCalRunMeasuresRefHead = true;
         gbooCalRunMeasuresPR650 = gbooCalRunMeasuresCS2000 = false;
         gbooMakeNewMatrixFromMeas = true;
-        BeginQ_Clmtr_Meas_or_Ref_or_Both_AutoMeasSequence();
+        if (geColorOrMonoDisplayTypeForCal == 2)
+            BeginSingleTargetRefHeadMeas();   // white, from the reference head, not the unit
+        else
+            BeginQ_Clmtr_Meas_or_Ref_or_Both_AutoMeasSequence();
         break;
     case 2:
         gbooCalRunMeasuresPR650 = true;
@@ -190,5 +195,79 @@ void FormCalFileMakeGeneral::CS2000MeasurementParseReply()
             GetCS2000RefCommMeasurement();
     } catch (...) {
         ShowText("error in sub CS2000MeasurementParse");
+    }
+}
+
+// ---- the reference head's readings
+
+void FormCalFileMakeGeneral::BeginSingleTargetRefHeadMeas()
+{
+    EraseMeasTextFields();
+    ClearMeasuredTargets();
+    EnableCalBtns(false);
+    geCalTargetColor = 1;
+    UpdateTargetColor(1);
+    gbooCalAutoSequenceOn = false;
+    StartTargetCountdown();
+}
+
+void FormCalFileMakeGeneral::GotQ_RefNowAddToAverageAndPrint()
+{
+    try {
+        const int n = ++giCalReadingCount[2];
+        if (n >= 7) {
+            ShowText("how did the Ref count reach 7 ?");
+        } else {
+            // Checked as the unit's readings are: a garbled reply never becomes gRef.
+            if (!IsRefHeadReadingValid(gstrRefClmtrReply)) {
+                ShowText("received garbled data from the reference colorimeter");
+                EnableCalBtns(true);
+                return;
+            }
+            ParseN5ReplyToXYZ_xyY(gstrRefClmtrReply);
+            const double X = gdouRawX, Y = gdouRawY, Z = gdouRawZ;
+            gdouCalAvgX[2] = ((n - 1) * gdouCalAvgX[2] + X) / n;
+            gdouCalAvgY[2] = ((n - 1) * gdouCalAvgY[2] + Y) / n;
+            gdouCalAvgZ[2] = ((n - 1) * gdouCalAvgZ[2] + Z) / n;
+            const double ax = gdouCalAvgX[2], ay = gdouCalAvgY[2], az = gdouCalAvgZ[2];
+            const double s = X + Y + Z, sAvg = ax + ay + az;
+            constexpr double eps = 1e-9;   // the limits themselves pass
+            if (s != 0 && sAvg != 0) {
+                const double xNew = X / s, yNew = Y / s, xAvg = ax / sAvg, yAvg = ay / sAvg;
+                if (!(std::fabs(xNew - xAvg) <= 0.001 + eps && std::fabs(yNew - yAvg) <= 0.001 + eps
+                      && ay != 0 && std::fabs(Y / ay - 1) <= 0.01 + eps)) {
+                    booReadingUnstable = true;
+                    douUnstableValues = {0, xNew, xAvg, yNew, yAvg, Y, ay};
+                }
+            }
+            // A zero average cannot be compared with: the reading fails and ends the requests.
+            if (ax == 0 || ay == 0 || az == 0)
+                throw std::domain_error("zero average");
+            if (std::fabs(X / ax - 1) > 0.01 + eps || std::fabs(Y / ay - 1) > 0.01 + eps || std::fabs(Z / az - 1) > 0.01 + eps)
+                booReadingUnstable = true;
+            PrintAndPutToGlobalAveragedQ_RefXYZ(ax, ay, az);
+        }
+        if (n < 6) {
+            SendRefClmtrMsg("N7\r", 15, 2, 18);
+            return;
+        }
+        if (giCalReadingCount[1] < 6 && gbooCalRunMeasuresUUT)
+            return;
+        TriggerTargetColorChangeAndMaybeAnotherRoundOfMeasurements();
+    } catch (...) {
+        ShowText("Error in Sub GotQ_RefNowAddToAverageAndPrint");
+    }
+}
+
+void FormCalFileMakeGeneral::PrintAndPutToGlobalAveragedQ_RefXYZ(double X, double Y, double Z)
+{
+    try {
+        const CalMatrix& M = gdouRefClmtrMatrix;
+        double Xc = M[1] * X + M[2] * Y + M[3] * Z;
+        double Yc = M[4] * X + M[5] * Y + M[6] * Z;
+        double Zc = M[7] * X + M[8] * Y + M[9] * Z;
+        ProcessTheReferenceCalColorMeasurement(Xc, Yc, Zc);
+    } catch (...) {
+        ShowText("error in PrintAndPutToGlobalAveragedQ_RefXYZ");
     }
 }

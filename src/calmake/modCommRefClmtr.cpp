@@ -108,7 +108,17 @@ void GotRefClmtrCommMsgNowRunNext()
         case 11: GotCS2000_Ref_Clmtr_StartupStringNowUseIt(); break;
         case 12: CS2000_Ref_Clmtr_SetToRemoteNowSetTo60HzSync(); break;
         case 13: CS2000_Ref_Clmtr_SetTo60HzNowGetNDFilter(); break;
+        case 6: GotRefClmtrIdentityNowGetMatrix(); break;
         case 14: GotPR650SerialNumberNowDisplayIt(); break;
+        case 15: SendRefClmtrMatrixNumber(); break;
+        case 16:
+            gbooRefClmtrHookupComplete = true;
+            GotRefClmtrMatrixNowParse();
+            break;
+        case 18:
+            if (maker)
+                maker->GotQ_RefNowAddToAverageAndPrint();
+            break;
         case 19:
             if (maker)
                 maker->CS2000HasBegunMeasGetMessage();
@@ -189,6 +199,7 @@ void StartRefClmtrHookup()
 {
     switch (geRefClmtrType) {
     case 2: RaiseRefPortLinesForPR650(); break;
+    case 1: RequestRefClmtrIdentity(); break;
     case 4:
         if (IsRefClmtrCommPortOpen())
             SendRefClmtrMsg("RMTS,1\r", 5, 2, 12);

@@ -3,6 +3,8 @@
 // time, its reply collected by a 50 ms timer until the awaited length is in, a time-out
 // in seconds, no resend, and the complete reply handed to the step the sender named.
 // The drivers of the CS-2000 and the PR-650 live beside it (modCommRefClmtr_*.cpp).
+#include "link/modPublicVariables.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -83,3 +85,19 @@ void ParsePR650MeasurementData();                      // step 3
 void PrintPR650ReplyToSetupForm();                     // step 4
 void RequestPR650SerialNumber();
 void GotPR650SerialNumberNowDisplayIt();               // step 14
+
+// ---- a second head of the line (modCommRefClmtr_head.cpp)
+inline int giRefClmtrMatrixNo = 0;                    // 0 identity, 1..96 a user file of that head
+inline CalMatrix gdouRefClmtrMatrix = kIdentityMatrix; // corrects its readings, 1..9 row by row
+inline QString gstrRefClmtrMatrixName;
+inline QString gstrRefClmtrTenNames;                  // names of files 1..10 from its start-up string
+inline QString gstrRefClmtr96Names;
+void RequestRefClmtrIdentity();
+void GotRefClmtrIdentityNowGetMatrix();               // step 6
+void RequestRefClmtrMatrix();
+void SendRefClmtrMatrixNumber();                      // step 15
+void GotRefClmtrMatrixNowParse();                     // step 16
+void LoadIdentityRefClmtrMatrix();
+void PrintRefClmtrMatrix();
+// A reading of the reference head: its echo and the end marker, as the unit's are checked.
+bool IsRefHeadReadingValid(const QByteArray& reply);

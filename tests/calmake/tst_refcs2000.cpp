@@ -268,6 +268,7 @@ private slots:
     {
         ScriptedMessageSink sink;
         hookUp();
+        sink.clear();
         QList<QStringList> runs;
         auto refTexts = [] {
             QStringList t;
@@ -301,7 +302,7 @@ private slots:
             QVERIFY(W().TextStashRef[i]->text() != runs[0][2]);   // the first run's white Y
         // The white reference's time, hours, minutes and seconds without leading zeros.
         QVERIFY(QRegularExpression("^\\d{1,2}:\\d{1,2}:\\d{1,2}$").match(W().TextStashRef[36]->text()).hasMatch());
-        QCOMPARE(sink.count(), 0);
+        QVERIFY2(sink.count() == 0, qPrintable(sink.texts().join(" | ")));
     }
 
     void closingTheMakerTakesTheInstrumentOutOfRemote()

@@ -136,6 +136,10 @@ public:
     // Flicker groups stored with "T7"-"T9" (range 2, 4, 6) since the last reset.
     int flickerGroupsStored() const { return m_flickerGroupsStored; }
 
+    // "D9" and its store frame (prefix, location, "(", 128 bytes, ")") store a user file;
+    // a location given an answer here answers it instead ("<1>") and keeps its file.
+    void setStoreAnswer(int location, const QByteArray& answer) { m_storeAnswers[location] = answer; }
+
     // Write replies at 9600 baud (about 1.04 ms a byte) instead of all at once.
     void setPacing(bool on) { m_pacing = on; }
 
@@ -202,6 +206,7 @@ private:
     void stopFlickerStream();
     QByteArray flickerCalGroup(int range) const;
     std::optional<QByteArray> flashStoreReply(const QByteArray& command);
+    std::optional<QByteArray> userFileStoreReply(const QByteArray& command);
     QByteArray blackCountsReply(const QByteArray& echo, const SimBlackCounts& counts) const;
     void resetFlashRecords();
 
@@ -244,6 +249,7 @@ private:
     int m_blackDelayMs = 0;
     int m_oneReplyDelayMs = -1;   // the next reply's delay, when set
     int m_flickerGroupsStored = 0;
+    QMap<int, QByteArray> m_storeAnswers;
 
     // Faults
     bool m_silent = false;

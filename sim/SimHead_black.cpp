@@ -27,6 +27,7 @@ void SimHead::resetFlashRecords()
     m_blackDelayMs = 0;
     m_oneReplyDelayMs = -1;
     m_flickerGroupsStored = 0;
+    m_storeAnswers.clear();
 }
 
 void SimHead::setBlackCoeffRecord(const QByteArray& record)
@@ -47,6 +48,8 @@ QByteArray SimHead::blackCountsReply(const QByteArray& echo, const SimBlackCount
 
 std::optional<QByteArray> SimHead::flashStoreReply(const QByteArray& command)
 {
+    if (std::optional<QByteArray> stored = userFileStoreReply(command))
+        return stored;
     if (command == "B9") {
         m_blackRam = m_blackMeasured;
         m_oneReplyDelayMs = m_blackDelayMs;

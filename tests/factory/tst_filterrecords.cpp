@@ -21,6 +21,7 @@
 #include "support/PictureProbe.h"
 #include "support/TestSupport.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -122,7 +123,11 @@ class TestFilterRecords : public QObject {
             }
         });
         poll.start();
-        MainForm().mnuViewFilterCIE_Click();
+        QAction* menu = MainForm().findChild<QAction*>("mnuViewFilterCIE");
+        if (!menu)
+            return false;
+        menu->setEnabled(true);
+        menu->trigger();
         WaitHead([&] { return opened || !sink->texts().isEmpty(); });
         QTest::qWait(50);
         return opened;

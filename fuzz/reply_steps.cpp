@@ -6,6 +6,8 @@
 #include "calfiles/frmCalFileRecall.h"
 #include "calfiles/frmCalFileSaveAs.h"
 #include "calmake/FormCalFileMakeGeneral.h"
+#include "factory/frmMonochromatorScan.h"
+#include "platform/TimeSeam.h"
 #include "flicker/modFFT_run.h"
 #include "link/modCommCode.h"
 #include "link/modParse_xyy.h"
@@ -26,6 +28,18 @@ frmContrastRatio& ContrastWindow()
     static frmContrastRatio* w = [] {
         auto* made = new frmContrastRatio;
         made->Form_Load();
+        return made;
+    }();
+    return *w;
+}
+// The scan window for step 42, loaded once with no instrument; its flag says whether the
+// reading reaches it.
+frmMonochromatorScan& ScanWindow()
+{
+    static frmMonochromatorScan* w = [] {
+        auto* made = new frmMonochromatorScan;
+        made->Form_Load();
+        made->TimerTryHookupCommAfterPause->stop();
         return made;
     }();
     return *w;
@@ -61,6 +75,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     contrast.intBadReplyCount = in.choice(3);
     contrast.booWhiteIntensityDone = in.flag();
     gbooFrmContrastRatioIsOpen = in.flag();
+    frmMonochromatorScan& scan = ScanWindow();
+    scan.MonochromatorScanMode = in.choice(5);
+    scan.intReadingsAtThisPoint = in.choice(7);
+    scan.lngScanPoint = in.choice(4) == 0 ? 1001 : in.choice(20);
+    scan.douScanNow_nm = 340 + in.choice(700);
+    scan.douScanEnd_nm = 1e9;  // the analysis has a target of its own
+    gbooFrmMonochromatorScanIsOpen = in.flag();
     gstrAccumCommMsg[0] = in.rest();
     RunAfterGotResponseCascade();
     fuzz::EndCase();

@@ -5,8 +5,10 @@
 #include "support/FuzzHead.h"
 #include "support/TestSupport.h"
 
+#include "colour/modLoadCIE_XYZ_forMonochromator.h"
 #include "factory/frmMonochromatorScan.h"
 #include "link/modCommCode.h"
+#include "platform/FileDialog.h"
 #include "platform/SerialPort.h"
 #include "platform/SettingsStore.h"
 #include "platform/TimeSeam.h"
@@ -18,6 +20,10 @@ constexpr int kMaxTicks = 64;
 const QByteArray kMonoCmds[] = {"WAVE?", "SHUTTER O", "GRAT 1", "FILTER 2", "GOWAVE 551.200", ""};
 const long kTimeouts[] = {1000, 20000, 0, 50};
 const double kMoves[] = {550, 349.98, 349.995, 750.05, 504, 670.5, -1e300, 1e300};
+const double kScanNow[] = {342, 350, 434, 502, 999.6, 1000.4, 1096, -3, 402.8, 1e300};
+const double kScanEnd[] = {350, 750, 1100, -1e300, 1e300};
+const double kSteps[] = {4, 0.2, 20, 200, 0.01};
+const long kPoints[] = {0, 1, 2, 16, 17, 105, 999, 1000, 1001, -1, 100000};
 
 struct Bench {
     frmMonochromatorScan* w = nullptr;
@@ -37,6 +43,7 @@ Bench& TheBench()
         made.w = new frmMonochromatorScan;
         made.w->Form_Load();
         made.w->TimerTryHookupCommAfterPause->stop();
+        static ScriptedFileDialog cancels;  // an analysis's save dialog is cancelled
         return made;
     }();
     // Settings are the case's own: map the ports again and open them when closed.
@@ -80,6 +87,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     w.intReadingsAtThisPoint = in.choice(7);
     w.intGratingNow = in.choice(3);
     w.douMonochromatorSet_nm = in.pick(kMoves);
+    w.lngScanPoint = in.pick(kPoints);
+    w.lngGridColGroup = in.choice(8);
+    w.douScanNow_nm = in.pick(kScanNow);
+    w.douScanEnd_nm = in.pick(kScanEnd);
+    gdouScanStep_nm = in.pick(kSteps);
+    gbooMark400_500nmZero = in.flag();
+    if (in.flag()) {
+        // A head reading of the scan, whatever its bytes.
+        geResponseCascadeStep = 42;
+        gstrAccumCommMsg[0] = in.bytes(size_t(in.choice(20)));
+        RunAfterGotResponseCascade();
+        ResetLinkState();
+    }
     if (in.flag()) {
         double nm = in.pick(kMoves);
         w.SetMonochromatorTo_nm(nm);

@@ -171,6 +171,8 @@ public:
     int countsReadingsTaken() const { return m_countsNext; }
     std::array<int, 3> gains() const { return m_gains; }
     void setGains(const std::array<int, 3>& gains) { m_gains = gains; }
+    // A file number given an answer here answers it instead (say "<1>") and keeps its file.
+    void setStoreAnswer(int fileNo, const QByteArray& answer) { m_storeAnswers[fileNo] = answer; }
 
     // Write replies at 9600 baud (about 1.04 ms a byte) instead of all at once.
     void setPacing(bool on) { m_pacing = on; }
@@ -291,6 +293,7 @@ private:
     QList<SimCountsReading> m_countsScript;
     int m_countsNext = 0;
     std::array<int, 3> m_gains{};
+    QMap<int, QByteArray> m_storeAnswers;
 
     // Faults
     bool m_silent = false;

@@ -27,6 +27,7 @@ void SimHead::resetFlashRecords()
     m_blackDelayMs = 0;
     m_oneReplyDelayMs = -1;
     m_flickerGroupsStored = 0;
+    m_storeAnswers.clear();
 }
 
 void SimHead::setBlackCoeffRecord(const QByteArray& record)

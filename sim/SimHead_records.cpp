@@ -22,6 +22,10 @@ void SimHead::takeUserFileFrame(const QByteArray& frame)
     const bool ok = frame.size() == UserFileFrameLength && frame.startsWith(UserFileStorePrefix)
         && frame.at(4) == '(' && frame.at(5 + RecordLength) == ')' && frame.at(6 + RecordLength) == '\r'
         && fileNo >= 1 && fileNo <= UserFileCount;
+    if (ok && m_storeAnswers.contains(fileNo)) {
+        answer(m_storeAnswers.value(fileNo));
+        return;
+    }
     if (ok) {
         setUserFile(fileNo, frame.mid(5, RecordLength));
         ++m_userFilesStored;

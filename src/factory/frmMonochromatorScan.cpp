@@ -78,6 +78,10 @@ frmMonochromatorScan::frmMonochromatorScan(QWidget* parent) : UnloadOnCloseDialo
     onClick(btnQColorimeterScan, "btnQColorimeterScan_Click", &frmMonochromatorScan::btnQColorimeterScan_Click);
     onClick(btnSaveGridToExcel, "btnSaveGridToExcel_Click", &frmMonochromatorScan::SaveGridToExcel);
     onClick(btnScaleAndPrint, "btnScaleAndPrint_Click", &frmMonochromatorScan::ScaleCIE_to_XYZ_and_PrintToMSFlexGrid);
+    onClick(btnRefDiodeScan, "btnRefDiodeScan_Click", &frmMonochromatorScan::btnRefDiodeScan_Click);
+    onClick(btnRefDiodeSpectralLines, "btnRefDiodeSpectralLines_Click",
+            &frmMonochromatorScan::btnRefDiodeSpectralLines_Click);
+    onClick(btnHaltOPM_Data, "btnHaltOPM_Data_Click", &frmMonochromatorScan::btnHaltOPM_Data_Click);
     onClick(btnStoreFactoryXYZfiltersInHead, "btnStoreFactoryXYZfiltersInHead_Click",
             &frmMonochromatorScan::StoreFactoryXYZfiltersInHead);
     FrameTest->installEventFilter(this);

@@ -3,6 +3,7 @@
 // of their own (each link one command at a time, replies collected by a 50 ms timer),
 // the head under test identified through the main head's link, and the grid saved as a
 // tab-delimited file.
+#include "factory/modMonochromatorScan.h"
 #include "platform/ModalWindow.h"
 #include "ui_frmMonochromatorScan.h"
 
@@ -14,12 +15,6 @@ class SerialPort;
 class SeamTimer;
 class QLineEdit;
 
-// Serial number of the head under test, as its "P1" record gives it.
-inline QString gstrUUT_SN;
-// Scan range of the move sequence and the scan.
-inline double gdouMinScan_nm = 200;
-inline double gdouMaxScan_nm = 1000;
-inline double gdouScanStep_nm = 0;
 // Port numbers the instruments were last opened on (0: none).
 inline long gMonochromatorCommPortNo = 0;
 inline long gOPMCommPortNo = 0;
@@ -33,6 +28,17 @@ double RefDiodeCalAt(int nm);
 // The head's replies of the hook-up, steps 80 and 81 of the reply dispatcher.
 void MonochromatorScanStep80();
 void MonochromatorScanStep81();
+// A scan reading of the head under test, step 42; nothing while the window is closed.
+void MonochromatorScanStep42();
+// The store chain's replies, steps 32 to 39; nothing while the window is closed.
+void MonochromatorStoreStep32();
+void MonochromatorStoreStep33();
+void MonochromatorStoreStep34();
+void MonochromatorStoreStep35();
+void MonochromatorStoreStep36();
+void MonochromatorStoreStep37();
+void MonochromatorStoreStep38();
+void MonochromatorStoreStep39();
 
 class frmMonochromatorScan : public UnloadOnCloseDialog, public Ui::frmMonochromatorScan {
     Q_OBJECT
@@ -78,11 +84,29 @@ public:
     } OPM;
     long OPMNextStep = 0;
 
-    // The scan (what the links and the hook-up touch of it).
+    // The scan.
     long MonochromatorScanMode = 4;
     long intReadingsAtThisPoint = 0;
-    double douBestMismatchX = 0, douBestMismatchY = 0, douBestMismatchZ = 0;
+    long lngScanPoint = 0;
+    long lngGridColGroup = 0;
+    int intGridTopRow = 0;
+    double douScanNow_nm = 0;
+    double douScanEnd_nm = 0;
+    double douOPM_Sum = 0, douOPM_Black = 0;
+    double douUUTSumX = 0, douUUTSumY = 0, douUUTSumZ = 0;
+    double douUUTBlackX = 0, douUUTBlackY = 0, douUUTBlackZ = 0;
     std::array<double, 1101> douRefDiodeCal{};
+    NmCurve douRefDiodeResponse{};  // by scan point
+    NmCurve douFilterX{}, douFilterY{}, douFilterZ{}, douFilterX2{};
+    // Begin and step of the last reference-diode scan since the window opened.
+    bool booDiodeScanDone = false;
+    double douDiodeScanBegin_nm = 0, douDiodeScanStep_nm = 0;
+
+    // The analysis.
+    std::array<double, 10> douBestMatrix{};
+    std::array<double, 3> douBestFitCoeff{};
+    NmCurve douBestX{}, douBestY{}, douBestZ{};
+    double douBestMismatchX = 0, douBestMismatchY = 0, douBestMismatchZ = 0;
 
     // The head under test.
     QString strUUT_Model;
@@ -140,11 +164,41 @@ public:
 
     // The scan and the analysis.
     void LoadRefDiodeCalTable();
+    void btnRefDiodeScan_Click();
+    void btnRefDiodeSpectralLines_Click();
+    void btnHaltOPM_Data_Click();
     void BeginScan();
+    void GoToCurrentScanWavelength();
     void WaveCmdReplyIsDone();
     void OPM_ReadingGotSoProcessIt();
+    void AskUUT_ScanReading();
+    void Got_QClmtr_xyY_forMonochrometerScanSoProcessIt();
+    void StoreUUTFilterValuesAt_nm(long nm, double X, double Y, double Z);
+    void PrintGlobalOlvanXYZvaluesToFlexGrid(long nm);
+    static bool IsScanWaveHalfStep(double nm);
+    bool MaybeChooseNew_gdouNextScanWavelength_DependingOnHgSpectralLines();
+    void FinishScanAndReturnToStart(const QString& message);
     void ScaleCIE_to_XYZ_and_PrintToMSFlexGrid();
+    // The five-column CIE table of one analysis: [column][nm].
+    using CieColumns = std::array<NmCurve, 6>;
+    void DetermineBestFitCalMatrixUsingReportedValues(const NmCurve& base, const NmCurve& other1,
+                                                      const NmCurve& other2, const CieColumns& cie, int refColumn,
+                                                      int matrixRow);
     void StoreFactoryXYZfiltersInHead();
+
+    // The four records between packing and sending, 128 bytes each.
+    QByteArray strXfilterRecord, strYfilterRecord, strZfilterRecord, strIllumA_Record;
+    QByteArray PackGlobalBestFilterMatrix();
+    static QByteArray BuildFilterRecordStoreFrame(int location, const QByteArray& record);
+    void StoreXYZFilterMatricesToHead();
+    void NowSendXfilterMatrixForStorageToColorimeter();
+    void StoredX_nowStoreYfilterMatrixToHead();
+    void NowSendYfilterMatrixForStorageToColorimeter();
+    void StoredY_nowStoreZfilterMatrixToHead();
+    void NowSendZfilterMatrixForStorageToColorimeter();
+    void StoredZfilterMatrixToHeadNowStoreIllumAMatrix();
+    void NowSendIllumA_MatrixForStorageToColorimeter();
+    void StoredIllumA_matrixToHeadNowTellSuccess();
 
     // Messages and displays the tests read.
     static QString TimeoutMessage(const QString& instrument, long port, long elapsedMs, const QByteArray& reply);
@@ -161,6 +215,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Stops whatever the three links still await: nothing of an earlier exchange is booked.
+    void AbandonAwaitedReplies();
+    // A store chain's frame after the head echoed "D9"; else the chain ends with its message.
+    void SendRecordAfterD9Echo(int location, const QByteArray& record, long nextStep);
+    // True for "<0>"; otherwise tells which record the head refused.
+    bool RecordStoredElseTell(const char* which);
+    // After a point's readings: the next point, skipping what the half-step rule skips.
+    void AdvanceToNextScanPoint();
+    void RaiseGridTopRow();
     void FoldTestFrame(bool folded);
     int PortBoxNumber(const QString& text, bool* ok) const;
     // Opens the port named in the box and sends the instrument's check; the messages of a

@@ -1,12 +1,24 @@
-// The scan's side of the window: the reference diode's calibration and the entry points
-// the links and the hook-up call.
+// The scan: the reference diode's calibration, the wavelength sequence with its half-step
+// rule, six readings a point of the power meter or of the head under test, darks, and the
+// arrays and grid cells each point fills.
 #include "factory/frmMonochromatorScan.h"
 
+#include "colour/modLoadCIE_XYZ_forMonochromator.h"
 #include "link/FormMyMessageBox.h"
+#include "link/modCommCode.h"
+#include "link/modParse_xyy.h"
+#include "link/modQfloat.h"
+#include "mainwindow/afrmMain.h"
+#include "platform/TextGrid.h"
+#include "platform/TimeSeam.h"
 
 #include <QColor>
+#include <QLocale>
 #include <QPalette>
+#include <QTimer>
 #include <array>
+#include <cmath>
+#include <stdexcept>
 
 namespace {
 
@@ -22,6 +34,38 @@ constexpr std::array<double, 81> kRefDiodeCalTable = {
     0.2298,  0.2347,  0.2399,  0.2447,  0.2478,  0.2518,  0.2527,  0.2519,  0.2471,   // 930
     0.2351,  0.2193,  0.1974,  0.1715,  0.1424,  0.1186,  0.1001,  0.0839,  0.06874,  // 1020
 };
+
+constexpr std::array<double, 6> kSpectralLines = {404.66, 435.84, 546.07, 576.96, 579.07, 615.0};
+constexpr std::array<int, 9> kHalfSteps = {434, 442, 450, 546, 554, 562, 586, 594, 602};
+constexpr int kHeaderRowsOnView = 16;  // the grid scrolls once a scan passes this point
+
+// An index into a by-nm or by-point array; anything else ends the handler with its message.
+size_t Checked(long i, size_t size)
+{
+    if (i < 0 || size_t(i) >= size)
+        throw std::out_of_range("scan index");
+    return size_t(i);
+}
+
+long WholeNm(double nm) { return long(std::floor(nm + 0.5)); }
+
+void SetDoneColour(QLineEdit* box, const QColor& colour)
+{
+    QPalette p = box->palette();
+    p.setColor(QPalette::Text, colour);
+    box->setPalette(p);
+}
+
+// A settings box as a number; false when it holds none.
+bool BoxNumber(const QLineEdit* box, double* value)
+{
+    bool ok = false;
+    const double v = QLocale::c().toDouble(box->text().trimmed(), &ok);
+    if (!ok || !std::isfinite(v))
+        return false;
+    *value = v;
+    return true;
+}
 
 } // namespace
 
@@ -44,27 +88,384 @@ void frmMonochromatorScan::LoadRefDiodeCalTable()
         douRefDiodeCal[size_t(nm)] = RefDiodeCalAt(nm);
 }
 
+void MonochromatorScanStep42()
+{
+    if (frmMonochromatorScan* w = frmMonochromatorScan::Instance())
+        w->Got_QClmtr_xyY_forMonochrometerScanSoProcessIt();
+}
+
+void frmMonochromatorScan::btnRefDiodeScan_Click()
+{
+    TextBeginScan_nm->setText("350");
+    TextEndScan_nm->setText("750");
+    TextStepsize->setText("4");
+    Monochromator.log.clear();
+    MonochromatorScanMode = 1;
+    BeginScan();
+}
+
+void frmMonochromatorScan::btnRefDiodeSpectralLines_Click()
+{
+    MonochromatorScanMode = 0;
+    TextBeginScan_nm->setText("400");
+    TextEndScan_nm->setText("650");
+    TextStepsize->setText("0.2");
+    BeginScan();
+}
+
+void frmMonochromatorScan::btnHaltOPM_Data_Click()
+{
+    TimerOPM_MsgAccum->stop();
+    MainForm().tmrAccumCommMsg->stop();
+    TimerMonochromatorMsgAccum->stop();
+    MonochromatorScanMode = 4;
+    MainForm().TurnOffMeasurementProcess();
+    TextDone->setText("Abandoned");
+}
+
+void frmMonochromatorScan::AbandonAwaitedReplies()
+{
+    TimerMonochromatorMsgAccum->stop();
+    TimerOPM_MsgAccum->stop();
+    if (gbooWaitingForClmtrReply) {
+        MainForm().tmrAccumCommMsg->stop();
+        gbooWaitingForClmtrReply = false;
+        gstrAccumCommMsg[0].clear();
+    }
+}
+
+void frmMonochromatorScan::RaiseGridTopRow()
+{
+    ++intGridTopRow;
+    if (intGridTopRow < MSFlexGrid->Rows())
+        MSFlexGrid->SetTopRow(intGridTopRow);
+}
+
 void frmMonochromatorScan::BeginScan()
 {
-    // The scan itself is not part of this version yet: the window only shows it would start.
-    QFont f = TextDone->font();
-    f.setBold(true);
-    f.setItalic(true);
-    TextDone->setFont(f);
-    QPalette p = TextDone->palette();
-    p.setColor(QPalette::Text, QColor(255, 0, 0));
-    TextDone->setPalette(p);
-    TextDone->setText("Working");
+    try {
+        // An old scan's late reply must not land in this one.
+        AbandonAwaitedReplies();
+        lngGridColGroup = 0;
+        intGridTopRow = 1;
+        if (MSFlexGrid->Rows() > 1)
+            MSFlexGrid->SetTopRow(1);
+        const long mode = MonochromatorScanMode;
+        if (mode == 0 || mode == 1) {
+            LabelOPM_Reply->setText("OPM Reply");
+            MSFlexGrid->Clear();
+            PutTextIntoGridCell(0, 1, QString());
+            PutTextIntoGridCell(0, 2, "D sn108");
+        } else if (mode == 2) {
+            LabelOPM_Reply->setText("Olvan Reply");
+            const QString sn = "sn" + gstrUUT_SN;
+            const std::pair<int, QString> headers[] = {
+                {3, QString()}, {4, sn}, {5, "X filter"}, {6, "X2 filter"}, {7, "Y filter"}, {8, "Z filter"},
+                {9, "CIE X"}, {10, "CIE X2"}, {11, "CIE Y"}, {12, "CIE Z"}, {14, QString()}, {15, sn},
+                {16, "X factory"}, {17, "Y factory"}, {18, "Z factory"}, {19, "CIE X+X2"}, {20, "CIE Y"},
+                {21, "CIE Z"}, {23, QString()}, {24, sn}, {25, "X best"}, {26, "Y best"}, {27, "Z best"},
+                {28, "CIE X"}, {29, "CIE Y"}, {30, "CIE Z"}};
+            PutTextIntoGridCell(0, 0, "Q Model:");
+            PutTextIntoGridCell(1, 0, strUUT_Model);
+            PutTextIntoGridCell(3, 0, "Q SN:");
+            PutTextIntoGridCell(4, 0, gstrUUT_SN);
+            for (const auto& [col, text] : headers)
+                PutTextIntoGridCell(0, col, text);
+        }
+        lngScanPoint = 0;
+        if (mode == 2) {
+            for (NmCurve* a : {&gdouQ_X, &gdouQ_Y, &gdouQ_Z, &douFilterX, &douFilterY, &douFilterZ, &douFilterX2})
+                std::fill(a->begin() + 1, a->end(), 0.0);
+        } else {
+            std::fill(douRefDiodeResponse.begin() + 1, douRefDiodeResponse.end(), 0.0);
+        }
+        intReadingsAtThisPoint = 0;
+
+        double v = 0;
+        if (!BoxNumber(TextStepsize, &v)) {
+            ShowText("Invalid Character in StepSize Box.");
+            return;
+        }
+        gdouScanStep_nm = v;
+        if (!(v >= 0.01 && v <= 200)) {
+            ShowText("Stepsize must be >= 0.01 and <= 200)");
+            return;
+        }
+        if (!BoxNumber(TextBeginScan_nm, &v)) {
+            ShowText("bad number in nm Scan Start Text box");
+            return;
+        }
+        gdouMinScan_nm = v;
+        if (!(v >= 300 && v <= 600)) {
+            ShowText("Diode Cal extends from 300 to 1000nm. Scan Beginning must be >= 300 and <= 600)");
+            return;
+        }
+        if (!BoxNumber(TextEndScan_nm, &v)) {
+            ShowText("bad number in nm Scan End Text box");
+            return;
+        }
+        gdouMaxScan_nm = v;
+        if (!(v >= 300 && v <= 1100)) {
+            ShowText("Diode Cal extends from 300 to 1000nm. Scan End nm is not correct");
+            return;
+        }
+        if (!(gdouMinScan_nm < gdouMaxScan_nm)) {
+            ShowText("The ending scan value must be greater than the beginning scan value.");
+            return;
+        }
+        // Halves go to the even neighbour, as the rounding of the original did.
+        long rows = long(std::nearbyint((gdouMaxScan_nm - gdouMinScan_nm) / gdouScanStep_nm + 5));
+        if (mode == 0)
+            rows = 500;
+        MSFlexGrid->SetRows(int(rows + 1));
+        if (mode == 1) {
+            booDiodeScanDone = true;
+            douDiodeScanBegin_nm = gdouMinScan_nm;
+            douDiodeScanStep_nm = gdouScanStep_nm;
+        }
+        douScanNow_nm = gdouMinScan_nm - 2 * gdouScanStep_nm;
+        douScanEnd_nm = gdouMaxScan_nm;
+        QFont f = TextDone->font();
+        f.setBold(true);
+        f.setItalic(true);
+        TextDone->setFont(f);
+        SetDoneColour(TextDone, QColor(255, 0, 0));
+        TextDone->setText("Working");
+        GoToCurrentScanWavelength();
+    } catch (const std::exception&) {
+        ShowText("error in subroutine BeginScan.");
+    }
+}
+
+void frmMonochromatorScan::GoToCurrentScanWavelength()
+{
+    double nm = douScanNow_nm;
+    SetMonochromatorTo_nm(nm);
 }
 
 void frmMonochromatorScan::WaveCmdReplyIsDone()
 {
-    if (MonochromatorScanMode == 3)
+    switch (MonochromatorScanMode) {
+    case 0:
+    case 1:
+        AskOPM_ScanReading();
+        break;
+    case 2:
+        AskUUT_ScanReading();
+        break;
+    case 3:
         ShowText("wavelength is ready, so get measurement");
+        break;
+    default:
+        break;
+    }
 }
 
-void frmMonochromatorScan::OPM_ReadingGotSoProcessIt() {}
+bool frmMonochromatorScan::IsScanWaveHalfStep(double nm)
+{
+    const double q = (350 - nm) / 8;
+    if (q == std::floor(q))
+        return false;
+    const long whole = WholeNm(nm);
+    return std::find(kHalfSteps.begin(), kHalfSteps.end(), whole) != kHalfSteps.end();
+}
 
-void frmMonochromatorScan::ScaleCIE_to_XYZ_and_PrintToMSFlexGrid() {}
+bool frmMonochromatorScan::MaybeChooseNew_gdouNextScanWavelength_DependingOnHgSpectralLines()
+{
+    bool near = false;
+    for (double line : kSpectralLines)
+        if (std::fabs(line - douScanNow_nm) < 10 * gdouScanStep_nm)
+            near = true;
+    douScanNow_nm = std::floor(douScanNow_nm * 100 + 0.5) / 100;
+    return near;
+}
 
-void frmMonochromatorScan::StoreFactoryXYZfiltersInHead() {}
+void frmMonochromatorScan::AdvanceToNextScanPoint()
+{
+    intReadingsAtThisPoint = 0;
+    ++lngScanPoint;
+    douScanNow_nm += gdouScanStep_nm;
+    if (lngScanPoint > kHeaderRowsOnView)
+        RaiseGridTopRow();
+    if (!IsScanWaveHalfStep(douScanNow_nm) && !IsScanWaveHalfStep(douScanNow_nm - 4)) {
+        ++lngScanPoint;
+        if (lngScanPoint > kHeaderRowsOnView)
+            RaiseGridTopRow();
+        douScanNow_nm += gdouScanStep_nm;
+    }
+}
+
+void frmMonochromatorScan::FinishScanAndReturnToStart(const QString& message)
+{
+    TextDone->setText(message);
+    QFont f = TextDone->font();
+    f.setItalic(true);
+    TextDone->setFont(f);
+    MonochromatorScanMode = 4;
+    double nm = gdouMinScan_nm;
+    SetMonochromatorTo_nm(nm);
+}
+
+void frmMonochromatorScan::OPM_ReadingGotSoProcessIt()
+{
+    try {
+        double reading = 0;
+        if (!ReadMeterNumber(OPM.reply, &reading))
+            throw std::invalid_argument("meter reply");
+        const double r = reading * 1000000.0;
+        TextOPM_Data->setText(ShortestNumberText(r));
+        const size_t point = Checked(lngScanPoint, douRefDiodeResponse.size());
+        const int row = int(lngScanPoint);
+        if (intReadingsAtThisPoint == 0) {
+            if (point != 0)
+                PutTextIntoGridCell(row, int(lngGridColGroup + 1), ShortestNumberText(douTargetOpen_nm));
+            douOPM_Sum = 0;  // the first reading after a move is not used
+        } else {
+            douOPM_Sum += r;
+            TextOPM_Data->setText(ShortestNumberText(douOPM_Sum));
+        }
+        ++intReadingsAtThisPoint;
+        if (intReadingsAtThisPoint < 6) {
+            AskOPM_ScanReading();
+            return;
+        }
+        double difference = 0;
+        if (point == 0) {
+            douOPM_Black = douOPM_Sum;
+            TextBlackOPMInScan->setText(ShortestNumberText(-douOPM_Black));
+        } else {
+            difference = douOPM_Sum - douOPM_Black;
+        }
+        const double cal = douRefDiodeCal[Checked(WholeNm(douMonochromatorSet_nm), douRefDiodeCal.size())];
+        if (cal == 0)
+            throw std::domain_error("no diode calibration");
+        double response = -(difference / cal) / 5;
+        const long marked = WholeNm(std::floor(douTargetOpen_nm * 100 + 0.5) / 100);
+        if (gbooMark400_500nmZero && (marked == 398 || marked == 502 || marked == 606 || marked == 710))
+            response = 0;
+        douRefDiodeResponse[point] = response;
+        if (point != 0)
+            PutTextIntoGridCell(row, int(lngGridColGroup + 2), QString::number(response, 'f', 4));
+
+        AdvanceToNextScanPoint();
+        if (douScanNow_nm > douScanEnd_nm) {
+            FinishScanAndReturnToStart("Done with Ref Diode");
+            return;
+        }
+        if (MonochromatorScanMode == 0) {
+            bool passedOver = false;
+            while (!MaybeChooseNew_gdouNextScanWavelength_DependingOnHgSpectralLines()) {
+                douScanNow_nm += gdouScanStep_nm;
+                passedOver = true;
+                if (douScanNow_nm > douScanEnd_nm) {
+                    FinishScanAndReturnToStart("Done with Ref Diode");
+                    return;
+                }
+            }
+            if (passedOver) {
+                // Each line gets its own column pair; its first point is its dark.
+                lngGridColGroup += 3;
+                lngScanPoint = 0;
+            }
+        }
+        GoToCurrentScanWavelength();
+    } catch (const std::exception&) {
+        MonochromatorScanMode = 4;
+        ShowText(QStringLiteral("error in subroutine OPM_ReadingGotSoProcessIt.") + '\r'
+                 + "Perhaps Reading was Out of Range, perhaps the OPM Range Select needs to be adjusted.");
+    }
+}
+
+void frmMonochromatorScan::AskUUT_ScanReading() { SendCmdToColorimeterAndSetResponseCascade("N5", 15, 42); }
+
+void frmMonochromatorScan::Got_QClmtr_xyY_forMonochrometerScanSoProcessIt()
+{
+    try {
+        // The head's values as sent: the live reading's low-light averaging, with its
+        // history of other wavelengths, has no place in a scan point.
+        const QByteArray& reply = gstrAccumCommMsg[0];
+        if (reply.size() < 14)
+            throw std::out_of_range("short reading");
+        gdouRawX = UnpackQ_floatMeasurement(reply.mid(2, 3));
+        gdouRawY = UnpackQ_floatMeasurement(reply.mid(5, 3));
+        gdouRawZ = UnpackQ_floatMeasurement(reply.mid(8, 3));
+        gintErrByte = static_cast<unsigned char>(reply.at(13));
+        gintClmtrRange[0] = static_cast<unsigned char>(reply.at(11));
+        if (intReadingsAtThisPoint == 0) {
+            TextOPM_Response->clear();
+            douUUTSumX = douUUTSumY = douUUTSumZ = 0;  // the first reading after a move is not used
+        } else {
+            douUUTSumX += gdouRawX;
+            douUUTSumY += gdouRawY;
+            douUUTSumZ += gdouRawZ;
+        }
+        TextOPM_Response->setText(TextOPM_Response->text() + QString::number(gdouRawX, 'f', 2) + ", "
+                                  + QString::number(gdouRawY, 'f', 2) + ", " + QString::number(gdouRawZ, 'f', 2)
+                                  + ";    ");
+        ++intReadingsAtThisPoint;
+        if (intReadingsAtThisPoint != 6) {
+            AskUUT_ScanReading();
+            return;
+        }
+        const size_t point = Checked(lngScanPoint, douRefDiodeResponse.size());
+        double X = 0, Y = 0, Z = 0;
+        if (point == 0) {
+            douUUTBlackX = douUUTSumX;
+            douUUTBlackY = douUUTSumY;
+            douUUTBlackZ = douUUTSumZ;
+        } else if (const double response = douRefDiodeResponse[point]; response != 0) {
+            X = (douUUTSumX - douUUTBlackX) / response / 5;
+            Y = (douUUTSumY - douUUTBlackY) / response / 5;
+            Z = (douUUTSumZ - douUUTBlackZ) / response / 5;
+        }
+        const long n = WholeNm(douScanNow_nm);
+        StoreUUTFilterValuesAt_nm(n, X, Y, Z);
+        if (point == 0) {
+            TextBlackQ_X->setText(QString::number(douUUTBlackX, 'f', 5));
+            TextBlackQ_Y->setText(QString::number(douUUTBlackY, 'f', 5));
+            TextBlackQ_Z->setText(QString::number(douUUTBlackZ, 'f', 5));
+        } else {
+            PrintGlobalOlvanXYZvaluesToFlexGrid(n);
+        }
+        AdvanceToNextScanPoint();
+        if (douScanNow_nm <= douScanEnd_nm)
+            GoToCurrentScanWavelength();
+        else
+            ScaleCIE_to_XYZ_and_PrintToMSFlexGrid();
+    } catch (const std::exception&) {
+        MonochromatorScanMode = 4;
+        ShowText("error in subroutine Got_QClmtr_xyY_forMonochrometerScanSoProcessIt");
+    }
+}
+
+void frmMonochromatorScan::StoreUUTFilterValuesAt_nm(long nm, double X, double Y, double Z)
+{
+    const size_t n = Checked(nm, gdouQ_X.size());
+    const auto& m = douUUTFactoryMatrixInverse;
+    douFilterX[n] = (m[1] * X + m[2] * Y + m[3] * Z) * 100;
+    douFilterY[n] = (m[4] * X + m[5] * Y + m[6] * Z) * 100;
+    douFilterZ[n] = (m[7] * X + m[8] * Y + m[9] * Z) * 100;
+    gdouQ_X[n] = X;
+    gdouQ_Y[n] = Y;
+    gdouQ_Z[n] = Z;
+    douFilterX2[n] = nm < 504 ? 0.15 * Z : 0;
+}
+
+void frmMonochromatorScan::PrintGlobalOlvanXYZvaluesToFlexGrid(long nm)
+{
+    try {
+        const size_t n = Checked(nm, gdouQ_X.size());
+        const int row = int(lngScanPoint);
+        const auto five = [](double v) { return QString::number(v, 'f', 5); };
+        PutTextIntoGridCell(row, 3, QString::number(nm));
+        PutTextIntoGridCell(row, 5, five(douFilterX[n]));
+        PutTextIntoGridCell(row, 6, five(douFilterX2[n]));
+        PutTextIntoGridCell(row, 7, five(douFilterY[n]));
+        PutTextIntoGridCell(row, 8, five(douFilterZ[n]));
+        PutTextIntoGridCell(row, 16, five(gdouQ_X[n]));
+        PutTextIntoGridCell(row, 17, five(gdouQ_Y[n]));
+        PutTextIntoGridCell(row, 18, five(gdouQ_Z[n]));
+    } catch (const std::exception&) {
+        ShowText("error in subroutine PrintGlobalOlvanXYZvaluesToFlexGrid");
+    }
+}

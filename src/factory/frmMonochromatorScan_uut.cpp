@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSaveFile>
 #include <cmath>
 
@@ -37,6 +38,15 @@ void frmMonochromatorScan::btnHookupQColorimeter_Click()
 
 void frmMonochromatorScan::btnQColorimeterScan_Click()
 {
+    // The head's readings are divided by the diode's response at the same point index:
+    // only a diode scan with the same begin and step lines the two up.
+    bool okBegin = false, okStep = false;
+    const double begin = QLocale::c().toDouble(TextBeginScan_nm->text().trimmed(), &okBegin);
+    const double step = QLocale::c().toDouble(TextStepsize->text().trimmed(), &okStep);
+    const bool matches =
+        booDiodeScanDone && okBegin && okStep && begin == douDiodeScanBegin_nm && step == douDiodeScanStep_nm;
+    if (!matches && ShowText("No reference diode scan with this begin and step. Scan anyway?", vbYesNo) != vbYes)
+        return;
     booScanAfterHookup = true;
     ClearUUTAndHookup();
 }

@@ -7,6 +7,7 @@
 #include "calmake/FormCalFileMakeGeneral.h"
 #include "factory/FormCalHeaterControl.h"
 #include "factory/frmMonochromatorScan.h"
+#include "factory/modMonochromatorScan.h"
 #include "flicker/modFFT_run.h"
 #include "gamma/frmMeasGamma.h"
 #include "flicker/modFFTcal.h"
@@ -161,6 +162,7 @@ void FactoryHotBlackStep()
     if (frmFactoryBlackAndRangeCal* w = frmFactoryBlackAndRangeCal::Instance())
         w->PrintReturningBlackMatrixRAM_ToFactoryBlackCalForm();   // nothing is stored after a hot capture
 }
+const char* const kNoScanWindow = "you are accessing a nonexistant FrmMonochromatorScan";
 
 const Step kSteps[] = {
     {3, frmContrastRatio::ContrastRatioDataProcess, WhenClosed::Dropped, &gbooFrmContrastRatioIsOpen, nullptr},
@@ -183,10 +185,29 @@ const Step kSteps[] = {
     {19, [] { frmCalFileRecallInstance().NextSendUserMatrixNo(); }, WhenClosed::Dropped, &gbooFrmCalFileRecallIsOpen,
      nullptr},
     {20, HaveMatrixNowParseAndPrintIt, WhenClosed::Always, nullptr, nullptr},
+    // The filter records read back for their graphs.
+    {21, GotD1_NowAskFlashLocation93, WhenClosed::Always, nullptr, nullptr},
+    {22, StoredLocation93_NowSendD1, WhenClosed::Always, nullptr, nullptr},
+    {23, GotD1_NowAskFlashLocation94, WhenClosed::Always, nullptr, nullptr},
+    {24, StoredLocation94_NowSendD1, WhenClosed::Always, nullptr, nullptr},
+    {25, GotD1_NowAskFlashLocation95, WhenClosed::Always, nullptr, nullptr},
+    {26, StoredLocation95_NowSendD1, WhenClosed::Always, nullptr, nullptr},
+    {27, GotD1_NowAskFlashLocation96, WhenClosed::Always, nullptr, nullptr},
+    {28, HaveZCIE_matrixParseItDrawGraph, WhenClosed::Always, nullptr, nullptr},
+    // The scan window's store chain: with the window gone it is told and goes no further.
     {29, frmCalFileSaveAs::UserMatrixStoreSuccess, WhenClosed::Always, nullptr, nullptr},
     {30, frmCalFileSaveAs::NowSendUserMatrixForStorageToColorimeter, WhenClosed::Warn, &gbooFrmCalFileSaveAsIsOpen,
      "you are accessing a nonexistant form7"},
+    {32, MonochromatorStoreStep32, WhenClosed::Warn, &gbooFrmMonochromatorScanIsOpen, kNoScanWindow},
+    {33, MonochromatorStoreStep33, WhenClosed::Warn, &gbooFrmMonochromatorScanIsOpen, kNoScanWindow},
+    {34, MonochromatorStoreStep34, WhenClosed::Warn, &gbooFrmMonochromatorScanIsOpen, kNoScanWindow},
+    {35, MonochromatorStoreStep35, WhenClosed::Warn, &gbooFrmMonochromatorScanIsOpen, kNoScanWindow},
+    {36, MonochromatorStoreStep36, WhenClosed::Warn, &gbooFrmMonochromatorScanIsOpen, kNoScanWindow},
+    {37, MonochromatorStoreStep37, WhenClosed::Warn, &gbooFrmMonochromatorScanIsOpen, kNoScanWindow},
+    {38, MonochromatorStoreStep38, WhenClosed::Warn, &gbooFrmMonochromatorScanIsOpen, kNoScanWindow},
+    {39, MonochromatorStoreStep39, WhenClosed::Warn, &gbooFrmMonochromatorScanIsOpen, kNoScanWindow},
     {41, LiveMeasurementStep, WhenClosed::Always, nullptr, nullptr},
+    {42, MonochromatorScanStep42, WhenClosed::Dropped, &gbooFrmMonochromatorScanIsOpen, nullptr},
     {43, WhiteLearnStep, WhenClosed::Always, nullptr, nullptr},
     {44, FlickerStreamStep, WhenClosed::Always, nullptr, nullptr},
     {45, CalMakeUnitReadingStep, WhenClosed::Warn, &gbooFormCalFileMakeGeneralIsOpen,

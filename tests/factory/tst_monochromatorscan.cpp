@@ -570,7 +570,9 @@ private slots:
         gsinUUTColorMatrix[4] = 7;
         w->textUUT_SN->setText("old");
         head->sim().setSilent(true);
+        sink->queue(vbYes);  // no diode scan yet: scan anyway
         w->btnQColorimeterScan->click();
+        sink->clear();
         // Cleared before the head answers.
         QCOMPARE(w->textUUT_SN->text(), QString());
         QCOMPARE(gsinUUTColorMatrix[4], 0.0);
@@ -586,6 +588,7 @@ private slots:
         head->sim().setSilent(false);
         head->reset();
         HeadAnswersRecords();
+        sink->queue(vbYes);
         w->btnQColorimeterScan->click();
         QVERIFY(WaitHead([this] { return w->TextDone->text() == "Working"; }));
         QCOMPARE(w->MonochromatorScanMode, 2L);

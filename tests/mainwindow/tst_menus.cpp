@@ -349,7 +349,7 @@ private slots:
         row("mnuFactoryRangeCal", "frmFactoryBlackAndRangeCal", M, true);
         row("mnuFlickerSigmaTest", "frmFlickerSigmaTest", M, false);
         row("mnuMonochromatorScan", "frmMonochromatorScan", M, true);
-        row("mnuViewFilterCIE", "Graph showing measurement of this Colorimeter's CIE Filters", M, false);
+        // "mnuViewFilterCIE" asks the head for its filter records first: tested with the records.
         row("mnuShowCalibrationHeaterControl", "FormCalHeaterControl", M, false);
         row("mnuKelvinCalculator", "frmKelvinCalculator", M, false);
         row("mnuSimpleTestPanel", "frmMeasPanel", L, false, "geMeasPanelTestMode", 2);

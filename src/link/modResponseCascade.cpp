@@ -194,10 +194,10 @@ const Step kSteps[] = {
     {26, StoredLocation95_NowSendD1, WhenClosed::Always, nullptr, nullptr},
     {27, GotD1_NowAskFlashLocation96, WhenClosed::Always, nullptr, nullptr},
     {28, HaveZCIE_matrixParseItDrawGraph, WhenClosed::Always, nullptr, nullptr},
-    // The scan window's store chain: with the window gone it is told and goes no further.
     {29, frmCalFileSaveAs::UserMatrixStoreSuccess, WhenClosed::Always, nullptr, nullptr},
     {30, frmCalFileSaveAs::NowSendUserMatrixForStorageToColorimeter, WhenClosed::Warn, &gbooFrmCalFileSaveAsIsOpen,
      "you are accessing a nonexistant form7"},
+    // The scan window's store chain: with the window gone it is told and goes no further.
     {32, MonochromatorStoreStep32, WhenClosed::Warn, &gbooFrmMonochromatorScanIsOpen, kNoScanWindow},
     {33, MonochromatorStoreStep33, WhenClosed::Warn, &gbooFrmMonochromatorScanIsOpen, kNoScanWindow},
     {34, MonochromatorStoreStep34, WhenClosed::Warn, &gbooFrmMonochromatorScanIsOpen, kNoScanWindow},

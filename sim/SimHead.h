@@ -136,11 +136,11 @@ public:
     // Flicker groups stored with "T7"-"T9" (range 2, 4, 6) since the last reset.
     int flickerGroupsStored() const { return m_flickerGroupsStored; }
 
-    // "D9" echoes, then takes the 135-byte user-file frame, stores its record and answers
-    // "<0>" ("<1>" for a frame it cannot read). The faults keep it silent after the echo
+    // "D9" echoes, then takes the 134-byte user-file frame (its CR follows, as with every
+    // block), stores its record and answers "<0>" ("<1>" for a frame it cannot read). The faults keep it silent after the echo
     // (the frame is not stored) or after the frame (it is stored).
     enum class StoreSilence { None, AfterEcho, AfterFrame };
-    static constexpr int UserFileFrameLength = 135;
+    static constexpr int UserFileFrameLength = 134;
     void setUserFileStoreSilence(StoreSilence s) { m_userStoreSilence = s; }
     int userFilesStored() const { return m_userFilesStored; }
     // The unit's factory records read by the calibration-file maker: "Q0" answers the

@@ -13,14 +13,14 @@ std::optional<QByteArray> SimHead::recordStoreReply(const QByteArray& command)
     return std::nullopt;
 }
 
-// Prefix, file-number byte, "(", the record, ")", CR.
+// Prefix, file-number byte, "(", the record, ")".
 void SimHead::takeUserFileFrame(const QByteArray& frame)
 {
     if (m_userStoreSilence == StoreSilence::AfterEcho)
         return;
     const int fileNo = quint8(frame.at(3));
     const bool ok = frame.size() == UserFileFrameLength && frame.startsWith(UserFileStorePrefix)
-        && frame.at(4) == '(' && frame.at(5 + RecordLength) == ')' && frame.at(6 + RecordLength) == '\r'
+        && frame.at(4) == '(' && frame.at(5 + RecordLength) == ')'
         && fileNo >= 1 && fileNo <= UserFileCount;
     if (ok && m_storeAnswers.contains(fileNo)) {
         answer(m_storeAnswers.value(fileNo));

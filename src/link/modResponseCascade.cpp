@@ -143,9 +143,8 @@ const Step kSteps[] = {
     {11, SendMatrixNumberAfterD1Reply, WhenClosed::Always, nullptr, nullptr},
     {13, [] { frmCalFileRecallInstance().Parse96UserNames_for_FormCalFileMakeGeneral(); }, WhenClosed::Warn,
      &gbooFrmCalFileRecallIsOpen, "you are accessing a nonexistant form 4"},
-    // The file byte belongs to the window's recall: a closed window asked for nothing.
-    {19, [] { frmCalFileRecallInstance().NextSendUserMatrixNo(); }, WhenClosed::Dropped, &gbooFrmCalFileRecallIsOpen,
-     nullptr},
+    // The file byte goes out only when someone asked for a file.
+    {19, NextSendUserMatrixNo, WhenClosed::Always, nullptr, nullptr},
     {20, HaveMatrixNowParseAndPrintIt, WhenClosed::Always, nullptr, nullptr},
     {41, LiveMeasurementStep, WhenClosed::Always, nullptr, nullptr},
     {43, WhiteLearnStep, WhenClosed::Always, nullptr, nullptr},

@@ -19,6 +19,8 @@ QString QcLiveDataBasePath();
 QString QcTemplateDataBasePath(int copy);   // 1 the template, 2 and 3 its copies
 // Later hooks of the recording path.
 bool Check_SN_AgainstListAndDisplayMsgIfWrongCalFile(const QString& serialNumber);
+// Makes gintCalFileNo the file in use: the head's file through "D1", or the factory default.
+void RecallCalFileNumberFromHead();
 bool ArchiveTheMonthsQCDataFile(int year, int month);
 // Structure check of Table1 behind the test window's Data1.
 bool VerifyMainFormsDataBase();
@@ -84,6 +86,35 @@ public:
     void btnYonly_Click();
     void btnYxy_Click();
 
+    // Calibration file checked against the unit's serial number.
+    bool CheckSNAgainstCalibrationSelection();
+    bool DoesCurrentCalFileMatchThisEntryLine(const QString& line);
+    void ShowCalFileWarning(const QString& message);
+    void HideCalFileWarningFrame();
+    void btnChangeCalFileToTheSN_IndicatedCalFile_Click();
+    void btnContinueToUseCurrentCalFile_Click();
+    void btnCloseWarning_Click();
+    void btnYesCheckCalFileBasedOnSN_Click();
+    void btnNoCheckCalFileBasedOnSN_Click();
+    bool CheckCalFileBasedOnSN() const { return booCheckProperCalFile_SerialNumberMultiProbeSyncronization; }
+    long lngSN_IndicatedCalFileNo = 0;
+    long lngDefaultCalFileNo = 0;
+
+    // Operator and shift lists.
+    void FillOprOrShiftComboFromListLine(int kind, const QString& line);
+    bool IsOprShiftNameLengthOK(const QString& name);
+    void SaveOperatorListFile();
+    void SaveShiftListFile();
+    void btnAddOpr_Click();
+    void btnAddShift_Click();
+    void btnDeleteOpr_Click();
+    void btnDeleteShift_Click();
+    void btnEditOprShiftList_Click();
+    void cmbOprName_Click();
+    void cmbShiftName_Click();
+    bool booOprListChanged = false;
+    bool booShiftListChanged = false;
+
     void ShowMultiPtStatusOnButtons();
     void SetRecordGridColumns();
     void LoadOperatorAndShiftLists();
@@ -127,6 +158,9 @@ private:
     void SelectSlot1ByItself();
     void ResetUnitTest();
     void UniformityEntry(QLineEdit* box, double& spec, const char* illegalMessage);
+    void AddToList(QComboBox* list, QLineEdit* box, bool& changed, const QString& listName);
+    void DeleteFromList(QComboBox* list, QLineEdit* box, bool& changed, const QString& listName);
+    void SaveListFile(QComboBox* list, const QString& path, const QString& listName);
     void SetResultBoxBackgrounds(long colour);
 
     void ShowRows(const QString& sql, const QVariantList& bounds);

@@ -93,6 +93,9 @@ frmMultiPointMeasure::frmMultiPointMeasure(QWidget* parent) : UnloadOnCloseDialo
             [this](const QString& t) { ComboMultiPointNumber_Click(t); });
     connect(mnuToggleMeasPoints, &QAction::triggered, this, [this] { mnuToggleMeasPoints_Click(); });
     connect(mnuSetupMultiPoint, &QAction::triggered, this, [this] { mnuSetupMultiPoint_Click(); });
+    connect(mnuArchiveCurentDB, &QAction::triggered, this, [this] { mnuArchiveCurentDB_Click(); });
+    connect(mnuArchiveDB_andClear, &QAction::triggered, this, [this] { mnuArchiveDB_andClear_Click(); });
+    connect(mnuArchiveClearSaveExcelY_DB, &QAction::triggered, this, [this] { mnuArchiveClearSaveExcelY_DB_Click(); });
     addAction(mnuToggleMeasPoints);
     connect(btnCloseMultiPointSetup, &QPushButton::clicked, this, [this] { btnCloseMultiPointSetup_Click(); });
     connect(txtYUniformitySpec, &QLineEdit::textChanged, this, [this] { txtYUniformitySpec_Change(); });

@@ -60,9 +60,19 @@ public:
     void TurnOn_Data1_DataBaseConnections();
     // Archives and exports of the QC database.
     void GetFileNameThenArchiveAndClearDatabase(bool clear);
+    // A checked copy of the live file at path (which must not exist), then the table
+    // emptied when clear; false, with the message shown, when the copy failed.
+    bool ArchiveAndClearDataBase(const QString& path, bool clear);
     void ArchiveClearSaveExcelY_DB();
     // kind 1 luminance only, 0 every parameter; ok tells whether a whole file was written.
     void ExportDataChosenToTabDelimitedFile(int kind, bool& ok);
+    bool StoreTabDelimitedIntensityOnly(const QString& path);
+    bool StoreTabDelimitedDatabase(const QString& path);
+    void mnuArchiveCurentDB_Click();
+    void mnuArchiveDB_andClear_Click();
+    void mnuArchiveClearSaveExcelY_DB_Click();
+    // Name of the last export without folders and extension; the archive proposes it.
+    QString strLastExportFileName;
     void TestIfAllMultiPointsCollected();
     void TestIfAllMultiSpecCollected();
     void ClearOutTheTestWindows();

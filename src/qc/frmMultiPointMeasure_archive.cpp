@@ -4,9 +4,12 @@
 #include "link/FormMyMessageBox.h"
 #include "mainwindow/afrmMain.h"
 #include "mainwindow/afrmMain_settings.h"
+#include "platform/FileDialog.h"
+#include "qc/frmStatisticalControl.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <functional>
 #include <stdexcept>
 
 namespace {
@@ -14,6 +17,27 @@ const QString CR = QStringLiteral("\r");
 constexpr int kNumberedArchives = 20;
 
 QString ArchiveFolder() { return QFileInfo(QcLiveDataBasePath()).absolutePath() + "/Archive"; }
+
+// Runs a job on its own connection to the live file while the windows hold none; the
+// windows are attached again whatever the job did, so no row goes anywhere else.
+bool WithWindowsParked(frmMultiPointMeasure* w, bool data2, const std::function<bool(QcDataBase&)>& job)
+{
+    frmStatisticalControl* stats = data2 && gbooFrmStatisticalControlOpen ? frmStatisticalControl::Instance() : nullptr;
+    w->TurnOff_Data1_DataBaseConnections();
+    if (stats)
+        stats->TurnOff_Data2_DataBaseConnections();
+    bool done = false;
+    try {
+        QcDataBase live("live-job");
+        done = live.Attach(QcLiveDataBasePath()) && job(live);
+    } catch (...) {
+        done = false;
+    }
+    w->TurnOn_Data1_DataBaseConnections();
+    if (stats)
+        stats->TurnOn_Data2_DataBaseConnections();
+    return done;
+}
 } // namespace
 
 bool ArchiveTheMonthsQCDataFile(int year, int month)
@@ -38,32 +62,15 @@ bool ArchiveTheMonthsQCDataFile(int year, int month)
             }
             name = stem + QString(" %1.db").arg(n, 2, 10, QChar('0'));
         }
-        // The live file is copied while no window reads it; Data1 is attached again
-        // whatever the copy did.
-        w->TurnOff_Data1_DataBaseConnections();
         QString reason;
-        bool copied = false;
-        {
-            QcDataBase live("month-archive");
-            copied = live.Attach(QcLiveDataBasePath()) && live.CopyCheckedTo(name, &reason);
-        }
-        w->TurnOn_Data1_DataBaseConnections();
-        if (!copied)
+        if (!WithWindowsParked(w, false, [&](QcDataBase& live) { return live.CopyCheckedTo(name, &reason); }))
             throw std::runtime_error(reason.toStdString());
         if (ShowText("I suggest that you clear out the data from the previous month." + CR
                          + "Would you like to begin with a fresh database table for the month?",
                      vbYesNo)
-            == vbYes) {
-            w->TurnOff_Data1_DataBaseConnections();
-            bool cleared = false;
-            {
-                QcDataBase live("month-clear");
-                cleared = live.Attach(QcLiveDataBasePath()) && live.ClearTable();
-            }
-            w->TurnOn_Data1_DataBaseConnections();
-            if (!cleared)
-                throw std::runtime_error("the table was not emptied");
-        }
+                == vbYes
+            && !WithWindowsParked(w, false, [](QcDataBase& live) { return live.ClearTable(); }))
+            throw std::runtime_error("the table was not emptied");
         return true;
     } catch (...) {
         afrmMain::PrintDataBaseError(1, "ArchiveTheMonthsQCDataFile");
@@ -71,8 +78,67 @@ bool ArchiveTheMonthsQCDataFile(int year, int month)
     }
 }
 
-void frmMultiPointMeasure::GetFileNameThenArchiveAndClearDatabase(bool) {}
+namespace {
+const QString kNotSaved = "The Cancel Button was pressed, (or Error in File Save), so not Saving or Erasing DataBase";
+}
 
-void frmMultiPointMeasure::ArchiveClearSaveExcelY_DB() {}
+void frmMultiPointMeasure::GetFileNameThenArchiveAndClearDatabase(bool clear)
+{
+    try {
+        QDir().mkpath(ArchiveFolder());
+        for (;;) {
+            const QString name = strLastExportFileName.isEmpty() ? QString("Olvan_DataBase_File") : strLastExportFileName;
+            QString path = AskSaveFileName(ArchiveFolder() + "/" + name + ".db", "DataBase Files (*.db*)");
+            if (path.isEmpty()) {
+                ShowText(kNotSaved, vbOKOnly);
+                return;
+            }
+            if (!path.contains('.'))
+                path += ".db";
+            if (QFileInfo::exists(path)) {
+                ShowText("That file already exists.  Please choose another name.", vbOKOnly);
+                continue;
+            }
+            ArchiveAndClearDataBase(path, clear);
+            return;
+        }
+    } catch (...) {
+        ShowText(kNotSaved, vbOKOnly);
+    }
+}
 
-void frmMultiPointMeasure::ExportDataChosenToTabDelimitedFile(int, bool& ok) { ok = false; }
+bool frmMultiPointMeasure::ArchiveAndClearDataBase(const QString& path, bool clear)
+{
+    // The table is emptied only after its copy has been checked.
+    QString reason;
+    const bool done = WithWindowsParked(this, true, [&](QcDataBase& live) {
+        return live.CopyCheckedTo(path, &reason) && (!clear || live.ClearTable());
+    });
+    if (!done) {
+        ShowText("error in ArchiveAndClearDataBase", vbOKOnly);
+        return false;
+    }
+    strLastExportFileName.clear();
+    return true;
+}
+
+void frmMultiPointMeasure::ArchiveClearSaveExcelY_DB()
+{
+    try {
+        if (gbooFrmStatisticalControlOpen)
+            if (frmStatisticalControl* stats = frmStatisticalControl::Instance())
+                stats->ShowAllData2();
+        bool ok = false;
+        ExportDataChosenToTabDelimitedFile(1, ok);
+        if (ok)
+            GetFileNameThenArchiveAndClearDatabase(true);
+        else
+            ShowText(kNotSaved, vbOKOnly);
+    } catch (...) {
+        ShowText("error in mnuArchiveClearSaveExcelY_DB_Click", vbOKOnly);
+    }
+}
+
+void frmMultiPointMeasure::mnuArchiveCurentDB_Click() { GetFileNameThenArchiveAndClearDatabase(false); }
+void frmMultiPointMeasure::mnuArchiveDB_andClear_Click() { GetFileNameThenArchiveAndClearDatabase(true); }
+void frmMultiPointMeasure::mnuArchiveClearSaveExcelY_DB_Click() { ArchiveClearSaveExcelY_DB(); }

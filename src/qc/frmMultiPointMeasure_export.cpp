@@ -26,7 +26,14 @@ const QByteArray kLineEnd = "\r\n";
 
 // A stored value as plain text: digits, at most 15 significant digits in the locale's
 // decimal form, dates as the locale writes them, an empty value as nothing.
-QString ValueText(const QVariant& v, bool isDate = false)
+QLocale NumberLocale()
+{
+    QLocale l;
+    l.setNumberOptions(QLocale::OmitGroupSeparator);
+    return l;
+}
+
+QString ValueText(const QVariant& v, const QLocale& l, bool isDate = false)
 {
     if (v.isNull())
         return {};
@@ -36,8 +43,6 @@ QString ValueText(const QVariant& v, bool isDate = false)
         const QTime t = iso.size() > 10 ? QTime::fromString(iso.mid(11), Qt::ISODate) : QTime();
         return t.isValid() && t != QTime(0, 0) ? day + " " + QLocale().toString(t, QLocale::ShortFormat) : day;
     }
-    QLocale l;
-    l.setNumberOptions(QLocale::OmitGroupSeparator);
     switch (v.typeId()) {
     case QMetaType::Double:
         return l.toString(v.toDouble(), 'g', 15);
@@ -90,6 +95,9 @@ QString SafeNamePart(QString text)
             text[i] = '_';
     return text;
 }
+
+// Position of a column in the rows read (SELECT * keeps the table's order).
+int Col(const QString& name) { return int(QcDataBase::Columns().indexOf(name)); }
 
 // The L points of the luminance file, from the first row's point count.
 QList<int> LuminancePoints(int points)
@@ -182,13 +190,16 @@ bool frmMultiPointMeasure::StoreTabDelimitedIntensityOnly(const QString& path)
         for (int p : points)
             header += Field(QString("L%1").arg(p));
         header += Field("Work_Order") + kLineEnd;
+        const QLocale l = NumberLocale();
+        QList<int> cols{Col("Line_No"), Col("Model"), Col("SN"), Col("Q_SN")};
+        for (int p : points)
+            cols << Col(QString("L%1").arg(p));
+        cols << Col("Work_Order");
         return WriteRows(path, *src, header, [&](const QSqlQuery& q) {
-            QByteArray line = Field(ValueText(q.value("Line_No"))) + Field(ValueText(q.value("Date"), true));
-            for (const char* c : {"Model", "SN", "Q_SN"})
-                line += Field(ValueText(q.value(c)));
-            for (int p : points)
-                line += Field(ValueText(q.value(QString("L%1").arg(p))));
-            return line + Field(ValueText(q.value("Work_Order"))) + kLineEnd;
+            QByteArray line = Field(ValueText(q.value(cols[0]), l)) + Field(ValueText(q.value(Col("Date")), l, true));
+            for (qsizetype i = 1; i < cols.size(); ++i)
+                line += Field(ValueText(q.value(cols[i]), l));
+            return line + kLineEnd;
         });
     } catch (...) {
         ShowText("error in StoreTabDelimitedIntensityOnly", vbOKOnly);
@@ -210,15 +221,18 @@ bool frmMultiPointMeasure::StoreTabDelimitedDatabase(const QString& path)
             for (const char* t : {"xu", "yv", "L", "Tc", "duv"})
                 header += Field(t + QString::number(n));
         header += Field("Y_unif_spec") + Field("xyuv_unif_spec") + Field("Work_Order") + kLineEnd;
+        const QLocale l = NumberLocale();
+        const int xyuv = Col("xyuv"), xu1 = Col("xu1");   // then yv1, L1, xu2, ...
         return WriteRows(path, *src, header, [&](const QSqlQuery& q) {
             QByteArray line;
             for (int c = 0; c < 17; ++c)
-                line += Field(ValueText(q.value(columns[c]), c == 1));
-            const bool storedXy = q.value("xyuv").toString() == "x";
+                line += Field(ValueText(q.value(c), l, c == 1));
+            const bool storedXy = q.value(xyuv).toString() == "x";
             for (int n = 1; n <= 9; ++n) {
-                const double u = q.value(QString("xu%1").arg(n)).toDouble() / 10000;
-                const double v = q.value(QString("yv%1").arg(n)).toDouble() / 10000;
-                line += Field(ValueText(u)) + Field(ValueText(v)) + Field(ValueText(q.value(QString("L%1").arg(n))));
+                const int at = xu1 + 3 * (n - 1);
+                const double u = q.value(at).toDouble() / 10000;
+                const double v = q.value(at + 1).toDouble() / 10000;
+                line += Field(ValueText(u, l)) + Field(ValueText(v, l)) + Field(ValueText(q.value(at + 2), l));
                 if (u == 0) {
                     line += Field("0") + Field("0");
                     continue;
@@ -231,10 +245,10 @@ bool frmMultiPointMeasure::StoreTabDelimitedDatabase(const QString& path)
                     y = ok ? 3 * v / d : 0;
                 }
                 Convert_xy_to_CCT_duv(x, y);
-                line += Field(ValueText(gvarCCT_DegK)) + Field(ValueText(gdou_duv));
+                line += Field(ValueText(gvarCCT_DegK, l)) + Field(ValueText(gdou_duv, l));
             }
-            for (const char* c : {"Y_unif_spec", "xyuv_unif_spec", "Work_Order"})
-                line += Field(ValueText(q.value(c)));
+            for (int c = xu1 + 27; c < QcDataBase::kColumnCount; ++c)
+                line += Field(ValueText(q.value(c), l));
             return line + kLineEnd;
         });
     } catch (...) {

@@ -1,11 +1,13 @@
 // Recording a 3-slot test into a QC database of 10^6 rows and showing its rows (goal:
 // under 50 ms); opening the statistics window on it (lists, count, first grid rows: goal
-// under 1 s) and a filter change with its count (goal under 0.5 s). Usage: bench_qc_database [rows] [runs]. The filled file is kept in a
+// under 1 s) and a filter change with its count (goal under 0.5 s); the all-parameters
+// export (goal under 30 s) and the checked archive copy (goal under 20 s). Usage: bench_qc_database [rows] [runs]. The filled file is kept in a
 // temporary root for the run only.
 #include "link/modPublicVariables.h"
 #include "BenchSupport.h"
 #include "mainwindow/afrmMain.h"
 #include "mainwindow/afrmMain_settings.h"
+#include "platform/FileDialog.h"
 #include "platform/MessageSink.h"
 #include "qc/QcDataBase.h"
 #include "qc/frmMultiPointMeasure.h"
@@ -116,5 +118,17 @@ int main(int argc, char** argv)
     std::printf("open the statistics window: median %.1f ms (goal < 1000 ms); a filter change: median %.1f ms "
                 "(goal < 500 ms)\n",
                 open[open.size() / 2], filter[filter.size() / 2]);
+
+    ScriptedFileDialog files;
+    files.queuePath(dir.path() + "/DataBase/all.xls");
+    bool ok = false;
+    t.start();
+    w.ExportDataChosenToTabDelimitedFile(0, ok);
+    std::printf("export every parameter of the table%s: %.1f s (goal < 30 s)\n", ok ? "" : " (FAILED)",
+                t.elapsed() / 1000.0);
+    QDir().mkpath(dir.path() + "/DataBase/Archive");
+    t.start();
+    ok = w.ArchiveAndClearDataBase(dir.path() + "/DataBase/Archive/copy.db", false);
+    std::printf("checked archive copy%s: %.1f s (goal < 20 s)\n", ok ? "" : " (FAILED)", t.elapsed() / 1000.0);
     return 0;
 }

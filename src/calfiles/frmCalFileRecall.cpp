@@ -157,7 +157,7 @@ bool frmCalFileRecall::eventFilter(QObject* watched, QEvent* event)
 void frmCalFileRecall::Form_Load()
 {
     m_loaded = true;
-    m_fileNoOnItsWay = -1;
+    gintCalFileNoOnItsWay = -1;
     gbooFrmCalFileRecallIsOpen = true;
     setWindowIcon(MainForm().windowIcon());
     setWindowTitle(QStringLiteral("Cal File from Colorimeter  v %1.%2.%3").arg(App_Major).arg(App_Minor).arg(App_Revision));
@@ -179,7 +179,7 @@ void frmCalFileRecall::Form_Unload()
 {
     m_loaded = false;
     gbooFrmCalFileRecallIsOpen = false;
-    m_fileNoOnItsWay = -1;
+    gintCalFileNoOnItsWay = -1;
     tmrPauseThenAskFor96Names->stop();
     tmrRecallChosenRow->stop();
     // A name list still on its way is meant for this window only: abandon it, so the link
@@ -340,10 +340,10 @@ void frmCalFileRecall::RecallMatrix() { RecallFile(gintCalFileNo); }
 
 void frmCalFileRecall::RecallFile(int n)
 {
-    m_fileNoOnItsWay = -1;
+    gintCalFileNoOnItsWay = -1;
     if (n >= 1 && n <= kLastHeadFileRow) {
         // The number in use stays until the head has sent the file (step 20).
-        m_fileNoOnItsWay = n;
+        gintCalFileNoOnItsWay = n;
         SendCmdToColorimeterAndSetResponseCascade("D1", 2, 19);
     } else if (n == kGamutFileNo) {
         gintCalFileNo = n;
@@ -367,20 +367,23 @@ void frmCalFileRecall::RecallFile(int n)
     }
 }
 
-void frmCalFileRecall::NextSendUserMatrixNo()
+void NextSendUserMatrixNo()
 {
-    const int n = m_fileNoOnItsWay;
+    const int n = gintCalFileNoOnItsWay;
+    if (n < 0)
+        return;
     if (n < 1 || n > kLastHeadFileRow) {
+        gintCalFileNoOnItsWay = -1;
         ShowText("Please Enter a Matrix Number 1 to 93", vbOKOnly);
         return;
     }
     SendCmdToColorimeterAndSetResponseCascade(QByteArray(1, char(n)), kFileReplyLen, 20);
 }
 
-int frmCalFileRecall::TakeFileNoOnItsWay()
+int TakeCalFileNoOnItsWay()
 {
-    const int n = m_fileNoOnItsWay;
-    m_fileNoOnItsWay = -1;
+    const int n = gintCalFileNoOnItsWay;
+    gintCalFileNoOnItsWay = -1;
     return n;
 }
 

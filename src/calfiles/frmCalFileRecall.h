@@ -42,10 +42,6 @@ public:
     void RecallMatrix();
     // Recalls file n; gintCalFileNo becomes n only once the file is loaded.
     void RecallFile(int n);
-    void NextSendUserMatrixNo();                          // reply step 19
-    // The head file whose recall is on its way, -1 when none; step 20 takes it
-    // and makes it the number in use when the file came.
-    int TakeFileNoOnItsWay();
     void PrintOneCalFileNameToScreen(const QString& name);
     // Selects row 0, which recalls the factory default file.
     void SelectFactoryDefaultEntry();
@@ -84,10 +80,17 @@ private:
     void FinishFileExchangeOnItsWay();
     void tmrRecallChosenRow_Timer();
     bool m_loaded = false;
-    int m_fileNoOnItsWay = -1;
     bool m_keyInList = false;
     bool m_finishingExchange = false;
 };
 
 // The window, loaded (hidden) on first use as its public procedures need it.
 frmCalFileRecall& frmCalFileRecallInstance();
+
+// The head file whose recall ("D1", then its number) is on its way, -1 when none; step 20
+// takes it and makes it the number in use when the file came.
+inline int gintCalFileNoOnItsWay = -1;
+int TakeCalFileNoOnItsWay();
+// Reply step 19, the "D1" echo: sends the number on its way as one byte (file 1 to 93),
+// expecting the file with step 20. Whoever sent "D1" set the number; none is dropped.
+void NextSendUserMatrixNo();

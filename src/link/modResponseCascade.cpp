@@ -181,9 +181,8 @@ const Step kSteps[] = {
      &gbooFrmCalFileRecallIsOpen, "you are accessing a nonexistant form 4"},
     {14, frmCalFileSaveAs::Parse96UserNames_for_frmCalFileSaveAs, WhenClosed::Warn, &gbooFrmCalFileSaveAsIsOpen,
      "you are accessing a nonexistant form FrmCalFileSaveAs"},
-    // The file byte belongs to the window's recall: a closed window asked for nothing.
-    {19, [] { frmCalFileRecallInstance().NextSendUserMatrixNo(); }, WhenClosed::Dropped, &gbooFrmCalFileRecallIsOpen,
-     nullptr},
+    // The file byte goes out only when someone asked for a file.
+    {19, NextSendUserMatrixNo, WhenClosed::Always, nullptr, nullptr},
     {20, HaveMatrixNowParseAndPrintIt, WhenClosed::Always, nullptr, nullptr},
     // The filter records read back for their graphs.
     {21, GotD1_NowAskFlashLocation93, WhenClosed::Always, nullptr, nullptr},

@@ -223,12 +223,14 @@ void HaveMatrixNowParseAndPrintIt()
             SelectFactoryDefaultInRecallList();
             return;
         }
+        // The file asked for is the one in use from now on, not before it came.
+        if (const int n = TakeCalFileNoOnItsWay(); n >= 1)
+            gintCalFileNo = n;
         if (gbooFrmCalFileRecallIsOpen) {
-            // The file asked for is the one in use from now on, not before it came.
-            frmCalFileRecall& w = frmCalFileRecallInstance();
-            if (const int n = w.TakeFileNoOnItsWay(); n >= 1)
-                gintCalFileNo = n;
-            w.PrintOneCalFileNameToScreen(QString::fromLatin1(reply.left(20)));
+            frmCalFileRecallInstance().PrintOneCalFileNameToScreen(QString::fromLatin1(reply.left(20)));
+        } else {
+            gstrCalFileName = MainForm().ConvertFileNameBasedOnOEM(QString::fromLatin1(reply.left(20)));
+            MainForm().PrintFileNamesToMainFormTextFields();
         }
         UnpackCalStringToGlobalMatrices(reply);
         StartMultiSpecDownload();

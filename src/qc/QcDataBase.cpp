@@ -1,6 +1,9 @@
 #include "qc/QcDataBase.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QUuid>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -267,4 +270,64 @@ QString QcFilter::Where(QVariantList* binds) const
         binds->append(toIso);
     }
     return w;
+}
+
+bool QcDataBase::CopyCheckedTo(const QString& target, QString* reason) const
+{
+    auto fail = [reason](const QString& why) {
+        if (reason)
+            *reason = why;
+        return false;
+    };
+    if (!IsAttached())
+        return fail("the database is not open");
+    if (QFileInfo::exists(target))
+        return fail("the archive already exists");
+    const QFileInfo t(target);
+    const QString temp = t.absolutePath() + "/." + t.fileName() + "." + QUuid::createUuid().toString(QUuid::Id128)
+                         + ".partial";
+    QSqlQuery q(Db());
+    q.prepare("VACUUM INTO ?");
+    q.addBindValue(temp);
+    if (!q.exec()) {
+        QFile::remove(temp);
+        return fail(q.lastError().text());
+    }
+    bool same = false;
+    QString why = "the copy does not read back whole";
+    {
+        QcDataBase copy("copy-check-" + temp);
+        if (copy.AttachView(temp)) {
+            QSqlQuery c(copy.Db());
+            const bool intact = c.exec("PRAGMA integrity_check") && c.next() && c.value(0).toString() == "ok";
+            same = intact && copy.RowCount() == RowCount() && copy.LastLineNo() == LastLineNo();
+        }
+    }
+    if (!same) {
+        QFile::remove(temp);
+        return fail(why);
+    }
+    // A rename never replaces a file that appeared meanwhile.
+    if (!QFile::rename(temp, target)) {
+        QFile::remove(temp);
+        return fail("the archive could not be given its name");
+    }
+    return true;
+}
+
+bool QcDataBase::ClearTable()
+{
+    QSqlDatabase db = Db();
+    if (!db.transaction())
+        return false;
+    QSqlQuery q(db);
+    const bool ok = q.exec("DELETE FROM \"Table1\"");
+    // Line_No starts again at 1 (a table without AUTOINCREMENT has no sequence to reset).
+    if (ok)
+        QSqlQuery(db).exec("DELETE FROM sqlite_sequence WHERE name = 'Table1'");
+    if (!ok || !db.commit()) {
+        db.rollback();
+        return false;
+    }
+    return true;
 }

@@ -52,6 +52,13 @@ public:
     // Appends a row: values for positions 1..46 in order. Returns the new Line_No.
     std::optional<qint64> InsertRow(const QVariantList& values, QString* error = nullptr);
 
+    // A consistent copy of the file at target, which must not exist: written beside it
+    // under a temporary name, checked (integrity, row count, highest Line_No), then renamed.
+    // False, with the reason, when any step fails; nothing is left at target then.
+    bool CopyCheckedTo(const QString& target, QString* reason) const;
+    // Empties Table1 in one transaction; the next row is Line_No 1.
+    bool ClearTable();
+
     // SQL of the two grid views, ordered by Line_No; bind the two bounds for the first.
     static QString RowsBetweenSql();
     static QString AllRowsSql();

@@ -14,6 +14,7 @@
 #include "platform/Controls.h"
 #include "platform/ForeColor.h"
 #include "platform/SettingsStore.h"
+#include "qc/modCalSelection.h"
 #include "qc/modMultiPoint.h"
 
 #include <QApplication>
@@ -92,6 +93,9 @@ frmMultiPointMeasure::frmMultiPointMeasure(QWidget* parent) : UnloadOnCloseDialo
             [this](const QString& t) { ComboMultiPointNumber_Click(t); });
     connect(mnuToggleMeasPoints, &QAction::triggered, this, [this] { mnuToggleMeasPoints_Click(); });
     connect(mnuSetupMultiPoint, &QAction::triggered, this, [this] { mnuSetupMultiPoint_Click(); });
+    connect(mnuArchiveCurentDB, &QAction::triggered, this, [this] { mnuArchiveCurentDB_Click(); });
+    connect(mnuArchiveDB_andClear, &QAction::triggered, this, [this] { mnuArchiveDB_andClear_Click(); });
+    connect(mnuArchiveClearSaveExcelY_DB, &QAction::triggered, this, [this] { mnuArchiveClearSaveExcelY_DB_Click(); });
     addAction(mnuToggleMeasPoints);
     connect(btnCloseMultiPointSetup, &QPushButton::clicked, this, [this] { btnCloseMultiPointSetup_Click(); });
     connect(txtYUniformitySpec, &QLineEdit::textChanged, this, [this] { txtYUniformitySpec_Change(); });
@@ -107,6 +111,25 @@ frmMultiPointMeasure::frmMultiPointMeasure(QWidget* parent) : UnloadOnCloseDialo
     connect(btnViewMainDataBase, &QPushButton::clicked, this, [this] { btnViewMainDataBase_Click(); });
     connect(btnShowQA, &QPushButton::clicked, this, [this] { btnShowQA_Click(); });
     connect(btnAdjustColumnWidths, &QPushButton::clicked, this, [this] { btnAdjustColumnWidths_Click(); });
+    using F = frmMultiPointMeasure;
+    auto onClick = [this](QAbstractButton* b, const char* name, void (F::*handler)()) {
+        connect(b, &QAbstractButton::clicked, this, Trapped(name, [this, handler] { (this->*handler)(); }));
+    };
+    onClick(btnAddOpr, "btnAddOpr_Click", &F::btnAddOpr_Click);
+    onClick(btnAddShift, "btnAddShift_Click", &F::btnAddShift_Click);
+    onClick(btnDeleteOpr, "btnDeleteOpr_Click", &F::btnDeleteOpr_Click);
+    onClick(btnDeleteShift, "btnDeleteShift_Click", &F::btnDeleteShift_Click);
+    onClick(btnEditOprShiftList, "btnEditOprShiftList_Click", &F::btnEditOprShiftList_Click);
+    connect(btnCloseAddNew, &QPushButton::clicked, frmAddNew, &QWidget::hide);
+    connect(cmbOprName, &QComboBox::activated, this, Trapped("cmbOprName_Click", [this] { cmbOprName_Click(); }));
+    connect(cmbShiftName, &QComboBox::activated, this, Trapped("cmbShiftName_Click", [this] { cmbShiftName_Click(); }));
+    onClick(btnChangeCalFileToTheSN_IndicatedCalFile, "btnChangeCalFileToTheSN_IndicatedCalFile_Click",
+            &F::btnChangeCalFileToTheSN_IndicatedCalFile_Click);
+    onClick(btnContinueToUseCurrentCalFile, "btnContinueToUseCurrentCalFile_Click",
+            &F::btnContinueToUseCurrentCalFile_Click);
+    onClick(btnCloseWarning, "btnCloseWarning_Click", &F::btnCloseWarning_Click);
+    onClick(btnYesCheckCalFileBasedOnSN, "btnYesCheckCalFileBasedOnSN_Click", &F::btnYesCheckCalFileBasedOnSN_Click);
+    onClick(btnNoCheckCalFileBasedOnSN, "btnNoCheckCalFileBasedOnSN_Click", &F::btnNoCheckCalFileBasedOnSN_Click);
     SetUpRecordGrid();
 }
 
@@ -160,6 +183,7 @@ void frmMultiPointMeasure::Form_Load()
     (booCheckProperCalFile_SerialNumberMultiProbeSyncronization ? btnYesCheckCalFileBasedOnSN
                                                                  : btnNoCheckCalFileBasedOnSN)
         ->setChecked(true);
+    LabelCalSelectionFolder->setText("The syncronization file is in " + CalibrationSelectionFolder());
     txtOpr->setText(gvarOperator);
     txtShift->setText(gstrShift);
     TurnOn_Data1_DataBaseConnections();
@@ -181,11 +205,11 @@ void frmMultiPointMeasure::Form_Unload()
     SaveSetting("Settings", "gbooMultiPtMeasShowYonly", BoolText(gbooMultiPtMeasShowYonly));
     SaveSetting("Settings", "booCheckProperCalFile_SerialNumberMultiProbeSyncronization",
                 BoolText(booCheckProperCalFile_SerialNumberMultiProbeSyncronization));
+    if (booOprListChanged)
+        SaveOperatorListFile();
+    if (booShiftListChanged)
+        SaveShiftListFile();
 }
-
-// ---- operator and shift lists (come with their own window part) ----
-
-void frmMultiPointMeasure::LoadOperatorAndShiftLists() {}
 
 void frmMultiPointMeasure::btnYonly_Click()
 {

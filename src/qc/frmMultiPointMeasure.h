@@ -19,6 +19,8 @@ QString QcLiveDataBasePath();
 QString QcTemplateDataBasePath(int copy);   // 1 the template, 2 and 3 its copies
 // Later hooks of the recording path.
 bool Check_SN_AgainstListAndDisplayMsgIfWrongCalFile(const QString& serialNumber);
+// Makes gintCalFileNo the file in use: the head's file through "D1", or the factory default.
+void RecallCalFileNumberFromHead();
 bool ArchiveTheMonthsQCDataFile(int year, int month);
 // Structure check of Table1 behind the test window's Data1.
 bool VerifyMainFormsDataBase();
@@ -58,9 +60,19 @@ public:
     void TurnOn_Data1_DataBaseConnections();
     // Archives and exports of the QC database.
     void GetFileNameThenArchiveAndClearDatabase(bool clear);
+    // A checked copy of the live file at path (which must not exist), then the table
+    // emptied when clear; false, with the message shown, when the copy failed.
+    bool ArchiveAndClearDataBase(const QString& path, bool clear);
     void ArchiveClearSaveExcelY_DB();
     // kind 1 luminance only, 0 every parameter; ok tells whether a whole file was written.
     void ExportDataChosenToTabDelimitedFile(int kind, bool& ok);
+    bool StoreTabDelimitedIntensityOnly(const QString& path);
+    bool StoreTabDelimitedDatabase(const QString& path);
+    void mnuArchiveCurentDB_Click();
+    void mnuArchiveDB_andClear_Click();
+    void mnuArchiveClearSaveExcelY_DB_Click();
+    // Name of the last export without folders and extension; the archive proposes it.
+    QString strLastExportFileName;
     void TestIfAllMultiPointsCollected();
     void TestIfAllMultiSpecCollected();
     void ClearOutTheTestWindows();
@@ -83,6 +95,35 @@ public:
     void btnAddTestToRecord_Click();
     void btnYonly_Click();
     void btnYxy_Click();
+
+    // Calibration file checked against the unit's serial number.
+    bool CheckSNAgainstCalibrationSelection();
+    bool DoesCurrentCalFileMatchThisEntryLine(const QString& line);
+    void ShowCalFileWarning(const QString& message);
+    void HideCalFileWarningFrame();
+    void btnChangeCalFileToTheSN_IndicatedCalFile_Click();
+    void btnContinueToUseCurrentCalFile_Click();
+    void btnCloseWarning_Click();
+    void btnYesCheckCalFileBasedOnSN_Click();
+    void btnNoCheckCalFileBasedOnSN_Click();
+    bool CheckCalFileBasedOnSN() const { return booCheckProperCalFile_SerialNumberMultiProbeSyncronization; }
+    long lngSN_IndicatedCalFileNo = 0;
+    long lngDefaultCalFileNo = 0;
+
+    // Operator and shift lists.
+    void FillOprOrShiftComboFromListLine(int kind, const QString& line);
+    bool IsOprShiftNameLengthOK(const QString& name);
+    void SaveOperatorListFile();
+    void SaveShiftListFile();
+    void btnAddOpr_Click();
+    void btnAddShift_Click();
+    void btnDeleteOpr_Click();
+    void btnDeleteShift_Click();
+    void btnEditOprShiftList_Click();
+    void cmbOprName_Click();
+    void cmbShiftName_Click();
+    bool booOprListChanged = false;
+    bool booShiftListChanged = false;
 
     void ShowMultiPtStatusOnButtons();
     void SetRecordGridColumns();
@@ -127,6 +168,9 @@ private:
     void SelectSlot1ByItself();
     void ResetUnitTest();
     void UniformityEntry(QLineEdit* box, double& spec, const char* illegalMessage);
+    void AddToList(QComboBox* list, QLineEdit* box, bool& changed, const QString& listName);
+    void DeleteFromList(QComboBox* list, QLineEdit* box, bool& changed, const QString& listName);
+    void SaveListFile(QComboBox* list, const QString& path, const QString& listName);
     void SetResultBoxBackgrounds(long colour);
 
     void ShowRows(const QString& sql, const QVariantList& bounds);

@@ -53,8 +53,6 @@ QString QcTemplateDataBasePath(int copy)
            + (copy > 1 ? QString::number(copy) : QString()) + ".db";
 }
 
-bool Check_SN_AgainstListAndDisplayMsgIfWrongCalFile(const QString&) { return true; }
-bool ArchiveTheMonthsQCDataFile(int, int) { return false; }
 
 void ReportDataBaseStructureError(int errorNumber, const QString& procedure)
 {

@@ -557,8 +557,8 @@ private slots:
     {
         ScriptedMessageSink sink;
         LoadWithFullList();
-        gintCalFileNo = 94;
-        W().NextSendUserMatrixNo();
+        gintCalFileNoOnItsWay = 94;
+        NextSendUserMatrixNo();
         QCOMPARE(sink.texts(), QStringList{"Please Enter a Matrix Number 1 to 93"});
         RunFor(100);
         QCOMPARE(sim().commands(), QList<QByteArray>{});

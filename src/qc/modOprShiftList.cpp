@@ -1,0 +1,48 @@
+#include "qc/modOprShiftList.h"
+
+#include "mainwindow/afrmMain_settings.h"
+#include "platform/DataRoot.h"
+#include "qc/modCalSelection.h"
+
+#include <QFile>
+#include <algorithm>
+
+namespace {
+QString BasePath() { return gstrBaseFilePath.isEmpty() ? DataRoot() : gstrBaseFilePath; }
+} // namespace
+
+QString OperatorListPath() { return BasePath() + "/DataBase/Olvan_Q_QC_Opr.txt"; }
+QString ShiftListPath() { return BasePath() + "/DataBase/Olvan_Q_QC_Shift.txt"; }
+
+QByteArray DefaultOperatorListBytes() { return "Op2\tOp1\t\r\n"; }
+QByteArray DefaultShiftListBytes() { return "Sh1\tSh2\t\r\n"; }
+
+QByteArray ReadBoundedFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.read(1 << 20) : QByteArray();
+}
+
+QStringList OprShiftEntries(const QByteArray& bytes)
+{
+    // Only the first field matters; a line end or comma ends it.
+    qsizetype end = bytes.size();
+    for (const char c : {'\n', ','})
+        if (const qsizetype i = bytes.indexOf(c); i >= 0)
+            end = std::min(end, i + 1);
+    const QStringList fields = CalibrationSelectionFields(bytes.left(end));
+    const QString line = fields.value(0);
+    const qsizetype count = line.size() / 4;
+    QStringList pieces = line.split('\t');
+    QStringList entries = pieces.mid(0, count);
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+QByteArray OprShiftListLine(const QStringList& entries)
+{
+    QByteArray out;
+    for (const QString& e : entries)
+        out += e.toLatin1() + '\t';
+    return out + "\r\n";
+}

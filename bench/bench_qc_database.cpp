@@ -1,5 +1,6 @@
 // Recording a 3-slot test into a QC database of 10^6 rows and showing its rows (goal:
-// under 50 ms). Usage: bench_qc_database [rows] [runs]. The filled file is kept in a
+// under 50 ms); opening the statistics window on it (lists, count, first grid rows: goal
+// under 1 s) and a filter change with its count (goal under 0.5 s). Usage: bench_qc_database [rows] [runs]. The filled file is kept in a
 // temporary root for the run only.
 #include "link/modPublicVariables.h"
 #include "BenchSupport.h"
@@ -8,6 +9,7 @@
 #include "platform/MessageSink.h"
 #include "qc/QcDataBase.h"
 #include "qc/frmMultiPointMeasure.h"
+#include "qc/frmStatisticalControl.h"
 #include "qc/modMultiPoint.h"
 
 #include <QApplication>
@@ -96,5 +98,23 @@ int main(int argc, char** argv)
     std::printf("clearing the unit alone (slot 1 made current, chart redrawn): %.2f ms\n", t.nsecsElapsed() / 5e6);
     std::printf("record a 3-slot test and show its rows: median %.2f ms, worst %.2f ms (goal < 50 ms)\n",
                 ms[ms.size() / 2], ms.back());
+
+    std::vector<double> open, filter;
+    for (int run = 0; run < std::min(runs, 3); ++run) {
+        t.start();
+        frmStatisticalControl s;
+        s.Form_Load();
+        open.push_back(t.nsecsElapsed() / 1e6);
+        t.start();
+        s.ComboOprName->setEditText("Op1");
+        s.ApplyQCFilters();
+        filter.push_back(t.nsecsElapsed() / 1e6);
+        s.close();
+    }
+    std::sort(open.begin(), open.end());
+    std::sort(filter.begin(), filter.end());
+    std::printf("open the statistics window: median %.1f ms (goal < 1000 ms); a filter change: median %.1f ms "
+                "(goal < 500 ms)\n",
+                open[open.size() / 2], filter[filter.size() / 2]);
     return 0;
 }

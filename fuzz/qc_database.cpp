@@ -1,15 +1,19 @@
 // The QC database file is data the user can swap or damage: any bytes as the live file,
-// then attaching the test window to it, the structure check and recording a test.
+// then attaching the test window to it, the structure check and recording a test; then
+// the statistics window on it: its filter lists and a filtered query chosen by the last
+// bytes of the input.
 #include "link/modPublicVariables.h"
 #include "mainwindow/afrmMain.h"
 #include "mainwindow/afrmMain_settings.h"
 #include "qc/frmMultiPointMeasure.h"
+#include "qc/frmStatisticalControl.h"
 #include "qc/modMultiPoint.h"
 #include "support/FuzzHead.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <memory>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -45,6 +49,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         VerifyMainFormsDataBase();
         w->btnAddTestToRecord_Click();
         w->btnViewMainDataBase_Click();
+        {
+            // Filter choices from the input's tail, so the leading bytes stay the file.
+            const size_t tail = std::min<size_t>(size, 8);
+            fuzz::Input pick(data + size - tail, tail);
+            frmStatisticalControl s;
+            s.Form_Load();
+            for (QComboBox* c : {s.lstMatrixCal, s.ComboOprName, s.comboShiftName, s.comboQ_SN, s.cmbDayBegin,
+                                 s.cmbDayEnd, s.cmbWorkOrderNo}) {
+                const int i = pick.choice(c->count() + 2) - 1;
+                if (i < c->count())
+                    c->setCurrentIndex(i);
+                else
+                    c->setEditText(QString::fromLatin1(pick.bytes(6)));
+            }
+            s.ApplyQCFilters();
+            s.cmbDayBegin_Click();
+            s.btnShowDeletions_Click();
+            s.ShowAllData2();
+            s.close();
+        }
         w->close();
     }
     fuzz::EndCase();

@@ -119,6 +119,10 @@ void SimHead::reset()
     resetFlashRecords();
     m_userStoreSilence = StoreSilence::None;
     m_userFilesStored = 0;
+    resetUnitRecords();
+    m_countsScript.clear();
+    m_countsNext = 0;
+    m_gains = {};
 
     m_silent = false;
     m_silenceCount = 0;
@@ -369,7 +373,10 @@ void SimHead::dispatch(const QByteArray& command)
     stopFlickerStream();  // any command ends the stream
 
     QByteArray reply;
-    if (command == "T2") {
+    const std::optional<QByteArray> counts = countsReply(command);
+    if (counts) {
+        reply = *counts;
+    } else if (command == "T2") {
         sendFlickerFrame();
         m_flickerTimer->start();
     } else if (command == "T4" || command == "T5" || command == "T6") {
@@ -385,8 +392,9 @@ void SimHead::dispatch(const QByteArray& command)
         expectBinary(1, [this](const QByteArray& block) {
             answer(userFile(quint8(block.at(0))) + closing());
         });
-    } else if (command == "N5" || command == "N7") {
-        if (command == "N5" && !m_script.isEmpty()) {
+    } else if (command == "N5" || command == "N6" || command == "N7") {
+        // "N6" (the slower, steadier reading) answers as "N5" does; the log tells them apart.
+        if (command != "N7" && !m_script.isEmpty()) {
             const SimReading& r = m_script.at(std::min<qsizetype>(m_scriptNext, m_script.size() - 1));
             m_xyz = {r.X, r.Y, r.Z};
             m_status = r.status;
@@ -409,6 +417,8 @@ void SimHead::dispatch(const QByteArray& command)
         reply = *stored;
     } else if (const std::optional<QByteArray> stored = recordStoreReply(command)) {
         reply = *stored;
+    } else if (const std::optional<QByteArray> record = unitRecordReply(command)) {
+        reply = *record;
     }
     // "C", "X" and anything unknown get no answer.
 

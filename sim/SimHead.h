@@ -143,6 +143,34 @@ public:
     static constexpr int UserFileFrameLength = 135;
     void setUserFileStoreSilence(StoreSilence s) { m_userStoreSilence = s; }
     int userFilesStored() const { return m_userFilesStored; }
+    // The unit's factory records read by the calibration-file maker: "Q0" answers the
+    // factory matrix record (nine HeadFloat4 row by row, then its text fields), "Q1" the
+    // range record, whose range values (3 bytes each) start at record byte 10.
+    void setFactoryMatrix(const std::array<double, 9>& matrix);
+    void setFactoryMatrixRecord(const QByteArray& record);  // padded with blanks to 128
+    QByteArray factoryMatrixRecord() const { return m_factoryMatrixRecord; }
+    void setRangeValues(const QList<double>& values);
+    void setRangeRecord(const QByteArray& record);          // padded with 0 to 128
+    QByteArray rangeRecord() const { return m_rangeRecord; }
+    // The head's 4-byte number and the range record's 3-byte value of v.
+    static QByteArray makeHeadFloat4(double v);
+    static QByteArray makeRangeValue(double v);
+
+    // Raw counts: "M6" answers 20 bytes (no echo) from a script of readings, the last
+    // repeating; the status byte codes the channel gains the gain commands set ("G1".."G3",
+    // "H1".."H3", "I1".."I3" one channel, no reply; "J1", "J3", "J5" all three) and the
+    // reading's top-half bits. "S5" and its frame store the coefficient record.
+    struct SimCountsReading {
+        std::array<quint16, 6> counts{2000, 2100, 2200, 1000, 1100, 1200};  // R G B Hi, R G B Lo
+        quint16 therm = 1500;
+        quint8 th1 = 120, th2 = 121;
+        char errorByte = '0';
+        quint8 topBits = 0;   // 128 red, 64 green, 32 blue in the top half of their gain
+    };
+    void setCountsScript(const QList<SimCountsReading>& script);
+    int countsReadingsTaken() const { return m_countsNext; }
+    std::array<int, 3> gains() const { return m_gains; }
+    void setGains(const std::array<int, 3>& gains) { m_gains = gains; }
 
     // Write replies at 9600 baud (about 1.04 ms a byte) instead of all at once.
     void setPacing(bool on) { m_pacing = on; }
@@ -214,6 +242,9 @@ private:
     void takeUserFileFrame(const QByteArray& frame);
     QByteArray blackCountsReply(const QByteArray& echo, const SimBlackCounts& counts) const;
     void resetFlashRecords();
+    std::optional<QByteArray> unitRecordReply(const QByteArray& command) const;
+    std::optional<QByteArray> countsReply(const QByteArray& command);
+    void resetUnitRecords();
 
     SimPty m_pty;
     QString m_error;
@@ -256,6 +287,10 @@ private:
     int m_flickerGroupsStored = 0;
     StoreSilence m_userStoreSilence = StoreSilence::None;
     int m_userFilesStored = 0;
+    QByteArray m_factoryMatrixRecord, m_rangeRecord;
+    QList<SimCountsReading> m_countsScript;
+    int m_countsNext = 0;
+    std::array<int, 3> m_gains{};
 
     // Faults
     bool m_silent = false;

@@ -69,6 +69,16 @@ std::optional<QByteArray> SimHead::flashStoreReply(const QByteArray& command)
         });
         return command;
     }
+    if (command == "S5") {
+        // The 128-byte record framed without a CR of its own; the head answers the frame.
+        expectBinary(RecordLength + 5, [this](const QByteArray& frame) {
+            const std::optional<QByteArray> data = FrameData(frame, RecordLength);
+            if (data)
+                m_blackCoeffRecord = *data;
+            answer(data ? "<0>" : "<1>");
+        });
+        return command;
+    }
     if (command == "T7" || command == "T8" || command == "T9") {
         const int group = command[1] - '7';
         expectBinary(kGroupBytes + 5, [this, command, group](const QByteArray& frame) {

@@ -9,6 +9,7 @@ SimQuantumData::SimQuantumData(QObject* parent) : SimPatGen(parent)
         if (*line == "IMGL FLAT; IMGU; FRGB 255") {
             ++m_hookups;
             m_shown = {255, 255, 255};
+            emit colourShown(255, 255, 255);
             return QByteArray("QD>");  // counted, not read
         }
         // "FRGB " then three spaced levels, or one plain grey level.
@@ -24,6 +25,7 @@ SimQuantumData::SimQuantumData(QObject* parent) : SimPatGen(parent)
             if (ok && (colour || grey)) {
                 m_shown = colour ? std::array<int, 3>{levels[0], levels[1], levels[2]}
                                  : std::array<int, 3>{levels[0], levels[0], levels[0]};
+                emit colourShown(m_shown[0], m_shown[1], m_shown[2]);
                 return QByteArray();
             }
         }

@@ -14,6 +14,10 @@ public:
     std::array<int, 3> shown() const { return m_shown; }
     int hookups() const { return m_hookups; }
 
+signals:
+    // A colour or grey was put on the display (the hook-up's white included).
+    void colourShown(int red, int green, int blue);
+
 private:
     std::array<int, 3> m_shown{-1, -1, -1};
     int m_hookups = 0;

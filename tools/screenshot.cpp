@@ -8,6 +8,7 @@
 #include "sim/SimStation.h"
 #include "mainwindow/afrmMain_settings.h"
 #include "link/modParse_xyy.h"
+#include "platform/DataRoot.h"
 #include "platform/MessageSink.h"
 #include "platform/SettingsStore.h"
 #include "sim/SimHead.h"
@@ -56,6 +57,8 @@ int StationPictures(const QDir& out)
     SaveSetting("Settings", "gbooMultiColorimterBU_DataAnd_NG_OK_Visible", "True");
     SaveSetting("Settings", "gbooShow_xyY_MultiPassNoPass", "True");
     SaveSetting("Settings", "gstrBoxName5", "Center");
+    SaveSetting("Settings", "gstrCurrentBrightnessUniformityFileNamePath",
+                DataRoot() + "/BrightnessUniformity/Group/batch7.xls");
     const struct {
         const char* name;
         long choice;

@@ -78,18 +78,7 @@ void formQ_ColorimeterBlackCalibration::Form_Unload()
 
 void formQ_ColorimeterBlackCalibration::SendCmdUnlessAutoMeasuring(const QByteArray& cmd, int replyLen, long step)
 {
-    if (!gbooClmtrHookedUp && gintMScommColormtr1PortNo != 255) {
-        OpenColorimeterCommPort();
-        editWaitMsg->clear();
-        return;
-    }
-    if (gbooContinuousMeasure) {
-        gbooContinuousMeasure = false;
-        editWaitMsg->clear();
-        ShowText("Turning Automeasure off. Repress the button.", vbOKOnly);
-        return;
-    }
-    SendCmdToColorimeterAndSetResponseCascade(cmd, replyLen, step);
+    ::SendCmdUnlessAutoMeasuring(cmd, replyLen, step, editWaitMsg);
 }
 
 void formQ_ColorimeterBlackCalibration::BtnBlackCalibrate_Click() { SendB9_NewBlackCal(); }

@@ -1,5 +1,11 @@
 #include "calfiles/modBlackCalRecords.h"
 
+#include "link/FormMyMessageBox.h"
+#include "link/modCommCode.h"
+#include "link/modParse_xyy.h"
+#include "link/modPublicVariables.h"
+
+#include <QLineEdit>
 #include <cmath>
 
 int BlackCountFromReply(const QByteArray& reply, int i)
@@ -51,24 +57,72 @@ QByteArray BuildBlackThermCoeffBlock(const std::array<double, kBlackCoeffItems +
     return block;
 }
 
-std::array<int, 3> RangesFromRangeStatusByte(int status)
+double ConvertRangeValueString2Real(const QByteArray& bytes)
+{
+    if (bytes.size() < 3)
+        return 0;
+    const auto byte = [&bytes](int i) { return static_cast<unsigned char>(bytes.at(i)); };
+    const int e = byte(2) >= 128 ? byte(2) - 256 : byte(2);
+    return std::ldexp((256 * byte(0) + byte(1)) / 65536.0, e);
+}
+
+std::array<ChannelRangeStatus, 3> DecodeRangeStatusByte(int status)
 {
     int v = status & 0xFF;
-    bool top[3] = {};
+    std::array<ChannelRangeStatus, 3> channels{};
     const int bits[3] = {128, 64, 32};
     for (int c = 0; c < 3; ++c)
         if (v >= bits[c]) {
-            top[c] = true;
+            channels[c].top = true;
             v -= bits[c];
         }
-    int gain[3] = {};
     const int weight[3] = {9, 3, 1};
     for (int c = 0; c < 3; ++c) {
-        gain[c] = v >= 2 * weight[c] ? 2 : v >= weight[c] ? 1 : 0;
-        v -= gain[c] * weight[c];
+        channels[c].gain = v >= 2 * weight[c] ? 2 : v >= weight[c] ? 1 : 0;
+        v -= channels[c].gain * weight[c];
+        channels[c].range = 2 * channels[c].gain + (channels[c].top ? 1 : 0) + 1;
     }
-    std::array<int, 3> ranges{};
-    for (int c = 0; c < 3; ++c)
-        ranges[c] = 2 * gain[c] + (top[c] ? 1 : 0) + 1;
-    return ranges;
+    return channels;
+}
+
+std::array<int, 3> RangesFromRangeStatusByte(int status)
+{
+    const std::array<ChannelRangeStatus, 3> channels = DecodeRangeStatusByte(status);
+    return {channels[0].range, channels[1].range, channels[2].range};
+}
+
+void ParseMeasCountsReply(const QByteArray& reply)
+{
+    const auto byte = [&reply](int pos1) {
+        return pos1 >= 1 && pos1 <= reply.size() ? static_cast<unsigned char>(reply.at(pos1 - 1)) : 0;
+    };
+    const auto word = [&byte](int k) { return 256L * byte(2 * k - 1) + byte(2 * k); };
+    glngRedCntHi = word(1);
+    glngGreenCntHi = word(2);
+    glngBlueCntHi = word(3);
+    glngRedCntLo = word(4);
+    glngGreenCntLo = word(5);
+    glngBlueCntLo = word(6);
+    glngThermCnt = word(7);
+    gintTh1 = byte(15);
+    gintTh2 = byte(16);
+    gintMeasCountsRangeStatus = byte(17);
+    gintMeasCountsErrByte = byte(19);
+}
+
+bool SendCmdUnlessAutoMeasuring(const QByteArray& cmd, int replyLen, long step, QLineEdit* editWaitMsg)
+{
+    if (!gbooClmtrHookedUp && gintMScommColormtr1PortNo != 255) {
+        OpenColorimeterCommPort();
+        editWaitMsg->clear();
+        return false;
+    }
+    if (gbooContinuousMeasure) {
+        gbooContinuousMeasure = false;
+        editWaitMsg->clear();
+        ShowText("Turning Automeasure off. Repress the button.", vbOKOnly);
+        return false;
+    }
+    SendCmdToColorimeterAndSetResponseCascade(cmd, replyLen, step);
+    return true;
 }

@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <array>
 
+class QLineEdit;
+
 inline constexpr int kBlackItems = 19;            // 18 black counts and the thermal count
 inline constexpr int kBlackCoeffItems = 18;
 inline constexpr int kBlackCountReplyLen = 43;    // "B9", "B4", "B8"
@@ -28,5 +30,32 @@ double BlackThermCoeffFromWord(int word);
 // The 128-byte "S5" block: 18 words, then 92 blanks.
 QByteArray BuildBlackThermCoeffBlock(const std::array<double, kBlackCoeffItems + 1>& coeffs);
 
+// A value of the head's range record ("Q1"): a big-endian 16-bit fraction, then an
+// exponent byte (128..255 are negative); 0 when fewer than three bytes are given.
+double ConvertRangeValueString2Real(const QByteArray& bytes);
+inline constexpr int kRangeRecordReplyLen = 133;  // "Q1"
+
+// What a raw-count status byte codes for one channel: gain 0 Low, 1 Med, 2 Hi, the top
+// or bottom half of it, and the range number 1..6 that makes.
+struct ChannelRangeStatus {
+    int gain = 0;
+    bool top = false;
+    int range = 1;
+};
+// Red, green and blue of a raw-count status byte.
+std::array<ChannelRangeStatus, 3> DecodeRangeStatusByte(int status);
 // The ranges (1..6) of red, green and blue that a raw-count status byte codes.
 std::array<int, 3> RangesFromRangeStatusByte(int status);
+
+// The raw counts ("M6", 20 bytes, no echo): the counts are kept in the globals of the
+// link's public variables, the status and error bytes here.
+inline constexpr int kMeasCountsReplyLen = 20;
+inline bool gbooMeasCountsRunning = false;   // the factory window's "M6" loop is on
+inline int gintMeasCountsRangeStatus = 0;
+inline int gintMeasCountsErrByte = 0;
+void ParseMeasCountsReply(const QByteArray& reply);
+
+// The send rule of the black windows: a head not hooked up gets its port opened and a
+// running measurement is switched off, each instead of the command (the user presses the
+// button again); the wait text is emptied then. Returns true when the command went out.
+bool SendCmdUnlessAutoMeasuring(const QByteArray& cmd, int replyLen, long step, QLineEdit* editWaitMsg);

@@ -71,6 +71,7 @@ FormCalFileMakeGeneral::FormCalFileMakeGeneral(QWidget* parent) : QDialog(parent
     tmrUsingCalPortProtectTimeout->setSingleShot(true);
     // The hidden black boxes are read by the matrix maths even while the window is closed.
     ConnectControls();
+    ConnectUnitControls();
 }
 
 void FormCalFileMakeGeneral::ConnectControls()
@@ -105,7 +106,6 @@ void FormCalFileMakeGeneral::ConnectControls()
         {btnHideStashRef, &FormCalFileMakeGeneral::btnHideStashRef_Click},
         {btnReactivateButtons, &FormCalFileMakeGeneral::btnReactivateButtons_Click},
         {btnWriteUnityCalMatrixToHead, &FormCalFileMakeGeneral::btnWriteUnityCalMatrixToHead_Click},
-        {btnFreshQClmtrHookup, &FormCalFileMakeGeneral::btnFreshQClmtrHookup_Click},
         {btnBeginQ_ClmtrMeasAutoSequence, &FormCalFileMakeGeneral::BeginQ_ClmtrMeasAutoSequence},
         {btnMeasureWhite, &FormCalFileMakeGeneral::btnMeasureWhite_Click},
         {btnMeasureRed, &FormCalFileMakeGeneral::btnMeasureRed_Click},
@@ -369,7 +369,7 @@ void FormCalFileMakeGeneral::EnableCalFileMakerMenus(bool enable)
 
 void FormCalFileMakeGeneral::mnuClose_Click() { close(); }
 void FormCalFileMakeGeneral::mnuCalInstructions_Click() { frmCalHelp::ShowModal(); }
-void FormCalFileMakeGeneral::mnuTestPanel_Click() { frmMeasPanel::Show(); }
+void FormCalFileMakeGeneral::mnuTestPanel_Click() { frmMeasPanel::ShowModal(); }
 
 void FormCalFileMakeGeneral::mnuTurnOnAimingLights_Click()
 {
@@ -411,5 +411,3 @@ void FormCalFileMakeGeneral::mnuVidGenSetup_Click()
 // ---- later parts, reached by name
 
 void FormCalFileMakeGeneral::QCreportSetupForm(long) { frameQCStuff->setVisible(true); }
-void FormCalFileMakeGeneral::BeginRefClmtrMeasOfTargets() { ShowWindowNotAvailable("Reference Colorimeter Measurement"); }
-void FormCalFileMakeGeneral::btnFreshQClmtrHookup_Click() {}

@@ -150,9 +150,40 @@ public:
     bool VerifyGlobalXYZ_RefValues();
     bool Check_Ref_xyY_text_AndMoveItTo_gFreshRefXYZ(bool copy);
 
+    // Black panel of the unit under test: reply steps 5-8 and 79.
+    void btnCheckBlack_Click();
+    void btnBlackLevelCalibrate_Click();
+    void AverageCalibrationBlackValues();
+    void GotUUTColorMatrix_LoadToGlobalsIn_FormCalFileMakeGeneral();
+    void NewBlackMatrixObtainedInCalFileMakeNowProcessIt();
+    void GotBlackFlashStoreCmdResponseInCalFileMakeNowSendCode();
+    void BlackFlashStoredResponseInCalFileMake();
+    // Raw sums of the check, then its scaled means.
+    double douCheckBlackSumX = 0, douCheckBlackSumY = 0, douCheckBlackSumZ = 0;
+
+    // A fresh hook-up: reply steps 84-86, then the program's start-up with the new unit.
+    void GotRangeMatrixNowParseFor_FormCalFileMakeGeneral();
+    void GotBlackMatrixNowParseFor_FormCalFileMakeGeneral();
+    void GotBlackThermCoeffMatrixNowParseFor_FormCalFileMakeGeneral();
+
+    // The head's comm-port menu "Select Q Comm Port": entries 0..16.
+    std::array<QAction*, 17> mnuQComm{};
+    void mnuQClmtrCommPortSelect_Click();
+    void MainCommMenuScrollDown();
+    void mnuQComm_Click(int index);
+
     // Calls into parts built later.
     void QCreportSetupForm(long mode);
+
+    // The reference run and the three replies of a CS-2000 reading (reference steps 19-21).
     void BeginRefClmtrMeasOfTargets();
+    void StashRefTextsForNewRefRun();
+    void GetCS2000RefMeasurement();
+    void CS2000HasBegunMeasGetMessage();
+    void CS2000MeasurementIsReady();
+    void CS2000MeasurementParse();
+    // The one later look at a reading that came without its CR (100 ms after it).
+    void CS2000MeasurementParseLookAgain();
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -181,6 +212,17 @@ private:
     void MeasureOneTarget(long colour);
     void BeginSingleTargetUUTMeas();
     QLineEdit* Box(const char* kind, long colour, const char* ending) const;
+    void ConnectUnitControls();
+    void ClearCheckBlackTexts();
+    void SendB9_UUTBlackCal();
+    void SendB7_StoreBlackToFlash();
+    void GreyOutUnavailableCommPortsInMenuList();
+    bool TestOpenCommPort(int port);
+    void BuildCommPortMenu(int port);
+    void UncheckAllPortEntries();
+    void CS2000MeasurementParseReply();
+    QTimer* tmrCS2000ParseLookAgain = nullptr;
+    long lngCS2000ParseSend = 0;                 // the send that look belongs to
 
     bool m_loaded = false;
 };

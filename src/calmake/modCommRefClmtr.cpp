@@ -1,18 +1,232 @@
+// The reference instrument's link: send, reply collection, dispatch, failure, port and hook-up.
 #include "calmake/modCommRefClmtr.h"
 
+#include "calmake/FormCalFileMakeGeneral.h"
+#include "calmake/frmCalFileMakeRefClmtrSetup.h"
+#include "link/FormMyMessageBox.h"
 #include "mainwindow/afrmMain.h"
 #include "platform/SerialPort.h"
 
-// The reference drivers are not part of this version: nothing is opened or sent yet.
-void RefClmtrCommAccumTimerSub() {}
-void PR650StartupSequence() {}
-void OpenRefClmtrCommPort(int) {}
-void SendRefClmtrMsg(const QByteArray&, int, double, long) {}
+#include <QTimer>
+#include <algorithm>
+#include <limits>
 
-bool IsRefClmtrCommPortOpen() { return MainForm().MSCommRefClmtr->portOpen(); }
+namespace {
+
+SerialPort* Port() { return MainForm().MSCommRefClmtr; }
+
+// The maker's reply handlers run only while it is loaded.
+FormCalFileMakeGeneral* Maker() { return gbooFormCalFileMakeGeneralIsOpen ? &FormCalFileMakeGeneralInstance() : nullptr; }
+
+int ClampToInt16(long long v)
+{
+    return int(std::clamp<long long>(v, std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max()));
+}
+
+} // namespace
+
+QString RefClmtrReplyText(const QByteArray& reply) { return QString::fromLatin1(reply); }
+
+bool IsRefClmtrCommPortOpen() { return Port()->portOpen(); }
 
 void CloseRefClmtrCommPort()
 {
     if (IsRefClmtrCommPortOpen())
-        MainForm().MSCommRefClmtr->setPortOpen(false);
+        Port()->setPortOpen(false);
 }
+
+bool RefClmtrStepIsCS2000(long step) { return (step >= 7 && step <= 13) || (step >= 19 && step <= 22); }
+
+// ---- send, tick, dispatch
+
+void SendRefClmtrMsg(const QByteArray& msg, int replyLen, int timeoutSec, long nextStep)
+{
+    SerialPort* p = Port();
+    if (!p->portOpen()) {
+        ReportRefClmtrNotResponding();
+        return;
+    }
+    if (gbooFrmCalFileMakeRefClmtrSetupIsOpen)
+        RefClmtrSetupEchoSent("  " + RefClmtrReplyText(msg));
+    giRefClmtrReplyLength = replyLen;
+    giRefClmtrTimeoutSec = timeoutSec;
+    geRefClmtrNextStep = nextStep;
+    ++glngRefClmtrSendCount;
+    p->input();   // a late reply to an earlier send is thrown away here
+    gstrRefClmtrReply.clear();
+    giRefClmtrTickCount = 0;
+    if (!msg.isEmpty())
+        p->output(msg);
+    // The device may have vanished under the write: then the tick finds the port closed.
+    MainForm().tmrCommRefClmtrMsgAccum->start();
+}
+
+void RefClmtrCommAccumTimerSub()
+{
+    QTimer* timer = MainForm().tmrCommRefClmtrMsgAccum;
+    timer->stop();
+    SerialPort* p = Port();
+    if (!p->portOpen()) {
+        ShowText("First, select a comm port for the Reference Colorimeter.");
+        return;
+    }
+    ++giRefClmtrTickCount;
+    if (giRefClmtrTickCount > ClampToInt16(20LL * giRefClmtrTimeoutSec)) {
+        ReportRefClmtrNotResponding();
+        return;
+    }
+    gstrRefClmtrReply += p->input();
+    if (!p->portOpen()) {
+        // Vanished while we read: the port counts as closed.
+        ShowText("First, select a comm port for the Reference Colorimeter.");
+        return;
+    }
+    // A CS-2000 reply ends with its carriage return: the length alone may cut it short.
+    const bool complete = gstrRefClmtrReply.size() >= giRefClmtrReplyLength
+        && (!RefClmtrStepIsCS2000(geRefClmtrNextStep) || gstrRefClmtrReply.contains('\r'));
+    if (complete) {
+        GotRefClmtrCommMsgNowRunNext();
+        return;
+    }
+    timer->start();
+}
+
+void GotRefClmtrCommMsgNowRunNext()
+{
+    try {
+        FormCalFileMakeGeneral* maker = Maker();
+        switch (geRefClmtrNextStep) {
+        case 0: SendRefClmtrMsg("M\r", 28, 30, 2); break;
+        case 1: PR650SetupReplyCompletesHookup(); break;
+        case 2: SendRefClmtrMsg(PR650SetupCommand(), 4, 1, 1); break;
+        case 3: ParsePR650MeasurementData(); break;
+        case 4: PrintPR650ReplyToSetupForm(); break;
+        case 7: CS2000_Ref_Clmtr_GotNDFilterNowGetLens(); break;
+        case 8: CS2000_Ref_Clmtr_GotLensNowGetUserCal(); break;
+        case 9: CS2000_Ref_Clmtr_GotUserCalNowGetStatus(); break;
+        case 10: CS2000_Ref_Clmtr_GotStatusNowGetID(); break;
+        case 11: GotCS2000_Ref_Clmtr_StartupStringNowUseIt(); break;
+        case 12: CS2000_Ref_Clmtr_SetToRemoteNowSetTo60HzSync(); break;
+        case 13: CS2000_Ref_Clmtr_SetTo60HzNowGetNDFilter(); break;
+        case 14: GotPR650SerialNumberNowDisplayIt(); break;
+        case 19:
+            if (maker)
+                maker->CS2000HasBegunMeasGetMessage();
+            break;
+        case 20:
+            if (maker)
+                maker->CS2000MeasurementIsReady();
+            break;
+        case 21:
+            if (maker)
+                maker->CS2000MeasurementParse();
+            break;
+        default: break;
+        }
+    } catch (...) {
+        ShowText("error in sub GotRefClmtrCommMsgNowRunNext");
+    }
+    if (!gbooFrmCalFileMakeRefClmtrSetupIsOpen)
+        return;
+    if (geRefClmtrType == 2)
+        RefClmtrSetupShowPR650Frames();
+    RefClmtrSetupEchoReceived(RefClmtrReplyText(gstrRefClmtrReply) + " ");
+}
+
+void ReportRefClmtrNotResponding()
+{
+    MainForm().tmrCommRefClmtrMsgAccum->stop();
+    if (FormCalFileMakeGeneral* maker = Maker())
+        maker->ClearRefClmtrDataBecauseOfCommFailure();
+    if (gbooFrmCalFileMakeRefClmtrSetupIsOpen)
+        ClearRefClmtrStuffBecauseOfCommFailureOrNewRefClmtrChoice();
+    gbooRefClmtrHookupComplete = false;
+    ShowText("A Reference Colorimeter is specified to be used in the Reference Colorimeter Setup Menu,\r"
+             "but the Reference Colorimeter is not responding on its comm port.\r"
+             "Please verify that the Refrence Colorimeter is powered on, attached to a comm port,\r"
+             "and that a comm port is selected for the Reference Colorimeter in the Reference Colorimeter Setup menu.");
+}
+
+// ---- port and hook-up
+
+void OpenRefClmtrCommPort(int port)
+{
+    try {
+        if (FormCalFileMakeGeneral* maker = Maker())
+            maker->PrintSeekingRefClmtrToScreen();
+        SerialPort* p = Port();
+        CloseRefClmtrCommPort();
+        if (port == 0) {
+            giRefClmtrCommPortNumber = 0;
+            PrintRefClmtrCommPortStatus(0);
+            return;
+        }
+        QString error;
+        if (!p->setCommPort(port, &error) || !p->setPortOpen(true, &error)) {
+            // A number without a device, or a device that will not open, is an opening error.
+            ShowText("That Reference Colorimeter Comm Port is not opening");
+            return;
+        }
+        if (!p->portOpen()) {
+            ShowText("First select a comm port for the Reference Colorimeter");
+            return;
+        }
+        giRefClmtrCommPortNumber = port;
+        StartRefClmtrHookup();
+        PrintRefClmtrCommPortStatus(port);
+    } catch (...) {
+        ShowText("That Reference Colorimeter Comm Port is not opening");
+    }
+}
+
+void PrintRefClmtrCommPortStatus(int port)
+{
+    if (FormCalFileMakeGeneral* maker = Maker())
+        maker->txtRefClmtrCommPort->setText("on comm port#" + QString::number(port));
+}
+
+void StartRefClmtrHookup()
+{
+    switch (geRefClmtrType) {
+    case 2: RaiseRefPortLinesForPR650(); break;
+    case 4:
+        if (IsRefClmtrCommPortOpen())
+            SendRefClmtrMsg("RMTS,1\r", 5, 2, 12);
+        else
+            ShowText("The Ref Clmtr Port is not open.");
+        break;
+    default: break;
+    }
+}
+
+bool RefClmtrHookupIsComplete()
+{
+    if (geRefClmtrType == 0) {
+        ShowText("The Reference Colorimeter chosen is 'manual entry' and so you will\r"
+                 "need to manually measure RGB and W fields and enter the values by hand.");
+        return false;
+    }
+    if (!gbooRefClmtrHookupComplete) {
+        ShowText("Hook up to the Reference colorimeter has not been completed.\r"
+                 "Reconnect the reference colorimeter to its port, or "
+                 "select the Menu item: Reference Colorimeter\\Manual Reference Data Entry");
+        return false;
+    }
+    return true;
+}
+
+void GetPR650RefCommMeasurement()
+{
+    try {
+        if (!RefClmtrHookupIsComplete())
+            return;
+        if (FormCalFileMakeGeneral* maker = Maker())
+            maker->TriggerTargetColorChangeAndMaybeAnotherRoundOfMeasurements();
+        else
+            ShowText("you are accessing a nonexistant form 3");
+    } catch (...) {
+        ShowText("error in sub GetPR650RefCommMeasurement");
+    }
+}
+
+void GetCS2000RefCommMeasurement() { GetPR650RefCommMeasurement(); }

@@ -1,23 +1,85 @@
 #pragma once
-// The reference instrument's link. Only the entry points the main window's timers and the
-// calibration-file maker call exist so far.
+// The reference instrument's link on the main window's second port: one command at a
+// time, its reply collected by a 50 ms timer until the awaited length is in, a time-out
+// in seconds, no resend, and the complete reply handed to the step the sender named.
+// The drivers of the CS-2000 and the PR-650 live beside it (modCommRefClmtr_*.cpp).
+#include <QByteArray>
+#include <QString>
 
 // Reference instrument: 0 manual data entry, 1 second head, 2 PR-650, 3 self reference, 4 CS-2000.
 inline long geRefClmtrType = 0;
-inline int giRefClmtrCommPortNumber = 0;
+inline int giRefClmtrCommPortNumber = 0;   // 0: none
 // The PR-650's luminance unit: 0 nit, otherwise lux.
 inline long glngPR650LuxMode = 0;
 
-// One tick of the reference instrument's reply collection.
-void RefClmtrCommAccumTimerSub();
-// The next start-up step of the PR-650.
-void PR650StartupSequence();
-#include <QByteArray>
+// ---- link state
+inline long geRefClmtrNextStep = 0;        // handler of the awaited reply; set only by SendRefClmtrMsg
+inline QByteArray gstrRefClmtrReply;       // bytes received since the last send
+inline int giRefClmtrReplyLength = 0;      // bytes that make the reply complete (a minimum)
+inline int giRefClmtrTimeoutSec = 0;
+inline int giRefClmtrTickCount = 0;        // 50 ms ticks since the last send
+inline bool gbooRefClmtrHookupComplete = false;
+// Sends so far: a late look at a reply belongs to the send it was made for.
+inline long glngRefClmtrSendCount = 0;
 
-// Opens the reference port on that number and asks the instrument who it is.
+// ---- what the drivers learn of the instrument
+inline QString gstrRefClmtrModel;
+inline QString gstrRefClmtrSN;
+inline long glngCS2000NDFilter = 0;
+inline long glngCS2000CloseUpLens = 0;
+inline long glngCS2000UserCalNo = 0;
+inline long glngCS2000ApertureStop = 0;
+inline long giPR650StartupState = 0;       // 0, 1, 2: the start-up timer's next tick
+
+// ---- the link
+// Writes the message as it is (the caller appends the carriage return) and awaits a reply
+// of at least replyLen bytes within timeoutSec seconds, then runs nextStep. An empty
+// message writes nothing and only arms the wait.
+void SendRefClmtrMsg(const QByteArray& msg, int replyLen, int timeoutSec, long nextStep);
+// One tick of the reply collection (the main window's timer handler stops the timer first).
+void RefClmtrCommAccumTimerSub();
+// Runs the handler of the awaited step, then echoes the reply into the setup window.
+void GotRefClmtrCommMsgNowRunNext();
+// No reply in time, or the port closed at a send: the four-line message, hook-up cleared.
+void ReportRefClmtrNotResponding();
+// Closes the reference port, then opens it on the number (0 leaves it closed) and starts
+// the chosen instrument's hook-up.
 void OpenRefClmtrCommPort(int port);
+void PrintRefClmtrCommPortStatus(int port);
+void StartRefClmtrHookup();
+// False, telling the user what is missing, while no instrument is hooked up.
+bool RefClmtrHookupIsComplete();
+// A reference reading was handed over: the calibration run may move to its next target.
+void GetPR650RefCommMeasurement();
+void GetCS2000RefCommMeasurement();
 // True when the reference port is open.
 bool IsRefClmtrCommPortOpen();
 void CloseRefClmtrCommPort();
-// Sends a message to the reference instrument; the reply goes to the step after the time-out.
-void SendRefClmtrMsg(const QByteArray& msg, int replyLen, double timeoutSec, long nextStep);
+// The reply as text, one character per byte.
+QString RefClmtrReplyText(const QByteArray& reply);
+
+// ---- CS-2000 (modCommRefClmtr_cs2000.cpp)
+bool IsCS2000ReplyOK00();
+// The number at position 6 of the reply (one character; two for the user calibration).
+long ParseCS2000ReplyValue(int characters = 1);
+void CS2000_Ref_Clmtr_SetToRemoteNowSetTo60HzSync();   // step 12
+void CS2000_Ref_Clmtr_SetTo60HzNowGetNDFilter();       // step 13
+void CS2000_Ref_Clmtr_GotNDFilterNowGetLens();         // step 7
+void CS2000_Ref_Clmtr_GotLensNowGetUserCal();          // step 8
+void CS2000_Ref_Clmtr_GotUserCalNowGetStatus();        // step 9
+void CS2000_Ref_Clmtr_GotStatusNowGetID();             // step 10
+void GotCS2000_Ref_Clmtr_StartupStringNowUseIt();      // step 11
+// Replies to these steps end with a carriage return.
+bool RefClmtrStepIsCS2000(long step);
+
+// ---- PR-650 (modCommRefClmtr_pr650.cpp)
+// Starts the wake-up: RTS and DTR on, then the RTS pulse by the start-up timer.
+void RaiseRefPortLinesForPR650();
+// The next start-up step of the PR-650.
+void PR650StartupSequence();
+QByteArray PR650SetupCommand();
+void PR650SetupReplyCompletesHookup();                 // step 1
+void ParsePR650MeasurementData();                      // step 3
+void PrintPR650ReplyToSetupForm();                     // step 4
+void RequestPR650SerialNumber();
+void GotPR650SerialNumberNowDisplayIt();               // step 14

@@ -4,6 +4,7 @@
 // head's records ("P1", "Q0", "B8", "S0").
 #include "factory/FormCalHeaterControl.h"
 
+#include "calfiles/modBlackCalRecords.h"
 #include "factory/FormCalHeaterControl_text.h"
 #include "link/modCommCode.h"
 #include "link/modParse_xyy.h"
@@ -221,18 +222,7 @@ void FormCalHeaterControl::GetOL465statusThenAverageM5_ReadingInto_LogOlvanRouti
 
 void FormCalHeaterControl::Parse_Q_Clmtr_M5_MeasCountsToGlobals()
 {
-    Trap("error in sub Parse_Q_Clmtr_M5_MeasCountsToGlobals", [] {
-        auto word = [](int k) { return 256L * ReplyByte(2 * k - 1) + ReplyByte(2 * k); };
-        glngRedCntHi = word(1);
-        glngGreenCntHi = word(2);
-        glngBlueCntHi = word(3);
-        glngRedCntLo = word(4);
-        glngGreenCntLo = word(5);
-        glngBlueCntLo = word(6);
-        glngThermCnt = word(7);
-        gintTh1 = ReplyByte(15);
-        gintTh2 = ReplyByte(16);
-    });
+    Trap("error in sub Parse_Q_Clmtr_M5_MeasCountsToGlobals", [] { ParseMeasCountsReply(gstrAccumCommMsg[0]); });
 }
 
 void FormCalHeaterControl::Parse_M5_Cnts__Average_To_LogRoutineA_ThermalTestGlobals__MaybeGetAnother_M5_Reading()

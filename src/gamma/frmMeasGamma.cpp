@@ -1,8 +1,446 @@
+// The gamma window: loading and unloading, captions by test mode, the calls other windows
+// make, the menus and the size rules of each view.
 #include "gamma/frmMeasGamma.h"
+
+#include "colour/modGammaCode.h"
+#include "gamma/modGammaSettings.h"
+#include "gamma/modGammaStepData.h"
 #include "link/FormMyMessageBox.h"
+#include "mainwindow/afrmMain.h"
+#include "mainwindow/afrmMain_settings.h"
+#include "mainwindow/frmExplaination.h"
+#include "patterns/frmMeasPanel.h"
+#include "patterns/frmVidPatGenCommSetup.h"
+#include "patterns/modVidPatGenComm.h"
+#include "platform/AppVersion.h"
+#include "platform/Controls.h"
+#include "platform/SettingsStore.h"
+#include "platform/Twips.h"
 
-void frmMeasGamma::ShowModal() { ShowWindowNotAvailable("Gamma, Intensity and Gamut Tests"); }
+#include <QGuiApplication>
+#include <QScreen>
+#include <stdexcept>
 
-void frmMeasGamma::SetVidGenSetupCaption(const QString&) {}
-void frmMeasGamma::MakeVideoTargetVisibleOrNot(bool) {}
-void frmMeasGamma::InitializeScrollBarOnFrmGammaMeas() {}
+namespace {
+frmMeasGamma* g_instance = nullptr;
+const QString kSection = QStringLiteral("Settings");
+
+struct ModeTexts {
+    const char* title;
+    const char* target;
+    const char* setupMenu;
+    const char* setupFrame;
+    const char* run;
+    const char* stop;
+    const char* help;
+    const char* help2;
+};
+// Captions by test mode: 0 gamma, 1 intensity, 2 gamut.
+constexpr ModeTexts kModeTexts[3] = {
+    {"  Gamma Measurement", "Gamma Target", "Gamma Test Setup", "Gamma Test Setup", "Run Gamma Test",
+     "Stop Running Gamma Test", "Gamma Help", "Gamma Information"},
+    {"  Intensity Test", "Intensity Target", "Intensity Test Setup", "Gamma Test Setup", "Run Gamma Test",
+     "Stop Running Gamma Test", "Gamma Help", "Gamma Information"},
+    {"  Gamut Measurement", "Gamut Target", "Gamut Test Setup", "Gamut Test Setup", "Run Gamut Test",
+     "Stop Running Gamut Test", "Gamut Help", "Gamut Information"},
+};
+
+const ModeTexts& TextsOfMode()
+{
+    return kModeTexts[geGammaTestMode >= 0 && geGammaTestMode <= 2 ? geGammaTestMode : 0];
+}
+
+QString Num(double v) { return QString::number(v, 'g', 15); }
+} // namespace
+
+frmMeasGamma* frmMeasGamma::Instance() { return g_instance; }
+
+void frmMeasGamma::ShowModal() { ShowNewModal(g_instance); }
+
+frmMeasGamma::frmMeasGamma(QWidget* parent) : UnloadOnCloseDialog(parent)
+{
+    setupUi(this);
+    setWindowFlags(kWindowWithoutMinMax | Qt::WindowMaximizeButtonHint);
+    btnSetColor = {btnSetColor_0, btnSetColor_1, btnSetColor_2, btnSetColor_3, btnSetColor_4};
+    btnAddedPause = {btnAddedPause_0, btnAddedPause_1, btnAddedPause_2,
+                     btnAddedPause_3, btnAddedPause_4, btnAddedPause_5};
+    ConnectControls();
+    ConnectSetupControls();
+}
+
+frmMeasGamma::~frmMeasGamma()
+{
+    if (m_loaded)
+        Form_Unload();
+    if (g_instance == this)
+        g_instance = nullptr;
+}
+
+void frmMeasGamma::ConnectControls()
+{
+    using F = frmMeasGamma;
+    auto onClick = [this](QAbstractButton* b, const char* name, void (F::*handler)()) {
+        connect(b, &QAbstractButton::clicked, this, Trapped(name, [this, handler] { (this->*handler)(); }));
+    };
+    auto onMenu = [this](QAction* a, const char* name, std::function<void()> handler) {
+        connect(a, &QAction::triggered, this, Trapped(name, std::move(handler)));
+    };
+    onClick(btnRunGammaRGBW, "btnRunGammaRGBW_Click", &F::btnRunGammaRGBW_Click);
+    onClick(btnStopGammaTest, "btnStopGammaTest_Click", &F::StopGammaTest);
+    onClick(btnTestGamma, "btnTestGamma_Click", &F::btnTestGamma_Click);
+    onClick(btnNTSC_Compare, "btnNTSC_Compare_Click", &F::btnNTSC_Compare_Click);
+    onClick(btnMakeLarge, "btnMakeLarge_Click", &F::ShowLargeTestTarget);
+    onClick(btnShowData, "btnShowData_Click", &F::btnShowData_Click);
+    onClick(btnCloseGraph, "btnCloseGraph_Click", &F::btnCloseGraph_Click);
+    onClick(btnPrintData, "btnPrintData_Click", &F::PrintGammaDataLog);
+    onClick(btnSaveToText, "btnSaveToText_Click", &F::btnSaveToText_Click);
+    onClick(btnRecallGammaFile, "btnRecallGammaFile_Click", &F::btnRecallGammaFile_Click);
+    onClick(btnSaveToExcel, "btnSaveToExcel_Click", &F::btnSaveToExcel_Click);
+    onClick(btnShowGammaAnd_xyGraph, "btnShowGammaAnd_xyGraph_Click", &F::ShowYandxyGraphs);
+    onClick(btnShowLogYandGamma, "btnShowLogYandGamma_Click", &F::ShowLogYandGammaGraphs);
+    onClick(btnShowGammaAndDeltaY, "btnShowGammaAndDeltaY_Click", &F::ShowGammaAndDeltaYGraphs);
+    onClick(btnShowGammaAndDeltaYpercent, "btnShowGammaAndDeltaYpercent_Click", &F::ShowGammaAndDeltaYpercentGraphs);
+    onClick(btnShowNTSC_RGB_graph, "btnShowNTSC_RGB_graph_Click", &F::ShowGamutChartView);
+    connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
+    for (int i = 0; i < int(btnSetColor.size()); ++i) {
+        connect(btnSetColor[i], &QAbstractButton::clicked, this, Trapped("btnSetColor_Click", [this, i] {
+                    if (!m_colorButtonsLocked)
+                        btnSetColor_Click(i);
+                }));
+    }
+    // The bar's handler runs on a real change only; a level set again is applied by hand.
+    connect(scrollWhite, &QScrollBar::valueChanged, this,
+            TrapFailures("Cannot show that video value for this gamut test type.", [this] { scrollWhite_Change(); }));
+    connect(textUserGraphNotes, &QLineEdit::textChanged, this,
+            [this](const QString& text) { strUserGraphNotes = text; });
+
+    onMenu(mnuPrintGammaData, "mnuPrintGammaData_Click", [this] { PrintGammaDataLog(); });
+    onMenu(mnuPrintGammaGraph, "mnuPrintGammaGraph_Click", [this] { PrintGammaGraph(m_eGammaView); });
+    onMenu(mnuCloseGraph, "mnuCloseGraph_Click", [this] { mnuCloseGraph_Click(); });
+    onMenu(mnuRunGammaTest, "mnuRunGammaTest_Click", [this] { btnRunGammaRGBW_Click(); });
+    onMenu(mnuStopGammaTest, "mnuStopGammaTest_Click", [this] { StopGammaTest(); });
+    onMenu(mnuStopGammaTest2, "mnuStopGammaTest2_Click", [this] { StopGammaTest(); });
+    onMenu(mnuVidGenSetup, "mnuVidGenSetup_Click", [this] { mnuVidGenSetup_Click(); });
+    onMenu(mnuGammaSetup, "mnuGammaSetup_Click", [this] { mnuGammaSetup_Click(); });
+    onMenu(mnuTestPanel, "mnuTestPanel_Click", [this] { mnuTestPanel_Click(); });
+    onMenu(mnuGammaHelp2, "mnuGammaHelp2_Click", [this] { mnuGammaHelp2_Click(); });
+}
+
+// ---- loading and closing ----
+
+void frmMeasGamma::Form_Load()
+{
+    MarkLoaded();
+    m_loaded = true;
+    g_instance = this;
+    m_eGammaView = 1;
+    gbooFrmMeasGammaOpen = true;
+    setWindowIcon(MainForm().windowIcon());
+    try {
+        ReadWindowSettings();
+        btnTestGamma->setVisible(GetSettingBool(kSection, "menuItemSpecialTestFactoryCal_visible", false));
+        UpdateGamutCompareReferenceAndCaption();
+        textGammaVidCntThreshold->setText(QString::number(glngGammaThresholdVidCnt));
+
+        // The left margin repeated on the right; below, the margin and room for the title.
+        const double margin = LeftOf(btnRunGammaRGBW);
+        const double width = LeftOf(frameGammaTarget) + WidthOf(frameGammaTarget) + margin;
+        const double height = TopOf(frameGammaTarget) + HeightOf(frameGammaTarget) + margin + 700;
+        SetTwips(this, TwipsProp::Height, height);
+        SetTwips(this, TwipsProp::Width, width);
+        geometryAtLoad = {HeightOf(this), width, LeftOf(frameGammaTarget), TopOf(frameGammaTarget),
+                          HeightOf(frameGammaTarget), WidthOf(frameGammaTarget), HeightOf(picGammaTarget),
+                          WidthOf(picGammaTarget), LeftOf(picGammaTarget), TopOf(picGammaTarget)};
+
+        m_eGammaView = 1;
+        if (!gstrVideoControlStatus.isEmpty())
+            mnuVidGenSetup->setText(gstrVideoControlStatus);
+        TellOpenFormsIfInternalVideo();
+
+        iGammaTestColor = 0;
+        SelectOption(btnSetColor[0], [this] { btnSetColor_Click(0); });
+        ClearGammaYArrays();
+        UnlockColorButtons();
+        glngGammaStepsInData = glngNumberOfGammaSteps;
+        SelectOption(btnSetColor[0], [this] { btnSetColor_Click(0); });
+        InitializeScrollBarOnFrmGammaMeas();
+
+        if (geGammaTestMode == 2) {
+            lngSavedGammaStepsInData = glngGammaStepsInData;
+            lngSavedNumberOfGammaSteps = glngNumberOfGammaSteps;
+            lngSavedTestType = geGammaRunAndGraph4ColorsOrWhiteAndRGBpct;
+            glngGammaStepsInData = 1;
+            glngNumberOfGammaSteps = 1;
+            geGammaRunAndGraph4ColorsOrWhiteAndRGBpct = 1;
+        }
+        SetCaptionsByMode();
+    } catch (const std::exception&) {
+        ShowText("error in subroutine frmMeasGamma.Form_Load", vbOKOnly);
+    }
+}
+
+void frmMeasGamma::ReadWindowSettings()
+{
+    // A stored text that is not a value of its type reads as the key's default.
+    glngGammaThresholdVidCnt = GetSettingLong(kSection, "GammaThresholdVidCnt", 1);
+    iAddedGammaTestStabilityPause = GetSettingInt(kSection, "AddedGammaTestStabilityPause", 0);
+    SelectBooleanOption(btnShowPct, btnHidePct, GetSettingBool(kSection, "gbooShowRGBpercentInGammaList", false),
+                        gbooShowRGBpercentInGammaList);
+    SelectBooleanOption(btnMakeTargetLarge, btnMakeTargetNormal,
+                        GetSettingBool(kSection, "gbooMakeGammaTargetLarge", false), gbooMakeGammaTargetLarge);
+    geGammaRunAndGraph4ColorsOrWhiteAndRGBpct = GetSettingLong(kSection, "geGammaRunAndGraph4ColorsOrWhiteAndRGBpct", 1);
+    SelectTestTypeOption(geGammaRunAndGraph4ColorsOrWhiteAndRGBpct);
+    SelectBooleanOption(btnGammaTestStepsEven, btnGammaTestStepsOdd,
+                        GetSettingBool(kSection, "gbooGammaTestStepsEven", true), gbooGammaTestStepsEven);
+    gbooQuickGammaView = GetSettingBool(kSection, "gbooQuickGammaView", false);
+    SelectBooleanOption(btnPrintTc_duv, btnNoPrintTc_duv, GetSettingBool(kSection, "gbooPrintTc_duvInGammaData", false),
+                        gbooPrintTc_duvInGammaData);
+}
+
+void frmMeasGamma::SetCaptionsByMode()
+{
+    const ModeTexts& t = TextsOfMode();
+    setWindowTitle(CaptionWithVersion(" " + gstrProductName + t.title));
+    frameGammaTarget->setTitle(t.target);
+    mnuGammaSetup->setText(t.setupMenu);
+    frameGammaSetup->setTitle(t.setupFrame);
+    btnRunGammaRGBW->setText(t.run);
+    mnuRunGammaTest->setText(t.run);
+    mnuStopGammaTest->setText(t.stop);
+    mnuStopGammaTest2->setText(t.stop);
+    mnuGammaHelp->setTitle(t.help);
+    mnuGammaHelp2->setText(t.help2);
+    const bool gamut = geGammaTestMode == 2;
+    if (gamut) {
+        for (QWidget* w : {static_cast<QWidget*>(Label20), static_cast<QWidget*>(Label18),
+                           static_cast<QWidget*>(textGammaVidCntThreshold)})
+            w->hide();
+    }
+    for (QWidget* w : {FrameNumberOfGammaTestSteps, FrameThreshold, FrameTestAllColors, FrameGammaSpec,
+                       FrameQuickGammaSee})
+        w->setVisible(!gamut);
+}
+
+void frmMeasGamma::Form_Unload()
+{
+    m_loaded = false;
+    m_eGammaView = 1;
+    gbooFrmMeasGammaOpen = false;
+    booGammaTestRunning = false;
+    if (geGammaTestMode == 2) {
+        glngGammaStepsInData = lngSavedGammaStepsInData;
+        glngNumberOfGammaSteps = lngSavedNumberOfGammaSteps;
+        geGammaRunAndGraph4ColorsOrWhiteAndRGBpct = lngSavedTestType;
+    }
+    WriteUnloadSettings();
+    if (gbooFrmVidPatGenCommSetupIsOpen) {
+        if (frmVidPatGenCommSetup* setup = frmVidPatGenCommSetup::Instance())
+            setup->close();
+    }
+    MainForm().MeasureButtonActivated();
+}
+
+void frmMeasGamma::WriteUnloadSettings()
+{
+    SaveSetting(kSection, "AddedGammaTestStabilityPause", QString::number(iAddedGammaTestStabilityPause));
+    SaveSetting(kSection, "gbooShowRGBpercentInGammaList", BoolText(gbooShowRGBpercentInGammaList));
+    SaveSetting(kSection, "gbooMakeGammaTargetLarge", BoolText(gbooMakeGammaTargetLarge));
+    SaveSetting(kSection, "geGammaRunAndGraph4ColorsOrWhiteAndRGBpct",
+                QString::number(geGammaRunAndGraph4ColorsOrWhiteAndRGBpct));
+    SaveSetting(kSection, "gbooGammaTestStepsEven", BoolText(gbooGammaTestStepsEven));
+    SaveSetting(kSection, "gbooPrintTc_duvInGammaData", BoolText(gbooPrintTc_duvInGammaData));
+    SaveSetting(kSection, "geNTSC_EBU_GamutCompare", QString::number(geNTSC_EBU_GamutCompare));
+}
+
+// ---- called from other windows ----
+
+void frmMeasGamma::SetVidGenSetupCaption(const QString& status)
+{
+    if (g_instance)
+        g_instance->mnuVidGenSetup->setText(status);
+}
+
+void frmMeasGamma::InitializeScrollBarOnFrmGammaMeas() { MakeVideoTargetVisibleOrNot(geVideoSource == 0); }
+
+void frmMeasGamma::MakeVideoTargetVisibleOrNot(bool visible)
+{
+    frmMeasGamma* w = g_instance;
+    if (!w)
+        return;
+    SetMaxVideoLevel();
+    w->SetVideoScrollRange();
+    w->frameGammaTarget->setVisible(visible);
+    QFrame* notice = w->frameExternalVidSelected;
+    const QRect target = w->frameGammaTarget->geometry();
+    notice->move(target.left() + (target.width() - notice->width()) / 2,
+                 target.top() + (target.height() - notice->height()) / 2);
+    notice->setVisible(!visible);
+    if (!visible)
+        notice->raise();
+    QFont font = w->labelExternalVidSelected->font();
+    font.setPointSize(9);
+    font.setBold(false);
+    w->labelExternalVidSelected->setFont(font);
+    w->labelExternalVidSelected->setText("Video Commands for the Test are being sent to the "
+                                         + GetPatGenName(geVideoSource) + " Pattern Generator.");
+}
+
+void frmMeasGamma::ResetVideoLevelsAfterClosingMeasPanel()
+{
+    if (!g_instance)
+        return;
+    TrapFailures("Cannot show that video value for this gamut test type.",
+                 [] { g_instance->scrollWhite_Change(); })();
+}
+
+// ---- menus ----
+
+void frmMeasGamma::mnuGammaSetup_Click()
+{
+    booGammaTestRunning = false;   // a running test takes no further readings
+    if (geGammaTestMode == 1)
+        ShowIntensitySetupFrame();
+    else
+        ShowGammaSetupFrame();
+}
+
+void frmMeasGamma::mnuTestPanel_Click()
+{
+    MainForm().MeasureButtonActivated();
+    frmMeasPanel::Show();
+}
+
+void frmMeasGamma::mnuGammaHelp2_Click()
+{
+    // The intensity test has no topic of its own: it shows the gamma text.
+    geExplainationText = geGammaTestMode == 2 ? ExplainGamut : ExplainGamma;
+    frmExplaination::ShowModal();
+}
+
+void frmMeasGamma::mnuVidGenSetup_Click() { ShowVidPatGenCommSetupForm(); }
+
+void frmMeasGamma::mnuCloseGraph_Click()
+{
+    CloseGraphPanel();
+    RestoreNormalWindowSize();
+    RestoreTargetPosition();
+}
+
+// ---- sizes and views ----
+
+void frmMeasGamma::SetWindowWidth(double twips) { SetTwips(this, TwipsProp::Width, twips); }
+void frmMeasGamma::SetWindowHeight(double twips) { SetTwips(this, TwipsProp::Height, twips); }
+
+void frmMeasGamma::resizeEvent(QResizeEvent* e)
+{
+    UnloadOnCloseDialog::resizeEvent(e);
+    menuBar->resize(width(), menuBar->height());
+    if (!m_loaded || m_inResize)
+        return;
+    m_inResize = true;
+    TrapFailures("error in sub Form_Resize", [this] { Form_Resize(); })();
+    m_inResize = false;
+}
+
+void frmMeasGamma::Form_Resize()
+{
+    const double normalWidth = geometryAtLoad.windowWidth, normalHeight = geometryAtLoad.windowHeight;
+    switch (m_eGammaView) {
+    case 0: {
+        if (HeightOf(this) < normalHeight)
+            SetWindowHeight(normalHeight);
+        if (WidthOf(this) < normalWidth + 4000)
+            SetWindowWidth(normalWidth + 4000);
+        const double listWidth = WidthOf(this) - LeftOf(lstGammaData) - 800;
+        if (listWidth > 200)
+            SetTwips(lstGammaData, TwipsProp::Width, listWidth);
+        const double h = HeightOf(this) - TopOf(lstGammaData) - 3.5 * HeightOf(btnPrintData);
+        if (h > 200) {
+            SetTwips(lstGammaData, TwipsProp::Height, h);
+            for (QPushButton* b : {btnPrintData, btnSaveToText})
+                SetTwips(b, TwipsProp::Top, TopOf(lstGammaData) + HeightOf(lstGammaData) + HeightOf(b) / 2);
+        }
+        break;
+    }
+    case 1:
+        if (HeightOf(this) != float(normalHeight))
+            SetWindowHeight(normalHeight);
+        if (WidthOf(this) != float(normalWidth))
+            SetWindowWidth(normalWidth);
+        break;
+    case 2: break;
+    case 3: case 4: case 5: case 6: ShowTheGammaGraphs(); break;
+    case 7:
+        if (long(WidthOf(this)) != lngCIE2DrawnWidth) {
+            lngCIE2DrawnWidth = long(WidthOf(this));
+            if (WidthOf(this) < normalWidth / 2) {
+                SetWindowWidth(normalWidth / 2);
+                return;
+            }
+            ShowCIE2Graph();
+        }
+        SetWindowHeight(WidthOf(picCIE2) + HeightOf(frameVidSlider) + 500);
+        break;
+    default: break;
+    }
+    if (m_eGammaView >= 3 && m_eGammaView <= 7) {
+        SetTwips(btnCloseGraph, TwipsProp::Left, WidthOf(this) - WidthOf(btnCloseGraph) - HeightOf(btnCloseGraph));
+        SetTwips(btnCloseGraph, TwipsProp::Top, HeightOf(btnCloseGraph) / 2);
+    }
+}
+
+void frmMeasGamma::btnShowData_Click()
+{
+    const double fontSize = FontSizeOf(lstGammaData);
+    const double extra = lstGammaData->count() < 3 ? fontSize * 752
+                                                   : fontSize * 18 * lstGammaData->item(3)->text().size();
+    if (m_eGammaView != 0) {
+        m_eGammaView = 0;
+        SetWindowWidth(geometryAtLoad.windowWidth + extra);
+        btnShowData->setText("Hide Data Log");
+        btnPrintData->show();
+        btnSaveToText->show();
+    } else {
+        m_eGammaView = 1;
+        SetWindowWidth(geometryAtLoad.windowWidth);
+        btnShowData->setText("View Data Log");
+        btnPrintData->hide();
+        btnSaveToText->hide();
+    }
+}
+
+void frmMeasGamma::ShowLargeTestTarget()
+{
+    m_eGammaView = 2;
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, width(), height());
+    move(area.topLeft());
+    resize(area.size() - (frameGeometry().size() - size()));
+    // The menu bar stays above the target.
+    const int top = menuBar->height();
+    frameGammaTarget->setGeometry(0, top, width(), height() - top);
+    picGammaTarget->setGeometry(0, 0, width(), height() - top);
+    frameGammaTarget->raise();
+}
+
+void frmMeasGamma::RestoreNormalWindowSize()
+{
+    m_eGammaView = 1;
+    const GammaWindowGeometry& g = geometryAtLoad;
+    SetWindowWidth(g.windowWidth);
+    SetWindowHeight(g.windowHeight);
+    SetTwips(frameGammaTarget, TwipsProp::Width, g.targetWidth);
+    SetTwips(frameGammaTarget, TwipsProp::Height, g.targetHeight);
+    SetTwips(picGammaTarget, TwipsProp::Width, g.pictureWidth);
+    SetTwips(picGammaTarget, TwipsProp::Height, g.pictureHeight);
+    btnShowData->setText("View Data Log");
+}
+
+void frmMeasGamma::RestoreTargetPosition()
+{
+    const GammaWindowGeometry& g = geometryAtLoad;
+    SetTwips(frameGammaTarget, TwipsProp::Left, g.targetLeft);
+    SetTwips(frameGammaTarget, TwipsProp::Top, g.targetTop);
+    SetTwips(picGammaTarget, TwipsProp::Left, g.pictureLeft);
+    SetTwips(picGammaTarget, TwipsProp::Top, g.pictureTop);
+}

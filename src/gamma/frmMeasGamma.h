@@ -1,6 +1,13 @@
 #pragma once
+// The window of the gamma, timed intensity and gamut tests: a test target (a patch this
+// PC paints, or a notice naming the external generator), a video scroll bar with five
+// colour buttons, the data log, graph and chart pictures, the setup frames and the menus.
+// Modal; one instance while it is open.
+#include "platform/ModalWindow.h"
+#include "ui_frmMeasGamma.h"
+
 #include <QString>
-// The gamma test window. Only its open flag, its opener and its chart's line drawing exist so far.
+#include <array>
 
 class QPainter;
 
@@ -9,16 +16,183 @@ inline bool gbooFrmMeasGammaOpen = false;
 // 0 gamma, 1 intensity, 2 gamut.
 inline long geGammaTestMode = 0;
 
-namespace frmMeasGamma {
-// Opens the window modally; returns when it has closed.
-void ShowModal();
-// Caption of the window's video generator menu: the video source's status line.
-void SetVidGenSetupCaption(const QString& status);
-// The window's own PC-drawn target shows when the video source is this PC's screen.
-void MakeVideoTargetVisibleOrNot(bool internalVideo);
-// The level scroll bar follows the video level count, after the generator setup window closed.
-void InitializeScrollBarOnFrmGammaMeas();
-}
+// Window geometry recorded at load, twips.
+struct GammaWindowGeometry {
+    double windowHeight = 0, windowWidth = 0;
+    double targetLeft = 0, targetTop = 0, targetHeight = 0, targetWidth = 0;
+    double pictureHeight = 0, pictureWidth = 0, pictureLeft = 0, pictureTop = 0;
+};
+
+class frmMeasGamma : public UnloadOnCloseDialog, public Ui::frmMeasGamma {
+    Q_OBJECT
+public:
+    explicit frmMeasGamma(QWidget* parent = nullptr);  // shown through ShowModal
+    ~frmMeasGamma() override;
+    // Opens the window modally; returns when it has closed.
+    static void ShowModal();
+    // The loaded window, or nullptr.
+    static frmMeasGamma* Instance();
+
+    // ---- called from other windows (each does nothing while the window is closed) ----
+    // Caption of the window's video generator menu: the video source's status line.
+    static void SetVidGenSetupCaption(const QString& status);
+    // The window's own PC-drawn target shows when the video source is this PC's screen.
+    static void MakeVideoTargetVisibleOrNot(bool visible);
+    // The level range and target follow the video source, after the generator setup closed.
+    static void InitializeScrollBarOnFrmGammaMeas();
+    // The target (or generator) shows the scroll bar's level again, after the test panel closed.
+    static void ResetVideoLevelsAfterClosingMeasPanel();
+
+    // ---- loading and closing ----
+    void Form_Load();
+    void Form_Unload();
+    void Form_Resize();
+
+    // ---- target, scroll bar, colour buttons ----
+    void SetVideoScrollRange();
+    void scrollWhite_Change();
+    long FindStepNearestVideoScroll();
+    void btnSetColor_Click(int index);
+    void SetTestVideoLevel(int level);
+    void SendVideoLevelToPatternGenerator(int red, int green, int blue);
+    void ShowLargeTestTarget();
+    void ClearGammaYArrays();
+    void LockGraphAndColorButtons();
+    void UnlockGraphAndColorButtons();
+    void UnlockColorButtons();
+
+    // ---- views ----
+    long eGammaView() const { return m_eGammaView; }
+    void SetGammaView(long view) { m_eGammaView = view; }
+    void btnShowData_Click();
+    bool IsGammaDataReadyForGraphs();
+    bool CheckGammaDataAcquired();
+    void ShowYandxyGraphs();
+    void ShowLogYandGammaGraphs();
+    void ShowGammaAndDeltaYGraphs();
+    void ShowGammaAndDeltaYpercentGraphs();
+    void ShowQuickGammaView();
+    void ShowGamutChartView();
+    void RedrawCurrentGraphView();
+    void CloseGraphPanel();
+    void RestoreNormalWindowSize();
+    void RestoreTargetPosition();
+    void btnCloseGraph_Click();
+
+    // ---- the run ----
+    // A head reply of step 4; nothing unless the window is loaded and a run is on.
+    static void Run_GammaRecording();
+    void btnRunGammaRGBW_Click();
+    void StopGammaTest();
+    void btnTestGamma_Click();
+    void SnapshotGammaTestSettings();
+    // False when the run cannot start (no matrix, the generator's port closed).
+    bool PrepareGammaTest();
+    void BeginGammaTestPass();
+    void ApplyFirstVideoLevelOfPass();
+    void WriteGammaListHeadingAndStart();
+    void ProcessGammaReading();
+    QString StringTogetherPrintData(int colour, long step);
+    void FinishGammaTestPass();
+    bool IsSingleColorTest() const;
+    void DetermineVESA_gammaFactor_fromgYGammaVal_and_gGammaVidCnt_array();
+    double TellMeTheGamutForTheCurrentNTSC_EBU_setting();
+
+    // ---- graphs, chart, printing and files ----
+    void OpenGammaGraphPanel();
+    void ShowTheGammaGraphs();
+    void ShowCIE2Graph();
+    void PrintGammaDataLog();
+    void PrintGammaGraph(long view);
+    void btnSaveToText_Click();
+    void btnRecallGammaFile_Click();
+    void btnSaveToExcel_Click();
+
+    // ---- menus ----
+    void mnuGammaSetup_Click();
+    void mnuTestPanel_Click();
+    void mnuGammaHelp2_Click();
+    void mnuVidGenSetup_Click();
+    void mnuCloseGraph_Click();
+
+    // ---- setup frames ----
+    void ShowGammaSetupFrame();
+    void SaveGammaTestSettings();
+    void ShowIntensitySetupFrame();
+    void UpdateGamutCompareReferenceAndCaption();
+    void CmbNoGammaSteps_Click();
+    void cmbTimeBetweenGammaSteps_Click();
+    void textGammaSpec_Change();
+    void txtGammaOK_min_Change();
+    void txtGammaOK_max_Change();
+    void textGammaThresholdVidCntSetup_Change();
+    void btnShowGamutRefValues_Click();
+    void btnNTSC_Compare_Click();
+
+    // Option buttons of the setup frame: each sets one choice (the test type also the
+    // gamut chart button, the standard also the reference and its caption).
+    void btnAddedPause_Click(int index);
+    void SetGammaTestType(long type);
+    void SetGamutCompareStandard(long standard);
+
+    // Option buttons chosen from code run their handlers, as a click does.
+    void SelectTestTypeOption(long type);
+    void SelectStandardOption(long standard);
+    void SelectAddedPauseOption(int counts);
+    void SelectBooleanOption(QRadioButton* on, QRadioButton* off, bool value, bool& setting);
+
+    // Form fields.
+    bool booGammaTestRunning = false;
+    int iGammaTestColor = 0;                   // 0 white, 1 red, 2 green, 3 blue
+    int iLastColorButton = 0;
+    long geGammaRunAndGraph4ColorsOrWhiteAndRGBpct = 1;
+    bool gbooMakeGammaTargetLarge = false;
+    int iAddedGammaTestStabilityPause = 0;
+    int iEnlargedGraphPanel = 0;
+    int iMinVideoLevel = 0;
+    long lngStepNearestVideoScroll = 0;
+    long lngCIE2DrawnWidth = 0;
+    QString strUserGraphNotes;
+    GammaWindowGeometry geometryAtLoad;
+    long lngSavedGammaStepsInData = 0, lngSavedNumberOfGammaSteps = 0, lngSavedTestType = 0;
+
+    // Run state.
+    long lngGammaStepIndex = 0;
+    long lngGammaLastStepIndex = 0;
+    int iGammaVideoLevel = 0;
+    float sinGammaVideoStep = 0;
+    int iGammaReadingCount = 0;
+    int iGammaReplyCount = 0;
+    int iGammaReadingsToAverage = 4;
+    double dblAvgX = 0, dblAvgY = 0, dblAvgZ = 0;
+
+    std::array<QRadioButton*, 5> btnSetColor{};
+    std::array<QRadioButton*, 6> btnAddedPause{};
+
+protected:
+    void UnloadOnClose() override { Form_Unload(); }
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    void ConnectControls();
+    void ConnectSetupControls();
+    void ReadWindowSettings();
+    void WriteUnloadSettings();
+    void SetCaptionsByMode();
+    // Sets the window's width or height in twips; the resize rules of the view then run.
+    void SetWindowWidth(double twips);
+    void SetWindowHeight(double twips);
+    void SetColorButtonsLocked(bool locked);
+    void AddLine(const QString& line);
+    void SendGammaReadingCmd(const char* cmd);
+    // A typed gamma value in its range is kept; else the message, the old value stays.
+    void ValidateGammaValue(QLineEdit* box, double low, double high, double& setting, const QString& message);
+
+    long m_eGammaView = 1;
+    bool m_loaded = false;
+    bool m_colorButtonsLocked = false;
+    bool m_inResize = false;
+};
 
 // Draws a line between two chart points (x, y or u', v') in a colour (R + 256 G + 65536 B)
 // on the gamut chart's surface, its picture or the printer; nothing when a mapped

@@ -3,10 +3,12 @@
 #include "calfiles/frmCalFileEditMakeWhiteSpec.h"
 #include "calfiles/frmCalFileRecall.h"
 #include "calfiles/frmCalFileSaveAs.h"
+#include "calfiles/frmFactoryBlackAndRangeCal.h"
 #include "calmake/FormCalFileMakeGeneral.h"
 #include "factory/FormCalHeaterControl.h"
 #include "factory/frmMonochromatorScan.h"
 #include "flicker/modFFT_run.h"
+#include "gamma/frmMeasGamma.h"
 #include "flicker/modFFTcal.h"
 #include "link/FormMyMessageBox.h"
 #include "logging/frmContrastRatio.h"
@@ -139,8 +141,37 @@ void BlackWindowStep()
         (w->*handler)();
 }
 
+// The maker's unit-under-test steps run on its window, loaded or not.
+template <void (FormCalFileMakeGeneral::*handler)()>
+void CalMakeStep()
+{
+    (FormCalFileMakeGeneralInstance().*handler)();
+}
+
+// Steps 66-76 run in the factory black and range window while it is open.
+template <void (frmFactoryBlackAndRangeCal::*handler)()>
+void FactoryBlackStep()
+{
+    if (frmFactoryBlackAndRangeCal* w = frmFactoryBlackAndRangeCal::Instance())
+        (w->*handler)();
+}
+
+void FactoryHotBlackStep()
+{
+    if (frmFactoryBlackAndRangeCal* w = frmFactoryBlackAndRangeCal::Instance())
+        w->PrintReturningBlackMatrixRAM_ToFactoryBlackCalForm();   // nothing is stored after a hot capture
+}
+
 const Step kSteps[] = {
     {3, frmContrastRatio::ContrastRatioDataProcess, WhenClosed::Dropped, &gbooFrmContrastRatioIsOpen, nullptr},
+    {4, frmMeasGamma::Run_GammaRecording, WhenClosed::Dropped, &gbooFrmMeasGammaOpen, nullptr},
+    {5, CalMakeStep<&FormCalFileMakeGeneral::AverageCalibrationBlackValues>, WhenClosed::Always, nullptr, nullptr},
+    {6, CalMakeStep<&FormCalFileMakeGeneral::NewBlackMatrixObtainedInCalFileMakeNowProcessIt>, WhenClosed::Always,
+     nullptr, nullptr},
+    {7, CalMakeStep<&FormCalFileMakeGeneral::GotBlackFlashStoreCmdResponseInCalFileMakeNowSendCode>,
+     WhenClosed::Always, nullptr, nullptr},
+    {8, CalMakeStep<&FormCalFileMakeGeneral::BlackFlashStoredResponseInCalFileMake>, WhenClosed::Always, nullptr,
+     nullptr},
     {9, [] { MainForm().GotStartupStringNowUseIt(); }, WhenClosed::Always, nullptr, nullptr},
     {10, GotMatrixFromHeadNowRouteIt, WhenClosed::Always, nullptr, nullptr},
     {11, SendMatrixNumberAfterD1Reply, WhenClosed::Always, nullptr, nullptr},
@@ -184,9 +215,39 @@ const Step kSteps[] = {
     {63, HeaterWindowStep63, WhenClosed::Dropped, &gbooFormCalHeaterControlIsOpen, nullptr},
     {64, HeaterWindowStep64, WhenClosed::Dropped, &gbooFormCalHeaterControlIsOpen, nullptr},
     {65, HeaterWindowStep65, WhenClosed::Dropped, &gbooFormCalHeaterControlIsOpen, nullptr},
+    {66, FactoryBlackStep<&frmFactoryBlackAndRangeCal::ParseAndDisplayBlackROMMatrixOnFactoryBlackCalForm>,
+     WhenClosed::Dropped, &gbooFrmFactoryBlackAndRangeCalIsOpen, nullptr},
+    {67, FactoryBlackStep<&frmFactoryBlackAndRangeCal::ParseAndDisplayBlackRAMMatrixOnFactoryBlackCalForm>,
+     WhenClosed::Dropped, &gbooFrmFactoryBlackAndRangeCalIsOpen, nullptr},
+    {68, FactoryBlackStep<&frmFactoryBlackAndRangeCal::ParseAndDisplayBlackCoeffMatrixOnFactoryBlackCalForm>,
+     WhenClosed::Dropped, &gbooFrmFactoryBlackAndRangeCalIsOpen, nullptr},
+    {69, FactoryBlackStep<&frmFactoryBlackAndRangeCal::NewBlackMatrixObtainedNowProcessItOnFactoryBlackCalForm>,
+     WhenClosed::Dropped, &gbooFrmFactoryBlackAndRangeCalIsOpen, nullptr},
+    {70, FactoryBlackStep<&frmFactoryBlackAndRangeCal::GotBlackFlashStoreCmdResponseNowSendCodeOnFactoryBlackCalForm>,
+     WhenClosed::Dropped, &gbooFrmFactoryBlackAndRangeCalIsOpen, nullptr},
+    {71, FactoryBlackStep<&frmFactoryBlackAndRangeCal::BlackFlashStoredResponseOnFactoryBlackCalForm>,
+     WhenClosed::Dropped, &gbooFrmFactoryBlackAndRangeCalIsOpen, nullptr},
+    {72, FactoryHotBlackStep,
+     WhenClosed::Dropped, &gbooFrmFactoryBlackAndRangeCalIsOpen, nullptr},
+    {73, FactoryBlackStep<&frmFactoryBlackAndRangeCal::StoreCoeffMatrixCmdSentNowSendMatrixData>,
+     WhenClosed::Dropped, &gbooFrmFactoryBlackAndRangeCalIsOpen, nullptr},
+    {74, FactoryBlackStep<&frmFactoryBlackAndRangeCal::StoredCoeffMatrixNowReportSuccess>,
+     WhenClosed::Dropped, &gbooFrmFactoryBlackAndRangeCalIsOpen, nullptr},
+    {75, FactoryBlackStep<&frmFactoryBlackAndRangeCal::ParseAndDisplayMeasCountsToGlobalsAndPrintBlackCalForm>,
+     WhenClosed::Dropped, &gbooFrmFactoryBlackAndRangeCalIsOpen, nullptr},
+    {76, FactoryBlackStep<&frmFactoryBlackAndRangeCal::JustPrintResponseToFactoryCal>,
+     WhenClosed::Dropped, &gbooFrmFactoryBlackAndRangeCalIsOpen, nullptr},
+    {79, CalMakeStep<&FormCalFileMakeGeneral::GotUUTColorMatrix_LoadToGlobalsIn_FormCalFileMakeGeneral>,
+     WhenClosed::Always, nullptr, nullptr},
     // The scan window's head hook-up: a closed window asked for nothing.
     {80, MonochromatorScanStep80, WhenClosed::Dropped, &gbooFrmMonochromatorScanIsOpen, nullptr},
     {81, MonochromatorScanStep81, WhenClosed::Dropped, &gbooFrmMonochromatorScanIsOpen, nullptr},
+    {84, CalMakeStep<&FormCalFileMakeGeneral::GotRangeMatrixNowParseFor_FormCalFileMakeGeneral>, WhenClosed::Dropped,
+     &gbooFormCalFileMakeGeneralIsOpen, nullptr},
+    {85, CalMakeStep<&FormCalFileMakeGeneral::GotBlackMatrixNowParseFor_FormCalFileMakeGeneral>, WhenClosed::Dropped,
+     &gbooFormCalFileMakeGeneralIsOpen, nullptr},
+    {86, CalMakeStep<&FormCalFileMakeGeneral::GotBlackThermCoeffMatrixNowParseFor_FormCalFileMakeGeneral>,
+     WhenClosed::Dropped, &gbooFormCalFileMakeGeneralIsOpen, nullptr},
     {91, WhiteSpecEditStep, WhenClosed::Dropped, &gbooFrmCalFileEditMakeWhiteSpecIsOpen, nullptr},
 };
 

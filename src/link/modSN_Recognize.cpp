@@ -125,3 +125,14 @@ void ForgetHeldHeadIdentity()
     gbooHeadHasFlicker = true;
     SetXYZ_AveragingType();  // on the empty text: no family, its file name and threshold
 }
+
+QString ModelFamilyTag()
+{
+    switch (geXYZ_AveragingType) {
+    case 0: return " Q-x";
+    case 1: return " Q-1";
+    case 2: return " Q-10";
+    case 3: return " Q-8";
+    default: return {};
+    }
+}

@@ -9,6 +9,9 @@ inline double gdouMinY_ForShowing_xy = 0.2;   // cd/m2
 
 // The model-family table, on characters 1-7 of gstrStartupString.
 void SetXYZ_AveragingType();
+// The family as the comm menus tag the head's port: " Q-x", " Q-1", " Q-10", " Q-8", or
+// nothing for a value outside the table.
+QString ModelFamilyTag();
 // Factory file of a Q-8 head from its 9-character serial number: LCD or OLED.
 QString TellMeQ_8_FactoryFileName(const QString& serial);
 // Warns about a serial number that is blank or too short; start-up goes on either way.

@@ -21,16 +21,6 @@
 namespace {
 const QString CR = QStringLiteral("\r");
 
-QString ModelTag()
-{
-    switch (geXYZ_AveragingType) {
-    case 0: return " Q-x";
-    case 1: return " Q-1";
-    case 2: return " Q-10";
-    case 3: return " Q-8";
-    default: return {};
-    }
-}
 // Each number's device path as tooltip and status tip; the number keeps naming that
 // device from now on.
 void ShowDevicePaths(QMenu* menu, const std::array<QAction*, 17>& items)
@@ -104,7 +94,7 @@ void afrmMain::ClearCommMenuChecks()
 
 void afrmMain::UpdateMainCommMenuCaptions(int p)
 {
-    const QString tag = ModelTag();
+    const QString tag = ModelFamilyTag();
     ClearCommMenuChecks();
     for (int i = 1; i <= 16; ++i)
         mnuMainComm[i]->setText(QStringLiteral("Comm%1").arg(i));

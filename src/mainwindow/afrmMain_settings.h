@@ -60,17 +60,8 @@ QString ValidMainDataFileName(const QString& name);
 QString MainDataFileBaseNameOfPath(const QString& path);
 inline QString gstrCalFileName;              // 20 characters: name of the loaded file and its spec
 
-// Gamma and intensity test settings, kept here until the gamma window owns them.
-inline long glngNumberOfGammaSteps = 8;
-inline long glngTimeBetweenGammaSteps = 0;
-inline double gdouGammaMaxSpec = 4;
-inline double gdouGammaSpec = 2.3;
-inline double gdouGammaMinSpec = 1.5;
-inline int gintNumberIntensityTestSteps = 1;
-inline int gintTimeBetweenIntensityTestSteps = 1;
-inline int gintNumberOfIntensityTestRepeats = 1;
-inline int gintVideoIntensityTestBegin = 0;
-inline int gintVideoIntensityTestEnd = 255;
+// The gamma and intensity test settings the start-up reads belong to the gamma window.
+#include "gamma/modGammaSettings.h"
 
 // Reads a setting as the store's readers convert it: numbers with either decimal
 // separator, the words True and False; a missing key or a text that cannot be converted

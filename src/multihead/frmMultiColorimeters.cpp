@@ -37,6 +37,10 @@ void InitializeMultiColorimeterGlobals()
     gstrBoxCalFileName = {};
     gdouBoxColorMatrix = {};
     gintRovingProbeBox = 5;
+    gdouMultiClmtr_L = {};
+    gdouBrightnessUniformity = 0;
+    gintMultiColorimeterListCount = 1;
+    gstrCurrentBrightnessUniformityFileNamePath.clear();
     ResetMultiColorimeterLimits();
 }
 
@@ -138,6 +142,15 @@ frmMultiColorimeters::frmMultiColorimeters(QWidget* parent) : UnloadOnCloseDialo
         connect(btnHold[k], &QPushButton::clicked, this, Trapped("btnHold_Click", [this, k] { btnHold_Click(k); }));
     }
     connect(btnClearData, &QPushButton::clicked, this, Trapped("btnClearData_Click", [this] { btnClearData_Click(); }));
+    connect(textModel, &QLineEdit::textChanged, this, Trapped("textModel_Change", [this] { textModel_Change(); }));
+    connect(textSN, &QLineEdit::textChanged, this, Trapped("textSN_Change", [this] { textSN_Change(); }));
+    connect(TextWorkOrder, &QLineEdit::textChanged, this, Trapped("TextWorkOrder_Change", [this] { TextWorkOrder_Change(); }));
+    connect(textSN, &QLineEdit::returnPressed, this, Trapped("textSN_KeyPress", [this] { textSN_KeyPress(13); }));
+    connect(btnIncrementSN, &QPushButton::clicked, this, Trapped("btnIncrementSN_Click", [this] { btnIncrementSN_Click(); }));
+    connect(btnSelectNewSaveFile, &QPushButton::clicked, this,
+            Trapped("btnSelectNewSaveFile_Click", [this] { btnSelectNewSaveFile_Click(); }));
+    connect(btnTestBrightnessUniformity, &QPushButton::clicked, this,
+            Trapped("btnTestBrightnessUniformity_Click", [this] { btnTestBrightnessUniformity_Click(); }));
     TimerToErase_OK_NG_AfterShowingItFor4Seconds = new QTimer(this);
     TimerToErase_OK_NG_AfterShowingItFor4Seconds->setObjectName("TimerToErase_OK_NG_AfterShowingItFor4Seconds");
     TimerToErase_OK_NG_AfterShowingItFor4Seconds->setInterval(1000);

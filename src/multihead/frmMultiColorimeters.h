@@ -8,6 +8,7 @@
 #include "ui_frmMultiColorimeters.h"
 
 #include <QByteArray>
+#include <QColor>
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -15,7 +16,6 @@
 #include <stdexcept>
 
 class DropDownComboBox;
-class QColor;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -23,6 +23,10 @@ class QMenuBar;
 class QPushButton;
 class QTimer;
 class SerialPort;
+
+// A box value's verdict colours.
+inline const QColor kBoxPassColour(0, 128, 0);
+inline const QColor kBoxFailColour(255, 0, 0);
 
 inline constexpr int kStationBoxes = 9;   // boxes 1..9; index 0 the volt-control port
 inline constexpr int kStationPortList = 32;   // ports listed in a chooser; 1..16 can be chosen
@@ -79,6 +83,7 @@ inline BoxArray<double> gdouMultiClmtr_L{};     // the last Y shown in each box
 inline int gintRovingProbeBox = 5;              // where the moved head's results go
 inline long gintMultiColorimeterListCount = 1;  // running number of the next record
 inline QString gstrCurrentBrightnessUniformityFileNamePath;  // the group record file
+inline double gdouBrightnessUniformity = 0;     // percent, of the last complete set
 
 // Next-step codes of the station's replies.
 enum MultiColorNextStep : long {
@@ -151,7 +156,6 @@ public:
     void mnuMultiColorimeterSetup_Click();
     void labelCalFileMsg_Click(int box) { ShowBoxChooser(box); }
     void labelProbeCommMsg_Click(int box) { ShowBoxChooser(box); }
-    void ShowCurrentBU_FileName();
 
     // Link.
     void SendMultiColorMsg(int box, const QByteArray& msg, int expectedLen, int timeoutSec, long nextStep);
@@ -219,9 +223,44 @@ public:
     // Verdicts.
     int HowManyBoxesAreThere() const;
     static bool IsThisBoxInThisLayout(int box, int boxCount);
+    // Judges a colour reading against box k's limits, colouring its texts; true when the
+    // report mode tested it.
+    bool TestBoxColourReading(double x, double y, double Y, int box);
     void TestAllValidBoxesForPassFail_MultiColorimeterData();
+    void TestFor_xyY_and_BUniformity_PassFail();
     void ResetPassNoPassLabelAndBoxResults();
     void ClearBoxTestResults();
+    // "OK" in green or "NG" in red on the uniformity label.
+    void ShowUniformityVerdict(bool ok);
+    void RestartEraseTimer();
+
+    // Unit identity, the group record file and the per-unit result files.
+    void textModel_Change() { ClearAllData(); }
+    void textSN_Change() { ClearAllData(); }
+    void TextWorkOrder_Change() { ClearAllData(); }
+    void textSN_KeyPress(int keyAscii);
+    void btnTestBrightnessUniformity_Click() { PrintBrightnessUniformityValuesTo_FlexGrid_and_to_Files(); }
+    void btnIncrementSN_Click();
+    void btnSelectNewSaveFile_Click();
+    void ShowCurrentBU_FileName();
+    void PrintBrightnessUniformityValuesTo_FlexGrid_and_to_Files();
+    QString TellMeLastLineOfThisFile(QString& path);
+    void CreateBrightnessUniformityFolders();
+    // What one recorded unit is made of, taken when the operator asks for the record.
+    struct BU_Set {
+        QString sn;
+        double uniformity = 0;
+        bool uniformityOk = false;
+        BoxArray<QString> x, y, Y;
+    };
+    BU_Set TakeBU_Set() const;
+    // Writes the unit's result file; false (and the message shown, with the note) on failure.
+    bool StoreTabDelimitedFile(QString& path, const BU_Set& set, const QString& writtenNote = {});
+    // The serial number one up, keeping the width of its digit run; empty when it does not
+    // end in a digit, the text itself when the number would not fit.
+    static QString IncrementedSN(const QString& sn);
+    // Why the text cannot name a unit's file or be a field of the group file; empty when it can.
+    static QString SN_Fault(const QString& sn);
 
     // Box display and data list.
     void PrintStringsToIndexed_xyY_Box(double x, double y, double Y, int box);
@@ -230,6 +269,8 @@ public:
     void ClearDataListAndReprintHeader();
     void PrintFreshHeaderToMultiColorimeterList_AndTo_CurrentFile();
     void CreateFileAndWriteDataHeaderInto_gstrCurrentBrightnessUniformityFileNamePath();
+    // The group file's header line for the current layout (without its line end).
+    QString BU_GroupHeaderLine() const;
     void AddRowToMultiColorimeterList(const QString& text);
 
     // Layout.
@@ -267,6 +308,11 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    QString BU_RecordLine(const BU_Set& set) const;
+    QByteArray BU_UnitFileText(const BU_Set& set) const;
+    // Keeps the group path and the record number in the store at once, so that an abnormal
+    // end does not number records again.
+    static void SaveGroupFileSettings();
     void BoxPortLost(int box);
     void ShowBoxChooser(int box);
     // Ends a box whose port failed in the poll; its report is shown after the tick.

@@ -21,16 +21,13 @@ void frmMultiColorimeters::PrintStringsToIndexed_xyY_Box(double x, double y, dou
         gdouMultiClmtr_L[box] = Y;
         if (cmboCommList[box]->isVisibleTo(this))
             cmboCommList[box]->setVisible(false);
-        if (!gbooMultiColorimterBU_DataAnd_NG_OK_Visible) {
-            for (QLineEdit* t : {textMultiClmtr_x[box], textMultiClmtr_y[box], textMultiClmtr_L[box]})
-                SetTextColour(t, Qt::black);
-        }
+        const bool tested = TestBoxColourReading(x, y, Y, box);
         textMultiClmtr_L[box]->setText(Ys);
         if (!gbooMultipleColorimetersShowsYonly) {
             textMultiClmtr_x[box]->setText(xs);
             textMultiClmtr_y[box]->setText(ys);
         }
-        if (gbooMultiColorimterBU_DataAnd_NG_OK_Visible)
+        if (tested)
             TestAllValidBoxesForPassFail_MultiColorimeterData();
     } catch (...) {
         ShowText("error in subroutine PrintStringsToIndexed_xyY_Box", vbOKOnly);
@@ -101,5 +98,3 @@ void frmMultiColorimeters::PrintFreshHeaderToMultiColorimeterList_AndTo_CurrentF
     ClearDataListAndReprintHeader();
     CreateFileAndWriteDataHeaderInto_gstrCurrentBrightnessUniformityFileNamePath();
 }
-
-void frmMultiColorimeters::CreateFileAndWriteDataHeaderInto_gstrCurrentBrightnessUniformityFileNamePath() {}

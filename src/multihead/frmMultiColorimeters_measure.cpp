@@ -23,8 +23,6 @@ namespace {
 constexpr int kColourReplyLen = 15;
 constexpr int kFrameLen = kFlickerFrameLen;
 constexpr double kSmallSignal = 1000000;   // constant part x 256 / N at or below: no value
-const QColor kPassColour(0, 128, 0);
-const QColor kFailColour(255, 0, 0);
 
 QString TwoDecimals(double v)
 {
@@ -369,7 +367,7 @@ void frmMultiColorimeters::ShowFlickerInBox(double ratio, const QString& flicker
         const double limit = geFFT_DisplayMode != 1 ? gdouFlickerPassMax[box] / 200
                                                     : std::exp(std::log(10.0) * gdouFlickerPassMax[box] / 20);
         const bool pass = ratio <= limit;
-        SetTextColour(value, pass ? kPassColour : kFailColour);
+        SetTextColour(value, pass ? kBoxPassColour : kBoxFailColour);
         BoxTestState[box] = pass ? 2 : 1;
         TestAllValidBoxesForPassFail_MultiColorimeterData();
     } else {
@@ -390,52 +388,4 @@ void frmMultiColorimeters::StopAllFlickerStreams()
             port->output("X\r");
         gbooFFT_is_Active[k] = false;
     }
-}
-
-void frmMultiColorimeters::TimerToErase_OK_NG_AfterShowingItFor4Seconds_Timer()
-{
-    TimerToErase_OK_NG_AfterShowingItFor4Seconds->stop();
-    for (QLabel* l : {LabelIntensUnifPassNoPass, Label_xyY_PassNoPass}) {
-        l->setStyleSheet("color: black");
-        l->setText(".  .  .");
-    }
-}
-
-int frmMultiColorimeters::HowManyBoxesAreThere() const
-{
-    switch (geMultiColorimeterTestQty) {
-    case 0:
-        return 1;
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-        return 5;
-    case 5:
-    case 6:
-        return 9;
-    default:
-        return 0;
-    }
-}
-
-bool frmMultiColorimeters::IsThisBoxInThisLayout(int box, int boxCount)
-{
-    return (boxCount == 1 && box == 5) || (boxCount == 5 && box % 2 == 1 && box >= 1 && box <= 9) ||
-           (boxCount == 9 && box >= 1 && box <= 9);
-}
-
-void frmMultiColorimeters::TestAllValidBoxesForPassFail_MultiColorimeterData() {}
-
-void frmMultiColorimeters::ResetPassNoPassLabelAndBoxResults()
-{
-    Label_xyY_PassNoPass->setStyleSheet("color: black");
-    Label_xyY_PassNoPass->setText(". . .");
-    ClearBoxTestResults();
-}
-
-void frmMultiColorimeters::ClearBoxTestResults()
-{
-    for (int k = 1; k <= kStationBoxes; ++k)
-        BoxTestState[k] = 0;
 }

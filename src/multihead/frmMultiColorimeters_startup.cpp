@@ -163,4 +163,3 @@ void frmMultiColorimeters::ShowBoxChooser(int box)
         cmboCommList[box]->setVisible(true);
 }
 
-void frmMultiColorimeters::ShowCurrentBU_FileName() {}

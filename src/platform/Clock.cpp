@@ -13,3 +13,34 @@ void SetFixedClock(const QDateTime& moment) { g_fixed = moment; }
 QString MediumDate(const QDateTime& moment) { return QLocale::c().toString(moment, QStringLiteral("dd-MMM-yy")); }
 
 QString MediumTime(const QDateTime& moment) { return QLocale::c().toString(moment, QStringLiteral("hh:mm AP")); }
+
+namespace {
+// Narrow and no-break blanks of newer locale data are not single-byte text.
+QString PlainBlanks(QString text)
+{
+    text.replace(QChar(0x202F), QLatin1Char(' ')).replace(QChar(0x00A0), QLatin1Char(' '));
+    return text;
+}
+
+// The format without its zone letters ("t" to "tttt"); quoted text is kept as it is.
+QString WithoutZone(const QString& format)
+{
+    QString out;
+    bool quoted = false;
+    for (QChar c : format) {
+        if (c == QLatin1Char('\''))
+            quoted = !quoted;
+        if (quoted || c != QLatin1Char('t'))
+            out += c;
+    }
+    return out.simplified();
+}
+} // namespace
+
+QString LocaleDateText(const QDateTime& moment) { return PlainBlanks(QLocale().toString(moment.date(), QLocale::ShortFormat)); }
+
+QString LocaleTimeText(const QDateTime& moment)
+{
+    const QLocale locale;
+    return PlainBlanks(locale.toString(moment.time(), WithoutZone(locale.timeFormat(QLocale::LongFormat))));
+}

@@ -10,3 +10,8 @@ void SetFixedClock(const QDateTime& moment);
 // "medium date" (03-Apr-93) and "medium time" (05:34 PM).
 QString MediumDate(const QDateTime& moment);
 QString MediumTime(const QDateTime& moment);
+
+// The locale's forms for a file's date and time columns: the short date ("3/5/24") and the
+// time with seconds and without a zone ("9:07:03 AM"), in single-byte blanks.
+QString LocaleDateText(const QDateTime& moment);
+QString LocaleTimeText(const QDateTime& moment);

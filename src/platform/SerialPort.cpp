@@ -1,6 +1,7 @@
 #include "platform/SerialPort.h"
 #include "platform/MemoryDevice.h"
 #include "platform/SettingsStore.h"
+#include "platform/TimeSeam.h"
 
 #include <QFileInfo>
 #include <QSerialPort>
@@ -71,6 +72,12 @@ bool ParseLineSettings(const QString& text, LineSettings* out)
     return true;
 }
 
+SerialLineWatcher& LineWatcher()
+{
+    static SerialLineWatcher watcher;
+    return watcher;
+}
+
 QString OnOff(bool on) { return on ? QStringLiteral("on") : QStringLiteral("off"); }
 
 // One device may be reached by its node and by a persistent link.
@@ -80,6 +87,8 @@ QString DeviceOf(const QString& path)
     return canonical.isEmpty() ? path : canonical;
 }
 } // namespace
+
+void SetSerialLineWatcher(SerialLineWatcher watcher) { LineWatcher() = std::move(watcher); }
 
 SerialPort::SerialPort(const QString& name, QObject* parent) : QObject(parent), m_port(new QSerialPort(this))
 {
@@ -202,6 +211,8 @@ void SerialPort::setDTREnable(bool on)
     m_record.dtr = on;
     m_dtrSet = true;
     m_record.changes.append("DTR " + OnOff(on));
+    if (LineWatcher())
+        LineWatcher()({objectName(), QStringLiteral("DTR"), on, TimeSeam::NowMs()});
     if (portOpen())
         noteRefused(m_port->setDataTerminalReady(on), "DTR " + OnOff(on));
     m_port->clearError();
@@ -212,6 +223,8 @@ void SerialPort::setRTSEnable(bool on)
     m_record.rts = on;
     m_rtsSet = true;
     m_record.changes.append("RTS " + OnOff(on));
+    if (LineWatcher())
+        LineWatcher()({objectName(), QStringLiteral("RTS"), on, TimeSeam::NowMs()});
     if (portOpen())
         noteRefused(m_port->setRequestToSend(on), "RTS " + OnOff(on));
     m_port->clearError();

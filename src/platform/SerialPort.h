@@ -11,8 +11,22 @@
 
 #include <QStringList>
 
+#include <functional>
+
 class MemoryDevice;
 class QSerialPort;
+
+// One change of a DTR or RTS line as the program asked for it, stamped on the time seam's
+// clock. Tests watch these: a pseudo-terminal carries no lines, a real port does.
+struct SerialLineChange {
+    QString port;   // the port object's name, e.g. "MSCommRefClmtr"
+    QString line;   // "DTR" or "RTS"
+    bool on = false;
+    qint64 ms = 0;  // TimeSeam::NowMs() at the change
+};
+using SerialLineWatcher = std::function<void(const SerialLineChange&)>;
+// Every later line change of every port goes to the watcher (an empty one stops it).
+void SetSerialLineWatcher(SerialLineWatcher watcher);
 
 // The line settings as the program asked for them. A pseudo-terminal keeps the rate and
 // the flow control but cannot carry parity, 7 data bits, DTR or RTS, so what was asked

@@ -58,20 +58,29 @@ QcDataBase::QcDataBase(QString connectionName) : m_name(std::move(connectionName
 
 QcDataBase::~QcDataBase() { Park(); }
 
-bool QcDataBase::Attach(const QString& path)
+bool QcDataBase::Attach(const QString& path) { return Open(path, false); }
+
+bool QcDataBase::AttachView(const QString& path) { return Open(path, true); }
+
+bool QcDataBase::Open(const QString& path, bool view)
 {
     Park();
     m_path = path;
+    if (view && !QFileInfo(path).isFile())
+        return false;
     bool ok = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", m_name);
         db.setDatabaseName(path);
+        // A file locked by another program is refused at once rather than waited for.
+        if (view)
+            db.setConnectOptions("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=300");
         ok = db.open();
         // A file that is not a database shows only when it is read.
         ok = ok && QSqlQuery(db).exec("SELECT count(*) FROM sqlite_master");
         // Commits stay atomic (a killed program never leaves half a test) without a full
         // sync of the file on every recorded unit.
-        if (ok) {
+        if (ok && !view) {
             QSqlQuery(db).exec("PRAGMA journal_mode=WAL");
             QSqlQuery(db).exec("PRAGMA synchronous=NORMAL");
         }
@@ -191,3 +200,71 @@ QString QcDataBase::RowsBetweenSql()
 }
 
 QString QcDataBase::AllRowsSql() { return "SELECT * FROM \"Table1\" ORDER BY \"Line_No\""; }
+
+QString QcDataBase::SelectSql(const QString& where)
+{
+    return "SELECT * FROM \"Table1\"" + where + " ORDER BY \"Line_No\"";
+}
+
+qint64 QcDataBase::Count(const QString& where, const QVariantList& binds) const
+{
+    QSqlQuery q(Db());
+    q.prepare("SELECT count(*) FROM \"Table1\"" + where);
+    for (const QVariant& b : binds)
+        q.addBindValue(b);
+    if (!q.exec() || !q.next())
+        throw std::runtime_error(q.lastError().text().toStdString());
+    return q.value(0).toLongLong();
+}
+
+QList<QStringList> QcDataBase::FirstAppearances(const QStringList& columns) const
+{
+    // Each DISTINCT aggregate keeps the values in the order the scan meets them, and one
+    // scan serves every column. Values travel hex-coded, so no separator can occur in them;
+    // they are compared as text, case and all.
+    QStringList parts;
+    for (const QString& c : columns) {
+        if (!Columns().contains(c))
+            throw std::invalid_argument("not a column of Table1");
+        parts << "group_concat(DISTINCT hex(coalesce(cast(" + Quoted(c) + " AS TEXT), '')))";
+    }
+    QSqlQuery q(Db());
+    q.setForwardOnly(true);
+    if (!q.exec("SELECT " + parts.join(", ") + " FROM \"Table1\"") || !q.next())
+        throw std::runtime_error(q.lastError().text().toStdString());
+    QList<QStringList> out;
+    for (int i = 0; i < columns.size(); ++i) {
+        QStringList values;
+        if (!q.value(i).isNull())
+            for (const QString& h : q.value(i).toString().split(','))
+                values << QString::fromUtf8(QByteArray::fromHex(h.toLatin1()));
+        out << values;
+    }
+    return out;
+}
+
+QString QcFilter::Where(QVariantList* binds) const
+{
+    // Column names are fixed here; every value is bound. Texts compare as Jet did,
+    // without regard to case.
+    QString w = " WHERE \"Deletion_Note\" = 'ok' COLLATE NOCASE";
+    const struct {
+        const char* column;
+        const QString& value;
+    } texts[] = {{"Model", model}, {"Opr", opr}, {"Shift", shift}, {"Q_SN", serial}, {"Work_Order", workOrder}};
+    for (const auto& t : texts) {
+        if (t.value.isEmpty())
+            continue;
+        w += QStringLiteral(" AND \"%1\" = ? COLLATE NOCASE").arg(QLatin1String(t.column));
+        binds->append(t.value);
+    }
+    if (!fromIso.isEmpty()) {
+        w += " AND substr(\"Date\", 1, 10) >= ?";
+        binds->append(fromIso);
+    }
+    if (!toIso.isEmpty()) {
+        w += " AND substr(\"Date\", 1, 10) <= ?";
+        binds->append(toIso);
+    }
+    return w;
+}

@@ -22,8 +22,10 @@ public:
     QcDataBase(const QcDataBase&) = delete;
     QcDataBase& operator=(const QcDataBase&) = delete;
 
-    // Connects to the file (closing any earlier one); false when it cannot be opened.
+    // Connects to the file (closing any earlier one); false when it cannot be opened. A
+    // view only reads an existing file: nothing is created, its journal is left as found.
     bool Attach(const QString& path);
+    bool AttachView(const QString& path);
     // Closes the connection: nothing can be read or written until the next Attach.
     void Park();
     bool IsAttached() const;
@@ -54,7 +56,26 @@ public:
     static QString RowsBetweenSql();
     static QString AllRowsSql();
 
+    // The rows a WHERE clause (empty, or " WHERE ..." with ? marks) selects, in Line_No order.
+    static QString SelectSql(const QString& where);
+    // Number of rows the clause selects; throws when the query fails.
+    qint64 Count(const QString& where, const QVariantList& binds) const;
+    // The distinct values of each column as text (an empty value as ""), in the order of
+    // their first row, from one pass over the table. The columns must be of Columns();
+    // throws when the query fails.
+    QList<QStringList> FirstAppearances(const QStringList& columns) const;
+
 private:
+    bool Open(const QString& path, bool view);
     QString m_name;
     QString m_path;
+};
+
+// The narrowing of the statistics window; an empty text adds no condition. Dates are ISO
+// (yyyy-MM-dd) and both ends are included.
+struct QcFilter {
+    QString model, opr, shift, serial, workOrder;
+    QString fromIso, toIso;
+    // " WHERE ...": rows noted "ok" that meet every condition; the values go to binds.
+    QString Where(QVariantList* binds) const;
 };

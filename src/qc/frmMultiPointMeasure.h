@@ -12,7 +12,7 @@ inline bool gbooFrmMultiPointMeasureOpen = false;
 // The statistics window prints one report of the rows just recorded.
 inline bool gbooPrintOneReportFromMeasureWindow = false;
 
-class QSqlQueryModel;
+#include "qc/QcGridModel.h"
 
 // Paths of the live QC database and of the spare template the test window parks on.
 QString QcLiveDataBasePath();
@@ -22,6 +22,10 @@ bool Check_SN_AgainstListAndDisplayMsgIfWrongCalFile(const QString& serialNumber
 bool ArchiveTheMonthsQCDataFile(int year, int month);
 // Structure check of Table1 behind the test window's Data1.
 bool VerifyMainFormsDataBase();
+// The check on any connection: the column count told (in the test window's words when
+// mainForm), then the first row read by position and by name; a failure is reported
+// under the number and procedure given.
+bool VerifyQcDataBaseStructure(const QcDataBase& db, int errorNumber, const QString& procedure, bool mainForm);
 void ReportDataBaseStructureError(int errorNumber, const QString& procedure);
 inline int gintMultiPtCurrentPoint = 5;          // point (1..9) the next reading belongs to
 
@@ -52,6 +56,11 @@ public:
     // Public procedures other windows call.
     void TurnOff_Data1_DataBaseConnections();
     void TurnOn_Data1_DataBaseConnections();
+    // Archives and exports of the QC database.
+    void GetFileNameThenArchiveAndClearDatabase(bool clear);
+    void ArchiveClearSaveExcelY_DB();
+    // kind 1 luminance only, 0 every parameter; ok tells whether a whole file was written.
+    void ExportDataChosenToTabDelimitedFile(int kind, bool& ok);
     void TestIfAllMultiPointsCollected();
     void TestIfAllMultiSpecCollected();
     void ClearOutTheTestWindows();
@@ -97,7 +106,7 @@ public:
     void btnAdjustColumnWidths_Click();
     void HidePointColumns(int point);
     QcDataBase& Data1() { return m_data1; }
-    QSqlQueryModel* GridModel() const { return m_grid; }
+    QcGridModel* GridModel() const { return m_grid; }
 
     // The measure button of point p (1..9) and the result box and option of slot k (1..3).
     QPushButton* PointButton(int p) const;
@@ -124,8 +133,10 @@ private:
     void SetUpRecordGrid();
 
     QcDataBase m_data1{QStringLiteral("frmMultiPointMeasure.Data1")};
-    QSqlQueryModel* m_grid = nullptr;
+    QcGridModel* m_grid = nullptr;
     qint64 m_firstRowWritten = 0, m_lastRowWritten = -1;   // rows of the last recording
+    QString m_gridSql;                                      // the grid's view, shown again
+    QVariantList m_gridBounds;                              // when Data1 is attached again
     bool booGridShowsYonly = false;
     bool booFormReady = true;
     bool booCheckProperCalFile_SerialNumberMultiProbeSyncronization = false;

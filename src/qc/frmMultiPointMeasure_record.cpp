@@ -10,6 +10,8 @@
 #include "platform/AppVersion.h"
 #include "platform/Clock.h"
 #include "platform/DataRoot.h"
+#include "qc/QcGridModel.h"
+#include "qc/frmStatisticalControl.h"
 #include "qc/modMultiPoint.h"
 
 #include <QDir>
@@ -29,22 +31,6 @@ const QString CR = QStringLiteral("\r");
 double Scaled(double v, double by) { return std::floor(v * by + 0.5); }
 
 QString Trimmed(QString text) { return TrimSpacesOrBlank(text); }
-
-// The grid shows ISO dates in the locale's short form.
-class RecordGridModel : public QSqlQueryModel {
-public:
-    using QSqlQueryModel::QSqlQueryModel;
-    QVariant data(const QModelIndex& index, int role) const override
-    {
-        const QVariant v = QSqlQueryModel::data(index, role);
-        if (role == Qt::DisplayRole && index.column() == 1) {
-            const QDate d = QDate::fromString(v.toString().left(10), Qt::ISODate);
-            if (d.isValid())
-                return QLocale().toString(d, QLocale::ShortFormat);
-        }
-        return v;
-    }
-};
 
 frmMultiPointMeasure& TestWindow()
 {
@@ -83,37 +69,50 @@ void ReportDataBaseStructureError(int errorNumber, const QString& procedure)
              vbOKOnly);
 }
 
-bool VerifyMainFormsDataBase()
+bool VerifyQcDataBaseStructure(const QcDataBase& db, int errorNumber, const QString& procedure, bool mainForm)
 {
     try {
-        QcDataBase& db = TestWindow().Data1();
         const int count = db.ColumnCount();
         if (count < 0)
             throw std::runtime_error("no table");
-        if (count != QcDataBase::kColumnCount)
+        const int need = QcDataBase::kColumnCount;
+        if (count != need && mainForm)
             ShowText("The DataBase has the wrong number of columns." + CR + "This program version requires "
-                         + QString(" %1").arg(QcDataBase::kColumnCount) + "columns, and the current database" + CR
-                         + "has " + QString(" %1").arg(count) + " columns." + CR
+                         + QString(" %1").arg(need) + "columns, and the current database" + CR + "has "
+                         + QString(" %1").arg(count) + " columns." + CR
                          + "Perhaps your database is compatable with an older version of the Olvan program, or" + CR
                          + "perhapsit has been modified or corrupted. Please Archive your old database folder," + CR
                          + "then delete the Olvan folder and reinstall the Olvan program.",
                      vbOKOnly);
+        else if (count > need)
+            ShowText("The DataBase has too many columns in it", vbOKOnly);
+        else if (count < need)
+            ShowText("The DataBase has too few columns in it", vbOKOnly);
         if (!db.FirstRowMatchesColumnNames()) {
-            ReportDataBaseStructureError(18, "VerifyMainFormsDataBase");
+            ReportDataBaseStructureError(errorNumber, procedure);
             return false;
         }
         return true;
     } catch (...) {
+        ReportDataBaseStructureError(errorNumber, procedure);
+        return false;
+    }
+}
+
+bool VerifyMainFormsDataBase()
+{
+    if (!frmMultiPointMeasure::Instance()) {
         ReportDataBaseStructureError(18, "VerifyMainFormsDataBase");
         return false;
     }
+    return VerifyQcDataBaseStructure(TestWindow().Data1(), 18, "VerifyMainFormsDataBase", true);
 }
 
 // ---- Data1 ----
 
 void frmMultiPointMeasure::SetUpRecordGrid()
 {
-    m_grid = new RecordGridModel(this);
+    m_grid = new QcGridModel(this);
     MSFlexGrid1->setModel(m_grid);
     MSFlexGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     MSFlexGrid1->setWordWrap(false);
@@ -123,7 +122,7 @@ void frmMultiPointMeasure::SetUpRecordGrid()
 void frmMultiPointMeasure::TurnOff_Data1_DataBaseConnections()
 {
     try {
-        m_grid->clear();
+        m_grid->Detach();
         m_data1.Park();
     } catch (...) {
         ShowText(" " + gstrProductName + "  v " + AppVersionText() + CR
@@ -141,6 +140,7 @@ void frmMultiPointMeasure::TurnOn_Data1_DataBaseConnections()
         QDir().mkpath(QFileInfo(live).absolutePath());
         // A live file without the table gets it; one holding rows is never replaced.
         QcDataBase::EnsureTable(live);
+        m_grid->Detach();
         if (!m_data1.Attach(live))
             throw std::runtime_error("cannot open");
     } catch (...) {
@@ -148,6 +148,14 @@ void frmMultiPointMeasure::TurnOn_Data1_DataBaseConnections()
         return;
     }
     VerifyMainFormsDataBase();
+    // The grid shows its rows again.
+    if (!m_gridSql.isEmpty() && !MSFlexGrid1->isHidden()) {
+        try {
+            ShowRows(m_gridSql, m_gridBounds);
+        } catch (...) {
+            m_grid->Detach();
+        }
+    }
 }
 
 // ---- recording ----
@@ -361,9 +369,11 @@ void frmMultiPointMeasure::ShowRecordAddedAndClear()
 
 void frmMultiPointMeasure::ShowRows(const QString& sql, const QVariantList& bounds)
 {
+    m_gridSql = sql;
+    m_gridBounds = bounds;
     MSFlexGrid1->show();
     if (!m_data1.IsAttached()) {
-        m_grid->clear();
+        m_grid->Detach();
         return;
     }
     QSqlQuery q(m_data1.Db());
@@ -405,7 +415,7 @@ void frmMultiPointMeasure::ShowAllRowsInGrid()
 void frmMultiPointMeasure::btnShowQA_Click()
 {
     gbooPrintOneReportFromMeasureWindow = false;
-    ShowWindowNotAvailable("Statistical Process Control");
+    frmStatisticalControl::ShowModal();
 }
 
 void frmMultiPointMeasure::btnAdjustColumnWidths_Click()

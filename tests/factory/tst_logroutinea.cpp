@@ -113,7 +113,8 @@ class TestLogRoutineA : public QObject {
         });
     }
     // The head's link runs on the wall clock, the light source on the virtual one.
-    bool Pump(const std::function<bool()>& done, int realMs = 30000)
+    // The bound is only a backstop: on a loaded machine twenty readings take long in real time.
+    bool Pump(const std::function<bool()>& done, int realMs = 120000)
     {
         QElapsedTimer t;
         t.start();
@@ -340,7 +341,7 @@ private slots:
         });
         w->AddItemToListThermalTestControl("Log Olvan Routine A");
         w->btnRunSteppedThermalTest->click();
-        QVERIFY(Pump([this] { return sink->count() > 0; }, 10000));
+        QVERIFY(Pump([this] { return sink->count() > 0; }));
         QCOMPARE(sink->texts(), QStringList{"Turning Automeasure off. Repress the button."});
         RunFor(200);
         QCOMPARE(HeadCommands().mid(0, 2), (QList<QByteArray>{"P1", "Q0"}));
@@ -355,7 +356,7 @@ private slots:
         QDir().mkpath(LogPath());   // a folder where the log should be
         w->AddItemToListThermalTestControl("Log Olvan Routine A");
         w->btnRunSteppedThermalTest->click();
-        QVERIFY(Pump([this] { return sink->count() > 0; }, 20000));
+        QVERIFY(Pump([this] { return sink->count() > 0; }));
         QCOMPARE(sink->texts(), QStringList{"error in LogRoutineA_Done_SoWriteToFile... is the excel file open?"});
         QVERIFY(w->booSteppedThermalTestRunning);   // the program does not go on
         w->btnEndSteppedThermalTest->click();

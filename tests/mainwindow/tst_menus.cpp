@@ -345,29 +345,29 @@ private slots:
         row("mnuSetupVideoPatGen", "frmVidPatGenCommSetup", M, false);
         row("mnuBlackCalibration", "formQ_ColorimeterBlackCalibration", M, false);
         row("mnuFactorySNprogramming", "Factory Color Calibration", M, false);
-        row("mnuFactoryBlackThermalCal", "Factory Calibration", M, true);
-        row("mnuFactoryRangeCal", "Factory Calibration", M, true);
+        row("mnuFactoryBlackThermalCal", "frmFactoryBlackAndRangeCal", M, true);
+        row("mnuFactoryRangeCal", "frmFactoryBlackAndRangeCal", M, true);
         row("mnuFlickerSigmaTest", "frmFlickerSigmaTest", M, false);
         row("mnuMonochromatorScan", "frmMonochromatorScan", M, true);
         row("mnuViewFilterCIE", "Graph showing measurement of this Colorimeter's CIE Filters", M, false);
         row("mnuShowCalibrationHeaterControl", "FormCalHeaterControl", M, false);
         row("mnuKelvinCalculator", "frmKelvinCalculator", M, false);
-        row("mnuSimpleTestPanel", "Test Panel", L, false, "geMeasPanelTestMode", 2);
+        row("mnuSimpleTestPanel", "frmMeasPanel", L, false, "geMeasPanelTestMode", 2);
         row("mnuPatternWindow", "FormPatGenControl", L, false);
         row("mnuSinglePointDataLogging", "frmSinglePointDataLogging", L, false);
         // The multi-head window borrows the port: measuring stops with it closed.
         row("mnuMultipleColorimeters", "frmMultiColorimeters", M, true, "geMultiColorimeterColorChoice", 0, false);
         row("mnuFFT_RippleAdjust", "frmMultiColorimeters", M, true, "geMultiColorimeterColorChoice", 1, false);
-        row("mnuGamma", "Gamma, Intensity and Gamut Tests", M, false, "geGammaTestMode", 0);
-        row("btnMeasGamma", "Gamma, Intensity and Gamut Tests", M, false, "geGammaTestMode", 0);
-        row("btnColorGamut", "Gamma, Intensity and Gamut Tests", M, false, "geGammaTestMode", 2);
-        row("mnuTimedIntensityTest", "Gamma, Intensity and Gamut Tests", M, false, "geGammaTestMode", 1);
+        row("mnuGamma", "frmMeasGamma", M, false, "geGammaTestMode", 0);
+        row("btnMeasGamma", "frmMeasGamma", M, false, "geGammaTestMode", 0);
+        row("btnColorGamut", "frmMeasGamma", M, false, "geGammaTestMode", 2);
+        row("mnuTimedIntensityTest", "frmMeasGamma", M, false, "geGammaTestMode", 1);
         row("mnuContrastRatio", "frmContrastRatio", M, true);
         row("btnContrastRatio", "frmContrastRatio", M, true);
         row("mnuMultiPoint", "frmMultiPointMeasure", M, false);
         row("mnuLongTimeStability", "frmz_LongStability", L, false);
         row("mnuTimedStabilityTest", "Test Q1", M, false);
-        row("mnuVozEzizo_DeltaE_LCD_Test", "Test Panel", L, false, "geMeasPanelTestMode", 1);
+        row("mnuVozEzizo_DeltaE_LCD_Test", "frmMeasPanel", L, false, "geMeasPanelTestMode", 1);
         row("btnSetCalFileZeroWhiteSpec", "frmSetStartupDefaults", M, false);
     }
     void commandMap()

@@ -60,6 +60,9 @@ class TestStationFiles : public QObject, StationCase {
         SaveSetting("Settings", "MultiColorimeterTestProbeQty", QString::number(layout));
         w.Form_Load();
         QVERIFY(RunUntilIdle(w));
+        // The identity first: a change of it clears the readings.
+        w.textModel->setText("LCD-7");
+        w.textSN->setText("U\t12\r\n3");
         for (int k = 1; k <= 9; ++k) {
             w.textMultiClmtr_x[k]->setText(QString("0.3%1").arg(k));
             w.textMultiClmtr_y[k]->setText(QString("0.4%1").arg(k));
@@ -67,8 +70,6 @@ class TestStationFiles : public QObject, StationCase {
             w.textFreq[k]->setText(QString(" %1 Hz").arg(10 * k));
             w.TextFFTval[k]->setText(QString(" %1.5%").arg(k));
         }
-        w.textModel->setText("LCD-7");
-        w.textSN->setText("U\t12\r\n3");
         w.Label_xyY_PassNoPass->setText("Pass");
         sink->clear();
     }

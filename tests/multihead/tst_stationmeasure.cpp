@@ -403,6 +403,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(long, state);
         frmMultiColorimeters w;
+        geMultiColorimeterTestQty = 6;   // one box of nine: no set completes and clears the state
         geFFT_DisplayMode = unit;
         gbooShow_xyY_MultiPassNoPass = true;
         gdouFlickerPassMax[4] = max;

@@ -1,0 +1,49 @@
+#pragma once
+// A CS-2000 spectroradiometer on its own pseudo-terminal (the rule-based instrument base of
+// the pattern generators). Commands end with CR; each is answered "OK00" and its data,
+// CR-ended: the start-up queries with ND filter, lens, user calibration and aperture,
+// "IDDR" with the serial number after the fifth comma, "MEAS,1" with "OK00,ttt" and, the
+// measuring time later, "OK00"; "MEDR,2,0,01" with "OK00,X,Y,Z" of the set reading.
+// A reply can be made an error text or nothing, besides the base's late, split and silent.
+#include "sim/SimPatGen.h"
+
+#include <QMap>
+#include <array>
+#include <optional>
+
+class SimCS2000 : public SimPatGen {
+    Q_OBJECT
+public:
+    explicit SimCS2000(QObject* parent = nullptr);
+    // Back to a quiet instrument in local mode with the default set-up.
+    void reset();
+
+    void setXYZ(double X, double Y, double Z) { m_xyz = {X, Y, Z}; }
+    void setSerial(const QByteArray& serial) { m_serial = serial; }
+    void setOptics(int ndFilter, int closeUpLens, int userCal, int apertureStop);
+    // How long a measurement takes; "MEAS,1" reports it in whole seconds, rounded up.
+    void setMeasureMs(int ms) { m_measureMs = ms; }
+    // The next answer to the command is this text (an empty one answers nothing).
+    void setNextReply(const QByteArray& command, const QByteArray& reply) { m_next[command] = reply; }
+    // Every answer to the command is this text until reset.
+    void setReply(const QByteArray& command, const QByteArray& reply) { m_always[command] = reply; }
+
+    bool remote() const { return m_remote; }
+    // Commands received, CR removed, in order.
+    QList<QByteArray> commands() const { return m_commands; }
+    int measurementsDone() const { return m_measurements; }
+
+private:
+    std::optional<QByteArray> command(const QByteArray& line);
+
+    std::array<double, 3> m_xyz{95.05, 100, 108.9};
+    QByteArray m_serial = "10012345";
+    std::array<int, 4> m_optics{0, 0, 0, 0};
+    int m_measureMs = 1000;
+    bool m_remote = false;
+    int m_measurements = 0;
+    int m_epoch = 0;   // a measurement under way belongs to one reset
+    QMap<QByteArray, QByteArray> m_next;
+    QMap<QByteArray, QByteArray> m_always;
+    QList<QByteArray> m_commands;
+};

@@ -1,0 +1,77 @@
+#include "sim/SimDisplay.h"
+
+#include "link/modQfloat.h"
+#include "sim/SimHead.h"
+#include "sim/SimQuantumData.h"
+
+#include <QObject>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+// X, Y, Z of a chromaticity at a luminance of 1.
+std::array<double, 3> UnitXYZ(const SimDisplay::Chromaticity& c) { return {c.x / c.y, 1.0, (1 - c.x - c.y) / c.y}; }
+
+double Det(const std::array<std::array<double, 3>, 3>& m)
+{
+    return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0])
+           + m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+}
+
+// The head rounds each value to its 3-byte number, and readings travel at half weight.
+double AsHeadSends(double v)
+{
+    const QByteArray bytes = PackQ_float(2.0 * v);
+    return bytes.size() == 3 ? UnpackQ_floatMeasurement(bytes) : 0.0;
+}
+} // namespace
+
+std::array<double, 3> SimDisplay::XYZ(int r, int g, int b) const
+{
+    // Columns: the primaries' XYZ per unit luminance; their luminances make up the white.
+    const std::array<double, 3> P[3] = {UnitXYZ(red), UnitXYZ(green), UnitXYZ(blue)};
+    const std::array<double, 3> W = {whiteXYZ[0] / whiteXYZ[1] * whiteY, whiteY, whiteXYZ[2] / whiteXYZ[1] * whiteY};
+    std::array<std::array<double, 3>, 3> M{};
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col)
+            M[row][col] = P[col][row];
+    const double d = Det(M);
+    std::array<double, 3> weight{};
+    for (int col = 0; col < 3; ++col) {
+        auto Mc = M;
+        for (int row = 0; row < 3; ++row)
+            Mc[row][col] = W[row];
+        weight[col] = Det(Mc) / d;   // Cramer's rule
+    }
+    const int level[3] = {r, g, b};
+    std::array<double, 3> out{};
+    for (int k = 0; k < 3; ++k)
+        out[k] = whiteXYZ[k] / whiteXYZ[1] * blackY;
+    for (int col = 0; col < 3; ++col) {
+        const double drive = std::pow(std::clamp(level[col], 0, 255) / 255.0, gamma);
+        for (int k = 0; k < 3; ++k)
+            out[k] += drive * weight[col] * P[col][k];
+    }
+    return out;
+}
+
+std::array<double, 3> SimDisplay::measuredXYZ(int r, int g, int b) const
+{
+    std::array<double, 3> v = XYZ(r, g, b);
+    for (double& x : v)
+        x = AsHeadSends(x);
+    return v;
+}
+
+void SimDisplay::couple(SimQuantumData& generator, SimHead& head) const
+{
+    const SimDisplay model = *this;
+    auto show = [&head, model](int r, int g, int b) {
+        const std::array<double, 3> v = model.XYZ(r, g, b);
+        head.setXYZ(v[0], v[1], v[2]);
+    };
+    QObject::connect(&generator, &SimQuantumData::colourShown, &head, show);
+    const std::array<int, 3> now = generator.shown();
+    if (now[0] >= 0)
+        show(now[0], now[1], now[2]);
+}

@@ -1,0 +1,65 @@
+#include "sim/SimPR650.h"
+
+#include <cmath>
+
+SimPR650::SimPR650(QObject* parent) : SimPatGen(parent)
+{
+    addRule([this](QByteArray& pending) -> std::optional<QByteArray> {
+        const std::optional<QByteArray> line = TakeUntil(pending, "\r");
+        if (!line)
+            return std::nullopt;
+        m_commands.append(*line);
+        if (!m_awake)
+            return QByteArray();
+        if (m_next.contains(*line))
+            return m_next.take(*line);
+        const std::optional<QByteArray> reply = command(*line);
+        return reply ? *reply : QByteArray();
+    });
+}
+
+void SimPR650::reset()
+{
+    resetFaults();
+    m_awake = false;
+    m_rts.clear();
+    m_xyY = {0.3127, 0.3290, 100};
+    m_serial = "60012345";
+    m_setupMode = 0;
+    m_next.clear();
+    m_commands.clear();
+}
+
+void SimPR650::rtsChanged(bool on)
+{
+    m_rts.append(on);
+    while (m_rts.size() > 3)
+        m_rts.removeFirst();
+    if (m_rts == QList<bool>{true, false, true})
+        m_awake = true;
+}
+
+QByteArray SimPR650::ReadingReply(double x, double y, double Y)
+{
+    // Luminance in 9 characters, x and y as ".dddd".
+    const int whole = Y >= 1 ? int(std::floor(std::log10(Y))) + 1 : 1;
+    QByteArray lum = QByteArray::number(Y, 'f', std::max(0, 9 - whole - 1)).left(9).rightJustified(9, ' ');
+    auto chroma = [](double v) { return QByteArray::number(v, 'f', 4).mid(v < 1 ? 1 : 0).left(5).rightJustified(5, '0'); };
+    return "00,0," + lum + ',' + chroma(x) + ',' + chroma(y) + "\r\n";
+}
+
+std::optional<QByteArray> SimPR650::command(const QByteArray& line)
+{
+    if (line == "S01,,,,,,,1" || line == "S02,,,,,,,1") {
+        m_setupMode = line.at(2) == '1' ? 1 : 2;
+        return QByteArray("00\r\n");
+    }
+    if (line == "M")
+        return ReadingReply(m_xyY[0], m_xyY[1], m_xyY[2]);
+    if (line == "D110")
+        return m_serial + "\r\n";
+    if (line == "D120")
+        return QByteArray("00,1,2,3,4,5,6,7,8\r\n");
+    noteUnexpected(line);
+    return std::nullopt;
+}

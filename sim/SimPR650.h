@@ -1,0 +1,47 @@
+#pragma once
+// A PR-650 spectroradiometer on its own pseudo-terminal (the rule-based instrument base of
+// the pattern generators). It stays silent until woken by its RTS line going on, off and
+// on: a pseudo-terminal carries no lines, so the test hands it the changes the serial
+// layer records. Awake, it answers CR-ended commands with CR LF-ended replies: "S01"/"S02"
+// set-ups "00", "M" the reading of the set x, y, Y in 28 bytes, "D110" its serial number,
+// "D120" a 20-byte status.
+#include "sim/SimPatGen.h"
+
+#include <QMap>
+#include <array>
+#include <optional>
+
+class SimPR650 : public SimPatGen {
+    Q_OBJECT
+public:
+    explicit SimPR650(QObject* parent = nullptr);
+    // Asleep again, with the default reading and no scripted replies.
+    void reset();
+
+    // An RTS change of the port it hangs on.
+    void rtsChanged(bool on);
+    bool awake() const { return m_awake; }
+    void setAwake(bool on) { m_awake = on; }
+
+    void setxyY(double x, double y, double Y) { m_xyY = {x, y, Y}; }
+    void setSerial(const QByteArray& serial) { m_serial = serial; }
+    // The next answer to the command is this text (an empty one answers nothing).
+    void setNextReply(const QByteArray& command, const QByteArray& reply) { m_next[command] = reply; }
+    // 1 after "S01", 2 after "S02", 0 before any set-up.
+    int setupMode() const { return m_setupMode; }
+    QList<QByteArray> commands() const { return m_commands; }
+
+    // The reading as the instrument writes it: 28 bytes, CR LF included.
+    static QByteArray ReadingReply(double x, double y, double Y);
+
+private:
+    std::optional<QByteArray> command(const QByteArray& line);
+
+    bool m_awake = false;
+    QList<bool> m_rts;   // the last RTS changes
+    std::array<double, 3> m_xyY{0.3127, 0.3290, 100};
+    QByteArray m_serial = "60012345";
+    int m_setupMode = 0;
+    QMap<QByteArray, QByteArray> m_next;
+    QList<QByteArray> m_commands;
+};

@@ -1,0 +1,175 @@
+// The factory window's raw counts: the reply-paced "M6" loop with the range status shown
+// per channel, the gain and ranging commands, and the thermal intensity count log.
+#include "calfiles/frmFactoryBlackAndRangeCal.h"
+
+#include "link/FormMyMessageBox.h"
+#include "link/modCommCode.h"
+#include "link/modPublicVariables.h"
+#include "mainwindow/afrmMain.h"
+#include "mainwindow/afrmMain_settings.h"
+#include "platform/Clock.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <stdexcept>
+
+namespace {
+constexpr long kLogReadingsPerSet = 10;
+constexpr long kLogSetsPerSeries = 10;
+
+QString Blanked(long v) { return (v >= 0 ? " " : "") + QString::number(v); }
+// The log is comma separated: numbers with "." whatever the locale.
+QString LogNumber(double v) { return QString::number(v, 'g', 15); }
+
+// A character of the head's serial kept only where it is safe in a file name.
+QString SafeSerial(const QString& serial)
+{
+    QString out;
+    for (QChar c : serial)
+        out += (c == '/' || c == '\\' || c.unicode() < 32 || c.unicode() == 127) ? QChar('_') : c;
+    return out;
+}
+} // namespace
+
+void frmFactoryBlackAndRangeCal::btnMeasureCounts_Click()
+{
+    gbooMeasCountsRunning = true;
+    SendM6_MeasCounts();
+}
+
+void frmFactoryBlackAndRangeCal::btnStopMeasure_Click() { gbooMeasCountsRunning = false; }
+
+void frmFactoryBlackAndRangeCal::SendM6_MeasCounts() { SendCmdUnlessAutoMeasuring("M6", kMeasCountsReplyLen, 75); }
+
+void frmFactoryBlackAndRangeCal::SendRangeCmd(const QByteArray& cmd, int replyLen)
+{
+    SendCmdUnlessAutoMeasuring(cmd, replyLen, 76);
+}
+
+void frmFactoryBlackAndRangeCal::JustPrintResponseToFactoryCal()
+{
+    textResponse->setText(QString::fromLatin1(gstrAccumCommMsg[0]));
+}
+
+void frmFactoryBlackAndRangeCal::ShowRangeStatusFromMeasCounts()
+{
+    const std::array<ChannelRangeStatus, 3> channels = DecodeRangeStatusByte(gintMeasCountsRangeStatus);
+    QLineEdit* boxes[3] = {textRedRange, textGreenRange, textBlueRange};
+    for (int c = 0; c < 3; ++c)
+        boxes[c]->setText(Blanked(channels[c].gain) + " " + (channels[c].top ? "T" : "B"));
+    textGreenRangeNumber->setText(Blanked(channels[1].range));
+}
+
+void frmFactoryBlackAndRangeCal::ParseAndDisplayMeasCountsToGlobalsAndPrintBlackCalForm()
+{
+    ParseMeasCountsReply(gstrAccumCommMsg[0]);
+    ShowRangeStatusFromMeasCounts();
+    const std::pair<QLineEdit*, long> values[] = {
+        {textRedCntHi, glngRedCntHi}, {textGreenCntHi, glngGreenCntHi}, {textBlueCntHi, glngBlueCntHi},
+        {textRedCntLo, glngRedCntLo}, {textGreenCntLo, glngGreenCntLo}, {textBlueCntLo, glngBlueCntLo},
+        {textThermCnt, glngThermCnt}, {textTh1, gintTh1},               {textTh2, gintTh2},
+    };
+    for (const auto& [box, v] : values)
+        box->setText(Blanked(v));
+    textErrByte2->setText(Blanked(gintMeasCountsErrByte) + "  <" + QString(QChar(gintMeasCountsErrByte)) + ">");
+    if (gintMeasCountsErrByte == 'L')
+        ShowText("Colorimeter aiming lights are on.", vbOKOnly);
+    if (booLogRawCounts)
+        LogRawCountsToThermalIntensityFile();
+    if (gbooMeasCountsRunning)
+        SendM6_MeasCounts();
+}
+
+// ---- the count log
+
+void frmFactoryBlackAndRangeCal::btnLogRawCounts_Click()
+{
+    if (!gbooMeasCountsRunning) {
+        ShowText("Begin measuring before logging.", vbOKOnly);
+        return;
+    }
+    lngLogSetNo = 0;
+    lngLogReadingNo = 0;
+    booLogRawCounts = true;
+}
+
+QString frmFactoryBlackAndRangeCal::ThermalIntensityLogPath()
+{
+    return QDir(gstrBaseFilePath).filePath("Thermal Intensity Test Data/SN_" + SafeSerial(gstrStartupString.mid(7, 9)) + ".csv");
+}
+
+void frmFactoryBlackAndRangeCal::LogRawCountsToThermalIntensityFile()
+{
+    ++lngLogReadingNo;
+    TextLogAverageMsg->setText(QString::number(lngLogReadingNo) + " / " + QString::number(lngLogSetNo));
+    if (lngLogReadingNo < 1 || lngLogReadingNo > kLogReadingsPerSet)
+        throw std::out_of_range("log reading number");
+    LogReading& r = m_log[size_t(lngLogReadingNo)];
+    r.th1 = gintTh1;
+    r.th2 = gintTh2;
+    r.therm = double(glngThermCnt);
+    r.errByte = gintMeasCountsErrByte;
+    if (r.errByte != '0') {
+        booLogRawCounts = false;
+        ShowText("errByte is " + QString::number(r.errByte) + " so logging is stopped", vbOKOnly);
+        return;
+    }
+    r.redRange = textRedRange->text();
+    r.greenRange = textGreenRange->text();
+    r.blueRange = textBlueRange->text();
+    r.redHi = double(glngRedCntHi);
+    r.redLo = double(glngRedCntLo);
+    r.greenHi = double(glngGreenCntHi);
+    r.greenLo = double(glngGreenCntLo);
+    r.blueHi = double(glngBlueCntHi);
+    r.blueLo = double(glngBlueCntLo);
+    if (lngLogReadingNo < kLogReadingsPerSet)
+        return;
+    lngLogReadingNo = 0;
+    ++lngLogSetNo;
+    if (lngLogSetNo > kLogSetsPerSeries) {
+        booLogRawCounts = false;
+        TextLogAverageMsg->setText(TextLogAverageMsg->text() + " done");
+        return;
+    }
+    for (long i = 2; i <= kLogReadingsPerSet; ++i) {
+        const LogReading& o = m_log[size_t(i)];
+        if (o.redRange != m_log[1].redRange || o.greenRange != m_log[1].greenRange || o.blueRange != m_log[1].blueRange) {
+            booLogRawCounts = false;
+            ShowText("there was a range change so logging is stopped", vbOKOnly);
+            return;
+        }
+    }
+    double mean[9] = {};
+    for (long i = 1; i <= kLogReadingsPerSet; ++i) {
+        const LogReading& o = m_log[size_t(i)];
+        const double v[9] = {o.th1, o.th2, o.therm, o.redLo, o.redHi, o.greenLo, o.greenHi, o.blueLo, o.blueHi};
+        for (int k = 0; k < 9; ++k)
+            mean[k] += v[k] / kLogReadingsPerSet;
+    }
+    const QString path = ThermalIntensityLogPath();
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        throw std::runtime_error("log folder");
+    const bool isNew = !afrmMain::FileOrDirExists(path);
+    QFile file(path);
+    if (!file.open(QIODevice::Append))
+        throw std::runtime_error("log file");
+    QByteArray text;
+    if (isNew) {
+        text += "Procedure: Cover the Q10. Measure 10 black. Open the Q10. Measure light. Increment intensity for new "
+                "range. Repeat.\r\n";
+        text += "Step to new temperature. Take new series of intensities.  Th values and ThermCnt are not required to "
+                "compare thermal effects on gain.\r\n";
+        text += "Time,th1, th2,ThermCnt,RedLo,RedHi,GreenLo,GreenHi,BlueLo,BlueHi\r\n";
+    }
+    QString line = CurrentDateTime().toString("M/d/yyyy h:mm:ss AP");
+    for (double m : mean)
+        line += "," + LogNumber(m);
+    text += line.toLatin1() + "\r\n";
+    if (lngLogSetNo == kLogSetsPerSeries)
+        text += "\r\n";
+    if (file.write(text) != text.size())
+        throw std::runtime_error("log write");
+}

@@ -1,0 +1,194 @@
+// The maker's reference run: the start, the stash of the last runs' reference boxes, and
+// the three replies of one CS-2000 reading.
+#include "calmake/FormCalFileMakeGeneral.h"
+
+#include "calmake/modCommRefClmtr.h"
+#include "link/FormMyMessageBox.h"
+#include "link/modQfloat.h"
+#include "mainwindow/afrmMain.h"
+#include "platform/SerialPort.h"
+
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QString ReplyText() { return RefClmtrReplyText(gstrRefClmtrReply); }
+
+// The number after the n-th comma (1..3), read up to the next comma or line end; 0 when
+// there is no such comma or no number.
+double NumberAfterComma(const QString& reply, int n)
+{
+    qsizetype at = -1;
+    for (int i = 0; i < n; ++i) {
+        at = reply.indexOf(QLatin1Char(','), at + 1);
+        if (at < 0)
+            return 0;
+    }
+    qsizetype end = at + 1;
+    while (end < reply.size() && reply.at(end) != QLatin1Char(',') && reply.at(end) != QLatin1Char('\r'))
+        ++end;
+    return Safe_CDbl(reply.mid(at + 1, end - at - 1).trimmed());
+}
+
+} // namespace
+
+void FormCalFileMakeGeneral::BeginRefClmtrMeasOfTargets()
+{
+    if (!RefClmtrHookupIsComplete())
+        return;
+    StashRefTextsForNewRefRun();
+    ClearCalRunTextsAndValues();
+    geCalTargetColor = geColorOrMonoDisplayTypeForCal == 2 ? 1 : 0;
+    UpdateTargetColor(1);
+    gbooCalAutoSequenceOn = true;
+    gbooCalRunMeasuresUUT = false;
+    switch (geRefClmtrType) {
+    case 1:
+        gbooCalRunMeasuresRefHead = true;
+        gbooCalRunMeasuresPR650 = gbooCalRunMeasuresCS2000 = false;
+        gbooMakeNewMatrixFromMeas = true;
+        BeginQ_Clmtr_Meas_or_Ref_or_Both_AutoMeasSequence();
+        break;
+    case 2:
+        gbooCalRunMeasuresPR650 = true;
+        gbooCalRunMeasuresRefHead = gbooCalRunMeasuresCS2000 = false;
+        GetPR650RefCommMeasurement();
+        break;
+    case 4:
+        gbooCalRunMeasuresCS2000 = true;
+        gbooCalRunMeasuresRefHead = gbooCalRunMeasuresPR650 = false;
+        GetCS2000RefMeasurement();
+        break;
+    default:
+        break;
+    }
+}
+
+void FormCalFileMakeGeneral::StashRefTextsForNewRefRun()
+{
+    for (int i = 0; i <= 11; ++i) {
+        TextStashRef[i + 24]->setText(TextStashRef[i + 12]->text());
+        TextStashRef[i + 12]->setText(TextStashRef[i]->text());
+    }
+    TextStashRef[38]->setText(TextStashRef[37]->text());
+    TextStashRef[37]->setText(TextStashRef[36]->text());
+    // No white reference yet reads as midnight, as an empty date would.
+    TextStashRef[36]->setText(datWhiteRefTime.isValid() ? datWhiteRefTime.time().toString(QStringLiteral("h:m:s"))
+                                                        : QStringLiteral("0:0:0"));
+    const QList<QLineEdit*> boxes = RefBoxes();
+    for (int i = 0; i < 12; ++i)
+        TextStashRef[i]->setText(boxes[i]->text());
+}
+
+void FormCalFileMakeGeneral::GetCS2000RefMeasurement()
+{
+    try {
+        if (!RefClmtrHookupIsComplete())
+            return;
+        if (gbooFormCalFileMakeGeneralIsOpen)
+            TriggerTargetColorChangeAndMaybeAnotherRoundOfMeasurements();
+        else
+            ShowText("you are accessing a nonexistant form 3");
+    } catch (...) {
+        ShowText("error in sub GetCS2000RefMeasurement");
+    }
+}
+
+// ---- one CS-2000 reading: "MEAS,1", the end of the measurement, "MEDR,2,0,01"
+
+void FormCalFileMakeGeneral::CS2000HasBegunMeasGetMessage()
+{
+    try {
+        const QString reply = ReplyText();
+        if (!reply.contains(QStringLiteral("OK"))) {
+            ShowText("No 'OK' in the returned CS2000 MEAS cmd msg.");
+            return;
+        }
+        const qsizetype cr = reply.indexOf(QLatin1Char('\r'));
+        if (cr < 0) {
+            ShowText("No chr(13) in the returned CS2000 MEAS cmd msg.");
+            return;
+        }
+        const qsizetype from = std::max<qsizetype>(0, cr - 3);
+        const double t = std::clamp(std::trunc(Safe_CDbl(reply.mid(from, cr - from))), 0.0, 999.0);
+        // Nothing to write: the instrument reports by itself when it has measured.
+        SendRefClmtrMsg(QByteArray(), 5, int(t) + 5, 20);
+    } catch (...) {
+        ShowText("error in sub CS2000HasBegunMeasGetMessage");
+    }
+}
+
+void FormCalFileMakeGeneral::CS2000MeasurementIsReady()
+{
+    try {
+        if (ReplyText().contains(QStringLiteral("OK")))
+            SendRefClmtrMsg("MEDR,2,0,01\r", 26, 2, 21);
+        else
+            ShowText("No 'OK' in the returned CS2000 MEAS Is Ready cmd msg.");
+    } catch (...) {
+        ShowText("error in sub CS2000MeasurementIsReady");
+    }
+}
+
+void FormCalFileMakeGeneral::CS2000MeasurementParse()
+{
+    try {
+        if (gstrRefClmtrReply.contains('\r')) {
+            CS2000MeasurementParseReply();
+            return;
+        }
+        // The rest may be on its way: one more look 100 ms later, without blocking.
+        if (!tmrCS2000ParseLookAgain) {
+            tmrCS2000ParseLookAgain = new QTimer(this);
+            tmrCS2000ParseLookAgain->setObjectName("tmrCS2000ParseLookAgain");
+            tmrCS2000ParseLookAgain->setSingleShot(true);
+            tmrCS2000ParseLookAgain->setInterval(100);
+            connect(tmrCS2000ParseLookAgain, &QTimer::timeout, this, [this] {
+                Trapped("CS2000MeasurementParse", [this] { CS2000MeasurementParseLookAgain(); })();
+            });
+        }
+        lngCS2000ParseSend = glngRefClmtrSendCount;
+        tmrCS2000ParseLookAgain->start();
+    } catch (...) {
+        ShowText("error in sub CS2000MeasurementParse");
+    }
+}
+
+void FormCalFileMakeGeneral::CS2000MeasurementParseLookAgain()
+{
+    // A later send has replaced the reply this look was for.
+    if (lngCS2000ParseSend != glngRefClmtrSendCount || !gbooFormCalFileMakeGeneralIsOpen)
+        return;
+    SerialPort* port = MainForm().MSCommRefClmtr;
+    if (port->portOpen())
+        gstrRefClmtrReply += port->input();
+    if (!gstrRefClmtrReply.contains('\r')) {
+        ShowText("No 'cr' in the returned CS2000MeasurementParse, maybe missing data as well.");
+        return;
+    }
+    CS2000MeasurementParseReply();
+}
+
+void FormCalFileMakeGeneral::CS2000MeasurementParseReply()
+{
+    try {
+        const QString reply = ReplyText();
+        if (!reply.contains(QStringLiteral("OK"))) {
+            ShowText("No 'OK' in the returned CS2000MeasurementParse");
+            return;
+        }
+        double X = NumberAfterComma(reply, 1), Y = NumberAfterComma(reply, 2), Z = NumberAfterComma(reply, 3);
+        if (!gbooFormCalFileMakeGeneralIsOpen) {
+            ShowText("You are trying to access the cal file make window, which is closed.");
+            return;
+        }
+        ProcessTheReferenceCalColorMeasurement(X, Y, Z);
+        gbooCS2000MeasPending = false;
+        if ((giCalReadingCount[1] >= 6 || !gbooCalRunMeasuresUUT) && gbooCalAutoSequenceOn && gbooCalRunMeasuresCS2000)
+            GetCS2000RefCommMeasurement();
+    } catch (...) {
+        ShowText("error in sub CS2000MeasurementParse");
+    }
+}

@@ -1,0 +1,130 @@
+// The PR-650 as reference: the RTS wake-up, the set-up for nits or lux, its serial number
+// and its colour reading.
+#include "calmake/modCommRefClmtr.h"
+
+#include "calmake/FormCalFileMakeGeneral.h"
+#include "calmake/frmCalFileMakeRefClmtrSetup.h"
+#include "link/FormMyMessageBox.h"
+#include "link/modQfloat.h"
+#include "mainwindow/afrmMain.h"
+#include "platform/SerialPort.h"
+
+#include <QTimer>
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+
+FormCalFileMakeGeneral* Maker() { return gbooFormCalFileMakeGeneralIsOpen ? &FormCalFileMakeGeneralInstance() : nullptr; }
+
+void ArmStartupTimer(int ms, long nextState)
+{
+    QTimer* t = MainForm().TimerRefClmtrStartupDelay;
+    t->setInterval(ms);
+    giPR650StartupState = nextState;
+    t->start();
+}
+
+// A field of the reading: a number only when it holds a digit.
+bool ReadingField(const QString& reply, int from, int length, double& value)
+{
+    const QString field = reply.mid(from - 1, length);
+    bool digit = false;
+    for (QChar c : field)
+        digit = digit || c.isDigit();
+    value = Safe_CDbl(field.trimmed());
+    return digit;
+}
+
+} // namespace
+
+QByteArray PR650SetupCommand() { return glngPR650LuxMode == 0 ? QByteArray("S01,,,,,,,1\r") : QByteArray("S02,,,,,,,1\r"); }
+
+void RaiseRefPortLinesForPR650()
+{
+    SerialPort* p = MainForm().MSCommRefClmtr;
+    p->setRTSEnable(true);
+    p->setDTREnable(true);
+    ArmStartupTimer(100, 0);
+}
+
+void PR650StartupSequence()
+{
+    SerialPort* p = MainForm().MSCommRefClmtr;
+    switch (giPR650StartupState) {
+    case 0:
+        p->setRTSEnable(false);
+        ArmStartupTimer(100, 1);
+        break;
+    case 1:
+        p->setRTSEnable(true);
+        ArmStartupTimer(800, 2);
+        break;
+    case 2: SendRefClmtrMsg(PR650SetupCommand(), 4, 1, 0); break;
+    default: break;
+    }
+}
+
+void PR650SetupReplyCompletesHookup()
+{
+    if (gstrRefClmtrReply != QByteArray("00\r\n"))
+        return;   // the hook-up stays incomplete, silently
+    geRefClmtrType = 2;
+    gbooRefClmtrHookupComplete = true;
+    if (FormCalFileMakeGeneral* maker = Maker()) {
+        maker->mnuRefCormtrSetup->setText(glngPR650LuxMode != 0 ? "PR650 set up for LUX measurement"
+                                                                : "PR650 set up for nit measurement");
+        maker->textRefModelAndSN->setText("PR-650");
+    }
+    RequestPR650SerialNumber();
+}
+
+void RequestPR650SerialNumber() { SendRefClmtrMsg("D110\r", 10, 4, 14); }
+
+void GotPR650SerialNumberNowDisplayIt()
+{
+    try {
+        if (gstrRefClmtrReply.size() <= 2)
+            throw std::runtime_error("short");
+        gstrRefClmtrSN = RefClmtrReplyText(gstrRefClmtrReply.chopped(2));
+        gstrRefClmtrModel = QStringLiteral("PR-650");
+        if (FormCalFileMakeGeneral* maker = Maker()) {
+            maker->textRefModelAndSN->setText(gstrRefClmtrModel + "  SN# " + gstrRefClmtrSN);
+            gbooCalFileStoredSoNextRunIsQC = false;
+        }
+    } catch (...) {
+        ShowText("error in GotPR650SerialNumberNowDisplayIt");
+    }
+}
+
+void ParsePR650MeasurementData()
+{
+    const QString reply = RefClmtrReplyText(gstrRefClmtrReply);
+    double Y = 0, x = 0, y = 0;
+    const bool hasY = ReadingField(reply, 6, 9, Y);
+    const bool hasX = ReadingField(reply, 16, 5, x);
+    const bool numbers = hasY && hasX && ReadingField(reply, 22, 5, y);
+    const double X = y != 0 ? x * Y / y : 0;
+    const double Z = y != 0 ? (1 - x - y) * Y / y : 0;
+    if (!numbers || y == 0 || !std::isfinite(X) || !std::isfinite(Z)) {
+        ShowText("There was an error parsing the PR-650 data");
+        return;
+    }
+    FormCalFileMakeGeneral* maker = Maker();
+    if (!maker) {
+        ShowText("You are trying to access the cal file make window, which is closed.");
+        return;
+    }
+    double mX = X, mY = Y, mZ = Z;
+    maker->ProcessTheReferenceCalColorMeasurement(mX, mY, mZ);
+    gbooPR650MeasPending = false;
+    if ((maker->giCalReadingCount[1] >= 6 || !gbooCalRunMeasuresUUT) && gbooCalAutoSequenceOn && gbooCalRunMeasuresPR650)
+        GetPR650RefCommMeasurement();
+}
+
+void PrintPR650ReplyToSetupForm()
+{
+    // Asked from the setup window: shown there, and once more by the link's echo.
+    if (gbooFormCalFileMakeGeneralIsOpen && gbooFrmCalFileMakeRefClmtrSetupIsOpen)
+        RefClmtrSetupEchoReceived(RefClmtrReplyText(gstrRefClmtrReply) + " ");
+}

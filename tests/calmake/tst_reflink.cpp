@@ -1,0 +1,283 @@
+// The reference instrument's link end to end against a simulated CS-2000 on a
+// pseudo-terminal mapped to "Comm2": ticks and time-outs, replies longer or later than
+// awaited, a closed or vanished port, the CR rule of CS-2000 replies, and port opening.
+#include "calmake/FormCalFileMakeGeneral.h"
+#include "calmake/modCommRefClmtr.h"
+#include "link/FormMyMessageBox.h"
+#include "mainwindow/afrmMain.h"
+#include "platform/MessageSink.h"
+#include "platform/SerialPort.h"
+#include "platform/SysInfo.h"
+#include "sim/SimCS2000.h"
+#include "support/RefClmtrSupport.h"
+#include "support/TestSupport.h"
+
+#include <QtTest>
+
+namespace {
+
+using namespace refclmtr;
+
+SerialPort& Port() { return *MainForm().MSCommRefClmtr; }
+FormCalFileMakeGeneral& W() { return FormCalFileMakeGeneralInstance(); }
+
+const QString kNotResponding =
+    "A Reference Colorimeter is specified to be used in the Reference Colorimeter Setup Menu,\r"
+    "but the Reference Colorimeter is not responding on its comm port.\r"
+    "Please verify that the Refrence Colorimeter is powered on, attached to a comm port,\r"
+    "and that a comm port is selected for the Reference Colorimeter in the Reference Colorimeter Setup menu.";
+const QString kClosedAtTick = "First, select a comm port for the Reference Colorimeter.";
+
+} // namespace
+
+class TestRefLink : public QObject {
+    Q_OBJECT
+    HeadOnComm1* head = nullptr;
+    SimCS2000* sim = nullptr;
+    MemorySettings& store() { return head->settings(); }
+
+    void openPort()
+    {
+        geRefClmtrType = 0;   // opening starts no hook-up
+        OpenRefClmtrCommPort(kPort);
+        QVERIFY(Port().portOpen());
+        QCOMPARE(giRefClmtrCommPortNumber, kPort);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale::c());
+        head = new HeadOnComm1;
+        SysInfo::SetWorkAreaForTest(QRect(0, 0, 1281, 1025));
+        sim = new SimCS2000;
+        QVERIFY2(sim->start(), qPrintable(sim->errorString()));
+    }
+    void cleanupTestCase()
+    {
+        CloseMaker();
+        Port().setPortOpen(false);
+        delete sim;
+        delete head;
+    }
+    void init()
+    {
+        store().values.clear();
+        head->reset();
+        if (!sim->isRunning())
+            QVERIFY(sim->start());
+        sim->reset();
+        ResetLink(store(), sim->devicePath());
+    }
+    void cleanup()
+    {
+        CloseMaker();
+        ResetLinkState();
+        Port().setPortOpen(false);
+    }
+
+    // ---- the tick
+
+    void silenceFailsOnTheTickAfterTheTimeOut_data()
+    {
+        QTest::addColumn<int>("seconds");
+        QTest::newRow("2 s") << 2;
+        QTest::newRow("30 s") << 30;
+    }
+    void silenceFailsOnTheTickAfterTheTimeOut()
+    {
+        QFETCH(int, seconds);
+        ScriptedMessageSink sink;
+        OpenMaker(store(), 0, 0);
+        openPort();
+        sim->setSilent(true);
+        gbooRefClmtrHookupComplete = true;
+        W().txtRefClmtrCommPort->setText("on comm port#2");
+        W().textRefModelAndSN->setText("Minolta CS-2000 SN#1");
+        SendRefClmtrMsg("MEAS,1\r", 9, seconds, 19);
+        QVERIFY(MainForm().tmrCommRefClmtrMsgAccum->isActive());
+        MainForm().tmrCommRefClmtrMsgAccum->stop();
+        for (int tick = 1; tick <= seconds * 20; ++tick)
+            QVERIFY2(Tick(), qPrintable(QString("tick %1").arg(tick)));
+        QCOMPARE(sink.count(), 0);
+        QVERIFY(!Tick());
+        QCOMPARE(giRefClmtrTickCount, seconds * 20 + 1);
+        QCOMPARE(sink.texts(), QStringList{kNotResponding});
+        QVERIFY(!gbooRefClmtrHookupComplete);
+        QCOMPARE(W().txtRefClmtrCommPort->text(), QString("no comm"));
+        QVERIFY(W().textRefModelAndSN->text().isEmpty());
+    }
+
+    void aLongerReplyIsDispatchedWhole()
+    {
+        ScriptedMessageSink sink;
+        openPort();
+        SendRefClmtrMsg("?\r", 5, 2, 99);   // no handler: only collected
+        MainForm().tmrCommRefClmtrMsgAccum->stop();
+        QVERIFY(Tick());
+        sim->sendRaw("ABC");
+        QVERIFY(WaitForInput(3));
+        QVERIFY(Tick());
+        QCOMPARE(gstrRefClmtrReply, QByteArray("ABC"));
+        sim->sendRaw("DEFG");
+        QVERIFY(WaitForInput(4));
+        QVERIFY(!Tick());
+        QCOMPARE(gstrRefClmtrReply, QByteArray("ABCDEFG"));
+        QCOMPARE(sink.count(), 0);
+    }
+
+    void aReplyOneTickLateIsDiscarded()
+    {
+        ScriptedMessageSink sink;
+        openPort();
+        SendRefClmtrMsg("?\r", 4, 1, 99);
+        MainForm().tmrCommRefClmtrMsgAccum->stop();
+        for (int tick = 1; tick <= 20; ++tick)
+            QVERIFY(Tick());
+        sim->sendRaw("LATE");
+        QVERIFY(WaitForInput(4));
+        QVERIFY(!Tick());   // the time-out: nothing read
+        QVERIFY(gstrRefClmtrReply.isEmpty());
+        QCOMPARE(sink.texts(), QStringList{kNotResponding});
+        // The next send throws the late bytes away.
+        SendRefClmtrMsg("?\r", 4, 1, 99);
+        MainForm().tmrCommRefClmtrMsgAccum->stop();
+        sim->sendRaw("NEW!");
+        QVERIFY(WaitForInput(4));
+        QVERIFY(!Tick());
+        QCOMPARE(gstrRefClmtrReply, QByteArray("NEW!"));
+    }
+
+    void anEmptyMessageOnlyArmsTheWait()
+    {
+        openPort();
+        sim->clearReceived();
+        SendRefClmtrMsg(QByteArray(), 5, 8, 99);
+        QCOMPARE(giRefClmtrTimeoutSec, 8);
+        QCOMPARE(geRefClmtrNextStep, 99L);
+        QVERIFY(MainForm().tmrCommRefClmtrMsgAccum->isActive());
+        MainForm().tmrCommRefClmtrMsgAccum->stop();
+        RunFor(50);
+        QVERIFY(sim->received().isEmpty());
+    }
+
+    // A CS-2000 reply is complete at its CR, however many bytes were awaited before it.
+    void aCS2000ReplyWaitsForItsCarriageReturn()
+    {
+        ScriptedMessageSink sink;
+        openPort();
+        SendRefClmtrMsg("IDDR\r", 10, 2, 11);
+        MainForm().tmrCommRefClmtrMsgAccum->stop();
+        sim->sendRaw("OK00,CS-2000,01");   // 15 bytes, more than awaited, no CR
+        QVERIFY(WaitForInput(15));
+        QVERIFY(Tick());
+        sim->sendRaw("00,01,01,10012345\r");
+        QVERIFY(WaitForInput(18));
+        QVERIFY(!Tick());
+        QCOMPARE(gstrRefClmtrSN, QString("10012345"));
+        QVERIFY(gbooRefClmtrHookupComplete);
+    }
+
+    // ---- a closed or vanished port
+
+    void aClosedPortAtTheSendFails()
+    {
+        ScriptedMessageSink sink;
+        gbooRefClmtrHookupComplete = true;
+        SendRefClmtrMsg("M\r", 28, 30, 3);
+        QCOMPARE(sink.texts(), QStringList{kNotResponding});
+        QVERIFY(!gbooRefClmtrHookupComplete);
+        QVERIFY(!MainForm().tmrCommRefClmtrMsgAccum->isActive());
+    }
+
+    void aPortClosedWhileWaitingAbandonsTheReply()
+    {
+        ScriptedMessageSink sink;
+        openPort();
+        gbooRefClmtrHookupComplete = true;
+        SendRefClmtrMsg("M\r", 28, 30, 3);
+        MainForm().tmrCommRefClmtrMsgAccum->stop();
+        Port().setPortOpen(false);
+        QVERIFY(!Tick());
+        QCOMPARE(sink.texts(), QStringList{kClosedAtTick});
+        QVERIFY(gbooRefClmtrHookupComplete);
+    }
+
+    void aVanishedInstrumentCountsAsAClosedPort()
+    {
+        ScriptedMessageSink sink;
+        openPort();
+        gbooRefClmtrHookupComplete = true;
+        SendRefClmtrMsg("M\r", 28, 30, 3);
+        MainForm().tmrCommRefClmtrMsgAccum->stop();
+        sim->vanish();
+        bool armed = true;
+        for (int tick = 0; tick < 40 && armed; ++tick) {
+            RunFor(5);
+            armed = Tick();
+        }
+        QVERIFY(!armed);
+        QCOMPARE(sink.texts(), QStringList{kClosedAtTick});
+        QVERIFY(!Port().portOpen());
+        // The next send finds the port closed: the failure routine.
+        sink.clear();
+        SendRefClmtrMsg("M\r", 28, 30, 3);
+        QCOMPARE(sink.texts(), QStringList{kNotResponding});
+        QVERIFY(!gbooRefClmtrHookupComplete);
+    }
+
+    // ---- opening
+
+    void openingPorts()
+    {
+        ScriptedMessageSink sink;
+        OpenMaker(store(), 0, 0);
+        geRefClmtrType = 3;   // no hook-up to start
+        OpenRefClmtrCommPort(kPort);
+        QVERIFY(Port().portOpen());
+        QCOMPARE(W().txtRefClmtrCommPort->text(), QString("on comm port#2"));
+        QCOMPARE(W().textRefModelAndSN->text(), QString("seeking colorimeter.."));
+        OpenRefClmtrCommPort(4);   // a number without a device
+        QCOMPARE(sink.texts(), QStringList{"That Reference Colorimeter Comm Port is not opening"});
+        QVERIFY(!Port().portOpen());
+        QCOMPARE(giRefClmtrCommPortNumber, kPort);
+        sink.clear();
+        OpenRefClmtrCommPort(0);
+        QVERIFY(!Port().portOpen());
+        QCOMPARE(giRefClmtrCommPortNumber, 0);
+        QCOMPARE(W().txtRefClmtrCommPort->text(), QString("on comm port#0"));
+        QCOMPARE(sink.count(), 0);
+    }
+
+    void readiness_data()
+    {
+        QTest::addColumn<long>("type");
+        QTest::addColumn<bool>("hookedUp");
+        QTest::addColumn<bool>("ready");
+        QTest::addColumn<QString>("message");
+        const QString manual = "The Reference Colorimeter chosen is 'manual entry' and so you will\r"
+                               "need to manually measure RGB and W fields and enter the values by hand.";
+        const QString notYet = "Hook up to the Reference colorimeter has not been completed.\r"
+                               "Reconnect the reference colorimeter to its port, or select the Menu item: "
+                               "Reference Colorimeter\\Manual Reference Data Entry";
+        QTest::newRow("manual") << 0L << true << false << manual;
+        QTest::newRow("CS-2000, not hooked up") << 4L << false << false << notYet;
+        QTest::newRow("CS-2000, hooked up") << 4L << true << true << QString();
+        QTest::newRow("self reference, earlier hook-up") << 3L << true << true << QString();
+    }
+    void readiness()
+    {
+        QFETCH(long, type);
+        QFETCH(bool, hookedUp);
+        QFETCH(bool, ready);
+        QFETCH(QString, message);
+        ScriptedMessageSink sink;
+        geRefClmtrType = type;
+        gbooRefClmtrHookupComplete = hookedUp;
+        QCOMPARE(RefClmtrHookupIsComplete(), ready);
+        QCOMPARE(sink.texts(), message.isEmpty() ? QStringList{} : QStringList{message});
+    }
+};
+
+QTEST_MAIN(TestRefLink)
+#include "tst_reflink.moc"

@@ -1,0 +1,567 @@
+// Gamma and gamut runs end to end: the simulated head and a simulated Quantum Data
+// generator on pseudo-terminals, a display whose colours follow the generator, the levels
+// stepped, readings dropped and averaged, the log lines and the summaries; and the fit
+// and the overlap on their own.
+#include "colour/modGammaCode.h"
+#include "colour/modKelvin_calcs.h"
+#include "gamma/frmMeasGamma.h"
+#include "gamma/modGammaMath.h"
+#include "gamma/modGammaSettings.h"
+#include "gamma/modGammaStepData.h"
+#include "link/FormMyMessageBox.h"
+#include "link/modCommCode.h"
+#include "link/modParse_xyy.h"
+#include "link/modPublicVariables.h"
+#include "mainwindow/afrmMain.h"
+#include "patterns/modVidPatGenComm.h"
+#include "platform/Clock.h"
+#include "platform/MessageSink.h"
+#include "sim/SimHead.h"
+#include "sim/SimQuantumData.h"
+#include "support/PatGenSupport.h"
+#include "support/TestSupport.h"
+
+#include <QtTest>
+#include <cmath>
+#include <memory>
+
+namespace {
+const QString CR = QStringLiteral("\r");
+
+// A display: three primaries, each with its own top luminance, gamma and black.
+struct SimDisplay {
+    double x[3] = {0.64, 0.30, 0.15}, y[3] = {0.33, 0.60, 0.06};
+    double Ymax[3] = {21.26, 71.52, 7.22};
+    double gamma[3] = {2.2, 2.2, 2.2};
+    double black[3] = {0, 0, 0};
+    std::array<double, 3> XYZ(const std::array<int, 3>& rgb) const
+    {
+        std::array<double, 3> out{};
+        for (int c = 0; c < 3; ++c) {
+            const double v = std::max(0, rgb[c]) / 255.0;
+            const double Y = Ymax[c] * std::pow(v, gamma[c]) + black[c];
+            out[0] += x[c] / y[c] * Y;
+            out[1] += Y;
+            out[2] += (1 - x[c] - y[c]) / y[c] * Y;
+        }
+        return out;
+    }
+};
+
+QList<int> LevelsSent(const QByteArray& received)
+{
+    QList<int> levels;
+    for (const QByteArray& line : received.split('\r')) {
+        if (!line.startsWith("FRGB "))
+            continue;
+        int top = 0;
+        for (const QByteArray& f : line.mid(5).split(' '))
+            if (!f.isEmpty())
+                top = std::max(top, f.toInt());
+        if (levels.isEmpty() || levels.last() != top)
+            levels << top;
+    }
+    return levels;
+}
+} // namespace
+
+class TestGammaRun : public QObject {
+    Q_OBJECT
+    HeadOnComm1* head = nullptr;
+    ScriptedMessageSink* sink = nullptr;
+    std::unique_ptr<SimQuantumData> generator;
+    std::unique_ptr<frmMeasGamma> win;
+    SimDisplay display;
+    bool followGenerator = true;
+    SimHead& sim() { return head->sim(); }
+    frmMeasGamma& w() { return *win; }
+
+    void Open(long mode = 0, long type = 0)
+    {
+        geGammaTestMode = mode;
+        head->settings().values["Settings/geGammaRunAndGraph4ColorsOrWhiteAndRGBpct"] = QString::number(type);
+        win = std::make_unique<frmMeasGamma>();
+        w().Form_Load();
+        w().show();
+    }
+    void CloseWindow()
+    {
+        if (win && win->isVisible())
+            win->close();
+        win.reset();
+    }
+    bool RunDone(int ms = 60000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (w().booGammaTestRunning && t.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        RunFor(50);
+        return !w().booGammaTestRunning;
+    }
+    QStringList Log()
+    {
+        QStringList out;
+        for (int i = 0; i < w().lstGammaData->count(); ++i)
+            out << w().lstGammaData->item(i)->text();
+        return out;
+    }
+    // Readings the run asked for; the live reading after the run is not counted.
+    int runRequests = 0, runN6 = 0;
+    QMetaObject::Connection counting;
+    int Requests() const { return runRequests; }
+    int N6Requests() const { return runN6; }
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        SetFixedClock(QDateTime(QDate(2026, 12, 13), QTime(9, 30)));
+        head = new HeadOnComm1;
+        sink = new ScriptedMessageSink;
+        generator = std::make_unique<SimQuantumData>();
+        QVERIFY(generator->start());
+    }
+    void cleanupTestCase()
+    {
+        CloseWindow();
+        DisconnectPatternGeneratorCommPort();
+        generator.reset();
+        delete sink;
+        delete head;
+    }
+    void init()
+    {
+        head->reset();
+        head->settings().values.clear();
+        sink->clear();
+        ReadyForColourReadings();
+        gD = kIdentityMatrix;
+        gintCalFileNo = 1;
+        geXYZ_AveragingType = 0;
+        geCurrentCIExy_uv_ab_graph_mode = 0;
+        glngNumberOfGammaSteps = glngGammaStepsInData = 8;
+        glngTimeBetweenGammaSteps = 0;
+        glngGammaThresholdVidCnt = 1;
+        geNTSC_EBU_GamutCompare = 1;
+        giMaxVideoLevel = 256;
+        gbooQuickGammaView = false;
+        display = SimDisplay{};
+        followGenerator = true;
+        head->settings().values[QStringLiteral("Ports/Comm%1").arg(patgen::kPort)] = generator->devicePath();
+        if (!gbooVPGCommPortOpen) {
+            geVideoSource = 4;
+            QVERIFY(patgen::OpenOnGenerator());
+        }
+        geVideoSource = 4;
+        generator->reset();
+        generator->clearReceived();
+        runRequests = runN6 = 0;
+        counting = connect(&sim(), &SimHead::messageReceived, this, [this](const QByteArray& m) {
+            if (win && w().booGammaTestRunning && (m == "N5\r" || m == "N6\r")) {
+                ++runRequests;
+                runN6 += m == "N6\r";
+            }
+        });
+        // The display shows what the generator was told; the head reads the display.
+        sim().setCommandHandler([this](const QByteArray& cmd) {
+            if (followGenerator && (cmd == "N5" || cmd == "N6")) {
+                const std::array<int, 3> shown = generator->shown();
+                const auto XYZ = display.XYZ({std::max(0, shown[0]), std::max(0, shown[1]), std::max(0, shown[2])});
+                sim().setXYZ(XYZ[0], XYZ[1], XYZ[2]);
+            }
+            return false;
+        });
+    }
+    void cleanup()
+    {
+        CloseWindow();
+        disconnect(counting);
+        sim().setCommandHandler({});
+        f().TurnOffMeasurementProcess();
+        RunFor(20);
+    }
+
+    // --- levels and requests ---
+
+    void levelsAtTheGenerator_data()
+    {
+        QTest::addColumn<long>("standard");
+        QTest::addColumn<QList<int>>("levels");
+        QTest::newRow("0-255") << 1L << QList<int>{255, 223, 191, 159, 127, 95, 63, 31, 0};
+        QTest::newRow("Rec 709 16-235") << 3L << QList<int>{235, 207, 180, 153, 125, 97, 70, 43, 16};
+    }
+    void levelsAtTheGenerator()
+    {
+        QFETCH(long, standard);
+        QFETCH(QList<int>, levels);
+        geNTSC_EBU_GamutCompare = standard;
+        Open(0, 0);
+        RunFor(200);
+        generator->clearReceived();
+        sim().clearMessages();
+        w().btnRunGammaRGBW->click();
+        QVERIFY(RunDone());
+        QCOMPARE(LevelsSent(generator->received()).mid(0, levels.size()), levels);
+        // Five requests a level: two dropped, three averaged; "N6" at the last but one.
+        QCOMPARE(Requests(), 5 * levels.size());
+        QCOMPARE(N6Requests(), 5);
+        QVERIFY(Log().contains("Number of Measurement Points: 8"));
+        if (standard == 1)   // a pure power law above a black at video 0
+            QVERIFY(Log().contains("Y Gamma of White Field: 2.20"));
+        QCOMPARE(w().labelExternalVidSelected->text(), QString("Test Completed."));
+        QVERIFY(gbooContinuousMeasure);
+        QVERIFY(w().btnShowGammaAnd_xyGraph->isEnabled());
+    }
+
+    void logLinesOfAWhiteRun()
+    {
+        // A D65 white of 100 at the top, nothing at video 0.
+        display.x[0] = display.x[1] = display.x[2] = 0.3127;
+        display.y[0] = display.y[1] = display.y[2] = 0.3290;
+        display.Ymax[0] = 20;
+        display.Ymax[1] = 70;
+        display.Ymax[2] = 10;
+        Open(0, 0);
+        w().btnRunGammaRGBW->click();
+        QVERIFY(RunDone());
+        const QStringList log = Log();
+        QCOMPARE(log.value(0), QString("Gamma Test"));
+        QCOMPARE(log.value(1), "Date:" + MediumDate(CurrentDateTime()) + "   " + MediumTime(CurrentDateTime()) + "  Note: ");
+        QCOMPARE(log.value(3), QString("White Field"));
+        QCOMPARE(log.value(4), QString("Video  x    y      Y       "));
+        QCOMPARE(log.value(5), QString("255  .313 .329   100.00  "));
+        QCOMPARE(log.value(13), QString("  0  ---- ----    0.00  "));
+        QVERIFY(log.contains("Number of Measurement Points: 8"));
+        QVERIFY(log.contains("Threshold Video Value for inclusion in the Gamma Calcs: 1"));
+        QVERIFY(log.contains("Number of Measurement Points in Gamma Calcs: 8"));
+        QVERIFY(log.contains("Y Gamma of White Field: 2.20"));
+    }
+
+    void fourColoursGiveEachFieldsGamma()
+    {
+        display.gamma[0] = 2.4;
+        display.gamma[1] = 2.0;
+        display.gamma[2] = 1.8;
+        display.black[0] = display.black[1] = display.black[2] = 0.05;
+        Open(0, 1);
+        w().btnRunGammaRGBW->click();
+        QVERIFY(RunDone(120000));
+        const QStringList log = Log();
+        for (const char* field : {"White Field", "Red Field", "Green Field", "Blue Field"})
+            QVERIFY2(log.contains(field), field);
+        QVERIFY(log.contains("Y Gamma of Red Field: 2.40"));
+        QVERIFY(log.contains("Y Gamma of Green Field: 2.00"));
+        QVERIFY(log.contains("Y Gamma of Blue Field: 1.80"));
+        QCOMPARE(w().iGammaTestColor, 0);
+        QVERIFY(w().btnShowNTSC_RGB_graph->isEnabled());
+    }
+
+    void gamutRunAgainstEBU()
+    {
+        Open(2);
+        w().btnRunGammaRGBW->click();
+        QVERIFY(RunDone(60000));
+        const QStringList log = Log();
+        QCOMPARE(log.value(0), QString("Gamut Test"));
+        QCOMPARE(log.filter(QRegularExpression("^255  ")).size(), 4);
+        // The display's primaries against EBU's, worked out here.
+        TrianglePairCoords X{0, 0.64, 0.29, 0.15, display.x[0], display.x[1], display.x[2]};
+        TrianglePairCoords Y{0, 0.33, 0.60, 0.06, display.y[0], display.y[1], display.y[2]};
+        const double overlap = WhatPercentRGBin_NTSC_EBU_from_xy_or_uv_values(1, X, Y) * 100;
+        const double total = gdouTotalGamutRatio * 100;
+        const QStringList overlapLine = log.filter("EBU Overlap Gamut Value:  ");
+        const QStringList totalLine = log.filter("EBU Total Gamut Value:  ");
+        QCOMPARE(overlapLine.size(), 1);
+        QCOMPARE(totalLine.size(), 1);
+        auto value = [](const QString& line) {
+            return line.section("Value:  ", 1).chopped(1).toDouble();
+        };
+        QVERIFY2(qAbs(value(overlapLine.first()) - overlap) <= 0.1, qPrintable(overlapLine.first()));
+        QVERIFY2(qAbs(value(totalLine.first()) - total) <= 0.1, qPrintable(totalLine.first()));
+        // The user's step count survives the gamut window.
+        CloseWindow();
+        QCOMPARE(glngNumberOfGammaSteps, 8L);
+    }
+
+    void rgbOnlyRunsRedGreenBlue()
+    {
+        Open(0, 0);
+        w().sinGammaVideoStep = 32;
+        sink->clear();
+        w().btnNTSC_Compare->click();
+        QCOMPARE(sink->texts().value(0), QString("THIS IS JUST A TROUBLESHOOTING BUTTON, IS IT NOT?"));
+        QVERIFY(RunDone());
+        const QStringList log = Log();
+        QVERIFY(!log.contains("White Field"));
+        for (const char* field : {"Red Field", "Green Field", "Blue Field"})
+            QVERIFY2(log.contains(field), field);
+        QVERIFY(log.contains("Number of Measurement Points: 1"));
+        QCOMPARE(Requests(), 3 * 2 * 5);
+        QVERIFY(log.contains("Test Completed.") || w().labelExternalVidSelected->text() == "Test Completed.");
+    }
+
+    void gammaAlgorithmTestGivesEqualGammas()
+    {
+        Open(0, 1);
+        w().btnTestGamma_Click();
+        QCOMPARE(glngGammaStepsInData, 8L);
+        QVERIFY(gYGamma[0] > 1);
+        for (int c = 1; c < 4; ++c)
+            QVERIFY(qAbs(gYGamma[c] - gYGamma[0]) < 1e-9);
+        QVERIFY(w().btnShowGammaAnd_xyGraph->isEnabled());
+        QVERIFY(!w().booGammaTestRunning);
+    }
+
+    // --- refusals ---
+
+    void refusals()
+    {
+        Open(0, 0);
+        gbooStartupStringReceived = false;
+        w().btnRunGammaRGBW->click();
+        QCOMPARE(sink->texts(), QStringList{"The colorimeter is not communicating on a comm port." + CR
+                                            + "Please Check Connections, go back to the main form, and select the comm port."});
+        QVERIFY(!w().booGammaTestRunning);
+        ReadyForColourReadings();
+        sink->clear();
+        gintCalFileNo = 0;
+        gbooShowRGBpercentInGammaList = true;
+        w().btnRunGammaRGBW->click();
+        QCOMPARE(sink->count(), 1);
+        const QString text = sink->texts().first();
+        QVERIFY(text.startsWith("Gamma Test Type is set to 'White only"));
+        QVERIFY(text.indexOf("'Print RGB% in Gamma List'") > text.indexOf("'Test Type = 4 colors'"));
+        QVERIFY(text.endsWith("and follow the 'select' or 'create' steps." + CR));
+        QVERIFY(!w().booGammaTestRunning);
+        gbooShowRGBpercentInGammaList = false;
+        gintCalFileNo = 1;
+        // The generator's port closed: its warning, the advice, the setup window.
+        DisconnectPatternGeneratorCommPort();
+        gbooVPGCommPortOpen = false;
+        geVideoSource = 4;
+        sink->clear();
+        QStringList opened;
+        patgen::CloseNextSetupWindow(opened);
+        w().btnRunGammaRGBW->click();
+        QVERIFY(sink->texts().contains("Pattern Generator Comm Port is not open."));
+        QCOMPARE(sink->texts().last(),
+                 QString("First, select 'No Pattern Generator', or set connection to external pattern generator"));
+        QCOMPARE(opened, QStringList{"frmVidPatGenCommSetup"});
+        QVERIFY(!w().booGammaTestRunning);
+        QVERIFY(patgen::OpenOnGenerator());
+    }
+
+    void cancelAtTheManualPromptStops()
+    {
+        geVideoSource = 1;
+        Open(0, 0);   // its prompt at load is cancelled, which measures again: let that settle
+        f().TurnOffMeasurementProcess();
+        RunFor(300);
+        sink->clear();
+        sim().clearMessages();
+        sink->queue(vbOK);   // the White button's prompt; the run's first prompt is cancelled
+        w().btnRunGammaRGBW->click();
+        QVERIFY(w().booGammaTestRunning);
+        QTRY_VERIFY(!w().booGammaTestRunning);
+        QCOMPARE(sink->count(), 2);
+        QCOMPARE(sink->shown().last().title, QString("Manually Controlled Pattern Generator"));
+        RunFor(300);
+        QCOMPARE(Requests(), 1);
+    }
+
+    // --- readings one by one ---
+
+    void scriptedReadingsShowWhichAreAveraged()
+    {
+        followGenerator = false;
+        glngNumberOfGammaSteps = 5;
+        QList<SimReading> script;
+        // Step 0: two dropped, one flagged by the head, three averaged (10, 20, 30).
+        for (double Y : {500.0, 500.0})
+            script << SimReading{Y, Y, Y};
+        SimReading flagged{900, 900, 900};
+        flagged.errorByte = '1';
+        script << flagged;
+        for (double Y : {10.0, 20.0, 30.0})
+            script << SimReading{Y, Y, Y};
+        script << SimReading{1, 1, 1};
+        sim().setReadingScript(script);
+        Open(0, 0);
+        w().btnRunGammaRGBW->click();
+        QVERIFY(RunDone());
+        QVERIFY(qAbs(gYGammaVal[0][0] - 20.0) < 1e-3);
+        QVERIFY(qAbs(gYGammaVal[0][1] - 1.0) < 1e-3);
+    }
+
+    void lowLightAveragesSevenWithN6()
+    {
+        followGenerator = false;
+        geXYZ_AveragingType = 2;
+        glngNumberOfGammaSteps = 5;
+        sim().setXYZ(5, 5, 5);   // a first kept Y below 10
+        Open(0, 0);
+        sim().clearMessages();
+        w().btnRunGammaRGBW->click();
+        QVERIFY(RunDone());
+        // Six levels, each two dropped and seven averaged: nine requests.
+        QCOMPARE(Requests(), 6 * 9);
+        // The first three requests "N5"; from the first kept reading below 10 on, "N6"
+        // (the count of seven carries into the next level's first request).
+        QCOMPARE(Requests() - N6Requests(), 3);
+    }
+
+    void tooManyBadRepliesGiveUp()
+    {
+        followGenerator = false;
+        sim().setErrorByte('1');
+        Open(0, 0);
+        w().btnRunGammaRGBW->click();
+        QTRY_VERIFY_WITH_TIMEOUT(sink->texts().contains("Too many tries, did not get Data"), 30000);
+        const int sent = Requests();
+        QCOMPARE(sent, 40);
+        RunFor(300);
+        QCOMPARE(Requests(), sent);
+        QVERIFY(w().booGammaTestRunning);   // until the user stops it
+        w().btnStopGammaTest->click();
+        QVERIFY(!w().booGammaTestRunning);
+    }
+
+    void repliesAfterStopChangeNothing()
+    {
+        sim().setReplyDelay(300);
+        Open(0, 0);
+        w().btnRunGammaRGBW->click();
+        QTRY_VERIFY(Requests() >= 1);
+        w().btnStopGammaTest->click();
+        const QStringList log = Log();
+        RunFor(800);
+        QCOMPARE(Log(), log);
+        QCOMPARE(gYGammaVal[0][0], -99.0);
+        sim().setReplyDelay(0);
+    }
+
+    // --- the fit and the overlap ---
+
+    void powerLawAtAnyBlack_data()
+    {
+        QTest::addColumn<double>("black");
+        QTest::addColumn<long>("threshold");
+        QTest::addColumn<int>("points");
+        QTest::newRow("black 0") << 0.0 << 1L << 9;
+        QTest::newRow("black 0.1") << 0.1 << 1L << 9;
+        QTest::newRow("black 3, threshold 100") << 3.0 << 100L << 5;
+    }
+    void powerLawAtAnyBlack()
+    {
+        QFETCH(double, black);
+        QFETCH(long, threshold);
+        QFETCH(int, points);
+        glngGammaStepsInData = 9;
+        glngGammaThresholdVidCnt = threshold;
+        const int levels[10] = {255, 223, 191, 159, 127, 95, 63, 31, 16, 0};
+        for (int i = 0; i < 10; ++i) {
+            gGammaVidCnt[i] = levels[i];
+            for (int c = 0; c < 4; ++c)
+                gYGammaVal[c][i] = 100 * std::pow(levels[i] / 255.0, 2.2) + black;
+        }
+        gD = kIdentityMatrix;
+        CalculateGammaFromIntensityData(1);
+        for (int c = 0; c < 4; ++c)
+            QVERIFY(qAbs(gYGamma[c] - 2.2) < 1e-9);
+        QCOMPARE(intGammaFitPoints, points);
+        // Green only fits its own series alone.
+        CalculateGammaFromIntensityData(3);
+        QCOMPARE(gYGamma[0], 0.0);
+        QCOMPARE(gYGamma[1], 0.0);
+        QVERIFY(qAbs(gYGamma[2] - 2.2) < 1e-9);
+        QCOMPARE(gYGamma[3], 0.0);
+    }
+
+    void singularMatrixGivesNines()
+    {
+        InvertThisMatrixInto_gEE({0, 1, 2, 3, 2, 4, 6, 1, 1, 1});
+        for (int i = 1; i <= 9; ++i)
+            QCOMPARE(gEE[i], 999999.0);
+        InvertThisMatrixInto_gEE({0, 2, 0, 0, 0, 4, 0, 0, 0, 5});
+        QCOMPARE(gEE[1], 0.5);
+        QCOMPARE(gEE[5], 0.25);
+        QCOMPARE(gEE[9], 0.2);
+    }
+
+    void oneStepOrNoPointGivesNoResult()
+    {
+        sink->clear();
+        glngGammaStepsInData = 1;
+        gGammaVidCnt[0] = 255;
+        gGammaVidCnt[1] = 0;
+        gYGammaVal[0][0] = 100;
+        gYGammaVal[0][1] = 0;
+        CalculateGammaFromIntensityData(0);
+        QCOMPARE(gYGamma[0], 0.0);
+        QCOMPARE(sink->count(), 0);
+        glngGammaThresholdVidCnt = 256;
+        CalculateGammaFromIntensityData(2);
+        QCOMPARE(sink->texts(), QStringList{"There were no Valid Intensity Readings." + CR
+                                            + "Perhaps the Y Cutoff Value for data inclusion (in Gamma Setup) is set too high,"
+                                            + CR + "or perhaps the colorimeter was not aimed at the display."});
+    }
+
+    void nonFiniteDataGivesTheMathMessage()
+    {
+        sink->clear();
+        glngGammaStepsInData = 3;
+        glngGammaThresholdVidCnt = 1;
+        gGammaVidCnt = {};
+        gGammaVidCnt[0] = 255;
+        gGammaVidCnt[1] = std::numeric_limits<double>::infinity();
+        gYGammaVal[0][0] = 100;
+        gYGammaVal[0][1] = 50;
+        gYGammaVal[0][3] = 0;
+        CalculateGammaFromIntensityData(0);
+        QCOMPARE(gYGamma[0], 0.0);
+        QVERIFY(sink->texts().value(0).startsWith("Math error in calculating gamma from the intensity data."));
+    }
+
+    void overlapTakesOnlyUsablePrimaries_data()
+    {
+        QTest::addColumn<double>("greenX");
+        QTest::addColumn<bool>("usable");
+        QTest::newRow("0.999") << 0.999 << true;
+        QTest::newRow("0") << 0.0 << false;
+        QTest::newRow("negative") << -0.1 << false;
+        QTest::newRow("1.0") << 1.0 << false;
+    }
+    void overlapTakesOnlyUsablePrimaries()
+    {
+        QFETCH(double, greenX);
+        QFETCH(bool, usable);
+        geCurrentCIExy_uv_ab_graph_mode = 0;
+        gdouTotalGamutRatio = 0.5;
+        TrianglePairCoords X{0, 0, 0, 0, 0.64, greenX, 0.15};
+        TrianglePairCoords Y{0, 0, 0, 0, 0.33, 0.001, 0.06};
+        const double overlap = CalcGamutOverlapPercent(1, X, Y, 0);
+        if (usable) {
+            QVERIFY(overlap > 0);
+            QCOMPARE(X[1], 0.64);   // the reference copied in
+        } else {
+            QCOMPARE(overlap, 0.0);
+            QCOMPARE(gdouTotalGamutRatio, 0.0);
+        }
+    }
+
+    void referenceInUVForUVRuns()
+    {
+        TrianglePairCoords X{0, 0, 0, 0, 0.5, 0.1, 0.18};
+        TrianglePairCoords Y{0, 0, 0, 0, 0.52, 0.56, 0.16};
+        CalcGamutOverlapPercent(1, X, Y, 1);
+        QVERIFY(qAbs(X[1] - Convert_xy_to_u(0.64, 0.33)) < 1e-12);
+        QVERIFY(qAbs(Y[1] - Convert_xy_to_v(0.64, 0.33)) < 1e-12);
+    }
+
+private:
+    static afrmMain& f() { return MainForm(); }
+};
+
+QTEST_MAIN(TestGammaRun)
+#include "tst_gammarun.moc"

@@ -25,6 +25,8 @@ inline long glngRefClmtrSendCount = 0;
 // ---- what the drivers learn of the instrument
 inline QString gstrRefClmtrModel;
 inline QString gstrRefClmtrSN;
+// A second head as reference: the number of the calibration file it measures with.
+inline int giRefClmtrMatrixNo = 0;
 inline long glngCS2000NDFilter = 0;
 inline long glngCS2000CloseUpLens = 0;
 inline long glngCS2000UserCalNo = 0;

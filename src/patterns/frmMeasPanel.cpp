@@ -19,10 +19,6 @@
 #include <stdexcept>
 
 #include "gamma/frmMeasGamma.h"
-namespace frmMeasGamma {
-// The gamma window sets its own video level again once the panel has closed.
-void ResetVideoLevelsAfterClosingMeasPanel();
-}
 
 namespace {
 frmMeasPanel* g_instance = nullptr;

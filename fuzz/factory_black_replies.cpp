@@ -9,6 +9,7 @@
 #include "link/modCommCode.h"
 #include "link/modParse_xyy.h"
 #include "link/modPublicVariables.h"
+#include "mainwindow/afrmMain.h"
 #include "mainwindow/afrmMain_settings.h"
 
 #include <QTemporaryDir>

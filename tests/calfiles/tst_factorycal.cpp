@@ -351,6 +351,9 @@ private slots:
             << QStringList{"The Olvan Reference Model Name does not contain the letter 'G' for 'Golden'\r"
                            "The Olvan Reference Colorimeter is not using the '0' Olvan LCD file       Matrix.\r"
                            "Do you still wish to store?  (I suggest that you Cancel)."};
+        QTest::newRow("temperature out of field") << "temperature"
+            << QStringList{"The calibration temperature does not fit in three characters.",
+                           "Data does not pack to 128 bytes.. not sending to head."};
         QTest::newRow("huge matrix") << "huge"
             << QStringList{"error in function ConvertReal2_qfloatString",
                            "Data does not pack to 128 bytes.. not sending to head."};
@@ -365,6 +368,8 @@ private slots:
             gbooFormCalFileMakeGeneralIsOpen = false;
         if (case_ == "sn")
             sim().setModelSNRecord("Q-10   C123     ");
+        if (case_ == "temperature")
+            FormCalFileMakeGeneralInstance().textSetupDegC->setText("1000");
         if (case_ == "golden") {
             geRefClmtrType = 1;
             gstrRefClmtrModel = "Q-10";
@@ -421,8 +426,9 @@ private slots:
         MakerTexts();
         Open();
         ReadRecords();
+        sim().setFactoryStoreRefused(true);
         sim().setCommandHandler([this, reply](const QByteArray& cmd) {
-            if (cmd != "Q5")
+            if (cmd != "Q5" || reply == "<1>")
                 return false;
             sim().expectBinary(SimHead::RecordLength + 5, [this, reply](const QByteArray&) { sim().sendReply(reply); });
             sim().sendReply("Q5");
@@ -430,6 +436,7 @@ private slots:
         });
         StoreComputed();
         sim().setCommandHandler({});
+        QCOMPARE(sim().factoryRecordsStored(), 0);
         QCOMPARE(sink.texts(), QStringList{"Not stored in flash. Reply was '" + QString::fromLatin1(reply) + "'."});
         QVERIFY(!gbooCalFileStoredSoNextRunIsQC);
     }

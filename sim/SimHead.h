@@ -152,6 +152,16 @@ public:
     void setRangeValues(const QList<double>& values);
     void setRangeRecord(const QByteArray& record);          // padded with 0 to 128
     QByteArray rangeRecord() const { return m_rangeRecord; }
+    // The model/serial record: "P1" answers it (echo, record, closing); "P8" echoes, then
+    // takes the brace frame, stores its record and answers the record and "<0>". "Q5"
+    // echoes, then takes the factory matrix frame, stores it and answers "<0>" ("<1>" for a
+    // frame it cannot read, or for any frame while refusing).
+    void setModelSNRecord(const QByteArray& record);   // padded with "x" to 128
+    QByteArray modelSNRecord() const { return m_modelSNRecord; }
+    void setFactoryStoreRefused(bool refused) { m_factoryStoreRefused = refused; }
+    int factoryRecordsStored() const { return m_factoryRecordsStored; }
+    // The data of a brace frame with n data bytes, or nothing when braces or trailer are wrong.
+    static std::optional<QByteArray> braceFrameData(const QByteArray& frame, int n);
     // The head's 4-byte number and the range record's 3-byte value of v.
     static QByteArray makeHeadFloat4(double v);
     static QByteArray makeRangeValue(double v);
@@ -289,7 +299,9 @@ private:
     int m_flickerGroupsStored = 0;
     StoreSilence m_userStoreSilence = StoreSilence::None;
     int m_userFilesStored = 0;
-    QByteArray m_factoryMatrixRecord, m_rangeRecord;
+    QByteArray m_factoryMatrixRecord, m_rangeRecord, m_modelSNRecord;
+    bool m_factoryStoreRefused = false;
+    int m_factoryRecordsStored = 0;
     QList<SimCountsReading> m_countsScript;
     int m_countsNext = 0;
     std::array<int, 3> m_gains{};

@@ -6,16 +6,15 @@
 
 namespace {
 constexpr int kGroupBytes = 128;
+} // namespace
 
-// The data of a brace frame with n data bytes, or nothing when braces or trailer are wrong.
-std::optional<QByteArray> FrameData(const QByteArray& frame, int n)
+std::optional<QByteArray> SimHead::braceFrameData(const QByteArray& frame, int n)
 {
     if (frame.size() < n + 5 || frame.at(0) != '{' || frame.at(n + 1) != '}'
         || frame.mid(n + 2, 3) != QByteArray(FlashWriteTrailer))
         return std::nullopt;
     return frame.mid(1, n);
 }
-} // namespace
 
 void SimHead::resetFlashRecords()
 {
@@ -73,7 +72,7 @@ std::optional<QByteArray> SimHead::flashStoreReply(const QByteArray& command)
     if (command == "S5") {
         // The 128-byte record framed without a CR of its own; the head answers the frame.
         expectBinary(RecordLength + 5, [this](const QByteArray& frame) {
-            const std::optional<QByteArray> data = FrameData(frame, RecordLength);
+            const std::optional<QByteArray> data = braceFrameData(frame, RecordLength);
             if (data)
                 m_blackCoeffRecord = *data;
             answer(data ? "<0>" : "<1>");
@@ -83,7 +82,7 @@ std::optional<QByteArray> SimHead::flashStoreReply(const QByteArray& command)
     if (command == "T7" || command == "T8" || command == "T9") {
         const int group = command[1] - '7';
         expectBinary(kGroupBytes + 5, [this, command, group](const QByteArray& frame) {
-            const std::optional<QByteArray> data = FrameData(frame, kGroupBytes);
+            const std::optional<QByteArray> data = braceFrameData(frame, kGroupBytes);
             if (data) {
                 m_flickerBlock.replace(kGroupBytes * group, kGroupBytes, *data);
                 ++m_flickerGroupsStored;

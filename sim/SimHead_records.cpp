@@ -1,5 +1,5 @@
 // The simulated head's stores of whole records: a user calibration file ("D9" and the
-// user-file frame).
+// user-file frame), the model/serial record ("P8") and the factory matrix record ("Q5").
 #include "sim/SimHead.h"
 
 #include "calfiles/modFlashWriteFrame.h"
@@ -10,7 +10,37 @@ std::optional<QByteArray> SimHead::recordStoreReply(const QByteArray& command)
         expectBinary(UserFileFrameLength, [this](const QByteArray& frame) { takeUserFileFrame(frame); });
         return command;
     }
+    if (command == "P1")
+        return command + m_modelSNRecord + closing();
+    if (command == "P8") {
+        expectBinary(RecordLength + 5, [this](const QByteArray& frame) {
+            const std::optional<QByteArray> data = braceFrameData(frame, RecordLength);
+            if (data) {
+                m_modelSNRecord = *data;
+                ++m_factoryRecordsStored;
+            }
+            answer(data.value_or(QByteArray(RecordLength, ' ')) + (data ? "<0>" : "<1>"));
+        });
+        return command;
+    }
+    if (command == "Q5") {
+        expectBinary(RecordLength + 5, [this](const QByteArray& frame) {
+            const std::optional<QByteArray> data = braceFrameData(frame, RecordLength);
+            const bool ok = data && !m_factoryStoreRefused;
+            if (ok) {
+                setFactoryMatrixRecord(*data);
+                ++m_factoryRecordsStored;
+            }
+            answer(ok ? QByteArray("<0>") : QByteArray("<1>"));
+        });
+        return command;
+    }
     return std::nullopt;
+}
+
+void SimHead::setModelSNRecord(const QByteArray& record)
+{
+    m_modelSNRecord = record.left(RecordLength).leftJustified(RecordLength, 'x');
 }
 
 // Prefix, file-number byte, "(", the record, ")".

@@ -79,6 +79,9 @@ void SimHead::resetUnitRecords()
 {
     setFactoryMatrix({1, 0, 0, 0, 1, 0, 0, 0, 1});
     setRangeValues({5.5, 6.0, 6.5, 5.75, 6.25, 6.5});
+    setModelSNRecord(QByteArray("Q-10   C001     ") + QByteArray(14, 'x') + "\x86\x3c\x89");
+    m_factoryStoreRefused = false;
+    m_factoryRecordsStored = 0;
 }
 
 std::optional<QByteArray> SimHead::unitRecordReply(const QByteArray& command) const

@@ -162,3 +162,33 @@ double FileCDbl(const QString& text)
     }
     return Safe_CDbl(text);
 }
+
+QByteArray ConvertReal2_qfloatString(double x, bool* ok)
+{
+    if (ok)
+        *ok = true;
+    const char sign = x < 0 ? 1 : 0;
+    x = std::fabs(x);
+    // Four zero bytes would read back as 0: a value too large is refused, not zeroed.
+    if (!std::isfinite(x) || x > std::ldexp(1.0, 126)) {
+        ShowText(QStringLiteral("error in function ConvertReal2_qfloatString"));
+        if (ok)
+            *ok = false;
+        return QByteArray();
+    }
+    if (x < std::ldexp(1.0, -126))
+        return QByteArray(4, '\0');
+    int e = static_cast<int>(std::floor(std::log(x) / std::log(2.0))) + 1;
+    double f = std::floor(x / std::exp(e * std::log(2.0)) * 65536.0 + 0.5);
+    if (f >= 65536.0) {
+        f = std::floor(f / 2.0);
+        e = e + 1;
+    }
+    const int fi = static_cast<int>(f);
+    QByteArray out(4, '\0');
+    out[0] = sign;
+    out[1] = static_cast<char>(e < 0 ? e + 256 : e);
+    out[2] = static_cast<char>(fi / 256);
+    out[3] = static_cast<char>(fi % 256);
+    return out;
+}

@@ -21,3 +21,7 @@ double Safe_CDbl(const QString& text);
 // the C locale first, then as Safe_CDbl reads typed text.
 double FileCDbl(const QString& text);
 double TryCDbl(const QString& text);
+// Packs x as HeadFloat4 (sign byte, exponent byte, 16-bit fraction high byte first);
+// below 2^-126 it is four bytes 0. A value it cannot hold (above 2^126, not finite)
+// shows the conversion message, sets *ok false and returns an empty array.
+QByteArray ConvertReal2_qfloatString(double x, bool* ok = nullptr);

@@ -1,6 +1,7 @@
 // The reply dispatcher and its step table.
 #include "calfiles/formQ_ColorimeterBlackCalibration.h"
 #include "calfiles/frmCalFileEditMakeWhiteSpec.h"
+#include "calfiles/frmCalFileMakeFactory.h"
 #include "calfiles/frmCalFileRecall.h"
 #include "calfiles/frmCalFileSaveAs.h"
 #include "calfiles/frmFactoryBlackAndRangeCal.h"
@@ -157,6 +158,14 @@ void FactoryBlackStep()
         (w->*handler)();
 }
 
+// The factory window's store steps run only while it is open.
+template <void (frmCalFileMakeFactory::*handler)()>
+void FactoryRecordStep()
+{
+    if (frmCalFileMakeFactory* w = frmCalFileMakeFactory::Instance())
+        (w->*handler)();
+}
+
 void FactoryHotBlackStep()
 {
     if (frmFactoryBlackAndRangeCal* w = frmFactoryBlackAndRangeCal::Instance())
@@ -257,17 +266,30 @@ const Step kSteps[] = {
      WhenClosed::Dropped, &gbooFrmFactoryBlackAndRangeCalIsOpen, nullptr},
     {76, FactoryBlackStep<&frmFactoryBlackAndRangeCal::JustPrintResponseToFactoryCal>,
      WhenClosed::Dropped, &gbooFrmFactoryBlackAndRangeCalIsOpen, nullptr},
+    {77, frmCalFileMakeFactory::GotUUTColorMatrix_LoadToGlobalsAndPrintToForm, WhenClosed::Always, nullptr, nullptr},
+    {78, frmCalFileMakeFactory::GotUUT_Clmtr_SN_ProcessIt_GetMatrix_LoadToGlobalsAndPrintToForm, WhenClosed::Always,
+     nullptr, nullptr},
     {79, CalMakeStep<&FormCalFileMakeGeneral::GotUUTColorMatrix_LoadToGlobalsIn_FormCalFileMakeGeneral>,
      WhenClosed::Always, nullptr, nullptr},
     // The scan window's head hook-up: a closed window asked for nothing.
     {80, MonochromatorScanStep80, WhenClosed::Dropped, &gbooFrmMonochromatorScanIsOpen, nullptr},
     {81, MonochromatorScanStep81, WhenClosed::Dropped, &gbooFrmMonochromatorScanIsOpen, nullptr},
+    {82, FactoryRecordStep<&frmCalFileMakeFactory::GotStoreModelSN_replyNowSendModelSN_DataForFlashStore>,
+     WhenClosed::Dropped, &gbooFrmCalFileMakeFactoryIsOpen, nullptr},
+    {83, FactoryRecordStep<&frmCalFileMakeFactory::StoredModel_SN_NowPrintResponse>, WhenClosed::Dropped,
+     &gbooFrmCalFileMakeFactoryIsOpen, nullptr},
     {84, CalMakeStep<&FormCalFileMakeGeneral::GotRangeMatrixNowParseFor_FormCalFileMakeGeneral>, WhenClosed::Dropped,
      &gbooFormCalFileMakeGeneralIsOpen, nullptr},
     {85, CalMakeStep<&FormCalFileMakeGeneral::GotBlackMatrixNowParseFor_FormCalFileMakeGeneral>, WhenClosed::Dropped,
      &gbooFormCalFileMakeGeneralIsOpen, nullptr},
     {86, CalMakeStep<&FormCalFileMakeGeneral::GotBlackThermCoeffMatrixNowParseFor_FormCalFileMakeGeneral>,
      WhenClosed::Dropped, &gbooFormCalFileMakeGeneralIsOpen, nullptr},
+    {87, FactoryRecordStep<&frmCalFileMakeFactory::SentFactoryMatrixStoreCmdNowSendMatrixData>, WhenClosed::Dropped,
+     &gbooFrmCalFileMakeFactoryIsOpen, nullptr},
+    {88, FactoryRecordStep<&frmCalFileMakeFactory::SentFactoryCalMatrixNowGiveSuccessMessage>, WhenClosed::Dropped,
+     &gbooFrmCalFileMakeFactoryIsOpen, nullptr},
+    {89, FactoryRecordStep<&frmCalFileMakeFactory::Step2ofStoreFactoryMatrixProcessParseAndPrintSN>,
+     WhenClosed::Dropped, &gbooFrmCalFileMakeFactoryIsOpen, nullptr},
     {91, WhiteSpecEditStep, WhenClosed::Dropped, &gbooFrmCalFileEditMakeWhiteSpecIsOpen, nullptr},
 };
 

@@ -870,13 +870,15 @@ private slots:
         w.btnCreateNewColorMatrix->click();
         QCOMPARE(maker, QString("FormCalFileMakeGeneral"));
         QVERIFY(!gbooFormCalFileMakeGeneralIsOpen);
+        QString factory;
+        closeNext(&factory);
         w.Examine_Factory_Cal->click();
+        QCOMPARE(factory, QString("frmCalFileMakeFactory"));
         closeNext(&help);
         w.mnuCalInstrucions->trigger();
         QCOMPARE(help, QString("frmCalHelp"));
-        // The save window's list request found a silent head; only the factory window is missing.
-        QCOMPARE(sink.texts().filter("not available"),
-                 QStringList{"The window \"Factory Color Calibration\" is not available in this version."});
+        // The save window's list request found a silent head; every window exists.
+        QCOMPARE(sink.texts().filter("not available"), QStringList{});
         sim().setSilent(false);
     }
 

@@ -24,6 +24,7 @@
 
 #include <QLocale>
 #include <QtTest>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -227,6 +228,39 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!gbooFrmCalFileSaveAsIsOpen, 5000);
         QCOMPARE(sim().userFile(20).toHex(), RecordOfFileInUse("Blank").toHex());
         QCOMPARE(sink.texts(), QStringList{kStored});
+        WaitLinkIdle();
+    }
+
+    // A store that stops after the matrix was made keeps it a new matrix: the next Store makes
+    // it again instead of storing the file in use.
+    void stoppedStoreKeepsTheNewMatrix()
+    {
+        ScriptedMessageSink sink;
+        const CalTargetXYZSet measured{0, 41, 21, 2, 36, 71, 12, 18, 7, 95, 95, 100, 108};
+        gMeasured = measured;
+        for (int i = 1; i <= 12; ++i)
+            gRef[i] = 1.1 * measured[i];
+        gbooMakeNewMatrixFromMeas = true;
+        frmCalFileSaveAs& w = Open();
+        w.txtStoreFileNo->setText("20");
+        w.txtStoreFileName->setText(QString::fromUtf8("Caf\u00e9"));
+        w.btnStoreOK->click();
+        QCOMPARE(sink.texts().last(), QString("Matrix did not pack to 128 length"));
+        QVERIFY(gbooMakeNewMatrixFromMeas);
+        w.txtStoreFileName->setText("Cafe");
+        w.btnStoreOK->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!gbooFrmCalFileSaveAsIsOpen, 5000);
+        QVERIFY(!gbooMakeNewMatrixFromMeas);
+        const QByteArray stored = sim().userFile(20);
+        QCOMPARE(stored.mid(23, 36).toHex(), [&] {
+            QByteArray m;
+            for (int i = 1; i <= 12; ++i)
+                m += PackQ_float(measured[i]);
+            return m.toHex();
+        }());
+        // The computed matrix, the reference being the unit's readings times 1.1.
+        for (int k = 1; k <= 9; ++k)
+            QVERIFY(std::fabs(UnpackQ_float(stored.mid(101 + 3 * (k - 1), 3)) - (k == 1 || k == 5 || k == 9 ? 1.1 : 0.0)) < 2e-3);
         WaitLinkIdle();
     }
 

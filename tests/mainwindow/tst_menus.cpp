@@ -344,7 +344,7 @@ private slots:
         row("mnuSetupFlickerMeter", "frmSetupFlickermeter", M, false);
         row("mnuSetupVideoPatGen", "frmVidPatGenCommSetup", M, false);
         row("mnuBlackCalibration", "formQ_ColorimeterBlackCalibration", M, false);
-        row("mnuFactorySNprogramming", "Factory Color Calibration", M, false);
+        row("mnuFactorySNprogramming", "frmCalFileMakeFactory", M, false);
         row("mnuFactoryBlackThermalCal", "frmFactoryBlackAndRangeCal", M, true);
         row("mnuFactoryRangeCal", "frmFactoryBlackAndRangeCal", M, true);
         row("mnuFlickerSigmaTest", "frmFlickerSigmaTest", M, false);

@@ -8,6 +8,7 @@
 #include "mainwindow/afrmMain.h"
 #include "mainwindow/afrmMain_settings.h"
 #include "platform/Clock.h"
+#include "platform/DataRoot.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,14 +24,6 @@ QString Blanked(long v) { return (v >= 0 ? " " : "") + QString::number(v); }
 // The log is comma separated: numbers with "." whatever the locale.
 QString LogNumber(double v) { return QString::number(v, 'g', 15); }
 
-// A character of the head's serial kept only where it is safe in a file name.
-QString SafeSerial(const QString& serial)
-{
-    QString out;
-    for (QChar c : serial)
-        out += (c == '/' || c == '\\' || c.unicode() < 32 || c.unicode() == 127) ? QChar('_') : c;
-    return out;
-}
 } // namespace
 
 void frmFactoryBlackAndRangeCal::btnMeasureCounts_Click()
@@ -97,7 +90,7 @@ void frmFactoryBlackAndRangeCal::btnLogRawCounts_Click()
 
 QString frmFactoryBlackAndRangeCal::ThermalIntensityLogPath()
 {
-    return QDir(gstrBaseFilePath).filePath("Thermal Intensity Test Data/SN_" + SafeSerial(gstrStartupString.mid(7, 9)) + ".csv");
+    return QDir(gstrBaseFilePath).filePath("Thermal Intensity Test Data/SN_" + SafeFileNamePart(gstrStartupString.mid(7, 9)) + ".csv");
 }
 
 void frmFactoryBlackAndRangeCal::LogRawCountsToThermalIntensityFile()

@@ -12,6 +12,7 @@
 #include "link/modQfloat.h"
 #include "mainwindow/afrmMain.h"
 #include "platform/Clock.h"
+#include "platform/DataRoot.h"
 
 #include <QDir>
 #include <QFile>
@@ -57,14 +58,6 @@ QString HashesDotTwo(double v)
     return s;
 }
 
-// A serial read from the head names a file: characters unsafe in a file name become "_".
-QString SafeFileNamePart(const QString& text)
-{
-    QString out;
-    for (QChar c : text)
-        out += (c.unicode() < 32 || c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() == 127) ? QChar('_') : c;
-    return out;
-}
 } // namespace
 
 // The dispatcher's steps 60 to 65.

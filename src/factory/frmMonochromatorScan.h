@@ -160,6 +160,8 @@ public:
     void PutTextIntoGridCell(int row, int col, const QString& text);
     // The name the save dialog proposes, without folder.
     QString ProposedGridFileName() const;
+    // "yyyy_mm_dd___hh_mm_<serial>" of the head under test, the stem of its files.
+    static QString DatedUUTFileStem();
     void SaveGridToExcel();
 
     // The scan and the analysis.

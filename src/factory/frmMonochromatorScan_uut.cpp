@@ -137,7 +137,7 @@ void frmMonochromatorScan::PutTextIntoGridCell(int row, int col, const QString& 
     MSFlexGrid->SetTextMatrix(row, col, text);
 }
 
-QString frmMonochromatorScan::ProposedGridFileName() const
+QString frmMonochromatorScan::DatedUUTFileStem()
 {
     const QDateTime now = CurrentDateTime();
     const auto two = [](int v) { return QString::number(v).rightJustified(2, QLatin1Char('0')); };
@@ -145,14 +145,14 @@ QString frmMonochromatorScan::ProposedGridFileName() const
     if (year.size() < 4)
         year.prepend(QLatin1Char('0'));
     // The serial comes from the head: nothing of it may reach outside the folder.
-    QString sn = gstrUUT_SN;
-    for (QChar& ch : sn)
-        if (ch == QLatin1Char('/') || ch == QLatin1Char('\\') || ch.unicode() < 32 || ch.unicode() == 127)
-            ch = QLatin1Char('_');
-    const auto pair = [](double v) { return QStringLiteral(" 0") + QString::number(long(std::nearbyint(v * 100))); };
     return year + "_" + two(now.date().month()) + "_" + two(now.date().day()) + "___" + two(now.time().hour()) + "_"
-        + two(now.time().minute()) + "_" + sn + pair(douBestMismatchX) + pair(douBestMismatchY)
-        + pair(douBestMismatchZ);
+        + two(now.time().minute()) + "_" + SafeFileNamePart(gstrUUT_SN);
+}
+
+QString frmMonochromatorScan::ProposedGridFileName() const
+{
+    const auto pair = [](double v) { return QStringLiteral(" 0") + QString::number(long(std::nearbyint(v * 100))); };
+    return DatedUUTFileStem() + pair(douBestMismatchX) + pair(douBestMismatchY) + pair(douBestMismatchZ);
 }
 
 void frmMonochromatorScan::SaveGridToExcel()

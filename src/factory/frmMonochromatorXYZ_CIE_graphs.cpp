@@ -1,4 +1,5 @@
 #include "factory/frmMonochromatorXYZ_CIE_graphs.h"
+#include "factory/frmMonochromatorScan.h"
 
 #include "colour/modLoadCIE_XYZ_forMonochromator.h"
 #include "link/FormMyMessageBox.h"
@@ -190,18 +191,7 @@ QByteArray frmMonochromatorXYZ_CIE_graphs::CIEFilterGraphFileText() const
 
 QString frmMonochromatorXYZ_CIE_graphs::ProposedFileName() const
 {
-    const QDateTime now = CurrentDateTime();
-    const auto two = [](int v) { return QString::number(v).rightJustified(2, QLatin1Char('0')); };
-    QString year = QString::number(now.date().year());
-    if (year.size() < 4)
-        year.prepend(QLatin1Char('0'));
-    // The serial comes from the head: nothing of it may reach outside the folder.
-    QString sn = gstrUUT_SN;
-    for (QChar& ch : sn)
-        if (ch == QLatin1Char('/') || ch == QLatin1Char('\\') || ch.unicode() < 32 || ch.unicode() == 127)
-            ch = QLatin1Char('_');
-    return year + "_" + two(now.date().month()) + "_" + two(now.date().day()) + "___" + two(now.time().hour()) + "_"
-        + two(now.time().minute()) + "_" + sn;
+    return frmMonochromatorScan::DatedUUTFileStem();
 }
 
 void frmMonochromatorXYZ_CIE_graphs::SaveTheCIE_dataToExcel()

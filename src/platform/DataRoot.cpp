@@ -53,3 +53,11 @@ QString FileFailureText(const QString& path, const QString& reason)
 {
     return QStringLiteral("The file\r") + path + QStringLiteral("\rcannot be written: ") + reason + ".";
 }
+
+QString SafeFileNamePart(const QString& text)
+{
+    QString out;
+    for (QChar c : text)
+        out += (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 32 || c.unicode() == 127) ? QChar('_') : c;
+    return out;
+}

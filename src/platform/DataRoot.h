@@ -13,3 +13,6 @@ bool MakeFolder(const QString& path, QString* reason);
 // path on a line of its own, then the reason.
 QString FolderFailureText(const QString& path, const QString& reason);
 QString FileFailureText(const QString& path, const QString& reason);
+// Text from a device (a head's serial) made fit to be part of a file name: path separators
+// and control characters become "_", so it can never reach outside its folder.
+QString SafeFileNamePart(const QString& text);

@@ -59,15 +59,27 @@ void CloseUnansweredMessageBoxes()
 
 } // namespace
 
+// The data root the test program was started with, before any test set its own.
+const QByteArray gInheritedDataRoot = qgetenv("OLVAN_DATA_ROOT");
+
 void UseTemporaryEnvironment()
 {
     QStandardPaths::setTestModeEnabled(true);
     CloseUnansweredMessageBoxes();
     // The machine's own serial devices stay out of every test.
     SetSerialDeviceListing([] { return QList<SerialDeviceEntry>{}; });
-    static QTemporaryDir root;
-    if (qEnvironmentVariableIsEmpty("OLVAN_DATA_ROOT"))
-        qputenv("OLVAN_DATA_ROOT", root.path().toUtf8());
+    // Each test program gets a data root of its own (inside the one it was given, if any):
+    // test programs run side by side, and one must never clear or overwrite another's files.
+    // A test that chose its own root keeps it.
+    if (qgetenv("OLVAN_DATA_ROOT") != gInheritedDataRoot)
+        return;
+    static QTemporaryDir root([] {
+        const QString base = QString::fromLocal8Bit(gInheritedDataRoot);
+        if (base.isEmpty() || !QDir().mkpath(base))
+            return QDir::temp().filePath("olvan-test-XXXXXX");
+        return QDir(base).filePath("test-XXXXXX");
+    }());
+    qputenv("OLVAN_DATA_ROOT", root.path().toUtf8());
 }
 
 MemorySettings::MemorySettings() { SetSettingsBackend(this); }

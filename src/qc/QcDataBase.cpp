@@ -233,6 +233,7 @@ QList<QStringList> QcDataBase::FirstAppearances(const QStringList& columns) cons
     }
     QSqlQuery q(Db());
     q.setForwardOnly(true);
+    // Only checked column names go into the text; no value does.
     if (!q.exec("SELECT " + parts.join(", ") + " FROM \"Table1\"") || !q.next())
         throw std::runtime_error(q.lastError().text().toStdString());
     QList<QStringList> out;

@@ -145,8 +145,23 @@ private slots:
         clock.start();
         f().Form_Load();
         qint64 pauseEndedAt = -1;
-        QObject scope;  // the connection ends with the test
+        // Ticks of the wait that came after the pause's end, and the one that ran the routine
+        // (the wait stops then instead of starting again). Counted, not timed, so a loaded
+        // machine's late timers cannot fail the case.
+        int ticksAfterPause = 0;
+        int routineTick = 0;
+        qint64 routineAt = -1;
+        QObject scope;  // the connections end with the test
         connect(f().tmrStartupPause, &QTimer::timeout, &scope, [&] { pauseEndedAt = clock.elapsed(); });
+        connect(f().timWaitThenRun, &QTimer::timeout, &scope, [&] {
+            if (pauseEndedAt < 0 || routineTick)
+                return;
+            ++ticksAfterPause;
+            if (!f().timWaitThenRun->isActive()) {
+                routineTick = ticksAfterPause;
+                routineAt = clock.elapsed();
+            }
+        });
         for (QWidget* w : PausedWidgets())
             QVERIFY2(!w->isEnabled(), qPrintable(w->objectName()));
         for (QMenu* m : PausedMenus())
@@ -158,13 +173,13 @@ private slots:
         }
 
         QTRY_VERIFY_WITH_TIMEOUT(head->commands().contains("P4"), 6000);
-        const qint64 sentAt = clock.elapsed();
-        const QString times = QStringLiteral("pause ended %1 ms, P4 %2 ms").arg(pauseEndedAt).arg(sentAt);
+        const QString times = QStringLiteral("pause ended %1 ms, routine %2 ms at tick %3 after it")
+                                  .arg(pauseEndedAt).arg(routineAt).arg(routineTick);
         QVERIFY2(pauseEndedAt >= 2350, qPrintable(times));
-        // Timers may fire a little early or late; a routine run with the pause's end, or a
-        // tick later than due, falls outside.
-        QVERIFY2(sentAt - pauseEndedAt >= afterPauseMs - 200, qPrintable(times));
-        QVERIFY2(sentAt - pauseEndedAt <= afterPauseMs + 700, qPrintable(times));
+        // The routine runs at the wait's first tick after the pause, never with the pause's
+        // end; timers may fire a little early, so the wait's lower bound has some slack.
+        QVERIFY2(routineTick == 1, qPrintable(times));
+        QVERIFY2(routineAt - pauseEndedAt >= afterPauseMs - 200, qPrintable(times));
         QVERIFY(gbooStartupPauseOver);
         for (QWidget* w : PausedWidgets())
             QVERIFY2(w->isEnabled(), qPrintable(w->objectName()));

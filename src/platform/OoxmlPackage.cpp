@@ -233,7 +233,6 @@ QString XmlEscape(const QString& text)
         case '<': out += QStringLiteral("&lt;"); break;
         case '>': out += QStringLiteral("&gt;"); break;
         case '"': out += QStringLiteral("&quot;"); break;
-        case '\'': out += QStringLiteral("&apos;"); break;
         case '\r': out += QStringLiteral("&#13;"); break;
         case '\n': out += QStringLiteral("&#10;"); break;
         case '\t': out += QStringLiteral("&#9;"); break;

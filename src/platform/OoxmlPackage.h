@@ -47,7 +47,7 @@ private:
 };
 
 // --- XML of parts ---
-// Text made safe for XML content and attribute values.
+// Text made safe for XML content and for attribute values in double quotes.
 QString XmlEscape(const QString& text);
 // True when the bytes are well-formed XML without a DTD.
 bool IsSafeXml(const QByteArray& xml, QString* error);

@@ -465,6 +465,8 @@ private slots:
         for (long chart : {0L, 1L}) {
             QImage image(ChartBackgroundPath(chart));
             QVERIFY(!image.isNull());
+            if (!qEnvironmentVariableIsEmpty("QCOLORIMETER_GRAB_DIR"))
+                image.save(qEnvironmentVariable("QCOLORIMETER_GRAB_DIR") + QString("/background%1.png").arg(chart));
             QCOMPARE(image.width(), image.height());
             // The white point is coloured, the corner far from the locus is white.
             const double x = 0.3127, y = 0.3290;

@@ -258,7 +258,7 @@ void StoreToExcel(long& customTestNumber, GammaDataArray& table, short& firstDat
         if (choice != kSimpleDataFile) {
             const QString source = choice == kSelectReportTemplate ? TempExcelFilePath() : gstrExcelReportFilePath;
             if (!workbook.read(ReadWorkbookFile(source), &error))
-                throw SaveStopped{kStoreFailed + CR + CR + "'" + FileNameOf(source) + "': " + error};
+                throw SaveStopped{kStoreFailed};
         }
 
         AddSavingToExcelLine("Worksheet Added, Creating Sheet Name.");

@@ -650,7 +650,7 @@ private slots:
         const auto before = Snapshot(gstrBaseFilePath);
         Save(0);
         QCOMPARE(sink->count(), 1);
-        QVERIFY2(sink->texts()[0].startsWith(message), qPrintable(sink->texts()[0]));
+        QCOMPARE(sink->texts()[0], message);
         QCOMPARE(Snapshot(gstrBaseFilePath), before);
         QCOMPARE(gstrExcelReportFilePath, QString());
         QVERIFY(!gammaWindow->frameSavingToExcelMessage->isVisible());

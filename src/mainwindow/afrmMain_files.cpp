@@ -1,5 +1,6 @@
 // The data root, the folders and database files made at start-up, and the small file
 // helpers every window uses. Paths are written with "/".
+#include "gamma/modGammaExcel.h"
 #include "link/FormMyMessageBox.h"
 #include "mainwindow/afrmMain.h"
 #include "platform/AppVersion.h"
@@ -100,6 +101,7 @@ void afrmMain::CheckOrArrangeFilesAndFolders()
                 MakeFolderOrFail(folder);
         }
         CreateDefaultWhiteSpecFilesIfTheyDoNotExist();
+        ArrangeChartBackgroundPictures();
 
         const QString templates = root + "/DataBase/Template/";
         const QString makerTemplate = templates + "Olvan_Q_QC_DataBaseTemplate.db";

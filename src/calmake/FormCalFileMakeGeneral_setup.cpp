@@ -2,6 +2,7 @@
 // display type of new files.
 #include "calmake/FormCalFileMakeGeneral.h"
 
+#include "calmake/frmCalFileMakeRefClmtrSetup.h"
 #include "calmake/modCommRefClmtr.h"
 #include "link/FormMyMessageBox.h"
 #include "link/modWhiteSpec.h"
@@ -114,7 +115,7 @@ void FormCalFileMakeGeneral::LockRefEntryBoxes(bool manual)
 
 void FormCalFileMakeGeneral::ShowRefUnitSetupDialog()
 {
-    ShowWindowNotAvailable("Reference Colorimeter Setup");
+    frmCalFileMakeRefClmtrSetup::ShowModal();
     LockRefEntryBoxes(geRefClmtrType == 0);
 }
 

@@ -115,6 +115,7 @@ void GotRefClmtrCommMsgNowRunNext()
             gbooRefClmtrHookupComplete = true;
             GotRefClmtrMatrixNowParse();
             break;
+        case 17: ParseRefClmtr96MatrixNamesIfSetupOpen(); break;   // dropped while the window is closed
         case 18:
             if (maker)
                 maker->GotQ_RefNowAddToAverageAndPrint();

@@ -101,7 +101,9 @@ void frmCalFileMakeRefClmtrSetup::ConnectControls()
             trapped("BtnPR650_1color_SpectralScan_Click", &frmCalFileMakeRefClmtrSetup::BtnPR650_1color_SpectralScan_Click));
     connect(BtnPR650_4color_SpectralScan, &QPushButton::clicked, this,
             trapped("BtnPR650_4color_SpectralScan_Click", &frmCalFileMakeRefClmtrSetup::BtnPR650_4color_SpectralScan_Click));
-    connect(btnRegraphSpectralScan, &QPushButton::clicked, this, trapped("btnRegraphSpectralScan_Click", &frmCalFileMakeRefClmtrSetup::GraphSpectralScan));
+    connect(btnRegraphSpectralScan, &QPushButton::clicked, this, Trapped("btnRegraphSpectralScan_Click", [this] { GraphSpectralScan(); }));
+    connect(btnSavePR650ScanToTextFile, &QPushButton::clicked, this,
+            TrapFailures("Error in subroutine btnSavePR650ScanToTextFile_Click", [this] { btnSavePR650ScanToTextFile_Click(); }));
     connect(TimerPauseThenSendPR650ScanCmd, &QTimer::timeout, this,
             trapped("TimerPauseThenSendPR650ScanCmd_Timer", &frmCalFileMakeRefClmtrSetup::PauseOK_NowSendPR650_ScanCmd));
     connect(btnClose, &QPushButton::clicked, this, trapped("btnClose_Click", &frmCalFileMakeRefClmtrSetup::btnClose_Click));
@@ -121,6 +123,7 @@ void frmCalFileMakeRefClmtrSetup::Form_Load()
     FramePR650->setVisible(false);
     FrameGraphScan->setVisible(false);
     btnSavePR650ScanToTextFile->setEnabled(false);
+    m_graphGain = 0;
     for (int n = 1; n <= kLastPort; ++n)
         comboRefClmtrCommPortChoice->setItemText(n, "comm" + QString::number(n));
     ArrangeSetupFormForRefClmtrType();

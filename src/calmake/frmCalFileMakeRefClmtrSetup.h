@@ -4,6 +4,7 @@
 // extra commands and its spectral-scan graph.
 #include <QRect>
 #include <QString>
+#include <array>
 
 #include "platform/ModalWindow.h"
 #include "ui_frmCalFileMakeRefClmtrSetup.h"
@@ -34,7 +35,12 @@ public:
     void WriteTenUserNamesToSetupList();
     void ParseRefClmtr96MatrixNames();
     void ClearRefClmtrStuffBecauseOfCommFailureOrNewRefClmtrChoice();
-    void GraphSpectralScan();
+    // Draws the scan just parsed and moves the sequence on (fromReply), or draws again
+    // what is held (the regraph button, a resize) without moving it.
+    void GraphSpectralScan(bool fromReply = false);
+    void GotPR650SpectrumNowParse();
+    void PrintPR650ScanColorCoordinates(long step, const std::array<float, 102>& points);
+    void btnSavePR650ScanToTextFile_Click();
 
     void HookupRefClmtr();
     void ArrangeSetupFormForRefClmtrType();
@@ -79,6 +85,12 @@ private:
     void AddMatrixListEntry(const QString& text);
 
     QRect m_graphFrameDesign, m_pictureDesign;   // the scan frames as designed
+    float m_graphGain = 0;         // set by a white or one-colour scan, shared by the colour scans
+    bool m_fourColourScan = false;
+    void ClearPR650ScanArrays();
+    void AdvancePR650ScanStep();
+    // One curve with its grid (steps 0, 1), 1 nm spectrum, peaks and colour figures.
+    bool DrawScanCurve(long step, const std::array<float, 102>& points);
 };
 
 frmCalFileMakeRefClmtrSetup& RefClmtrSetupInstance();
@@ -95,3 +107,5 @@ void WriteTenUserNamesToSetupListIfOpen();
 // Selects entry 0 (the identity) and shows the matrix number and name while it is loaded.
 void RefClmtrSetupSelectIdentityEntry();
 void RefClmtrSetupShowMatrix();
+// Reference step 5: the "M5" reply, for the loaded setup window with the maker loaded.
+void GotPR650SpectrumNowParse();

@@ -142,6 +142,11 @@ bool FormCalFileMakeGeneral::eventFilter(QObject* watched, QEvent* event)
             if (w == watched)
                 Trapped("UpdateTargetColor", [this, c = colour] { UpdateTargetColor(c); })();
     }
+    // A click on the reference's model opens its setup, as the menu does.
+    if (watched == textRefModelAndSN && event->type() == QEvent::MouseButtonRelease) {
+        Trapped("textRefModelAndSN_Click", [this] { ShowRefUnitSetupDialog(); })();
+        return true;
+    }
     return QDialog::eventFilter(watched, event);
 }
 

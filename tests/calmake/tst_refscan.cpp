@@ -209,6 +209,30 @@ private slots:
         QVERIFY(std::fabs(c.Y - 73041.0 * 2 * yb) < 1e-6);
     }
 
+    void theFileAgainstItsGolden()
+    {
+        // Values every format writes exactly, so the file is known line by line.
+        for (size_t i = 1; i <= 101; ++i)
+            for (size_t c = 1; c <= 3; ++c)
+                gsinCIE_XYZ_4nm[c][i] = float((c * 1000 + i) / 8.0);
+        for (size_t k = 0; k < 4; ++k)
+            for (size_t i = 1; i <= 101; ++i)
+                gsinPR650ScanByColour[k][i] = float(k * 1000 + i * 0.5);
+        for (size_t r = 1; r <= 4; ++r) {
+            gdouPR650Scan_x[r] = r / 8.0;
+            gdouPR650Scan_y[r] = r / 16.0;
+            gdouPR650Scan_Y[r] = r * 1000.25;
+        }
+        for (int n = 380; n <= 780; ++n)
+            gdouPR650Scan1nm[size_t(n - 380)] = n / 4.0;
+        QTemporaryDir dir;
+        QVERIFY(StorePR650Scan(dir.filePath("scan.xls")));
+        LoadCIE_XYZ_4nmTable_ForPR650();
+        QFile written(dir.filePath("scan.xls")), golden(QFINDTESTDATA("golden/pr650_scan.xls"));
+        QVERIFY(written.open(QIODevice::ReadOnly) && golden.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), golden.readAll());
+    }
+
     // ---- end to end
 
     void oneColourScan()

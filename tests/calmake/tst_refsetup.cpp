@@ -422,6 +422,16 @@ private slots:
         QCOMPARE(geRefClmtrType, 1L);
         QVERIFY(Maker().frameRefClmtr->title().contains("Colorimeter"));
         QVERIFY(Maker().findChild<QLineEdit*>("txtRefWhite_x")->isReadOnly());   // typed only for manual entry
+        // A click on the reference's model opens it too.
+        shown = false;
+        QTimer::singleShot(0, this, [&] {
+            shown = gbooFrmCalFileMakeRefClmtrSetupIsOpen && S().isVisible();
+            S().btnClose->click();
+        });
+        Maker().textRefModelAndSN->setVisible(true);
+        QTest::mouseClick(Maker().textRefModelAndSN, Qt::LeftButton);
+        QVERIFY(shown);
+        QVERIFY(!gbooFrmCalFileMakeRefClmtrSetupIsOpen);
     }
 };
 

@@ -2,10 +2,12 @@
 // by tick, for any instrument and any step code, are collected until the awaited count
 // (and a CS-2000's CR) is in or the time-out passes, and are dispatched to the step's
 // handler: the PR-650 set-up, reading and serial number, the CS-2000 chain and its
-// reading in the calibration-file maker, open or closed, in any state of the run.
+// reading in the calibration-file maker, open or closed, in any state of the run; the
+// reference head's steps with the setup window loaded or not (its lists, the 96 names).
 #include "support/FuzzHead.h"
 
 #include "calmake/FormCalFileMakeGeneral.h"
+#include "calmake/frmCalFileMakeRefClmtrSetup.h"
 #include "calmake/modCommRefClmtr.h"
 #include "mainwindow/afrmMain.h"
 #include "platform/MemoryDevice.h"
@@ -33,6 +35,16 @@ FormCalFileMakeGeneral& Maker()
     }();
     return *maker;
 }
+
+frmCalFileMakeRefClmtrSetup& Setup()
+{
+    static frmCalFileMakeRefClmtrSetup* setup = [] {
+        frmCalFileMakeRefClmtrSetup* w = &RefClmtrSetupInstance();
+        w->Form_Load();
+        return w;
+    }();
+    return *setup;
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -43,7 +55,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     afrmMain& f = MainForm();
     FormCalFileMakeGeneral& maker = Maker();
     geRefClmtrType = in.choice(6);            // 5: no such instrument
-    const long step = in.choice(24);          // 22, 23: no handler
+    // The step byte's next bit says whether the setup window is loaded.
+    const int stepByte = in.byte();
+    const long step = stepByte % 24;          // 22, 23: no handler
+    Setup();
+    gbooFrmCalFileMakeRefClmtrSetupIsOpen = (stepByte / 24) & 1;
     const int replyLength = in.choice(40);
     const int seconds = 1 + in.choice(2);
     gbooFormCalFileMakeGeneralIsOpen = in.flag();
@@ -81,6 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (QTimer* t : maker.findChildren<QTimer*>())
         t->stop();
     gbooFormCalFileMakeGeneralIsOpen = false;
+    Setup().TimerPauseThenSendPR650ScanCmd->stop();
+    gbooFrmCalFileMakeRefClmtrSetupIsOpen = false;
     fuzz::EndCase();
     Instrument().clear();
     return 0;

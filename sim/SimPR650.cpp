@@ -1,5 +1,6 @@
 #include "sim/SimPR650.h"
 
+#include <algorithm>
 #include <cmath>
 
 SimPR650::SimPR650(QObject* parent) : SimPatGen(parent)
@@ -28,6 +29,9 @@ void SimPR650::reset()
     m_setupMode = 0;
     m_next.clear();
     m_commands.clear();
+    m_spectrum = {};
+    m_spectra.clear();
+    m_scanRecords = 101;
 }
 
 void SimPR650::rtsChanged(bool on)
@@ -56,10 +60,29 @@ std::optional<QByteArray> SimPR650::command(const QByteArray& line)
     }
     if (line == "M")
         return ReadingReply(m_xyY[0], m_xyY[1], m_xyY[2]);
+    if (line == "M5") {
+        const Spectrum s = m_spectra.isEmpty() ? m_spectrum : m_spectra.takeFirst();
+        return ScanReply(s, m_scanRecords);
+    }
     if (line == "D110")
         return m_serial + "\r\n";
     if (line == "D120")
         return QByteArray("00,1,2,3,4,5,6,7,8\r\n");
     noteUnexpected(line);
     return std::nullopt;
+}
+
+QByteArray SimPR650::ScanReply(const Spectrum& s, int records)
+{
+    auto value = [](double v) {
+        // Nine characters: "1.234E-03", fewer decimals for a three-digit exponent.
+        QByteArray text = QByteArray::number(v, 'E', 3);
+        if (text.size() > 9)
+            text = QByteArray::number(v, 'E', 3 - int(text.size() - 9));
+        return text.rightJustified(9, ' ').left(9);
+    };
+    QByteArray reply = "00,0," + value(s[0]) + "0\r\n";
+    for (int i = 0; i < records; ++i)
+        reply += QByteArray::number(380 + 4 * i).rightJustified(5, ' ') + ',' + value(s[size_t(std::min(i, 100))]) + "\r\n";
+    return reply;
 }

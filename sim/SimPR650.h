@@ -4,7 +4,8 @@
 // on: a pseudo-terminal carries no lines, so the test hands it the changes the serial
 // layer records. Awake, it answers CR-ended commands with CR LF-ended replies: "S01"/"S02"
 // set-ups "00", "M" the reading of the set x, y, Y in 28 bytes, "D110" its serial number,
-// "D120" a 20-byte status.
+// "D120" a 20-byte status, "M5" a spectral scan of 1734 bytes: a 17-character header and
+// 101 records of 17 (nm, value in 9 characters, CR LF) from 380 to 780 nm.
 #include "sim/SimPatGen.h"
 
 #include <QMap>
@@ -31,6 +32,15 @@ public:
     int setupMode() const { return m_setupMode; }
     QList<QByteArray> commands() const { return m_commands; }
 
+    // The spectrum of the colour on view, 380..780 nm in 4 nm steps; queued ones are
+    // scanned first, one for each "M5".
+    using Spectrum = std::array<double, 101>;
+    void setSpectrum(const Spectrum& s) { m_spectrum = s; }
+    void queueSpectrum(const Spectrum& s) { m_spectra.append(s); }
+    // Records in a scan reply (101 as the instrument; 100 or 102 for the faults).
+    void setScanRecords(int n) { m_scanRecords = n; }
+    static QByteArray ScanReply(const Spectrum& s, int records = 101);
+
     // The reading as the instrument writes it: 28 bytes, CR LF included.
     static QByteArray ReadingReply(double x, double y, double Y);
 
@@ -43,5 +53,8 @@ private:
     QByteArray m_serial = "60012345";
     int m_setupMode = 0;
     QMap<QByteArray, QByteArray> m_next;
+    Spectrum m_spectrum{};
+    QList<Spectrum> m_spectra;
+    int m_scanRecords = 101;
     QList<QByteArray> m_commands;
 };

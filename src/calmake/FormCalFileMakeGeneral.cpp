@@ -131,7 +131,8 @@ void FormCalFileMakeGeneral::ConnectControls()
     for (QWidget* w : {static_cast<QWidget*>(frmWhiteReference), static_cast<QWidget*>(frmRedReference),
                        static_cast<QWidget*>(frmGreenReference), static_cast<QWidget*>(frmBlueReference),
                        static_cast<QWidget*>(btnMeasureWhite), static_cast<QWidget*>(btnMeasureRed),
-                       static_cast<QWidget*>(btnMeasureGreen), static_cast<QWidget*>(btnMeasureBlue)})
+                       static_cast<QWidget*>(btnMeasureGreen), static_cast<QWidget*>(btnMeasureBlue),
+                       static_cast<QWidget*>(textRefModelAndSN)})
         w->installEventFilter(this);
 }
 

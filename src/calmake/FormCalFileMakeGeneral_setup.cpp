@@ -2,6 +2,7 @@
 // display type of new files.
 #include "calmake/FormCalFileMakeGeneral.h"
 
+#include "calmake/frmCalFileMakeRefClmtrSetup.h"
 #include "calmake/modCommRefClmtr.h"
 #include "link/FormMyMessageBox.h"
 #include "link/modWhiteSpec.h"
@@ -114,7 +115,7 @@ void FormCalFileMakeGeneral::LockRefEntryBoxes(bool manual)
 
 void FormCalFileMakeGeneral::ShowRefUnitSetupDialog()
 {
-    ShowWindowNotAvailable("Reference Colorimeter Setup");
+    frmCalFileMakeRefClmtrSetup::ShowModal();
     LockRefEntryBoxes(geRefClmtrType == 0);
 }
 
@@ -140,6 +141,11 @@ bool FormCalFileMakeGeneral::eventFilter(QObject* watched, QEvent* event)
         for (const auto& [w, colour] : buttons)
             if (w == watched)
                 Trapped("UpdateTargetColor", [this, c = colour] { UpdateTargetColor(c); })();
+    }
+    // A click on the reference's model opens its setup, as the menu does.
+    if (watched == textRefModelAndSN && event->type() == QEvent::MouseButtonRelease) {
+        Trapped("textRefModelAndSN_Click", [this] { ShowRefUnitSetupDialog(); })();
+        return true;
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -101,6 +101,7 @@ void GotRefClmtrCommMsgNowRunNext()
         case 2: SendRefClmtrMsg(PR650SetupCommand(), 4, 1, 1); break;
         case 3: ParsePR650MeasurementData(); break;
         case 4: PrintPR650ReplyToSetupForm(); break;
+        case 5: GotPR650SpectrumNowParse(); break;
         case 7: CS2000_Ref_Clmtr_GotNDFilterNowGetLens(); break;
         case 8: CS2000_Ref_Clmtr_GotLensNowGetUserCal(); break;
         case 9: CS2000_Ref_Clmtr_GotUserCalNowGetStatus(); break;
@@ -115,6 +116,7 @@ void GotRefClmtrCommMsgNowRunNext()
             gbooRefClmtrHookupComplete = true;
             GotRefClmtrMatrixNowParse();
             break;
+        case 17: ParseRefClmtr96MatrixNamesIfSetupOpen(); break;   // dropped while the window is closed
         case 18:
             if (maker)
                 maker->GotQ_RefNowAddToAverageAndPrint();

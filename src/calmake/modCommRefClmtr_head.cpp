@@ -3,6 +3,7 @@
 #include "calmake/modCommRefClmtr.h"
 
 #include "calmake/FormCalFileMakeGeneral.h"
+#include "calmake/frmCalFileMakeRefClmtrSetup.h"
 #include "link/FormMyMessageBox.h"
 #include "link/modQfloat.h"
 #include "link/modSN_Recognize.h"
@@ -36,6 +37,7 @@ void GotRefClmtrIdentityNowGetMatrix()
         gbooCalFileStoredSoNextRunIsQC = false;
     }
     gstrRefClmtrTenNames = RefClmtrReplyText(r.mid(410, 200));
+    WriteTenUserNamesToSetupListIfOpen();
     giRefClmtrMatrixNo = GetSettingInt("Settings", "giRefClmtrMatrixNo", 0);
     RequestRefClmtrMatrix();
 }
@@ -80,6 +82,7 @@ void LoadIdentityRefClmtrMatrix()
 {
     giRefClmtrMatrixNo = 0;
     gstrRefClmtrMatrixName = gstrFactoryCalFileName;
+    RefClmtrSetupSelectIdentityEntry();
     gdouRefClmtrMatrix = kIdentityMatrix;
     gbooRefClmtrHookupComplete = true;
     PrintRefClmtrMatrix();
@@ -87,6 +90,7 @@ void LoadIdentityRefClmtrMatrix()
 
 void PrintRefClmtrMatrix()
 {
+    RefClmtrSetupShowMatrix();
     if (FormCalFileMakeGeneral* maker = Maker())
         maker->textRefClmtrMatrixNumberName->setText(QString::number(giRefClmtrMatrixNo) + ":  " + gstrRefClmtrMatrixName);
 }

@@ -246,8 +246,8 @@ void frmTestQ2::TakeReading()
         return;
     }
     ShowSetupLevel();
-    EndTest();
     ShowText("The " + QString::number(10) + " sets have been taken.. now store them please.", vbOKOnly);
+    EndTest();
 }
 
 void frmTestQ2::EndTest()

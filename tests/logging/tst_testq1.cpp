@@ -240,7 +240,7 @@ private slots:
         QCOMPARE(w().Text3->text(), QString::fromLatin1(text));
         QCOMPARE(w().Text2->text(), QString::number(text.size()));
         QCOMPARE(w().Text1[1]->text(), QString(text.at(0)));
-        QCOMPARE(w().Text1[18]->text(), QString(text.at(17)));
+        QCOMPARE(w().Text1[17]->text(), QString(text.at(16)));
         QCOMPARE(w().txtMinx->text(), x);
         QCOMPARE(w().txtMiny->text(), y);
         QCOMPARE(w().txtMinL->text(), L);

@@ -302,6 +302,24 @@ private slots:
         QVERIFY(!gbooFrmTestQ2IsOpen);
     }
 
+    void repeatButtonShowsTestQ2Modally()
+    {
+        Open();
+        QString seen;
+        bool modal = false, flagged = false;
+        OnNextModal([&](QWidget* q2) {
+            seen = q2->objectName();
+            modal = q2->isModal();
+            flagged = gbooFrmTestQ2IsOpen && frmTestQ2::Instance();
+            q2->close();
+        });
+        w().btnMeas_5_at_ea_meas->click();
+        QCOMPARE(seen, QString("frmTestQ2"));
+        QVERIFY(modal && flagged);
+        QVERIFY(!gbooFrmTestQ2IsOpen);
+        QVERIFY(!frmTestQ2::Instance());
+    }
+
     // --- runs ---
 
     void greyLevelsOfOneRow()

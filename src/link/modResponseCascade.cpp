@@ -14,6 +14,7 @@
 #include "flicker/modFFTcal.h"
 #include "link/FormMyMessageBox.h"
 #include "logging/frmContrastRatio.h"
+#include "logging/frmTestQ2.h"
 #include "mainwindow/afrmMain.h"
 #include "link/modCommCode.h"
 #include "link/modParse_xyy.h"
@@ -228,6 +229,7 @@ const Step kSteps[] = {
     {51, GotFFTCalRange3_LoadAll, WhenClosed::Always, nullptr, nullptr},
     {52, [] {}, WhenClosed::Always, nullptr, nullptr},   // "C0": the reply is dropped
     {53, SendSecondRangeChangeCmd, WhenClosed::Always, nullptr, nullptr},
+    {54, frmTestQ2::Q2testComeToHereAfterOlvan_xyYvaluesGot, WhenClosed::Dropped, &gbooFrmTestQ2IsOpen, nullptr},
     {55, BlackWindowStep<&formQ_ColorimeterBlackCalibration::ParseAndDisplayBlackMatrixOnUserBlackCalForm>,
      WhenClosed::Dropped, &gbooFormQ_ColorimeterBlackCalibrationIsOpen, nullptr},
     {56, BlackWindowStep<&formQ_ColorimeterBlackCalibration::ParseAndDisplayBlackCoeffMatrixOnUserBlackCalForm>,

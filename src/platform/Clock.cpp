@@ -1,14 +1,21 @@
 #include "platform/Clock.h"
 
+#include "platform/TimeSeam.h"
+
 #include <QLocale>
 
 namespace {
 QDateTime g_fixed;
+qint64 g_fixedMonotonic = -1;
 }
 
 QDateTime CurrentDateTime() { return g_fixed.isValid() ? g_fixed : QDateTime::currentDateTime(); }
 
 void SetFixedClock(const QDateTime& moment) { g_fixed = moment; }
+
+qint64 MonotonicMs() { return g_fixedMonotonic >= 0 ? g_fixedMonotonic : TimeSeam::NowMs(); }
+
+void SetFixedMonotonicMs(qint64 ms) { g_fixedMonotonic = ms < 0 ? -1 : ms; }
 
 QString MediumDate(const QDateTime& moment) { return QLocale::c().toString(moment, QStringLiteral("dd-MMM-yy")); }
 

@@ -6,6 +6,11 @@ QDateTime CurrentDateTime();
 // Fixes the clock at the given moment; an invalid moment lets it run again.
 void SetFixedClock(const QDateTime& moment);
 
+// A steady reading in milliseconds for spans of time, which a change of the wall clock
+// does not upset (the time seam's clock). Tests fix it; a negative value lets it run again.
+qint64 MonotonicMs();
+void SetFixedMonotonicMs(qint64 ms);
+
 // Named formats of the data files, in English whatever the host's language:
 // "medium date" (03-Apr-93) and "medium time" (05:34 PM).
 QString MediumDate(const QDateTime& moment);

@@ -366,7 +366,7 @@ private slots:
         row("btnContrastRatio", "frmContrastRatio", M, true);
         row("mnuMultiPoint", "frmMultiPointMeasure", M, false);
         row("mnuLongTimeStability", "frmz_LongStability", L, false);
-        row("mnuTimedStabilityTest", "Test Q1", M, false);
+        row("mnuTimedStabilityTest", "frmTestQ1", M, false);
         row("mnuVozEzizo_DeltaE_LCD_Test", "frmMeasPanel", L, false, "geMeasPanelTestMode", 1);
         row("btnSetCalFileZeroWhiteSpec", "frmSetStartupDefaults", M, false);
     }

@@ -1,0 +1,151 @@
+// Test Q1: the runs over the ten grey levels and the file of their rows.
+#include "logging/frmTestQ1.h"
+
+#include "link/FormMyMessageBox.h"
+#include "logging/frmTestQ2.h"
+#include "mainwindow/afrmMain.h"
+#include "mainwindow/afrmMain_reading.h"
+#include "link/modPublicVariables.h"
+#include "platform/Clock.h"
+#include "platform/FileDialog.h"
+
+#include <QFile>
+#include <QTimer>
+#include <cmath>
+
+int frmTestQ1::GreyLevelOfStep(int step) { return int(std::lround((10 - step) * 245.0 / 9)) + 10; }
+
+double frmTestQ1::DateSerial(const QDateTime& moment)
+{
+    return double(QDate(1899, 12, 30).daysTo(moment.date())) + moment.time().msecsSinceStartOfDay() / 86400000.0;
+}
+
+void frmTestQ1::btnBeginTest_Click() { BeginMinTestRun(0); }
+void frmTestQ1::btn100quickMeas_Click() { BeginMinTestRun(1); }
+
+void frmTestQ1::BeginMinTestRun(int kind)
+{
+    // A second start begins again: what the first run had under way stops.
+    tmrVideoStabalize->stop();
+    tmrMinOneSec->stop();
+    intNoDataCount = 0;
+    booLongRun = kind == 0;
+    ClearMinTestArray();
+    StartMinTestRows();
+}
+
+void frmTestQ1::ClearMinTestArray()
+{
+    for (auto& row : douMinTestArray)
+        row.fill(0);
+}
+
+void frmTestQ1::StartMinTestRows()
+{
+    intMinTestRow = 1;
+    intVideoStep = 1;
+    SetMinTestVideoStep();
+}
+
+void frmTestQ1::SetMinTestVideoStep()
+{
+    gbooNewReadingShown = false;
+    const int level = GreyLevelOfStep(intVideoStep);
+    PaintBackground(level);
+    txtRGBvalue->setText(QString::number(level));
+    tmrVideoStabalize->setInterval(1000);
+    tmrVideoStabalize->start();
+}
+
+void frmTestQ1::tmrVideoStabalize_Timer()
+{
+    tmrVideoStabalize->stop();
+    if (!gbooNewReadingShown) {
+        if (++intNoDataCount < 6) {
+            tmrVideoStabalize->start();
+            return;
+        }
+        intNoDataCount = 0;
+        ShowText("xyY data not valid for 5 seconds.. did xyY measurement stop?", vbOKOnly);
+        return;
+    }
+    intNoDataCount = 0;
+    auto& row = douMinTestArray[size_t(intMinTestRow)];
+    if (intVideoStep == 1)
+        row[1] = DateSerial(CurrentDateTime());
+    const int c = 6 * intVideoStep - 4;
+    const double values[6] = {gsin_cor_x, douMinx, gsin_cor_y, douMiny, gsin_cor_L, douMinL};
+    for (int i = 0; i < 6; ++i)
+        row[size_t(c + i)] = values[i];
+    ++intVideoStep;
+    if (intVideoStep <= kSteps) {
+        SetMinTestVideoStep();
+        return;
+    }
+    txtTestCount->setText(QString::number(intMinTestRow));
+    PaintBackground(255);
+    ++intMinTestRow;
+    const int limit = booLongRun ? kRows : 100;
+    if (intMinTestRow < limit) {
+        intWaitSeconds = 0;
+        tmrMinOneSec->start();
+        return;
+    }
+    ShowText(QString("Array Size Limit ") + (booLongRun ? "(300" : "(100") + " elements) has been Reached.", vbOKOnly);
+}
+
+void frmTestQ1::tmrMinOneSec_Timer()
+{
+    tmrMinOneSec->stop();
+    ++intWaitSeconds;
+    if (booLongRun && intWaitSeconds <= kLongRunWaitSeconds) {
+        QLocale l;
+        l.setNumberOptions(QLocale::OmitGroupSeparator);
+        txtTimeCount->setText(l.toString(intWaitSeconds / 60.0, 'f', 2));
+        tmrMinOneSec->setInterval(1000);
+        tmrMinOneSec->start();
+        return;
+    }
+    intVideoStep = 1;
+    SetMinTestVideoStep();
+}
+
+// ---- the file ----
+
+void frmTestQ1::btnWriteArray_Click() { ChooseMinTestFileAndStore(); }
+
+void frmTestQ1::ChooseMinTestFileAndStore()
+{
+    const QString path = AskSaveFileName(gstrBaseFilePath + "/DataBase/MinTest.xls",
+                                         "Tab Delimited Excel Text Files (*.xls*);;Text Files (*.txt*);;All Files (*.*)");
+    if (path.isEmpty())
+        return;
+    if (afrmMain::FileOrDirExists(path) && ShowText("That file already exists. Overwrite it?", vbYesNoCancel) != vbYes)
+        return;
+    WriteMinTestFile(path);
+}
+
+QStringList frmTestQ1::MinTestFileLines() const
+{
+    QStringList lines{"time\t100% q1 x, min x, q1 y, min y, q1 Y, min Y ... 10% q1 x, min x, q1 y, min y, q1 Y, min Y"};
+    for (int r = 1; r <= kRows; ++r) {
+        QString line;
+        for (int c = 1; c <= kColumns; ++c)
+            line += frmTestQ2::NumberText(douMinTestArray[size_t(r)][size_t(c)]) + '\t';
+        lines << line;
+    }
+    return lines;
+}
+
+void frmTestQ1::WriteMinTestFile(const QString& path)
+{
+    // Line by line: a failure ends the store, and what was written stays.
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    for (const QString& line : MinTestFileLines()) {
+        const QByteArray bytes = line.toUtf8() + "\r\n";
+        if (file.write(bytes) != bytes.size())
+            return;
+    }
+}

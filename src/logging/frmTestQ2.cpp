@@ -1,0 +1,266 @@
+// Test Q2: loading and unloading, the cycles of 21 readings and their tick clock.
+#include "logging/frmTestQ2.h"
+
+#include "link/FormMyMessageBox.h"
+#include "link/modCommCode.h"
+#include "link/modParse_xyy.h"
+#include "link/modPublicVariables.h"
+#include "link/modQfloat.h"
+#include "link/modSliderCalc.h"
+#include "mainwindow/afrmMain.h"
+#include "platform/AppVersion.h"
+#include "platform/Clock.h"
+
+#include <QLocale>
+#include <QTimer>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+namespace {
+frmTestQ2* g_instance = nullptr;
+
+// The text of a box as the user's locale reads a number; no number is a failure.
+double StrictNumber(const QLineEdit* box)
+{
+    bool ok = false;
+    const double v = QLocale().toDouble(box->text().trimmed(), &ok);
+    if (!ok)
+        throw std::runtime_error("not a number");
+    return v;
+}
+} // namespace
+
+frmTestQ2* frmTestQ2::Instance() { return g_instance; }
+
+void frmTestQ2::ShowModal() { ShowNewModal(g_instance); }
+
+QString frmTestQ2::NumberText(double v)
+{
+    QLocale l;
+    l.setNumberOptions(QLocale::OmitGroupSeparator);
+    return l.toString(v, 'g', 15);
+}
+
+qint16 frmTestQ2::TicksBetween(qint64 fromMs, qint64 toMs)
+{
+    const qint64 ticks = std::max<qint64>(0, toMs - fromMs) * 60 / 1000;
+    return qint16(std::min<qint64>(ticks, std::numeric_limits<qint16>::max()));
+}
+
+frmTestQ2::frmTestQ2(QWidget* parent) : UnloadOnCloseDialog(parent)
+{
+    setupUi(this);
+    setWindowFlags(kWindowWithoutMinMax);
+    setAutoFillBackground(true);
+    auto timer = [this](const char* name, int ms, void (frmTestQ2::*handler)()) {
+        auto* t = new QTimer(this);
+        t->setObjectName(name);
+        t->setInterval(ms);
+        connect(t, &QTimer::timeout, this,
+                Trapped(QString(name) + "_Timer", [this, handler] { (this->*handler)(); }));
+        return t;
+    };
+    tmrMSecCntClock = timer("tmrMSecCntClock", 1, &frmTestQ2::tmrMSecCntClock_Timer);
+    tmrWaitBeforeRun = timer("tmrWaitBeforeRun", 100, &frmTestQ2::tmrWaitBeforeRun_Timer);
+    connect(btnBeginTest, &QAbstractButton::clicked, this, Trapped("btnBeginTest_Click", [this] { btnBeginTest_Click(); }));
+    connect(btnWriteArray, &QAbstractButton::clicked, this,
+            Trapped("btnWriteArray_Click", [this] { btnWriteArray_Click(); }));
+}
+
+frmTestQ2::~frmTestQ2()
+{
+    if (m_loaded)
+        Form_Unload();
+    if (g_instance == this)
+        g_instance = nullptr;
+}
+
+void frmTestQ2::Form_Load()
+{
+    MarkLoaded();
+    m_loaded = true;
+    g_instance = this;
+    gbooFrmTestQ2IsOpen = true;
+    setWindowIcon(MainForm().windowIcon());
+    setWindowTitle(CaptionWithVersion("Test Q2"));
+    FormLoadCommonHook();
+}
+
+void frmTestQ2::Form_Unload()
+{
+    m_loaded = false;
+    gbooFrmTestQ2IsOpen = false;
+    EndTest();
+}
+
+void frmTestQ2::PaintBackground(int level)
+{
+    QPalette p = palette();
+    p.setColor(QPalette::Window, QColor(level, level, level));
+    setPalette(p);
+}
+
+// ---- the test ----
+
+void frmTestQ2::btnBeginTest_Click()
+{
+    douSetupLevel = Safe_CDbl(txtSUintensityPercent->text()) * 255 / 100;
+    const double meas = std::nearbyint(Safe_CDbl(txtMEASintensityPercent->text()) * 255 / 100);
+    if (!(meas >= std::numeric_limits<qint16>::min() && meas <= std::numeric_limits<qint16>::max()))
+        return;
+    intMeasLevel = qint16(meas);
+    if (douSetupLevel < 0 || douSetupLevel > 255 || intMeasLevel < 0 || intMeasLevel > 255) {
+        ShowText("Need valid setup and meas values.", vbOKOnly);
+        return;
+    }
+    // A second start begins again; a reading still awaited would land in the new test.
+    tmrWaitBeforeRun->stop();
+    tmrMSecCntClock->stop();
+    if (booReplyAwaited)
+        MainForm().TurnOffMeasurementProcess();
+    booReplyAwaited = false;
+    // The live loop's reading would be taken for this test's first one.
+    if (gbooContinuousMeasure) {
+        MainForm().TurnOffMeasurementProcess();
+        m_restoreMeasuring = true;
+    }
+    for (auto& cycle : douCycleArray)
+        for (Reading& r : cycle)
+            r.fill(0);
+    intCycleNo = 0;
+    intMeasNo = 0;
+    intBadReplyCount = 0;
+    booTestRunning = true;
+    txtTestCount->setText("0");
+    StartSetupPhase();
+}
+
+void frmTestQ2::StartSetupPhase()
+{
+    ShowSetupLevel();
+    tmrWaitBeforeRun->setInterval(kSetupMs);
+    txtTestCount->setText(QString::number(intCycleNo));
+    tmrWaitBeforeRun->start();
+}
+
+void frmTestQ2::ShowSetupLevel()
+{
+    PaintBackground(int(std::nearbyint(douSetupLevel)));
+    txtRGBvalue->setText(NumberText(douSetupLevel));
+    tmrMSecCntClock->stop();
+}
+
+void frmTestQ2::tmrWaitBeforeRun_Timer()
+{
+    tmrWaitBeforeRun->stop();
+    intMeasNo = 0;
+    ShowMeasLevelAndStartClock();
+    SendReadingCmd();
+}
+
+void frmTestQ2::ShowMeasLevelAndStartClock()
+{
+    PaintBackground(intMeasLevel);
+    txtRGBvalue->setText(QString::number(intMeasLevel));
+    tmrMSecCntClock->stop();
+    intMSecCount = 0;
+    txtCnt->setText("0");
+    m_switchMs = MonotonicMs();
+    tmrMSecCntClock->setInterval(1);
+    tmrMSecCntClock->start();
+}
+
+void frmTestQ2::tmrMSecCntClock_Timer()
+{
+    // The count is read from the steady clock: timer events come as often as the platform
+    // delivers them, a sixtieth of a second does not change.
+    intMSecCount = TicksBetween(m_switchMs, MonotonicMs());
+    txtCnt->setText(QString::number(intMSecCount));
+}
+
+void frmTestQ2::SendReadingCmd()
+{
+    booReplyAwaited = true;
+    SendCmdToColorimeterAndSetResponseCascade("N5", 15, 54);
+}
+
+void frmTestQ2::Q2testComeToHereAfterOlvan_xyYvaluesGot()
+{
+    if (g_instance)
+        g_instance->TakeReading();
+}
+
+void frmTestQ2::TakeReading()
+{
+    if (!booTestRunning || !booReplyAwaited)
+        return;   // a reply of a test that has ended
+    booReplyAwaited = false;
+    const QByteArray& reply = gstrAccumCommMsg[0];
+    if (!IsColorimeterResponseValid() || reply.size() < 13 || reply.at(12) != '<') {
+        // A garbled reply is no reading: answered as the live reading does.
+        if (++intBadReplyCount >= kMostBadReplies) {
+            EndTest();
+            ShowText("We got several bad responses", vbOKOnly);
+            return;
+        }
+        PurgeAndSendRawMsgToColorimeter("C\r");
+        SendReadingCmd();
+        return;
+    }
+    intBadReplyCount = 0;
+    ParseN5ReplyToXYZ_xyY(reply);
+    MainForm().MatrixMultiplyAndPrintxyYToScreen();
+    txtOlvanx->setText(NumberText(gdouRaw_x));
+    txtOlvany->setText(NumberText(gdouRaw_y));
+    txtOlvanL->setText(NumberText(gdouRaw_Y));
+    intMSecCount = TicksBetween(m_switchMs, MonotonicMs());
+    Reading r{};
+    try {
+        r = {intMSecCount * 1000.0 / 60,
+             double(intCycleNo),
+             double(intMeasNo),
+             StrictNumber(txtOlvanx),
+             StrictNumber(txtMinx),
+             StrictNumber(txtOlvany),
+             StrictNumber(txtMiny),
+             StrictNumber(txtOlvanL),
+             StrictNumber(txtMinL),
+             double(gintErrByte)};
+    } catch (...) {
+        // The test ends here; the dispatcher reports the failure.
+        EndTest();
+        throw;
+    }
+    douCycleArray[size_t(intCycleNo)][size_t(intMeasNo)] = r;
+    ++intMeasNo;
+    txtTimeCount->setText(QString::number(intMeasNo));
+    if (intMeasNo < kReadings) {
+        SendReadingCmd();
+        return;
+    }
+    txtTestCount->setText(QString::number(intCycleNo));
+    if (intCycleNo < kLastCycle) {
+        ++intCycleNo;
+        StartSetupPhase();
+        return;
+    }
+    ShowSetupLevel();
+    ShowText("The " + QString::number(10) + " sets have been taken.. now store them please.", vbOKOnly);
+    EndTest();
+}
+
+void frmTestQ2::EndTest()
+{
+    tmrMSecCntClock->stop();
+    tmrWaitBeforeRun->stop();
+    const bool awaited = booReplyAwaited;
+    booTestRunning = false;
+    booReplyAwaited = false;
+    if (awaited)
+        MainForm().TurnOffMeasurementProcess();   // its reply is not ours any more
+    if (m_restoreMeasuring) {
+        m_restoreMeasuring = false;
+        MainForm().ReRunMeasure();
+    }
+}

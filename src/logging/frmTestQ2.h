@@ -1,0 +1,82 @@
+#pragma once
+// Test Q2: how the head and the CA-100 follow a step in luminance. The window's background
+// shows a set-up grey for five seconds, then the measurement grey, and at once 21 head
+// readings are taken in a row, each stamped with the ticks since the switch and stored
+// beside the CA-100's current values (Test Q1 writes them into this window's boxes).
+// Eleven cycles make a test; the file gives differences against a baseline reading.
+// Modal; one instance while open.
+#include "platform/ModalWindow.h"
+#include "ui_frmTestQ2.h"
+
+#include <array>
+
+class QTimer;
+
+inline bool gbooFrmTestQ2IsOpen = false;
+
+class frmTestQ2 : public UnloadOnCloseDialog, public Ui::frmTestQ2 {
+    Q_OBJECT
+public:
+    static constexpr int kCycles = 11, kReadings = 21, kFields = 10;
+    static constexpr int kLastCycle = kCycles - 1;
+    static constexpr int kSetupMs = 5000;
+    static constexpr int kMostBadReplies = 3;
+
+    explicit frmTestQ2(QWidget* parent = nullptr);  // shown through ShowModal
+    ~frmTestQ2() override;
+    static void ShowModal();
+    // The loaded window, or nullptr.
+    static frmTestQ2* Instance();
+
+    // A head reply of the running cycle (the reply dispatcher's step 54).
+    static void Q2testComeToHereAfterOlvan_xyYvaluesGot();
+
+    // The program's general number text in the user's locale: shortest form, up to 15
+    // significant digits, no group separators.
+    static QString NumberText(double v);
+    // Whole sixtieths of a second from one steady-clock reading to another, held to the
+    // 16-bit count's range.
+    static qint16 TicksBetween(qint64 fromMs, qint64 toMs);
+
+    void Form_Load();
+    void Form_Unload();
+    void btnBeginTest_Click();
+    void btnWriteArray_Click();
+    void tmrWaitBeforeRun_Timer();
+    void tmrMSecCntClock_Timer();
+
+    void StartSetupPhase();
+    void ShowSetupLevel();
+    void ShowMeasLevelAndStartClock();
+    void ChooseMinTest2FileAndStore();
+    void WriteMinTest2File(const QString& path);
+
+    QTimer* tmrMSecCntClock;
+    QTimer* tmrWaitBeforeRun;
+
+    double douSetupLevel = 0;
+    qint16 intMeasLevel = 0;
+    int intCycleNo = 0;
+    qint16 intMeasNo = 0;
+    qint16 intMSecCount = 0;
+    using Reading = std::array<double, kFields>;
+    std::array<std::array<Reading, kReadings>, kCycles> douCycleArray{};
+    // A test is under way (from "Begin Test" to its end).
+    bool booTestRunning = false;
+    // A step-54 reading is awaited from the head.
+    bool booReplyAwaited = false;
+    int intBadReplyCount = 0;
+
+protected:
+    void UnloadOnClose() override { Form_Unload(); }
+
+private:
+    void TakeReading();
+    void SendReadingCmd();
+    // Stops the clocks and gives the head back to continuous measuring when the test took it.
+    void EndTest();
+    void PaintBackground(int level);
+    bool m_loaded = false;
+    bool m_restoreMeasuring = false;
+    qint64 m_switchMs = 0;   // steady clock at the switch to the measurement level
+};

@@ -1,0 +1,99 @@
+// Test Q2: the file of a test's readings, as differences against the baseline reading.
+#include "logging/frmTestQ2.h"
+
+#include "link/FormMyMessageBox.h"
+#include "link/modPublicVariables.h"
+#include "mainwindow/afrmMain.h"
+#include "platform/FileDialog.h"
+
+#include <QFile>
+#include <QLocale>
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+constexpr int kBaselineCycle = 0, kBaselineReading = 5;
+
+QString Fixed(double v, int decimals)
+{
+    QLocale l;
+    l.setNumberOptions(QLocale::OmitGroupSeparator);
+    return l.toString(v, 'f', decimals);
+}
+
+double Ratio(double a, double b)
+{
+    if (b == 0 || !std::isfinite(a) || !std::isfinite(b))
+        throw std::runtime_error("division by zero");
+    return a / b;
+}
+} // namespace
+
+void frmTestQ2::btnWriteArray_Click()
+{
+    if (douCycleArray[0][0][5] == 0) {
+        ShowText("No data to store.", vbOKOnly);
+        return;
+    }
+    ChooseMinTest2FileAndStore();
+}
+
+void frmTestQ2::ChooseMinTest2FileAndStore()
+{
+    const QString path = AskSaveFileName(gstrBaseFilePath + "/DataBase/MinTest2.xls",
+                                         "Tab Delimited Excel Text Files (*.xls*);;Text Files (*.txt*);;All Files (*.*)");
+    if (!path.isEmpty())
+        WriteMinTest2File(path);
+}
+
+void frmTestQ2::WriteMinTest2File(const QString& path)
+{
+    if (afrmMain::FileOrDirExists(path) && ShowText("That file already exists. Overwrite it?", vbYesNoCancel) != vbYes)
+        return;
+    QFile file(path);
+    auto put = [&file](const QString& line) {
+        const QByteArray bytes = line.toUtf8() + "\r\n";
+        if (file.write(bytes) != bytes.size())
+            throw std::runtime_error("write failed");
+    };
+    try {
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw std::runtime_error("cannot open");
+        put("Setup " + txtSUintensityPercent->text() + " %. Test" + txtMEASintensityPercent->text() + "%");
+        put("\t\t\tqx0\tmx0\tqy0\tmy0\tqY0\tmY0");
+        const Reading& base = douCycleArray[kBaselineCycle][kBaselineReading];
+        QString line = "\t\t\t";
+        for (int f = 3; f <= 8; ++f)
+            line += Fixed(base[size_t(f)], 4) + '\t';
+        put(line);
+        line.clear();
+        for (const char* name : {"Cycle#", "Meas#", "sec", "dqx", "dmx", "dqy", "dmy", "dqY", "dmY", "errNo", "d%X", "d%Y",
+                                 "d%Z"})
+            line += QString(name) + '\t';
+        put(line);
+        double lastX = 0, lastY = 0, lastZ = 0;
+        for (const auto& cycle : douCycleArray) {
+            for (const Reading& r : cycle) {
+                if (r[6] == 0)
+                    return;   // the first reading without a meter y ends the file
+                const double x = r[3], y = r[5], Y = r[7];
+                const double X = Ratio(x * Y, y), Z = Ratio((1 - x - y) * Y, y);
+                line = NumberText(r[1]) + '\t' + NumberText(r[2]) + '\t' + NumberText(std::floor(r[0] + 0.5)) + '\t';
+                for (int f = 3; f <= 6; ++f)
+                    line += Fixed(r[size_t(f)] - base[size_t(f)], 4) + '\t';
+                for (int f = 7; f <= 8; ++f)
+                    line += Fixed(r[size_t(f)] - base[size_t(f)], 2) + '\t';
+                line += NumberText(r[9]) + '\t';
+                line += Fixed(Ratio(X - lastX, X), 2) + '\t' + Fixed(Ratio(Y - lastY, Y), 2) + '\t'
+                    + Fixed(Ratio(Z - lastZ, Z), 2) + '\t';
+                put(line);
+                lastX = X;
+                lastY = Y;
+                lastZ = Z;
+            }
+        }
+    } catch (...) {
+        // What was written so far stays in the file.
+        ShowText("error storing tab delimited database in q2test. Be sure Excel does not have the file open.", vbOKOnly);
+    }
+}

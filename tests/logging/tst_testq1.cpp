@@ -1,0 +1,522 @@
+// Test Q1 against a simulated CA-100 and the simulated head, each on a pseudo-terminal:
+// the port buttons, the receive table, the grey-level runs on the fixed clock, the no-data
+// stop, the run limits and the file.
+#include "link/FormMyMessageBox.h"
+#include "logging/frmTestQ1.h"
+#include "logging/frmTestQ2.h"
+#include "mainwindow/afrmMain.h"
+#include "mainwindow/afrmMain_reading.h"
+#include "platform/AppVersion.h"
+#include "platform/Clock.h"
+#include "platform/FileDialog.h"
+#include "platform/MessageSink.h"
+#include "platform/SerialPort.h"
+#include "sim/SimCA100.h"
+#include "sim/SimHead.h"
+#include "support/LayoutCheck.h"
+#include "support/TestSupport.h"
+
+#include <QTimer>
+#include <QtTest>
+#include <memory>
+
+namespace {
+afrmMain& f() { return MainForm(); }
+const QDateTime kMoment(QDate(2026, 3, 14), QTime(6, 0));   // serial 46095.25
+const QString kNoData = "xyY data not valid for 5 seconds.. did xyY measurement stop?";
+} // namespace
+
+class TestQ1 : public QObject {
+    Q_OBJECT
+    HeadOnComm1* head = nullptr;
+    ScriptedMessageSink* sink = nullptr;
+    std::unique_ptr<SimCA100> ca;
+    std::unique_ptr<frmTestQ1> win;
+    QTemporaryDir data;
+    frmTestQ1& w() { return *win; }
+
+    void Open()
+    {
+        win = std::make_unique<frmTestQ1>();
+        w().Form_Load();
+        w().show();
+    }
+    void CloseWindow()
+    {
+        if (win && win->isVisible())
+            win->close();
+        win.reset();
+    }
+    void MapPort(const QString& path) { head->settings().values["Ports/Comm5"] = path; }
+    QColor Background()
+    {
+        const QImage image = w().grab().toImage();
+        return image.pixelColor(image.width() - 3, image.height() - 3);
+    }
+    // The CA-100's bytes reach the port and the receive tick takes them, once.
+    void ReceiveOnce(const QByteArray& text)
+    {
+        const int before = w().MinTestComm->inBufferCount();
+        ca->sendText(text);
+        QTRY_COMPARE(w().MinTestComm->inBufferCount(), before + int(text.size()));
+        w().tmrMinTestAccum_Timer();
+    }
+    // One tick of the level timer once the head has shown a new reading.
+    void TickAfterReading()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(gbooNewReadingShown, 5000);
+        w().tmrVideoStabalize_Timer();
+    }
+    // Ticks a run on to its end with readings handed over as the main window does.
+    void RunToEnd()
+    {
+        while (w().tmrVideoStabalize->isActive() || w().tmrMinOneSec->isActive()) {
+            if (w().tmrVideoStabalize->isActive()) {
+                gbooNewReadingShown = true;
+                w().tmrVideoStabalize_Timer();
+            } else {
+                w().tmrMinOneSec_Timer();
+            }
+        }
+    }
+    QStringList StoredLines(const QString& path)
+    {
+        ScriptedFileDialog dialog;
+        dialog.queuePath(path);
+        w().btnWriteArray->click();
+        QStringList lines = QString::fromUtf8(ReadFileBytes(path)).split("\r\n");
+        if (!lines.isEmpty() && lines.last().isEmpty())
+            lines.removeLast();
+        return lines;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        head = new HeadOnComm1;
+        sink = new ScriptedMessageSink;
+        ca = std::make_unique<SimCA100>();
+        QVERIFY(ca->start());
+        gstrBaseFilePath = data.path();
+        SetFixedClock(kMoment);
+    }
+    void cleanupTestCase()
+    {
+        CloseWindow();
+        SetFixedClock({});
+        ca.reset();
+        delete sink;
+        delete head;
+    }
+    void init()
+    {
+        head->reset();
+        ca->reset();
+        sink->clear();
+        ReadyForColourReadings();
+        MapPort(ca->devicePath());
+    }
+    void cleanup()
+    {
+        CloseWindow();
+        f().TurnOffMeasurementProcess();
+        RunFor(20);
+    }
+
+    // --- the window ---
+
+    void loadingAndLayout()
+    {
+        Open();
+        QVERIFY(gbooFrmTestQ1IsOpen);
+        QCOMPARE(w().objectName(), QString("frmTestQ1"));
+        QCOMPARE(w().windowTitle(), "Test Q1  v " + AppVersionText());
+        QCOMPARE(w().btnBeginTest->text(), QString("Run 300*20m Test (100 hr)"));
+        QCOMPARE(w().frameMin->title(), QString("Min"));
+        for (QTimer* t : {w().tmrMinTestAccum, w().tmrVideoStabalize, w().tmrMinOneSec})
+            QVERIFY(!t->isActive());
+        QCOMPARE(OverlapsAndCutCaptions(&w(), {"frameMin"}), QStringList());
+        w().close();
+        QVERIFY(!gbooFrmTestQ1IsOpen);
+    }
+
+    // --- the CA-100's port ---
+
+    void portButtons_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("settings");
+        QTest::addColumn<bool>("paintsWhite");
+        QTest::newRow("Min Com 1 Setup") << "btnCommSetup" << "9600,E,7,2" << true;
+        QTest::newRow("9600 e 7 2") << "btn9600e72" << "9600,E,7,2" << false;
+        QTest::newRow("9600 n 8 1") << "btn9600_n81" << "9600,n,8,1" << false;
+    }
+    void portButtons()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, settings);
+        QFETCH(bool, paintsWhite);
+        ca->setScript({{0.312, 0.329, 123}});
+        Open();
+        const QColor before = Background();
+        w().findChild<QPushButton*>(button)->click();
+        QVERIFY(w().MinTestComm->portOpen());
+        QCOMPARE(w().MinTestComm->commPort(), 5);
+        const SerialLineRecord& line = w().MinTestComm->lineRecord();
+        QCOMPARE(line.settings, settings);
+        QVERIFY(line.dtr && line.rts);
+        QVERIFY(w().tmrMinTestAccum->isActive());
+        QCOMPARE(Background(), paintsWhite ? QColor(255, 255, 255) : before);
+        QTRY_COMPARE_WITH_TIMEOUT(w().txtMinx->text(), QString("0.312"), 5000);
+        QCOMPARE(w().txtMiny->text(), QString("0.329"));
+        QCOMPARE(w().txtMinL->text(), QString("123"));
+        QCOMPARE(sink->count(), 0);
+        w().close();
+        QVERIFY(!w().MinTestComm->portOpen());
+    }
+
+    void portThatCannotOpen_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("Min Com 1 Setup") << "btnCommSetup";
+        QTest::newRow("9600 e 7 2") << "btn9600e72";
+        QTest::newRow("9600 n 8 1") << "btn9600_n81";
+    }
+    void portThatCannotOpen()
+    {
+        QFETCH(QString, button);
+        MapPort(data.path() + "/no-such-terminal");
+        Open();
+        w().findChild<QPushButton*>(button)->click();
+        QCOMPARE(sink->texts(), QStringList{"Com not opening on comm port 5"});
+        QVERIFY(!w().MinTestComm->portOpen());
+        QVERIFY(!w().tmrMinTestAccum->isActive());
+    }
+
+    void commandsReachTheCA100()
+    {
+        Open();
+        w().btn9600e72->click();
+        w().btnF1->click();
+        w().btnF0->click();
+        w().btnSendP1ToMinolta->click();
+        QTRY_COMPARE(ca->receivedBytes(), QByteArray("F1F0P1\r"));
+    }
+
+    // --- the receive table ---
+
+    void receiveTable_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("bufferAfter");
+        QTest::addColumn<QString>("x");
+        QTest::addColumn<QString>("y");
+        QTest::addColumn<QString>("L");
+        QTest::newRow("17 characters not searched") << QByteArray("P1 312 329 0123\rP") << "P1 312 329 0123\rP" << "" << "" << "";
+        QTest::newRow("18: the whole buffer") << QByteArray("P1 312 329 0123\rP1") << "" << "0.312" << "0.329" << "123";
+        QTest::newRow("text before skipped") << QByteArray("12 0123\rxyP1 400 410 2000\rP1") << "" << "0.4" << "0.41" << "2000";
+        QTest::newRow("text after dropped") << QByteArray("P1 312 329 0123\rP1 400 400 0400\r") << "" << "0.312" << "0.329"
+                                            << "123";
+        QTest::newRow("letters give 0") << QByteArray("P1 abc 329 abcd\rP1") << "" << "0" << "0.329" << "0";
+        QTest::newRow("P1 without P after it") << QByteArray("P1 312 329 0123\rQ1 312 329") << "P1 312 329 0123\rQ1 312 329"
+                                               << "" << "" << "";
+    }
+    void receiveTable()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, bufferAfter);
+        QFETCH(QString, x);
+        QFETCH(QString, y);
+        QFETCH(QString, L);
+        ca->setSilent(true);
+        Open();
+        w().btnCommSetup->click();
+        w().btnHalt->click();   // the test ticks the receive timer itself
+        QVERIFY(!w().tmrMinTestAccum->isActive());
+        ReceiveOnce(text);
+        QCOMPARE(w().strMinTestAccum, bufferAfter);
+        // The displays show the buffer as it was before the search.
+        QCOMPARE(w().Text3->text(), QString::fromLatin1(text));
+        QCOMPARE(w().Text2->text(), QString::number(text.size()));
+        QCOMPARE(w().Text1[1]->text(), QString(text.at(0)));
+        QCOMPARE(w().Text1[17]->text(), QString(text.at(16)));
+        QCOMPARE(w().txtMinx->text(), x);
+        QCOMPARE(w().txtMiny->text(), y);
+        QCOMPARE(w().txtMinL->text(), L);
+        QCOMPARE(sink->count(), 0);
+    }
+
+    void streamWithoutP1KeepsItsLatestCharacters()
+    {
+        ca->setSilent(true);
+        Open();
+        w().btnCommSetup->click();
+        w().btnHalt->click();
+        const QByteArray noise = QByteArray("0123456789abcdef").repeated(20);   // 320 characters
+        ReceiveOnce(noise);
+        QCOMPARE(w().strMinTestAccum, QString::fromLatin1(noise.right(256)));
+        QCOMPARE(w().Text1[23]->text(), QString(noise.at(320 - 256 + 22)));
+        // A record after the noise is still found.
+        ReceiveOnce("P1 312 329 0123\rP1");
+        QCOMPARE(w().txtMinx->text(), QString("0.312"));
+        QVERIFY(w().strMinTestAccum.isEmpty());
+    }
+
+    void splitFrameStopAndVanish()
+    {
+        ca->setScript({{0.300, 0.310, 50}});
+        Open();
+        w().btnCommSetup->click();
+        ca->splitNextFrame(7, 120);
+        QTRY_COMPARE_WITH_TIMEOUT(w().txtMinx->text(), QString("0.3"), 5000);
+        w().txtMinx->clear();
+        // A frame cut short and then silence: nothing more is parsed.
+        ca->stopInNextFrame(9);
+        RunFor(600);
+        w().txtMinx->clear();
+        RunFor(400);
+        QVERIFY(w().txtMinx->text().isEmpty());
+        // The instrument disappears: the window goes on without a word.
+        ca->vanish();
+        RunFor(300);
+        QCOMPARE(sink->count(), 0);
+        w().close();
+        QVERIFY(ca->start());
+    }
+
+    void testQ2BoxesFollowWhileItIsOpen()
+    {
+        ca->setScript({{0.312, 0.329, 123}});
+        Open();
+        frmTestQ2 q2;
+        w().btnCommSetup->click();
+        QTRY_COMPARE_WITH_TIMEOUT(w().txtMinx->text(), QString("0.312"), 5000);
+        QVERIFY(q2.txtMinx->text().isEmpty());   // not loaded: not written
+        q2.Form_Load();
+        ca->setScript({{0.400, 0.410, 7}});
+        QTRY_COMPARE_WITH_TIMEOUT(q2.txtMinx->text(), QString("0.4"), 5000);
+        QCOMPARE(q2.txtMiny->text(), QString("0.41"));
+        QCOMPARE(q2.txtMinL->text(), QString("7"));
+        q2.close();
+        QVERIFY(!gbooFrmTestQ2IsOpen);
+    }
+
+    void repeatButtonShowsTestQ2Modally()
+    {
+        Open();
+        QString seen;
+        bool modal = false, flagged = false;
+        OnNextModal([&](QWidget* q2) {
+            seen = q2->objectName();
+            modal = q2->isModal();
+            flagged = gbooFrmTestQ2IsOpen && frmTestQ2::Instance();
+            q2->close();
+        });
+        w().btnMeas_5_at_ea_meas->click();
+        QCOMPARE(seen, QString("frmTestQ2"));
+        QVERIFY(modal && flagged);
+        QVERIFY(!gbooFrmTestQ2IsOpen);
+        QVERIFY(!frmTestQ2::Instance());
+    }
+
+    // --- runs ---
+
+    void greyLevelsOfOneRow()
+    {
+        ca->setScript({{0.312, 0.329, 123}});
+        head->sim().setXYZ(30, 32, 40);
+        Open();
+        w().btnCommSetup->click();
+        QTRY_COMPARE_WITH_TIMEOUT(w().txtMinL->text(), QString("123"), 5000);
+        f().ReRunMeasure();
+        w().btn100quickMeas->click();
+        const int levels[] = {255, 228, 201, 173, 146, 119, 92, 64, 37, 10};
+        for (int s = 1; s <= 10; ++s) {
+            QCOMPARE(frmTestQ1::GreyLevelOfStep(s), levels[s - 1]);
+            QCOMPARE(w().txtRGBvalue->text(), QString::number(levels[s - 1]));
+            QCOMPARE(Background(), QColor(levels[s - 1], levels[s - 1], levels[s - 1]));
+            QVERIFY(w().tmrVideoStabalize->isActive());
+            QCOMPARE(w().tmrVideoStabalize->interval(), 1000);
+            // Readings arrive, but the level is recorded only when its second is up.
+            QTRY_VERIFY_WITH_TIMEOUT(gbooNewReadingShown, 5000);
+            QCOMPARE(w().douMinTestArray[1][size_t(6 * s - 4)], 0.0);
+            w().tmrVideoStabalize_Timer();
+            const auto& row = w().douMinTestArray[1];
+            const size_t c = size_t(6 * s - 4);
+            QVERIFY(row[c] > 0.2);
+            QCOMPARE(row[c + 1], 0.312);
+            QVERIFY(row[c + 2] > 0.2);
+            QCOMPARE(row[c + 3], 0.329);
+            QVERIFY(row[c + 4] > 1);
+            QCOMPARE(row[c + 5], 123.0);
+        }
+        QCOMPARE(w().douMinTestArray[1][1], 46095.25);
+        QCOMPARE(w().txtTestCount->text(), QString("1"));
+        QCOMPARE(Background(), QColor(255, 255, 255));
+        QVERIFY(!w().tmrVideoStabalize->isActive());
+        QVERIFY(w().tmrMinOneSec->isActive());
+        // Quick run: the next row one second later.
+        w().tmrMinOneSec_Timer();
+        QCOMPARE(w().intMinTestRow, 2);
+        QCOMPARE(w().txtRGBvalue->text(), QString("255"));
+        QVERIFY(w().tmrVideoStabalize->isActive());
+        QCOMPARE(sink->count(), 0);
+    }
+
+    void readingBetweenChecksIsTakenAtTheNextSecond()
+    {
+        head->sim().setSilent(true);
+        Open();
+        w().btn100quickMeas->click();
+        w().tmrVideoStabalize_Timer();
+        QCOMPARE(w().intNoDataCount, qint16(1));
+        QVERIFY(w().tmrVideoStabalize->isActive());
+        QCOMPARE(w().douMinTestArray[1][2], 0.0);
+        head->sim().setSilent(false);
+        f().ReRunMeasure();
+        TickAfterReading();
+        QCOMPARE(w().intNoDataCount, qint16(0));
+        QVERIFY(w().douMinTestArray[1][2] > 0);
+        QCOMPARE(w().intVideoStep, qint16(2));
+    }
+
+    void silentHeadStopsAtTheSixthCheck()
+    {
+        head->sim().setSilent(true);
+        f().ReRunMeasure();
+        Open();
+        w().btnBeginTest->click();
+        for (int check = 1; check <= 5; ++check) {
+            w().tmrVideoStabalize_Timer();
+            QVERIFY(w().tmrVideoStabalize->isActive());
+        }
+        QCOMPARE(sink->count(), 0);
+        w().tmrVideoStabalize_Timer();
+        QCOMPARE(sink->texts(), QStringList{kNoData});
+        QVERIFY(!w().tmrVideoStabalize->isActive());
+        QVERIFY(!w().tmrMinOneSec->isActive());
+        QCOMPARE(w().intNoDataCount, qint16(0));
+        QCOMPARE(w().douMinTestArray[1][2], 0.0);
+    }
+
+    void quickRunEndsAfterRow99()
+    {
+        Open();
+        w().btn100quickMeas->click();
+        RunToEnd();
+        QCOMPARE(sink->texts(), QStringList{"Array Size Limit (100 elements) has been Reached."});
+        QCOMPARE(w().intMinTestRow, 100);
+        QCOMPARE(w().txtTestCount->text(), QString("99"));
+        QCOMPARE(w().douMinTestArray[99][1], 46095.25);
+        QCOMPARE(w().douMinTestArray[100][1], 0.0);
+    }
+
+    void longRunWaits1200SecondsAndEndsAfterRow299()
+    {
+        Open();
+        w().btnBeginTest->click();
+        for (int s = 1; s <= 10; ++s) {
+            gbooNewReadingShown = true;
+            w().tmrVideoStabalize_Timer();
+        }
+        for (int tick = 1; tick <= 1200; ++tick) {
+            w().tmrMinOneSec_Timer();
+            QVERIFY(w().tmrMinOneSec->isActive());
+        }
+        QCOMPARE(w().txtTimeCount->text(), QString("20.00"));
+        QVERIFY(!w().tmrVideoStabalize->isActive());
+        w().tmrMinOneSec_Timer();   // the 1201st second
+        QVERIFY(!w().tmrMinOneSec->isActive());
+        QVERIFY(w().tmrVideoStabalize->isActive());
+        QCOMPARE(w().txtRGBvalue->text(), QString("255"));
+        RunToEnd();
+        QCOMPARE(sink->texts(), QStringList{"Array Size Limit (300 elements) has been Reached."});
+        QCOMPARE(w().intMinTestRow, 300);
+        QVERIFY(w().douMinTestArray[299][1] > 0);
+        QCOMPARE(w().douMinTestArray[300][1], 0.0);
+    }
+
+    void secondStartBeginsAgain()
+    {
+        Open();
+        w().btnBeginTest->click();
+        for (int s = 1; s <= 10; ++s) {
+            gbooNewReadingShown = true;
+            w().tmrVideoStabalize_Timer();
+        }
+        QVERIFY(w().tmrMinOneSec->isActive());
+        w().btn100quickMeas->click();
+        QVERIFY(!w().tmrMinOneSec->isActive());
+        QVERIFY(w().tmrVideoStabalize->isActive());
+        QCOMPARE(w().intMinTestRow, 1);
+        QCOMPARE(w().douMinTestArray[1][1], 0.0);
+        QVERIFY(!w().booLongRun);
+    }
+
+    // --- the file ---
+
+    void storeBeforeAnyRun()
+    {
+        Open();
+        const QString path = data.path() + "/empty.xls";
+        const QStringList lines = StoredLines(path);
+        QCOMPARE(lines.size(), 301);
+        QCOMPARE(lines[0], QString("time\t100% q1 x, min x, q1 y, min y, q1 Y, min Y ... 10% q1 x, min x, q1 y, min y, "
+                                   "q1 Y, min Y"));
+        QCOMPARE(lines[1], QString("0\t").repeated(61));
+        QCOMPARE(lines[300], QString("0\t").repeated(61));
+    }
+
+    void storeAfterRows()
+    {
+        ca->setScript({{0.312, 0.329, 123}});
+        Open();
+        w().btnCommSetup->click();
+        QTRY_COMPARE_WITH_TIMEOUT(w().txtMinL->text(), QString("123"), 5000);
+        w().btnHalt->click();
+        gsin_cor_x = 0.3125;
+        gsin_cor_y = 0.33;
+        gsin_cor_L = 99.5;
+        w().btn100quickMeas->click();
+        for (int s = 1; s <= 10; ++s) {
+            gbooNewReadingShown = true;
+            w().tmrVideoStabalize_Timer();
+        }
+        ScriptedFileDialog dialog;
+        dialog.queuePath(data.path() + "/MinTest.xls");
+        w().btnWriteArray->click();
+        QCOMPARE(dialog.asked().size(), 1);
+        QCOMPARE(dialog.asked()[0].proposedPath, gstrBaseFilePath + "/DataBase/MinTest.xls");
+        QCOMPARE(dialog.asked()[0].filter,
+                 QString("Tab Delimited Excel Text Files (*.xls*);;Text Files (*.txt*);;All Files (*.*)"));
+        const QByteArray bytes = ReadFileBytes(data.path() + "/MinTest.xls");
+        QVERIFY(bytes.endsWith("\t\r\n"));
+        const QStringList lines = QString::fromUtf8(bytes).split("\r\n");
+        QCOMPARE(lines.size(), 302);   // 301 lines and the empty text after the last CR LF
+        const QStringList row1 = lines[1].split('\t');
+        QCOMPARE(row1.size(), 62);
+        QCOMPARE(row1[0], QString("46095.25"));
+        QCOMPARE(row1.mid(1, 6), (QStringList{"0.3125", "0.312", "0.33", "0.329", "99.5", "123"}));
+        QCOMPARE(row1[60], QString("123"));
+        QCOMPARE(row1[61], QString());
+        QCOMPARE(lines[2], QString("0\t").repeated(61));
+        // An existing file is replaced only on Yes.
+        sink->queue(vbNo);
+        dialog.queuePath(data.path() + "/MinTest.xls");
+        w().btn100quickMeas->click();   // a fresh, empty array
+        w().btnWriteArray->click();
+        QCOMPARE(sink->texts(), QStringList{"That file already exists. Overwrite it?"});
+        QCOMPARE(ReadFileBytes(data.path() + "/MinTest.xls"), bytes);
+        sink->queue(vbYes);
+        dialog.queuePath(data.path() + "/MinTest.xls");
+        w().btnWriteArray->click();
+        QVERIFY(ReadFileBytes(data.path() + "/MinTest.xls").contains("\r\n0\t0\t"));
+        dialog.queueCancel();
+        w().btnWriteArray->click();
+        QCOMPARE(sink->count(), 2);
+    }
+};
+
+QTEST_MAIN(TestQ1)
+#include "tst_testq1.moc"

@@ -528,6 +528,11 @@ private slots:
         QCOMPARE(BoxTexts(), (QStringList{"Station2.txt", "23.5", "41, dry", "Line 2", "ABC", shownModel, "12345678",
                                           shownDate, "LCD", "Acme", "M27", "SN-778"}));
         QCOMPARE(W().frameLackingRefModelOrSN->isVisibleTo(W().frameQCStuff), lacking);
+        const QString png = qEnvironmentVariable("QCRECORD_PNG");
+        if (lacking && !png.isEmpty()) {
+            W().frameQCStuff->setVisible(true);
+            W().grab().save(png);
+        }
         QCOMPARE(gstrRefClmtrModel, globalModel);
         QCOMPARE(sink.count(), 0);
     }

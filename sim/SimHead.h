@@ -165,6 +165,12 @@ public:
     // The head's 4-byte number and the range record's 3-byte value of v.
     static QByteArray makeHeadFloat4(double v);
     static QByteArray makeRangeValue(double v);
+    // The unit's identity and temperature for its QC record: "P0" answers the model (7) and
+    // serial (9) of the identification; "M5" answers 20 bytes with the two thermistor bytes
+    // at 15 and 16 (counted from 1).
+    static constexpr int ModelSNReplyLength = 21;
+    static constexpr int ThermReplyLength = 20;
+    void setThermistors(quint8 th1, quint8 th2) { m_therm = {th1, th2}; }
 
     // Raw counts: "M6" answers 20 bytes (no echo) from a script of readings, the last
     // repeating; the status byte codes the channel gains the gain commands set ("G1".."G3",
@@ -300,6 +306,7 @@ private:
     StoreSilence m_userStoreSilence = StoreSilence::None;
     int m_userFilesStored = 0;
     QByteArray m_factoryMatrixRecord, m_rangeRecord, m_modelSNRecord;
+    std::array<quint8, 2> m_therm{};
     bool m_factoryStoreRefused = false;
     int m_factoryRecordsStored = 0;
     QList<SimCountsReading> m_countsScript;

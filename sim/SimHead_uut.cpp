@@ -1,5 +1,6 @@
 // The simulated head's factory records as the calibration-file maker reads them from a
-// unit under test: the factory matrix record ("Q0") and the range record ("Q1").
+// unit under test: the factory matrix record ("Q0"), the range record ("Q1"), and its
+// model, serial and thermistors for the QC record ("P0", "M5").
 #include "sim/SimHead.h"
 
 #include <cmath>
@@ -82,6 +83,7 @@ void SimHead::resetUnitRecords()
     setModelSNRecord(QByteArray("Q-10   C001     ") + QByteArray(14, 'x') + "\x86\x3c\x89");
     m_factoryStoreRefused = false;
     m_factoryRecordsStored = 0;
+    m_therm = {120, 121};
 }
 
 std::optional<QByteArray> SimHead::unitRecordReply(const QByteArray& command) const
@@ -90,5 +92,15 @@ std::optional<QByteArray> SimHead::unitRecordReply(const QByteArray& command) co
         return command + m_factoryMatrixRecord + closing();
     if (command == "Q1")
         return command + m_rangeRecord + closing();
+    if (command == "P0")
+        return command + identification().left(16) + closing();
+    if (command == "M5") {
+        // Raw counts (12 bytes) before the thermistors, a status byte after them.
+        QByteArray reply = command + QByteArray::fromHex("07d0083408980fa0044c04b0");
+        reply.append(char(m_therm[0]));
+        reply.append(char(m_therm[1]));
+        reply.append(char(3));
+        return reply + closing();
+    }
     return std::nullopt;
 }

@@ -72,6 +72,7 @@ FormCalFileMakeGeneral::FormCalFileMakeGeneral(QWidget* parent) : QDialog(parent
     // The hidden black boxes are read by the matrix maths even while the window is closed.
     ConnectControls();
     ConnectUnitControls();
+    ConnectQCControls();
 }
 
 void FormCalFileMakeGeneral::ConnectControls()
@@ -408,7 +409,3 @@ void FormCalFileMakeGeneral::mnuVidGenSetup_Click()
     if (geVideoSource == 1)
         EnableMeasureTargetButtons(true);
 }
-
-// ---- later parts, reached by name
-
-void FormCalFileMakeGeneral::QCreportSetupForm(long) { frameQCStuff->setVisible(true); }

@@ -172,8 +172,31 @@ public:
     void MainCommMenuScrollDown();
     void mnuQComm_Click(int index);
 
-    // Calls into parts built later.
+    // The QC report frame and its setup files.
     void QCreportSetupForm(long mode);
+    void btnStoreQCreport_Click();
+    void btnOK_QCstuff_Click();
+    void btnCancelQCstuff_Click();
+    void btnOK2_Click();
+    void btnFillWithBlanks_Click();
+    void btnRecallSetupData_Click();
+    void btnRememberSetupData_Click();
+    void FillSetupFieldsWithPlaceholders();
+    void RecallQCSetupFile();
+    void SaveQCSetupFileAs();
+    void GetSetupDataFromFile(const QString& path);
+    void StoreSetupFile(const QString& path);
+    void GoToFactoryColorCalIfFileZero();
+    QList<QLineEdit*> SetupBoxes() const;   // the twelve boxes in the order of a setup file
+
+    // The QC record: reply steps 0 ("P0") and 1 ("M5"), the file, the record.
+    void GotSN_NowGetThermThenStoreXYZ_Cal_data();
+    void GotThermParseThenStoreXYZ_Cal_data();
+    void ChooseQCRecordFileAndStore();
+    void StoringTabDelimitedData(const QString& path);
+    // One colour's three lines appended to the record; false (nothing appended) when refused.
+    bool WriteQCColorBlock(int firstSlot, bool includePrior, QString& record);
+    QString MaybeInclude_xyY_PriorReading(int firstSlot, int kind, bool includePrior) const;
 
     // The reference run and the three replies of a CS-2000 reading (reference steps 19-21).
     void BeginRefClmtrMeasOfTargets();
@@ -200,6 +223,7 @@ private:
 
     explicit FormCalFileMakeGeneral(QWidget* parent = nullptr);
     void ConnectControls();
+    void ConnectQCControls();
     void ShowRefUnitControls(bool show);
     void LockRefEntryBoxes(bool manual);
     void ShowRefUnitSetupDialog();

@@ -175,6 +175,11 @@ void FactoryHotBlackStep()
 const char* const kNoScanWindow = "you are accessing a nonexistant FrmMonochromatorScan";
 
 const Step kSteps[] = {
+    // The QC record's "P0" and "M5": a closed maker is told, and the chain goes on.
+    {0, CalMakeStep<&FormCalFileMakeGeneral::GotSN_NowGetThermThenStoreXYZ_Cal_data>, WhenClosed::Warn,
+     &gbooFormCalFileMakeGeneralIsOpen, "you are accessing a nonexistant form 10"},
+    {1, CalMakeStep<&FormCalFileMakeGeneral::GotThermParseThenStoreXYZ_Cal_data>, WhenClosed::Warn,
+     &gbooFormCalFileMakeGeneralIsOpen, "you are accessing a nonexistant form 11"},
     {3, frmContrastRatio::ContrastRatioDataProcess, WhenClosed::Dropped, &gbooFrmContrastRatioIsOpen, nullptr},
     {4, frmMeasGamma::Run_GammaRecording, WhenClosed::Dropped, &gbooFrmMeasGammaOpen, nullptr},
     {5, CalMakeStep<&FormCalFileMakeGeneral::AverageCalibrationBlackValues>, WhenClosed::Always, nullptr, nullptr},

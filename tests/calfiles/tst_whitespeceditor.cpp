@@ -465,7 +465,7 @@ private slots:
         QCOMPARE(RecordValues(record, 13, 5).toHex(), expectedSpec.toHex());
         QVERIFY(!gbooMakeNewMatrixFromMeas);
         QVERIFY(gbooCalFileStoredSoNextRunIsQC);
-        QVERIFY(m.frameQCStuff->isVisible());
+        QVERIFY(!m.frameQCStuff->isVisible());   // the QC report is a factory-mode matter
         for (int c = 1; c <= 4; ++c)
             QVERIFY(box("Meas", c, "_x")->text().isEmpty());
         WaitLinkIdle();

@@ -421,6 +421,7 @@ private slots:
     {
         ScriptedMessageSink sink;
         store()["Settings/menuItemSpecialTestFactoryCal_visible"] = "True";
+        gbooFactoryMenusVisible = true;
         geOlvanAutoSelectCalDisplayType = 0;
         geXYZ_AveragingType = 2;
         Open();
@@ -429,11 +430,15 @@ private slots:
         Type("Ref", 3, 0.30, 0.60, 71);
         Type("Ref", 4, 0.15, 0.06, 7);
         gMeasured.fill(50);
+        gintCalFileNo = 5;
         W().btnStoreMatrix->setEnabled(true);
         W().btnStoreMatrix->click();
         QCOMPARE(geQCReportMode, 2L);
-        QVERIFY(W().frameQCStuff->isVisible());
-        QCOMPARE(sink.count(), 0);
+        // One display type: the frame's OK runs at once, and a user file in use is refused.
+        QVERIFY(!W().frameQCStuff->isVisible());
+        QCOMPARE(sink.count(), 1);
+        QVERIFY(sink.texts()[0].startsWith("In order to test the unit after factory calibration"));
+        gintCalFileNo = 0;
     }
 
     void selfReferenceThenQcRun()
@@ -461,7 +466,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(W().windowTitle().startsWith("Q10 Calibration File               QC COMPLETED,  "), 20000);
         QCOMPARE(W().windowTitle(),
                  QString("Q10 Calibration File               QC COMPLETED,  Max xy Err: 0.0000,  Max Y% Err: 0.00%  PASS"));
-        QVERIFY(W().frameQCStuff->isVisible());
+        QVERIFY(!W().frameQCStuff->isVisible());   // the QC report is a factory-mode matter
     }
 
     // Differences count whichever side the unit lies on.

@@ -482,9 +482,17 @@ private slots:
         W().btnOKWelcomToCal->click();
         const QStringList faults = OverlapsAndCutCaptions(&W(), {"Picture60percentOfScreenForCal", "menuBar"});
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
-        // The QC frame, when asked for, is looked at on its own too.
+        // The QC frame, shown in factory mode, is looked at on its own too, as is its inner
+        // frame, which stands over it by design.
+        gbooFactoryMenusVisible = true;
         W().QCreportSetupForm(0);
-        QCOMPARE(OverlapsAndCutCaptions(W().frameQCStuff, {}), QStringList());
+        QVERIFY(W().frameQCStuff->isVisible());
+        QCOMPARE(OverlapsAndCutCaptions(W().frameQCStuff, {"frameLackingRefModelOrSN"}), QStringList());
+        W().frameLackingRefModelOrSN->setVisible(true);
+        QCOMPARE(OverlapsAndCutCaptions(W().frameLackingRefModelOrSN, {}).join("; "), QString());
+        if (!png.isEmpty())
+            W().grab().save(png + QStringLiteral("_%1_%2_qc.png").arg(type).arg(kind));
+        gbooFactoryMenusVisible = false;
     }
 };
 

@@ -99,7 +99,7 @@ const Item kTree[] = {
     {"mnuMultiPoint", "QC Data Logging and Graphing", "mnuSpecialTest"},
     {"mnuLongTimeStability", "Harnwick Arc Lamp Stability Test", "mnuSpecialTest", Item::Hidden},
     {"mnuTimedStabilityTest", "Timed Stability Test", "mnuSpecialTest", Item::Factory},
-    {"mnuTimedIntensityTest", "Timed Intensity Test", "mnuSpecialTest", Item::Hidden},
+    {"mnuTimedIntensityTest", "Timed Intensity Test", "mnuSpecialTest", Item::Factory},
     {"mnuVozEzizo_DeltaE_LCD_Test", "VozEzizo Delta E LCD Test", "mnuSpecialTest"},
     {"mmuDevelopmentListToggle", "Programmer's XYZ Parse Example", "mnuSpecialTest"},
     {"mnuHelp", "Help", "menubar"},

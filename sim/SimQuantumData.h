@@ -14,9 +14,7 @@ public:
     std::array<int, 3> shown() const { return m_shown; }
     int hookups() const { return m_hookups; }
 
-signals:
-    // A colour or grey was put on the display (the hook-up's white included).
-    void colourShown(int red, int green, int blue);
+    // colourShown is emitted for the hook-up's white too.
 
 private:
     std::array<int, 3> m_shown{-1, -1, -1};

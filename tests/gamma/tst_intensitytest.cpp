@@ -165,7 +165,7 @@ private slots:
         gbooSpecialColorFeatureShow_xy_when_Y_is_point_one = gbooShow_xy_when_Y_is_above_point_zero_one = false;
         Sweep(0, 255, 4);
         display = SimDisplay{};
-        display.blackY = 0;
+        display.black = {0, 0, 0};
         followGenerator = true;
         beforeReading = {};
         store()[QStringLiteral("Ports/Comm%1").arg(patgen::kPort)] = generator->devicePath();
@@ -313,7 +313,7 @@ private slots:
         QFETCH(int, perLevel);
         geXYZ_AveragingType = averagingType;
         glngTimeBetweenGammaSteps = speed;
-        display.whiteY = whiteY;
+        display.balanceTo(SimDisplay::kD65, whiteY, 0);
         Sweep(255, 255, 2, 1, seconds);
         store()["Settings/AddedGammaTestStabilityPause"] = "16";
         Open();
@@ -368,7 +368,7 @@ private slots:
     void aDriftingDisplayShowsInTheRows()
     {
         Sweep(128, 128, 3);
-        beforeReading = [this](int) { display.whiteY = 100 + 10 * w().lngIntensityRow; };
+        beforeReading = [this](int) { display.balanceTo(SimDisplay::kD65, 100 + 10 * w().lngIntensityRow, 0); };
         Open();
         w().btnRunGammaRGBW->click();
         QVERIFY(RunDone());
@@ -409,7 +409,7 @@ private slots:
     {
         Convert_CCT_to_xy(60000);
         const double x = gvarPlanck_x, y = gdouPlanck_y;
-        display.whiteXYZ = {x / y * 100, 100, (1 - x - y) / y * 100};
+        display.balanceTo({x / y, 1, (1 - x - y) / y}, 100, 0);
         Sweep(255, 255, 0);
         Open();
         w().btnRunGammaRGBW->click();
@@ -438,7 +438,7 @@ private slots:
         gbooSpecialColorFeatureShow_xy_when_Y_is_point_one = flag;
         const double keptMinimum = gdouMinY_ForShowing_xy;
         gdouMinY_ForShowing_xy = minimumY;
-        display.whiteY = 0.5;
+        display.balanceTo(SimDisplay::kD65, 0.5, 0);
         Sweep(255, 255, 2);
         Open();
         w().btnRunGammaRGBW->click();

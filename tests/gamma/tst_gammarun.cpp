@@ -80,7 +80,7 @@ class TestGammaRun : public QObject {
         QElapsedTimer t;
         t.start();
         while (w().booGammaTestRunning && t.elapsed() < ms)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QTest::qWait(5);   // sleeps between events: a long run does not spin a core
         RunFor(50);
         return !w().booGammaTestRunning;
     }
@@ -528,6 +528,22 @@ private slots:
         const QStringList log = Log();
         RunFor(800);
         QCOMPARE(Log(), log);
+        QCOMPARE(gYGammaVal[0][0], -99.0);
+        sim().setReplyDelay(0);
+    }
+
+    void repliesAfterTheSetupMenuChangeNothing()
+    {
+        sim().setReplyDelay(300);
+        Open(0, 0);
+        w().btnRunGammaRGBW->click();
+        QTRY_VERIFY(Requests() >= 1);
+        w().mnuGammaSetup->trigger();
+        const QStringList log = Log();
+        const qsizetype sent = sim().messages().size();
+        RunFor(800);
+        QCOMPARE(Log(), log);
+        QCOMPARE(sim().messages().size(), sent);   // the late reply asks for nothing more
         QCOMPARE(gYGammaVal[0][0], -99.0);
         sim().setReplyDelay(0);
     }

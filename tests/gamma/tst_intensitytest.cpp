@@ -109,7 +109,7 @@ class TestIntensityTest : public QObject {
         QElapsedTimer t;
         t.start();
         while (w().booGammaTestRunning && t.elapsed() < ms)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QTest::qWait(5);   // sleeps between events: a long run does not spin a core
         RunFor(50);
         return !w().booGammaTestRunning;
     }

@@ -7,6 +7,8 @@
 #include "calfiles/frmCalFileSaveAs.h"
 #include "calmake/FormCalFileMakeGeneral.h"
 #include "factory/frmMonochromatorScan.h"
+#include "gamma/frmMeasGamma.h"
+#include "gamma/modGammaSettings.h"
 #include "platform/TimeSeam.h"
 #include "flicker/modFFT_run.h"
 #include "link/modCommCode.h"
@@ -15,6 +17,8 @@
 #include "link/modWhiteSpec.h"
 #include "logging/frmContrastRatio.h"
 #include "mainwindow/afrmMain.h"
+
+#include <QTimer>
 
 namespace {
 const QByteArray kSentMessages[] = {"N5\r", "N7\r", "P4\r", "D1\r", QByteArray(1, '\x05') + '\r', "T2\r", "D7\r",
@@ -43,6 +47,38 @@ frmMonochromatorScan& ScanWindow()
         return made;
     }();
     return *w;
+}
+// The gamma window for step 4, loaded once and kept: its flags say whether a run takes
+// the reading, in which test mode.
+frmMeasGamma& GammaWindow()
+{
+    static frmMeasGamma* w = [] {
+        geGammaTestMode = 0;
+        auto* made = new frmMeasGamma;
+        made->Form_Load();
+        return made;
+    }();
+    return *w;
+}
+
+// A gamma, intensity or gamut run at any point of a step; only for step 4, so the seeds
+// of the other steps read as before.
+void GammaRunState(fuzz::Input& in)
+{
+    frmMeasGamma& gamma = GammaWindow();
+    geGammaTestMode = in.choice(3);
+    gbooFrmMeasGammaOpen = in.flag();
+    gamma.booGammaTestRunning = in.flag();
+    gamma.booIntensityStopped = in.flag();
+    gamma.tmrIntensityTestDelay->stop();
+    gamma.iGammaReadingCount = in.choice(30);
+    gamma.iGammaReplyCount = in.choice(45);
+    gamma.lngGammaStepIndex = in.choice(10);
+    gamma.lngGammaLastStepIndex = in.choice(10);
+    gamma.lngIntensityRow = in.choice(10);
+    gamma.lngIntensityRepeatsLeft = 1 + in.choice(2);
+    gintNumberIntensityTestSteps = in.choice(9);
+    gintNumberOfIntensityTestRepeats = 1;
 }
 } // namespace
 
@@ -82,6 +118,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     scan.douScanNow_nm = 340 + in.choice(700);
     scan.douScanEnd_nm = 1e9;  // the analysis has a target of its own
     gbooFrmMonochromatorScanIsOpen = in.flag();
+    if (geResponseCascadeStep == 4)
+        GammaRunState(in);
     gstrAccumCommMsg[0] = in.rest();
     RunAfterGotResponseCascade();
     fuzz::EndCase();

@@ -71,6 +71,7 @@ void SimAstro::frame(const QByteArray& body)
             reply(Kind::Draw, ack);
         } else if (b.startsWith("(L255,") && b.size() == 19 && b.endsWith(",8")) {
             m_shown = Levels(b.mid(6, 3) + b.mid(10, 3) + b.mid(14, 3));
+            emit colourShown(m_shown[0], m_shown[1], m_shown[2]);
             answer(ack);
         } else {
             noteUnexpected(body);
@@ -91,6 +92,7 @@ void SimAstro::frame(const QByteArray& body)
         reply(Kind::ColourCommand, ack);
     } else if (body.startsWith('\x10') && body.size() == 10) {
         m_shown = Levels(body.mid(1));
+        emit colourShown(m_shown[0], m_shown[1], m_shown[2]);
         reply(Kind::ColourData, ack);
     } else {
         noteUnexpected(body);

@@ -52,6 +52,7 @@ void SimChroma::command(const QByteArray& c)
         if (c == "enable") {
             m_inProgram = false;
             m_shown = {255, 255, 255};
+            emit colourShown(255, 255, 255);
         }
         return;
     }
@@ -68,8 +69,10 @@ void SimChroma::command(const QByteArray& c)
         m_shown[2] = 0;
     else if (c != "enable" && c != "dummy")
         noteUnexpected(c);
-    if (c == "dummy")
+    if (c == "dummy") {
         m_colourCommands.append(m_current);
+        emit colourShown(m_shown[0], m_shown[1], m_shown[2]);   // the colour command is complete
+    }
     else if (c.endsWith(" off") && !m_colourCommands.isEmpty())
         m_colourCommands.last() = m_current;
 }

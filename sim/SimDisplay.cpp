@@ -2,7 +2,7 @@
 
 #include "link/modQfloat.h"
 #include "sim/SimHead.h"
-#include "sim/SimQuantumData.h"
+#include "sim/SimPatGen.h"
 
 #include <QObject>
 #include <algorithm>
@@ -26,31 +26,37 @@ double AsHeadSends(double v)
 }
 } // namespace
 
-std::array<double, 3> SimDisplay::XYZ(int r, int g, int b) const
+SimDisplay::SimDisplay() { balanceTo(kD65, 100, 0.2); }
+
+void SimDisplay::balanceTo(const std::array<double, 3>& whiteXYZ, double whiteY, double blackY)
 {
     // Columns: the primaries' XYZ per unit luminance; their luminances make up the white.
     const std::array<double, 3> P[3] = {UnitXYZ(red), UnitXYZ(green), UnitXYZ(blue)};
-    const std::array<double, 3> W = {whiteXYZ[0] / whiteXYZ[1] * whiteY, whiteY, whiteXYZ[2] / whiteXYZ[1] * whiteY};
+    const std::array<double, 3> W = {whiteXYZ[0] / whiteXYZ[1], 1.0, whiteXYZ[2] / whiteXYZ[1]};
     std::array<std::array<double, 3>, 3> M{};
     for (int row = 0; row < 3; ++row)
         for (int col = 0; col < 3; ++col)
             M[row][col] = P[col][row];
     const double d = Det(M);
-    std::array<double, 3> weight{};
     for (int col = 0; col < 3; ++col) {
         auto Mc = M;
         for (int row = 0; row < 3; ++row)
             Mc[row][col] = W[row];
-        weight[col] = Det(Mc) / d;   // Cramer's rule
+        const double share = Det(Mc) / d;   // Cramer's rule: this primary's part of a white of Y 1
+        Ymax[col] = share * whiteY;
+        black[col] = share * blackY;
     }
+}
+
+std::array<double, 3> SimDisplay::XYZ(int r, int g, int b) const
+{
+    const std::array<double, 3> P[3] = {UnitXYZ(red), UnitXYZ(green), UnitXYZ(blue)};
     const int level[3] = {r, g, b};
     std::array<double, 3> out{};
-    for (int k = 0; k < 3; ++k)
-        out[k] = whiteXYZ[k] / whiteXYZ[1] * blackY;
-    for (int col = 0; col < 3; ++col) {
-        const double drive = std::pow(std::clamp(level[col], 0, 255) / 255.0, gamma);
+    for (int c = 0; c < 3; ++c) {
+        const double Y = Ymax[c] * std::pow(std::clamp(level[c], 0, 255) / 255.0, gamma[c]) + black[c];
         for (int k = 0; k < 3; ++k)
-            out[k] += drive * weight[col] * P[col][k];
+            out[k] += Y * P[c][k];
     }
     return out;
 }
@@ -63,15 +69,14 @@ std::array<double, 3> SimDisplay::measuredXYZ(int r, int g, int b) const
     return v;
 }
 
-void SimDisplay::couple(SimQuantumData& generator, SimHead& head) const
+QMetaObject::Connection SimDisplay::couple(SimPatGen& generator, SimHead& head, const std::array<int, 3>& now) const
 {
-    const SimDisplay model = *this;
-    auto show = [&head, model](int r, int g, int b) {
-        const std::array<double, 3> v = model.XYZ(r, g, b);
+    auto show = [&head, this](int r, int g, int b) {
+        const std::array<double, 3> v = XYZ(r, g, b);
         head.setXYZ(v[0], v[1], v[2]);
     };
-    QObject::connect(&generator, &SimQuantumData::colourShown, &head, show);
-    const std::array<int, 3> now = generator.shown();
+    const QMetaObject::Connection c = QObject::connect(&generator, &SimPatGen::colourShown, &head, show);
     if (now[0] >= 0)
         show(now[0], now[1], now[2]);
+    return c;
 }

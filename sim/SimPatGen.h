@@ -80,6 +80,8 @@ public:
     std::optional<Framed> TakeFramed(QByteArray& pending, const QByteArray& controls);
 
 signals:
+    // A make that drives a display put a colour or grey on it (levels 0..255).
+    void colourShown(int red, int green, int blue);
     void bytesReceived(const QByteArray& bytes);
     void replyWritten(const QByteArray& reply);  // the last byte of a reply is out
 

@@ -12,11 +12,7 @@ public:
     void reset();
     // What the display shows: red, green, blue; -1 before any colour.
     std::array<int, 3> shown() const { return m_shown; }
-    int hookups() const { return m_hookups; }
-
-signals:
-    // A colour or grey was put on the display (the hook-up's white included).
-    void colourShown(int red, int green, int blue);
+    int hookups() const { return m_hookups; }   // colourShown tells the hook-up's white too
 
 private:
     std::array<int, 3> m_shown{-1, -1, -1};

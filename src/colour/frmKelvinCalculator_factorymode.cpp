@@ -15,7 +15,7 @@ void SetFactoryMenusVisible(bool visible)
     afrmMain& f = MainForm();
     for (QAction* item : {f.mnuFactorySNprogramming, f.mnuCalFFT, f.mnuFlickerSigmaTest, f.mnuSaveCIEbmp,
                           f.mnuTimedStabilityTest, f.mnuFactoryBlackThermalCal, f.mnuFactoryRangeCal,
-                          f.mnuMonochromatorScan, f.mnuViewFilterCIE, f.mnuShowCalibrationHeaterControl,
+                          f.mnuMonochromatorScan, f.mnuViewFilterCIE, f.mnuShowCalibrationHeaterControl, f.mnuTimedIntensityTest,
                           f.mnuNetbookControls->menuAction()})
         item->setVisible(visible);
     f.FactoryCommReply->setVisible(visible);

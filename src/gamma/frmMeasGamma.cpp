@@ -66,6 +66,7 @@ frmMeasGamma::frmMeasGamma(QWidget* parent) : UnloadOnCloseDialog(parent)
                      btnAddedPause_3, btnAddedPause_4, btnAddedPause_5};
     ConnectControls();
     ConnectSetupControls();
+    ConnectIntensityControls();
 }
 
 frmMeasGamma::~frmMeasGamma()

@@ -10,6 +10,7 @@
 #include <array>
 
 class QPainter;
+class QTimer;
 
 inline bool gbooFrmMeasGammaOpen = false;
 // The test the window runs, set by the main window before it opens the window:
@@ -97,6 +98,35 @@ public:
     bool IsSingleColorTest() const;
     void DetermineVESA_gammaFactor_fromgYGammaVal_and_gGammaVidCnt_array();
     double TellMeTheGamutForTheCurrentNTSC_EBU_setting();
+    // The end of a whole run: white at the top, measuring on, buttons free, "Test Completed."
+    void EndGammaTestRun();
+
+    // ---- the timed intensity test ----
+    QTimer* tmrIntensityTestDelay = nullptr;   // 850 ms; runs only while a level's first reply waits
+    void tmrIntensityTestDelay_Timer();
+    void RequestIntensityReading();
+    void ScheduleIntensityTestStep();
+    void ProcessIntensityReading();
+    QString IntensityLogLine(long row) const;
+    // False, after its message, when the passes' rows would not fit the step table.
+    bool IntensityRowsFitTheTable();
+    void PrepareIntensityTest();
+    void SaveIntensityTestSettings();
+    void UpdateIntensityTestLength();
+    // Seconds of a time text ("30 sec", "2 min", "1 hour"); wide, so 10 hours still convert.
+    static double TimeTextToSeconds(const QString& text);
+    static QString FormatSecondsAsDuration(double seconds);
+    void ValidateIntensityStepsEntry();
+    void ValidateIntensityTimeEntry();
+    void ValidateIntensityRepeatsEntry();
+    void ValidateIntensityBeginEntry();
+    void ValidateIntensityEndEntry();
+    int iIntensityVideoLevel = 0;    // level shown next
+    int iIntensityRowLevel = 0;      // level of the row being averaged
+    long lngIntensityRow = 0;        // row of the table being filled, across the passes
+    long lngIntensityRepeatsLeft = 0;
+    long lngIntensityDelayCount = 0; // delay ticks still to wait
+    bool booIntensityStopped = false;
 
     // ---- graphs, chart, printing and files ----
     void OpenGammaGraphPanel();
@@ -176,6 +206,7 @@ protected:
 private:
     void ConnectControls();
     void ConnectSetupControls();
+    void ConnectIntensityControls();
     void ReadWindowSettings();
     void WriteUnloadSettings();
     void SetCaptionsByMode();

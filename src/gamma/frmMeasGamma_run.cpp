@@ -5,6 +5,7 @@
 
 #include "colour/modGammaCode.h"
 #include "colour/modKelvin_calcs.h"
+#include "gamma/modGammaLogLine.h"
 #include "gamma/modGammaMath.h"
 #include "gamma/modGammaSettings.h"
 #include "gamma/modGammaStepData.h"
@@ -21,23 +22,13 @@
 #include "platform/Clock.h"
 
 #include <QLocale>
+#include <QTimer>
 #include <cmath>
 
 namespace {
 const QString CR = QStringLiteral("\r");
 constexpr long kGammaReplyStep = 4;
 constexpr int kMostRepliesPerStep = 40;
-
-// A number with the given decimals, no digit grouping, and no zero before the point.
-QString WithoutLeadingZero(double v, int decimals)
-{
-    QString s = QString::number(v, 'f', decimals);
-    if (s.startsWith("0."))
-        s.remove(0, 1);
-    else if (s.startsWith("-0."))
-        s.remove(1, 1);
-    return s;
-}
 
 QString Fixed(double v, int decimals) { return QString::number(v, 'f', decimals); }
 QString Grouped(double v, int decimals) { return QLocale().toString(v, 'f', decimals); }
@@ -51,8 +42,9 @@ void frmMeasGamma::Run_GammaRecording()
     if (!w || !gbooFrmMeasGammaOpen || !w->booGammaTestRunning)
         return;
     if (geGammaTestMode == 1)
-        return;   // the intensity test's reading is its own
-    w->ProcessGammaReading();
+        w->ScheduleIntensityTestStep();
+    else
+        w->ProcessGammaReading();
 }
 
 bool frmMeasGamma::IsSingleColorTest() const
@@ -115,6 +107,8 @@ void frmMeasGamma::btnRunGammaRGBW_Click()
         ShowText(text, vbOKOnly);
         return;
     }
+    if (geGammaTestMode == 1 && !IntensityRowsFitTheTable())
+        return;
     iGammaTestColor = 0;
     btnSetColor_Click(0);
     SnapshotGammaTestSettings();
@@ -151,8 +145,12 @@ bool frmMeasGamma::PrepareGammaTest()
     labelExternalVidSelected->setFont(font);
     labelExternalVidSelected->setText("Video Commands for the Test are being sent to the " + GetPatGenName(geVideoSource)
                                       + " Pattern Generator");
+    lngIntensityRow = 0;
+    lngIntensityRepeatsLeft = gintNumberOfIntensityTestRepeats;
     lstGammaData->clear();
     ClearGammaYArrays();
+    if (geGammaTestMode == 1)
+        PrepareIntensityTest();
     return true;
 }
 
@@ -168,15 +166,24 @@ void frmMeasGamma::BeginGammaTestPass()
     iGammaVideoLevel = giMaxVideoLevel - 1;
     ApplyFirstVideoLevelOfPass();
     textGammaY->clear();
+    if (geGammaTestMode == 1 && booIntensityStopped)
+        return;   // the manual prompt of the begin level was cancelled
     booGammaTestRunning = true;
-    if (geGammaTestMode != 1)
+    if (geGammaTestMode == 1)
+        RequestIntensityReading();
+    else
         WriteGammaListHeadingAndStart();
 }
 
 void frmMeasGamma::ApplyFirstVideoLevelOfPass()
 {
+    if (geGammaTestMode == 1) {
+        iIntensityVideoLevel = gintVideoIntensityTestBegin;
+        SetTestVideoLevel(iIntensityVideoLevel);
+        return;
+    }
     // A manual generator gets its first prompt with the first reply.
-    if (geGammaTestMode != 1 && geVideoSource != 1)
+    if (geVideoSource != 1)
         SetTestVideoLevel(iGammaVideoLevel);
 }
 
@@ -318,20 +325,10 @@ QString frmMeasGamma::StringTogetherPrintData(int c, long s)
 {
     QString line;
     try {
-        const long L = std::lround(gGammaVidCnt[s]);
-        line += (L <= 9 ? "  " : L <= 99 ? " " : "") + QString::number(L) + "  ";
+        line += GammaLogVideoColumn(gGammaVidCnt[s]);
         const double x = g_x_or_u_GammaVal[c][s], y = g_y_or_v_GammaVal[c][s];
-        line += x == 0 ? QStringLiteral("---- ----") : WithoutLeadingZero(x, 3) + " " + WithoutLeadingZero(y, 3);
-        const double Y = gYGammaVal[c][s];
-        if (Y > 0 && Y < 10)
-            line += ' ';
-        if (Y < 100)
-            line += ' ';
-        if (Y < 1000)
-            line += ' ';
-        if (Y < 10000)
-            line += ' ';
-        line += " " + Fixed(Y, 2) + "  ";
+        line += GammaLogChromaticityColumns(x, y);
+        line += GammaLogYColumn(gYGammaVal[c][s]);
         if (gbooShowRGBpercentInGammaList) {
             const double pct[3] = {gRpctGammaVal[c][s], gGpctGammaVal[c][s], gBpctGammaVal[c][s]};
             for (int i = 0; i < 3; ++i) {
@@ -412,7 +409,14 @@ void frmMeasGamma::FinishGammaTestPass()
             if (gYGamma[c] > 0)
                 AddLine(QStringLiteral("Y Gamma of %1 Field: ").arg(fields[c]) + Grouped(gYGamma[c], 2));
     }
-    if (!IsSingleColorTest()) {
+    EndGammaTestRun();
+    if (gbooQuickGammaView)
+        ShowQuickGammaView();
+}
+
+void frmMeasGamma::EndGammaTestRun()
+{
+    if (geGammaTestMode == 1 || !IsSingleColorTest()) {
         iGammaTestColor = 0;
         scrollWhite->setValue(scrollWhite->maximum());
         btnSetColor_Click(0);
@@ -426,8 +430,6 @@ void frmMeasGamma::FinishGammaTestPass()
     font.setBold(true);
     labelExternalVidSelected->setFont(font);
     labelExternalVidSelected->setText("Test Completed.");
-    if (gbooQuickGammaView)
-        ShowQuickGammaView();
 }
 
 void frmMeasGamma::StopGammaTest()
@@ -435,6 +437,8 @@ void frmMeasGamma::StopGammaTest()
     CloseGraphPanel();
     RestoreNormalWindowSize();
     RestoreTargetPosition();
+    booIntensityStopped = true;
+    tmrIntensityTestDelay->stop();   // a reply held back is not taken any more
     booGammaTestRunning = false;
     textGammaY->clear();
     UnlockColorButtons();

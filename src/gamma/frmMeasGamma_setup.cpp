@@ -284,7 +284,3 @@ void frmMeasGamma::btnShowGamutRefValues_Click()
     };
     ShowText(lines.join('\r'), vbOKOnly);
 }
-
-// ---- the intensity test's frame ----
-
-void frmMeasGamma::ShowIntensitySetupFrame() {}

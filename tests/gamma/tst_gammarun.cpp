@@ -16,6 +16,9 @@
 #include "patterns/modVidPatGenComm.h"
 #include "platform/Clock.h"
 #include "platform/MessageSink.h"
+#include "sim/SimAstro.h"
+#include "sim/SimChroma.h"
+#include "sim/SimDisplay.h"
 #include "sim/SimHead.h"
 #include "sim/SimQuantumData.h"
 #include "support/PatGenSupport.h"
@@ -28,25 +31,7 @@
 namespace {
 const QString CR = QStringLiteral("\r");
 
-// A display: three primaries, each with its own top luminance, gamma and black.
-struct SimDisplay {
-    double x[3] = {0.64, 0.30, 0.15}, y[3] = {0.33, 0.60, 0.06};
-    double Ymax[3] = {21.26, 71.52, 7.22};
-    double gamma[3] = {2.2, 2.2, 2.2};
-    double black[3] = {0, 0, 0};
-    std::array<double, 3> XYZ(const std::array<int, 3>& rgb) const
-    {
-        std::array<double, 3> out{};
-        for (int c = 0; c < 3; ++c) {
-            const double v = std::max(0, rgb[c]) / 255.0;
-            const double Y = Ymax[c] * std::pow(v, gamma[c]) + black[c];
-            out[0] += x[c] / y[c] * Y;
-            out[1] += Y;
-            out[2] += (1 - x[c] - y[c]) / y[c] * Y;
-        }
-        return out;
-    }
-};
+QString Str(long v) { return v >= 0 ? ' ' + QString::number(v) : QString::number(v); }
 
 QList<int> LevelsSent(const QByteArray& received)
 {
@@ -72,7 +57,7 @@ class TestGammaRun : public QObject {
     std::unique_ptr<SimQuantumData> generator;
     std::unique_ptr<frmMeasGamma> win;
     SimDisplay display;
-    bool followGenerator = true;
+    QMetaObject::Connection coupling;
     SimHead& sim() { return head->sim(); }
     frmMeasGamma& w() { return *win; }
 
@@ -95,7 +80,7 @@ class TestGammaRun : public QObject {
         QElapsedTimer t;
         t.start();
         while (w().booGammaTestRunning && t.elapsed() < ms)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QTest::qWait(5);   // sleeps between events: a long run does not spin a core
         RunFor(50);
         return !w().booGammaTestRunning;
     }
@@ -147,7 +132,7 @@ private slots:
         giMaxVideoLevel = 256;
         gbooQuickGammaView = false;
         display = SimDisplay{};
-        followGenerator = true;
+        display.black = {0, 0, 0};
         head->settings().values[QStringLiteral("Ports/Comm%1").arg(patgen::kPort)] = generator->devicePath();
         if (!gbooVPGCommPortOpen) {
             geVideoSource = 4;
@@ -164,20 +149,13 @@ private slots:
             }
         });
         // The display shows what the generator was told; the head reads the display.
-        sim().setCommandHandler([this](const QByteArray& cmd) {
-            if (followGenerator && (cmd == "N5" || cmd == "N6")) {
-                const std::array<int, 3> shown = generator->shown();
-                const auto XYZ = display.XYZ({std::max(0, shown[0]), std::max(0, shown[1]), std::max(0, shown[2])});
-                sim().setXYZ(XYZ[0], XYZ[1], XYZ[2]);
-            }
-            return false;
-        });
+        coupling = display.couple(*generator, sim(), generator->shown());
     }
     void cleanup()
     {
         CloseWindow();
         disconnect(counting);
-        sim().setCommandHandler({});
+        disconnect(coupling);
         f().TurnOffMeasurementProcess();
         RunFor(20);
     }
@@ -214,11 +192,124 @@ private slots:
         QVERIFY(w().btnShowGammaAnd_xyGraph->isEnabled());
     }
 
+    void twoHundredFiftySixSteps()
+    {
+        glngNumberOfGammaSteps = 256;
+        Open(0, 0);
+        RunFor(200);
+        generator->clearReceived();
+        w().btnRunGammaRGBW->click();
+        QVERIFY(RunDone(280000));
+        QList<int> levels;
+        for (int v = 255; v >= 0; --v)
+            levels << v;
+        QCOMPARE(LevelsSent(generator->received()).mid(0, 256), levels);
+        // Every level from the top down, then one more step held at 0.
+        QCOMPARE(gGammaVidCnt[255], 0.0);
+        QCOMPARE(gGammaVidCnt[256], 0.0);
+        QCOMPARE(Requests(), 5 * 257);
+        QVERIFY(Log().contains("Number of Measurement Points: 256"));
+    }
+
+    // Drops and averages with an Astro or a Chroma, whose colours feed the display too.
+    void astroAndChromaDropTwoMore_data()
+    {
+        QTest::addColumn<long>("source");
+        QTest::addColumn<int>("pause");
+        QTest::addColumn<int>("perLevel");
+        QTest::newRow("Chroma") << 14L << 0 << 7;
+        QTest::newRow("Chroma, 16 pause counts") << 14L << 16 << 23;
+        QTest::newRow("Astro VG870") << 13L << 0 << 7;
+        QTest::newRow("Astro VG870, 16 pause counts") << 13L << 16 << 23;
+    }
+    void astroAndChromaDropTwoMore()
+    {
+        QFETCH(long, source);
+        QFETCH(int, pause);
+        QFETCH(int, perLevel);
+        std::unique_ptr<SimPatGen> other;
+        if (source == 14) {
+            other = std::make_unique<SimChroma>();
+        } else {
+            auto astro = std::make_unique<SimAstro>();
+            astro->setVG870(true);
+            other = std::move(astro);
+        }
+        QVERIFY(other->start());
+        DisconnectPatternGeneratorCommPort();
+        gbooVPGCommPortOpen = false;
+        head->settings().values[QStringLiteral("Ports/Comm%1").arg(patgen::kPort)] = other->devicePath();
+        geVideoSource = source;
+        geChromaPattern = 0;
+        QVERIFY(patgen::OpenOnGenerator());
+        gbooPatGenHookupInitialized = true;
+        disconnect(coupling);
+        coupling = display.couple(*other, sim(), {-1, -1, -1});
+        glngNumberOfGammaSteps = 5;
+        head->settings().values["Settings/AddedGammaTestStabilityPause"] = QString::number(pause);
+        Open(0, 0);
+        w().btnRunGammaRGBW->click();
+        QVERIFY(RunDone());
+        QCOMPARE(Requests(), 6 * perLevel);
+        QCOMPARE(other->unexpected(), QList<QByteArray>());
+        // Each step read at its level on that generator's display.
+        for (int s = 0; s <= 5; ++s) {
+            const int L = int(gGammaVidCnt[s]);
+            QVERIFY2(qAbs(gYGammaVal[0][s] - display.XYZ(L, L, L)[1]) < 1e-3 * std::max(1.0, gYGammaVal[0][s]),
+                     qPrintable(QString::number(L)));
+        }
+        CloseWindow();
+        DisconnectPatternGeneratorCommPort();
+        gbooVPGCommPortOpen = false;
+        gbooPatGenHookupInitialized = false;
+    }
+
+    void westarMeasuresOneStepFewer_data()
+    {
+        QTest::addColumn<int>("westarLevels");
+        QTest::addColumn<int>("measured");
+        QTest::newRow("as many steps as levels") << 8 << 8;
+        QTest::newRow("more levels than steps") << 10 << 9;
+    }
+    void westarMeasuresOneStepFewer()
+    {
+        QFETCH(int, westarLevels);
+        QFETCH(int, measured);
+        giMaxNumberOfWestarVideoLevels = westarLevels;
+        geVideoSource = 17;
+        glngNumberOfGammaSteps = 8;
+        sink->queue(vbOK);
+        Open(0, 0);
+        QCOMPARE(giMaxVideoLevel, westarLevels);
+        w().btnRunGammaRGBW->click();
+        QVERIFY(RunDone());
+        giMaxNumberOfWestarVideoLevels = 64;
+        QCOMPARE(Requests(), 5 * measured);
+        QCOMPARE(Log().filter(QRegularExpression("^ +[0-9]+  ")).size(), measured);
+        QVERIFY(Log().contains("Number of Measurement Points:" + Str(measured - 1)));
+    }
+
+    void aSilentHeadGivesTheLinksReport()
+    {
+        Open(0, 0);
+        sim().setSilent(true);
+        sink->queue(vbOK);
+        w().btnRunGammaRGBW->click();
+        QTRY_VERIFY_WITH_TIMEOUT(sink->count() > 0, 30000);
+        QCOMPARE(sink->texts().first(), "This program attempted to auto hookup with the colorimeter." + CR
+                                             + "The Colorimeter is not responding (on Comm Port 1).");
+        QCOMPARE(Requests(), 4);   // the first send and three resends
+        RunFor(300);
+        QCOMPARE(Requests(), 4);
+        QCOMPARE(gYGammaVal[0][0], -99.0);
+        w().btnStopGammaTest->click();
+        sim().setSilent(false);
+    }
+
     void logLinesOfAWhiteRun()
     {
         // A D65 white of 100 at the top, nothing at video 0.
-        display.x[0] = display.x[1] = display.x[2] = 0.3127;
-        display.y[0] = display.y[1] = display.y[2] = 0.3290;
+        display.red = display.green = display.blue = {0.3127, 0.3290};
         display.Ymax[0] = 20;
         display.Ymax[1] = 70;
         display.Ymax[2] = 10;
@@ -266,8 +357,8 @@ private slots:
         QCOMPARE(log.value(0), QString("Gamut Test"));
         QCOMPARE(log.filter(QRegularExpression("^255  ")).size(), 4);
         // The display's primaries against EBU's, worked out here.
-        TrianglePairCoords X{0, 0.64, 0.29, 0.15, display.x[0], display.x[1], display.x[2]};
-        TrianglePairCoords Y{0, 0.33, 0.60, 0.06, display.y[0], display.y[1], display.y[2]};
+        TrianglePairCoords X{0, 0.64, 0.29, 0.15, display.red.x, display.green.x, display.blue.x};
+        TrianglePairCoords Y{0, 0.33, 0.60, 0.06, display.red.y, display.green.y, display.blue.y};
         const double overlap = WhatPercentRGBin_NTSC_EBU_from_xy_or_uv_values(1, X, Y) * 100;
         const double total = gdouTotalGamutRatio * 100;
         const QStringList overlapLine = log.filter("EBU Overlap Gamut Value:  ");
@@ -374,7 +465,7 @@ private slots:
 
     void scriptedReadingsShowWhichAreAveraged()
     {
-        followGenerator = false;
+        disconnect(coupling);   // readings as the test sets them
         glngNumberOfGammaSteps = 5;
         QList<SimReading> script;
         // Step 0: two dropped, one flagged by the head, three averaged (10, 20, 30).
@@ -396,7 +487,7 @@ private slots:
 
     void lowLightAveragesSevenWithN6()
     {
-        followGenerator = false;
+        disconnect(coupling);   // readings as the test sets them
         geXYZ_AveragingType = 2;
         glngNumberOfGammaSteps = 5;
         sim().setXYZ(5, 5, 5);   // a first kept Y below 10
@@ -413,7 +504,7 @@ private slots:
 
     void tooManyBadRepliesGiveUp()
     {
-        followGenerator = false;
+        disconnect(coupling);   // readings as the test sets them
         sim().setErrorByte('1');
         Open(0, 0);
         w().btnRunGammaRGBW->click();
@@ -437,6 +528,22 @@ private slots:
         const QStringList log = Log();
         RunFor(800);
         QCOMPARE(Log(), log);
+        QCOMPARE(gYGammaVal[0][0], -99.0);
+        sim().setReplyDelay(0);
+    }
+
+    void repliesAfterTheSetupMenuChangeNothing()
+    {
+        sim().setReplyDelay(300);
+        Open(0, 0);
+        w().btnRunGammaRGBW->click();
+        QTRY_VERIFY(Requests() >= 1);
+        w().mnuGammaSetup->trigger();
+        const QStringList log = Log();
+        const qsizetype sent = sim().messages().size();
+        RunFor(800);
+        QCOMPARE(Log(), log);
+        QCOMPARE(sim().messages().size(), sent);   // the late reply asks for nothing more
         QCOMPARE(gYGammaVal[0][0], -99.0);
         sim().setReplyDelay(0);
     }

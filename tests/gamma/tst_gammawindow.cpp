@@ -812,7 +812,7 @@ private slots:
         } else if (view == "setup") {
             // The frame lies over the window: its own controls are looked at.
             w().mnuGammaSetup->trigger();
-            root = w().frameGammaSetup;
+            root = mode == 1 ? w().frameIntensitySetup : w().frameGammaSetup;
         }
         RunFor(20);
         if (qEnvironmentVariableIsSet("GAMMA_WINDOW_GRABS"))

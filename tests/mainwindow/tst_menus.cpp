@@ -47,7 +47,8 @@ struct Item {
     const char* name;
     const char* caption;
     const char* parent;  // the menu it sits in
-    enum State { Shown, Hidden, Factory } state = Shown;
+    // FactoryHidden: created hidden, then shown and hidden with the factory items.
+    enum State { Shown, Hidden, Factory, FactoryHidden } state = Shown;
 };
 
 const Item kTree[] = {
@@ -99,7 +100,7 @@ const Item kTree[] = {
     {"mnuMultiPoint", "QC Data Logging and Graphing", "mnuSpecialTest"},
     {"mnuLongTimeStability", "Harnwick Arc Lamp Stability Test", "mnuSpecialTest", Item::Hidden},
     {"mnuTimedStabilityTest", "Timed Stability Test", "mnuSpecialTest", Item::Factory},
-    {"mnuTimedIntensityTest", "Timed Intensity Test", "mnuSpecialTest", Item::Hidden},
+    {"mnuTimedIntensityTest", "Timed Intensity Test", "mnuSpecialTest", Item::FactoryHidden},
     {"mnuVozEzizo_DeltaE_LCD_Test", "VozEzizo Delta E LCD Test", "mnuSpecialTest"},
     {"mmuDevelopmentListToggle", "Programmer's XYZ Parse Example", "mnuSpecialTest"},
     {"mnuHelp", "Help", "menubar"},
@@ -272,8 +273,9 @@ private slots:
             QAction* a = ItemNamed(w, item.name);
             QVERIFY2(a, item.name);
             QCOMPARE(a->text(), QString(item.caption));
-            QCOMPARE(a->isVisible(), item.state != Item::Hidden);
-            QVERIFY2(a->isEnabled() || item.state == Item::Hidden, item.name);  // Qt disables what it hides
+            const bool createdHidden = item.state == Item::Hidden || item.state == Item::FactoryHidden;
+            QCOMPARE(a->isVisible(), !createdHidden);
+            QVERIFY2(a->isEnabled() || createdHidden, item.name);  // Qt disables what it hides
             QVERIFY2(!a->isChecked(), item.name);
             QVERIFY2(!a->isSeparator(), item.name);
             QVERIFY2(!a->text().contains('&'), item.name);
@@ -491,7 +493,8 @@ private slots:
             SetFactoryMenusVisible(on);
             QCOMPARE(gbooFactoryMenusVisible, on);
             for (const Item& item : kTree) {
-                bool visible = item.state == Item::Factory ? on : item.state == Item::Shown;
+                const bool factory = item.state == Item::Factory || item.state == Item::FactoryHidden;
+                bool visible = factory ? on : item.state == Item::Shown;
                 if (item.name == QLatin1String("mnuSaveEntireFlickerFile"))
                     visible = flickerFile;
                 QVERIFY2(ItemNamed(f(), item.name)->isVisible() == visible, item.name);

@@ -148,7 +148,7 @@ private slots:
         sink = new ScriptedMessageSink;
         generator = std::make_unique<SimQuantumData>();
         QVERIFY(generator->start());
-        display.couple(*generator, sim());
+        display.couple(*generator, sim(), generator->shown());
         connect(generator.get(), &SimQuantumData::colourShown, this, [this](int r, int g, int b) {
             shownOnGenerator.append({r, g, b});
             captionsAtShown.append(frmMeasPanel::Instance() ? w().btnBeginDeltaE_test->text() : QString());

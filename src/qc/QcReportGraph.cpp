@@ -195,11 +195,14 @@ void DrawQCBand(PictureSurface& t, bool printer, const QcReportPage& page, int s
     t.ForeColor = kRed;
     t.Line(g.x0, g.yc, g.x0 + g.P, g.yc);
     LineValue(t, g, g.yc, values[0]);
-    if (slot == 1)
-        TextAt(t, g.x0 - 60 * t.FontSize(), g.yb - g.h, "Spec");
+    const double plus = std::round(g.yc - g.p * g.S);
+    if (slot == 1) {
+        // The column's head stays clear of the value under it when the bands are low.
+        const double under = plus - 12 * t.FontSize();
+        TextAt(t, g.x0 - 60 * t.FontSize(), std::min(g.yb - g.h, under - t.TextHeight()), "Spec");
+    }
 
     t.ForeColor = kBlack;
-    const double plus = std::round(g.yc - g.p * g.S);
     t.Line(g.x0, plus, g.x0 + g.P, plus);
     LineValue(t, g, plus, values[1]);
     if (values.size() > 2) {

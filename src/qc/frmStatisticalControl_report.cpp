@@ -85,6 +85,8 @@ void frmStatisticalControl::DrawQCReport(const QcGroup& group, int index, int co
         const double W = t.ScaleWidth(), H = t.ScaleHeight();
         if (!toPrinter) {
             t.Cls();
+            // The page's font on screen as on paper.
+            t.SetFont(QFont("Arial"));
             pic_xu->show();
         }
         t.ForeColor = 0;

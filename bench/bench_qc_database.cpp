@@ -2,8 +2,9 @@
 // under 50 ms); opening the statistics window on it (lists, count, first grid rows: goal
 // under 1 s) and a filter change with its count (goal under 0.5 s); the all-parameters
 // export (goal under 30 s); Draw Graphs with its first page on screen and on paper (goal
-// under 1 s each) and the checked archive copy (goal under 20 s). Usage: bench_qc_database [rows] [runs]. The filled file is kept in a
-// temporary root for the run only.
+// under 1 s each); the checked archive copy (goal under 20 s).
+// Usage: bench_qc_database [rows] [runs]. The filled file is kept in a temporary root for
+// the run only.
 #include "link/modPublicVariables.h"
 #include "BenchSupport.h"
 #include "mainwindow/afrmMain.h"

@@ -28,13 +28,13 @@ void Exec(QSqlQuery& q)
 
 // The rows of one group up to its last counted row, in order.
 QSqlQuery GroupRows(const QcDataBase& db, const QString& where, const QVariantList& binds, const QcGroup& g,
-                    bool full)
+                    bool full, bool firstOnly = false)
 {
     QSqlQuery q(db.Db());
     q.setForwardOnly(true);
     q.prepare("SELECT " + QcReportRowColumns(full) + " FROM \"Table1\""
               + QcAndWhere(where, QcReadableRowCondition() + " AND " + kKey + " AND \"Line_No\" <= ?")
-              + " ORDER BY \"Line_No\"");
+              + " ORDER BY \"Line_No\"" + (firstOnly ? " LIMIT 1" : ""));
     BindAll(q, binds);
     q.addBindValue(g.model);
     q.addBindValue(g.modelExt);
@@ -220,9 +220,10 @@ QString QcReportRowColumns(bool full)
     QStringList c{"\"No_Points\""};
     for (int p = 1; p <= 9; ++p)
         c << QStringLiteral("\"xu%1\", \"yv%1\", \"L%1\"").arg(p);
+    c << "\"Y_unif_spec\"";
     if (full)
         c << "\"Line_No\", \"Date\", \"Model\", \"SN\", \"ModelExt\", \"xyuv\", \"xu_spec\", \"yv_spec\", \"xyuv_tol\","
-             " \"L_spec\", \"L_tol %\", \"Y_unif_spec\"";
+             " \"L_spec\", \"L_tol %\"";
     return c.join(", ");
 }
 
@@ -235,9 +236,10 @@ void ReadQcReportRow(const QSqlQuery& q, QcReportRow& r, bool full)
         r.yv[size_t(p)] = Num(q.value(2 + 3 * (p - 1)));
         r.L[size_t(p)] = Num(q.value(3 + 3 * (p - 1)));
     }
+    r.yUnifSpec = Num(q.value(28));
     if (!full)
         return;
-    int i = 28;
+    int i = 29;
     r.line = q.value(i++).toLongLong();
     r.date = q.value(i++).toString();
     r.model = q.value(i++).toString();
@@ -249,7 +251,6 @@ void ReadQcReportRow(const QSqlQuery& q, QcReportRow& r, bool full)
     r.tol = Num(q.value(i++));
     r.lSpec = Num(q.value(i++));
     r.lTolPct = Num(q.value(i++));
-    r.yUnifSpec = Num(q.value(i++));
 }
 
 // ---- the page ----
@@ -266,15 +267,38 @@ QcBandKind QcReportPage::KindOfSlot(int slot) const
 QString QcReportPage::FirstPass(const QcDataBase& db, const QString& where, const QVariantList& binds,
                                 const QcGroup& g, qint64 expectedPoints)
 {
-    QSqlQuery q = GroupRows(db, where, binds, g, true);
-    return FirstPassRows(
-        [&q](QcReportRow& r) {
+    // Texts and specs come from the first row alone, the last date from the last; the
+    // other rows are read for their numbers only.
+    QcReportRow first;
+    {
+        QSqlQuery q = GroupRows(db, where, binds, g, true, true);
+        if (q.next())
+            ReadQcReportRow(q, first, true);
+    }
+    QString last;
+    {
+        QSqlQuery q(db.Db());
+        q.prepare("SELECT \"Date\" FROM \"Table1\" WHERE \"Line_No\" = ?");
+        q.addBindValue(g.lastLine);
+        Exec(q);
+        if (q.next())
+            last = q.value(0).toString();
+    }
+    QSqlQuery q = GroupRows(db, where, binds, g, false);
+    bool atFirst = true;
+    const QString failure = FirstPassRows(
+        [&](QcReportRow& r) {
             if (!q.next())
                 return false;
-            ReadQcReportRow(q, r, true);
+            if (atFirst)
+                r = first;
+            atFirst = false;
+            ReadQcReportRow(q, r, false);
             return true;
         },
         expectedPoints, g.records);
+    lastDate = last;
+    return failure;
 }
 
 QString QcReportPage::SecondPass(const QcDataBase& db, const QString& where, const QVariantList& binds,

@@ -410,6 +410,7 @@ private slots:
         auto test = std::make_unique<frmMultiPointMeasure>();
         test->Form_Load();
         test->show();
+        test->grab().save(QDir::tempPath() + "/qcreport_testwindow.png");
         sink.clear();
         // An empty database first.
         bool seen = false;

@@ -1,14 +1,17 @@
 // Recording a 3-slot test into a QC database of 10^6 rows and showing its rows (goal:
 // under 50 ms); opening the statistics window on it (lists, count, first grid rows: goal
 // under 1 s) and a filter change with its count (goal under 0.5 s); the all-parameters
-// export (goal under 30 s) and the checked archive copy (goal under 20 s). Usage: bench_qc_database [rows] [runs]. The filled file is kept in a
-// temporary root for the run only.
+// export (goal under 30 s); Draw Graphs with its first page on screen and on paper (goal
+// under 1 s each); the checked archive copy (goal under 20 s).
+// Usage: bench_qc_database [rows] [runs]. The filled file is kept in a temporary root for
+// the run only.
 #include "link/modPublicVariables.h"
 #include "BenchSupport.h"
 #include "mainwindow/afrmMain.h"
 #include "mainwindow/afrmMain_settings.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageSink.h"
+#include "platform/PrintDialog.h"
 #include "qc/QcDataBase.h"
 #include "qc/frmMultiPointMeasure.h"
 #include "qc/frmStatisticalControl.h"
@@ -25,6 +28,25 @@
 #include <vector>
 
 namespace {
+// One model of 5-point rows on a u'v' spec, points scattered about it.
+QVariant Value(int column, qint64 r)
+{
+    switch (column) {
+    case 7: return 0.1978;
+    case 8: return 0.4683;
+    case 9: return 0.004;
+    case 10: return 100.0;
+    case 11: return 10.0;
+    case 16: return 5;
+    default: break;
+    }
+    if (column >= 17 && column <= 43) {
+        const int k = (column - 17) % 3;
+        return k == 0 ? 1978.0 + double(r % 7) - 3 : k == 1 ? 4683.0 - double(r % 5) + 2 : 100.0 + double(r % 11);
+    }
+    return double(r % 997);
+}
+
 void Fill(const QString& path, qint64 rows)
 {
     QcDataBase::EnsureTable(path);
@@ -43,7 +65,7 @@ void Fill(const QString& path, qint64 rows)
     for (qint64 r = 0; r < rows; ++r) {
         q.addBindValue(today);
         for (int i = 2; i < c.size(); ++i)
-            q.addBindValue(i <= 6 || (i >= 12 && i <= 15) || i == 46 ? QVariant(QString("v")) : QVariant(double(r % 997)));
+            q.addBindValue(i <= 6 || (i >= 12 && i <= 15) || i == 46 ? QVariant(QString("v")) : Value(i, r));
         q.exec();
     }
     db.Commit();
@@ -118,6 +140,25 @@ int main(int argc, char** argv)
     std::printf("open the statistics window: median %.1f ms (goal < 1000 ms); a filter change: median %.1f ms "
                 "(goal < 500 ms)\n",
                 open[open.size() / 2], filter[filter.size() / 2]);
+
+    {
+        // The report: groups built and the first page drawn, on screen and to a PDF page.
+        ScriptedPrintDialog print;
+        print.queuePrint();
+        frmStatisticalControl s;
+        s.Form_Load();
+        s.resize(1000, 700);
+        t.start();
+        s.btnGraph_Click();
+        const double screen = t.nsecsElapsed() / 1e6;
+        t.start();
+        s.PrintCurrentQCGraphPage();
+        const double paper = t.nsecsElapsed() / 1e6;
+        std::printf("Draw Graphs, %d page(s), first of %lld measurements: %.1f ms on screen, %.1f ms to a PDF page "
+                    "(goal < 1000 ms each)\n",
+                    s.intGroupCount, s.ShownPage().n, screen, paper);
+        s.close();
+    }
 
     ScriptedFileDialog files;
     files.queuePath(dir.path() + "/DataBase/all.xls");

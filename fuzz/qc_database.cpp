@@ -1,7 +1,7 @@
 // The QC database file is data the user can swap or damage: any bytes as the live file,
 // then attaching the test window to it, the structure check and recording a test; then
-// the statistics window on it: its filter lists and a filtered query chosen by the last
-// bytes of the input.
+// the statistics window on it: its filter lists, a filtered query chosen by the last
+// bytes of the input, and the report's groups and pages of all rows.
 #include "link/modPublicVariables.h"
 #include "mainwindow/afrmMain.h"
 #include "mainwindow/afrmMain_settings.h"
@@ -67,6 +67,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             s.cmbDayBegin_Click();
             s.btnShowDeletions_Click();
             s.ShowAllData2();
+            // The report: groups of whatever rows there are, a page drawn, the next page.
+            s.resize(640, 480);
+            s.btnGraph_Click();
+            s.btnNextGraph_Click();
             s.close();
         }
         w->close();

@@ -31,6 +31,8 @@ public:
 
     // The PDF file used when no printer is set up.
     static QString PdfFallbackPath();
+    // The printer of the next document, for the printer dialog to set up.
+    QPrinter& Document() { return Ready(); }
 
 protected:
     QPaintDevice* Device() override;

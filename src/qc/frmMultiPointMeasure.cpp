@@ -110,6 +110,7 @@ frmMultiPointMeasure::frmMultiPointMeasure(QWidget* parent) : UnloadOnCloseDialo
     connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
     connect(btnViewMainDataBase, &QPushButton::clicked, this, [this] { btnViewMainDataBase_Click(); });
     connect(btnShowQA, &QPushButton::clicked, this, [this] { btnShowQA_Click(); });
+    connect(btnShowReport, &QPushButton::clicked, this, [this] { btnShowReport_Click(); });
     connect(btnAdjustColumnWidths, &QPushButton::clicked, this, [this] { btnAdjustColumnWidths_Click(); });
     using F = frmMultiPointMeasure;
     auto onClick = [this](QAbstractButton* b, const char* name, void (F::*handler)()) {

@@ -144,6 +144,7 @@ public:
     void btnViewMainDataBase_Click();
     void ShowAllRowsInGrid();
     void btnShowQA_Click();
+    void btnShowReport_Click();
     void btnAdjustColumnWidths_Click();
     void HidePointColumns(int point);
     QcDataBase& Data1() { return m_data1; }

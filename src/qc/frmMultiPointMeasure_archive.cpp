@@ -142,3 +142,9 @@ void frmMultiPointMeasure::ArchiveClearSaveExcelY_DB()
 void frmMultiPointMeasure::mnuArchiveCurentDB_Click() { GetFileNameThenArchiveAndClearDatabase(false); }
 void frmMultiPointMeasure::mnuArchiveDB_andClear_Click() { GetFileNameThenArchiveAndClearDatabase(true); }
 void frmMultiPointMeasure::mnuArchiveClearSaveExcelY_DB_Click() { ArchiveClearSaveExcelY_DB(); }
+
+void frmMultiPointMeasure::btnShowReport_Click()
+{
+    gbooPrintOneReportFromMeasureWindow = true;
+    frmStatisticalControl::ShowModal();
+}

@@ -60,6 +60,7 @@ frmStatisticalControl::frmStatisticalControl(QWidget* parent) : UnloadOnCloseDia
     tmrPrintOneReportFromMeasureWindow = new QTimer(this);
     tmrPrintOneReportFromMeasureWindow->setObjectName("tmrPrintOneReportFromMeasureWindow");
     tmrPrintOneReportFromMeasureWindow->setInterval(100);
+    tmrPrintOneReportFromMeasureWindow->setSingleShot(true);
     connect(tmrPrintOneReportFromMeasureWindow, &QTimer::timeout, this,
             Trapped("tmrPrintOneReportFromMeasureWindow_Timer", [this] { tmrPrintOneReportFromMeasureWindow_Timer(); }));
 
@@ -81,6 +82,10 @@ frmStatisticalControl::frmStatisticalControl(QWidget* parent) : UnloadOnCloseDia
     onClick(btnShowAll, "btnShowAll_Click", &F::btnShowAll_Click);
     onClick(btnShowDeletions, "btnShowDeletions_Click", &F::btnShowDeletions_Click);
     onClick(btnGraph, "btnGraph_Click", &F::btnGraph_Click);
+    onClick(btnNextGraph, "btnNextGraph_Click", &F::btnNextGraph_Click);
+    onClick(btnPrevGraph, "btnPrevGraph_Click", &F::btnPrevGraph_Click);
+    onClick(btnPrintGraph, "btnPrintGraph_Click", &F::btnPrintGraph_Click);
+    onClick(btnCloseGraph, "btnCloseGraph_Click", &F::btnCloseGraph_Click);
     onClick(btnCancelFileWrite, "btnCancelFileWrite_Click", &F::btnCancelFileWrite_Click);
     onClick(btnExit, "btnExit_Click", &F::btnExit_Click);
     onClick(btnSortNow, "btnSortNow_Click", &F::ApplyQCFilters);
@@ -422,22 +427,14 @@ void frmStatisticalControl::btnCancelFileWrite_Click() { gbooCancelFileWrite = t
 
 void frmStatisticalControl::mnuPrint_Click()
 {
-    if (booGraphsShowing)
-        return;   // the report page prints itself
+    if (booGraphsShowing) {
+        PrintCurrentQCGraphPage();
+        return;
+    }
     const QString note = PrintWidgetPicture(*this, "The window");
     if (!note.isEmpty())
         ShowText(note, vbOKOnly);
 }
-
-// ---- report ----
-
-void frmStatisticalControl::btnGraph_Click() { ShowQCGraphs(); }
-
-void frmStatisticalControl::ShowQCGraphs() {}
-
-void frmStatisticalControl::tmrPrintOneReportFromMeasureWindow_Timer() { tmrPrintOneReportFromMeasureWindow->stop(); }
-
-void frmStatisticalControl::mnuCpk_Click() {}
 
 // ---- layout ----
 
@@ -471,5 +468,5 @@ void frmStatisticalControl::ArrangeForSize()
     if (gridH > 100)
         MSFlexGrid2->resize(MSFlexGrid2->width(), Px(gridH));
     if (booGraphsShowing)
-        ShowQCGraphs();
+        DrawCurrentQCGraphPage();
 }

@@ -4,6 +4,7 @@
 // its File menu hands archives and exports to the test window.
 #include "platform/ModalWindow.h"
 #include "qc/QcDataBase.h"
+#include "qc/QcReport.h"
 
 #include <QString>
 #include <QVariantList>
@@ -14,6 +15,7 @@ inline bool gbooFrmStatisticalControlOpen = false;
 // Set by the Cancel button of the "Writing File" frame; the exports poll it.
 inline bool gbooCancelFileWrite = false;
 
+class PictureSurface;
 class QcGridModel;
 class QResizeEvent;
 class QSqlQuery;
@@ -46,9 +48,20 @@ public:
     // The structure check of Table1 behind Data2.
     bool VerifyQCFormsDataBase();
 
-    // Report (drawn by the report code).
+    // Report: one page per group of the rows shown.
     void ShowQCGraphs();
+    void LoadComboBoxesWithModelOprGroup();
+    void DrawCurrentQCGraphPage();
+    void DrawQCReport(const QcGroup& group, int index, int count, PictureSurface& target, bool toPrinter);
+    void PrintCurrentQCGraphPage();
     void tmrPrintOneReportFromMeasureWindow_Timer();
+    void btnNextGraph_Click();
+    void btnPrevGraph_Click();
+    void btnPrintGraph_Click();
+    void btnCloseGraph_Click();
+    const QList<QcGroup>& Groups() const { return m_groups; }
+    // The numbers of the page drawn last.
+    const QcReportPage& ShownPage() const { return m_shownPage; }
 
     // Handlers.
     void btnConnectDB_Click(int n);
@@ -78,6 +91,8 @@ public:
     QTimer* tmrPrintOneReportFromMeasureWindow = nullptr;
     bool booGraphsShowing = false;
     int intGridTop = 0;   // the grid's designed top, pixels
+    int intGraphIndex = 1;
+    int intGroupCount = 0;
 
 protected:
     void UnloadOnClose() override { Form_Unload(); }
@@ -98,6 +113,8 @@ private:
 
     QcDataBase m_data2{QStringLiteral("frmStatisticalControl.Data2")};
     QcGridModel* m_grid = nullptr;
+    QList<QcGroup> m_groups;
+    QcReportPage m_shownPage;
     QString m_where;
     QVariantList m_binds;
     qint64 m_count = 0;

@@ -1,0 +1,493 @@
+#include "qc/QcReport.h"
+
+#include "qc/QcDataBase.h"
+#include "qc/QcGridModel.h"
+
+#include <QDate>
+#include <QLocale>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+const QString kKey = QStringLiteral("CAST(IFNULL(\"Model\", '') AS TEXT) = ? AND CAST(IFNULL(\"ModelExt\", '') AS TEXT) = ?");
+
+void BindAll(QSqlQuery& q, const QVariantList& binds)
+{
+    for (const QVariant& b : binds)
+        q.addBindValue(b);
+}
+
+void Exec(QSqlQuery& q)
+{
+    if (!q.exec())
+        throw std::runtime_error(q.lastError().text().toStdString());
+}
+
+// The rows of one group up to its last counted row, in order.
+QSqlQuery GroupRows(const QcDataBase& db, const QString& where, const QVariantList& binds, const QcGroup& g,
+                    bool full, bool firstOnly = false)
+{
+    QSqlQuery q(db.Db());
+    q.setForwardOnly(true);
+    q.prepare("SELECT " + QcReportRowColumns(full) + " FROM \"Table1\""
+              + QcAndWhere(where, QcReadableRowCondition() + " AND " + kKey + " AND \"Line_No\" <= ?")
+              + " ORDER BY \"Line_No\"" + (firstOnly ? " LIMIT 1" : ""));
+    BindAll(q, binds);
+    q.addBindValue(g.model);
+    q.addBindValue(g.modelExt);
+    q.addBindValue(g.lastLine);
+    Exec(q);
+    return q;
+}
+
+double Num(const QVariant& v) { return v.toDouble(); }
+} // namespace
+
+QString QcAndWhere(const QString& where, const QString& condition)
+{
+    static const QString kWhere = QStringLiteral(" WHERE ");
+    if (where.trimmed().isEmpty())
+        return kWhere + condition;
+    QString rest = where.trimmed();
+    rest.remove(0, 5);   // "WHERE"
+    return kWhere + "(" + rest.trimmed() + ") AND " + condition;
+}
+
+QString QcReadableRowCondition()
+{
+    static const QString condition = [] {
+        QStringList parts{"\"No_Points\" IN (1, 2, 3, 4, 5, 6, 7, 8, 9)"};
+        for (int k = 0; k < 9; ++k) {
+            const int p = kQcMeasuringOrder[size_t(k)];
+            QStringList numbers;
+            for (const char* c : {"xu", "yv", "L"})
+                numbers << QStringLiteral("typeof(\"%1%2\") IN ('integer', 'real')").arg(QLatin1String(c)).arg(p);
+            parts << QStringLiteral("(\"No_Points\" < %1 OR (%2))").arg(k + 1).arg(numbers.join(" AND "));
+        }
+        return "(" + parts.join(" AND ") + ")";
+    }();
+    return condition;
+}
+
+QList<QcGroup> BuildQcGroups(const QcDataBase& db, const QString& where, const QVariantList& binds, bool* tooMany)
+{
+    auto run = [&](const QString& extra, const QVariantList& extraBinds) {
+        QSqlQuery q(db.Db());
+        q.setForwardOnly(true);
+        q.prepare("SELECT CAST(IFNULL(\"Model\", '') AS TEXT) AS m, CAST(IFNULL(\"ModelExt\", '') AS TEXT) AS e,"
+                  " count(*), sum(\"No_Points\"), min(\"Line_No\"), max(\"Line_No\") FROM \"Table1\""
+                  + QcAndWhere(where, QcReadableRowCondition() + extra) + " GROUP BY m, e ORDER BY min(\"Line_No\")"
+                  + QStringLiteral(" LIMIT %1").arg(kQcMaxGroups + 1));
+        BindAll(q, binds);
+        BindAll(q, extraBinds);
+        Exec(q);
+        QList<QcGroup> groups;
+        QList<qint64> firstLines;
+        while (q.next()) {
+            QcGroup g;
+            g.model = q.value(0).toString();
+            g.modelExt = q.value(1).toString();
+            g.records = q.value(2).toLongLong();
+            g.points = q.value(3).toLongLong();
+            firstLines << q.value(4).toLongLong();
+            g.lastLine = q.value(5).toLongLong();
+            groups << g;
+        }
+        return std::make_pair(groups, firstLines);
+    };
+    auto [groups, firsts] = run({}, {});
+    *tooMany = groups.size() > kQcMaxGroups;
+    if (*tooMany) {
+        // Reading stops at the first row of the group after the last one kept.
+        groups = run(" AND \"Line_No\" < ?", {firsts[kQcMaxGroups]}).first;
+    }
+    return groups;
+}
+
+QString QcGraphNumberText(int index, int count)
+{
+    return "graph# " + QString::number(index) + " /" + QString::number(count);
+}
+
+int QcBinCount(qint64 n)
+{
+    if (n <= 20)
+        return 11;
+    if (n <= 200)
+        return 21;
+    if (n <= 300)
+        return 51;
+    if (n <= 400)
+        return 101;
+    return 201;
+}
+
+double QcSigma(double sumOfSquares, qint64 n)
+{
+    const double s = std::sqrt(n >= 2 ? sumOfSquares / double(n - 1) : sumOfSquares);
+    return s < 0.000001 || std::isnan(s) ? 0.000001 : s;
+}
+
+double QcCpk(double mean, double sigma, double spec, double tolerance)
+{
+    return mean > spec ? (spec + tolerance - mean) / (3 * sigma) : (mean - (spec - tolerance)) / (3 * sigma);
+}
+
+QString QcCpkText(double cpk, qint64 n) { return n > 1 ? "Cpk = " + QcFixed(cpk, 3) : QString(); }
+
+QString QcFixed(double v, int decimals)
+{
+    QLocale l;
+    l.setNumberOptions(QLocale::OmitGroupSeparator);
+    return l.toString(v, 'f', decimals);
+}
+
+// ---- histogram and run chart ----
+
+void QcHistogram::Reset(int b, double d, bool later, bool isRadial)
+{
+    bins = b;
+    D = d;
+    laterBand = later;
+    radial = isRadial;
+    counts.assign(size_t(b) + 2, 0);
+}
+
+int QcHistogram::BinOf(double d) const
+{
+    double width = 2 * D / bins;
+    if (laterBand && width < 0.00001)
+        width = 0.00001;
+    const double at = bins / 2.0 + d * (radial ? 0.99999 : 0.9999) / width;
+    if (!std::isfinite(at))
+        return 0;
+    const double bin = std::floor(at) + 1;
+    const int top = laterBand ? bins + 1 : bins;
+    return bin >= 1 && bin <= top ? int(bin) : 0;
+}
+
+bool QcHistogram::Add(double d)
+{
+    const int b = BinOf(d);
+    if (b == 0)
+        return false;
+    ++counts[size_t(b)];
+    return true;
+}
+
+qint64 QcHistogram::Largest() const
+{
+    qint64 m = 0;
+    for (size_t i = 1; i < counts.size(); ++i)
+        m = std::max(m, counts[i]);
+    return m;
+}
+
+void QcRunChart::Reset(qint64 points, double left, double width)
+{
+    n = points;
+    leftPx = left;
+    widthPx = width;
+    // No chart for one point, nor on a target with no room for it.
+    columns.assign(n >= 2 && width > 0 ? size_t(std::floor(left + width) - std::floor(left)) + 1 : 0, {});
+}
+
+void QcRunChart::Add(qint64 c, double d)
+{
+    if (columns.empty() || c < 1 || c > n)
+        return;
+    const double x = leftPx + widthPx * double(c - 1) / double(n - 1);
+    const size_t i = std::min(columns.size() - 1, size_t(std::max(0.0, std::floor(x) - std::floor(leftPx))));
+    QcRunColumn& col = columns[i];
+    if (!col.used) {
+        col = {d, d, d, d, true};
+        return;
+    }
+    col.last = d;
+    col.lo = std::min(col.lo, d);
+    col.hi = std::max(col.hi, d);
+}
+
+double QcRunChart::ColumnX(size_t column) const { return std::floor(leftPx) + double(column) + 0.5; }
+
+// ---- rows ----
+
+QString QcReportRowColumns(bool full)
+{
+    QStringList c{"\"No_Points\""};
+    for (int p = 1; p <= 9; ++p)
+        c << QStringLiteral("\"xu%1\", \"yv%1\", \"L%1\"").arg(p);
+    c << "\"Y_unif_spec\"";
+    if (full)
+        c << "\"Line_No\", \"Date\", \"Model\", \"SN\", \"ModelExt\", \"xyuv\", \"xu_spec\", \"yv_spec\", \"xyuv_tol\","
+             " \"L_spec\", \"L_tol %\"";
+    return c.join(", ");
+}
+
+void ReadQcReportRow(const QSqlQuery& q, QcReportRow& r, bool full)
+{
+    r.noPoints = q.value(0).toInt();
+    for (int k = 0; k < r.noPoints && k < 9; ++k) {
+        const int p = kQcMeasuringOrder[size_t(k)];
+        r.xu[size_t(p)] = Num(q.value(1 + 3 * (p - 1)));
+        r.yv[size_t(p)] = Num(q.value(2 + 3 * (p - 1)));
+        r.L[size_t(p)] = Num(q.value(3 + 3 * (p - 1)));
+    }
+    r.yUnifSpec = Num(q.value(28));
+    if (!full)
+        return;
+    int i = 29;
+    r.line = q.value(i++).toLongLong();
+    r.date = q.value(i++).toString();
+    r.model = q.value(i++).toString();
+    r.sn = q.value(i++).toString();
+    r.modelExt = q.value(i++).toString();
+    r.xyuv = q.value(i++).toString();
+    r.xuSpec = Num(q.value(i++));
+    r.yvSpec = Num(q.value(i++));
+    r.tol = Num(q.value(i++));
+    r.lSpec = Num(q.value(i++));
+    r.lTolPct = Num(q.value(i++));
+}
+
+// ---- the page ----
+
+QcBandKind QcReportPage::KindOfSlot(int slot) const
+{
+    if (slot == 1)
+        return kQcBandX;
+    if (slot == 2)
+        return kQcBandY;
+    return uvMode && slot == 3 ? kQcBandR : kQcBandL;
+}
+
+QString QcReportPage::FirstPass(const QcDataBase& db, const QString& where, const QVariantList& binds,
+                                const QcGroup& g, qint64 expectedPoints)
+{
+    // Texts and specs come from the first row alone, the last date from the last; the
+    // other rows are read for their numbers only.
+    QcReportRow first;
+    {
+        QSqlQuery q = GroupRows(db, where, binds, g, true, true);
+        if (q.next())
+            ReadQcReportRow(q, first, true);
+    }
+    QString last;
+    {
+        QSqlQuery q(db.Db());
+        q.prepare("SELECT \"Date\" FROM \"Table1\" WHERE \"Line_No\" = ?");
+        q.addBindValue(g.lastLine);
+        Exec(q);
+        if (q.next())
+            last = q.value(0).toString();
+    }
+    QSqlQuery q = GroupRows(db, where, binds, g, false);
+    bool atFirst = true;
+    const QString failure = FirstPassRows(
+        [&](QcReportRow& r) {
+            if (!q.next())
+                return false;
+            if (atFirst)
+                r = first;
+            atFirst = false;
+            ReadQcReportRow(q, r, false);
+            return true;
+        },
+        expectedPoints, g.records);
+    lastDate = last;
+    return failure;
+}
+
+QString QcReportPage::SecondPass(const QcDataBase& db, const QString& where, const QVariantList& binds,
+                                 const QcGroup& g, const RunGeometry& geometry, int* failedSlot)
+{
+    QSqlQuery q = GroupRows(db, where, binds, g, false);
+    return SecondPassRows(
+        [&q](QcReportRow& r) {
+            if (!q.next())
+                return false;
+            ReadQcReportRow(q, r, false);
+            return true;
+        },
+        geometry, failedSlot);
+}
+
+namespace {
+struct PointDeviations {
+    double x, y, Y, dx, dy, dY, r;
+};
+
+PointDeviations Deviate(const QcReportPage& page, const QcReportRow& row, int p)
+{
+    PointDeviations d{};
+    d.x = row.xu[size_t(p)] / 10000;
+    d.y = row.yv[size_t(p)] / 10000;
+    d.Y = row.L[size_t(p)];
+    d.dx = (d.x - page.xs) / page.tol;
+    d.dy = (d.y - page.ys) / page.tol;
+    d.dY = (d.Y - page.Ys) / page.Ytol;
+    d.r = std::sqrt(d.dx * d.dx + d.dy * d.dy);
+    return d;
+}
+
+double ValueOf(const PointDeviations& d, int kind)
+{
+    switch (kind) {
+    case kQcBandX: return d.x;
+    case kQcBandY: return d.y;
+    case kQcBandR: return d.r;
+    default: return d.Y;
+    }
+}
+
+double DeviationOf(const PointDeviations& d, int kind)
+{
+    switch (kind) {
+    case kQcBandX: return d.dx;
+    case kQcBandY: return d.dy;
+    case kQcBandR: return d.r;
+    default: return d.dY;
+    }
+}
+
+// Largest of the magnitudes; a NaN wins, so it reaches the bin rule and is refused there.
+double Wider(double a, double b) { return std::isnan(b) || b > a ? b : a; }
+} // namespace
+
+QString QcReportPage::FirstPassRows(const std::function<bool(QcReportRow&)>& next, qint64 expectedPoints,
+                                    qint64 maxRows)
+{
+    const QcReportPage blank;
+    *this = blank;
+    double Dc = 0, Dy = 0;
+    QcReportRow row;
+    while (rows < maxRows && next(row)) {
+        ++rows;
+        if (rows > expectedPoints)
+            return "Please report to olvan: we got beyond the end of the modelExt list";
+        if (rows == 1)
+            StartRow(row);
+        double ymin = row.L[1], ymax = row.L[1];
+        for (int k = 0; k < row.noPoints && k < 9; ++k) {
+            const int p = kQcMeasuringOrder[size_t(k)];
+            if (++n > expectedPoints) {
+                n = expectedPoints;
+                return "MyPointCnt has exceeded the number of valid datapoints";
+            }
+            const PointDeviations d = Deviate(*this, row, p);
+            for (int kind = 0; kind < 4; ++kind)
+                band[size_t(kind)].sum += ValueOf(d, kind);
+            Dc = uvMode ? Wider(Dc, d.r) : Wider(Wider(Dc, std::fabs(d.dx)), std::fabs(d.dy));
+            Dy = Wider(Dy, std::fabs(d.dY));
+            ymin = std::min(ymin, d.Y);
+            ymax = std::max(ymax, d.Y);
+        }
+        sumU += ymin > 0.0001 ? 100 * (ymax - ymin) / ymin : 10000;
+        if (row.yUnifSpec / 10 != Uspec)
+            multipleUnifSpecs = true;
+        lastDate = row.date;
+    }
+    Dchroma = Dc < 0.001 ? 0.001 : Dc;
+    DY = Dy < 0.001 ? 0.001 : Dy;
+    U = rows > 0 ? sumU / double(rows) : 0;
+    for (QcBandStats& b : band)
+        b.mean = n > 0 ? b.sum / double(n) : 0;
+    return {};
+}
+
+void QcReportPage::StartRow(const QcReportRow& r)
+{
+    xs = r.xuSpec;
+    ys = r.yvSpec;
+    tol = r.tol;
+    Ys = r.lSpec;
+    Ytol = Ys * r.lTolPct / 100;
+    Uspec = r.yUnifSpec / 10;
+    uvMode = r.xyuv != QLatin1String("x");
+    firstDate = r.date;
+    sn = r.sn;
+    title = "Model: " + r.model;
+    if (r.modelExt != QLatin1String(" "))
+        title += " ext:  " + r.modelExt;
+}
+
+QString QcReportPage::SecondPassRows(const std::function<bool(QcReportRow&)>& next, const RunGeometry& geometry,
+                                     int* failedSlot)
+{
+    *failedSlot = 0;
+    const int B = Bins();
+    const int bands = BandCount();
+    std::array<int, 4> slotOf{};
+    for (int slot = 1; slot <= bands; ++slot) {
+        const QcBandKind kind = KindOfSlot(slot);
+        slotOf[size_t(kind)] = slot;
+        QcBandStats& b = band[size_t(kind)];
+        b.sumSq = 0;
+        b.histogram.Reset(B, kind == kQcBandL ? DY : Dchroma, slot > 1, kind == kQcBandR);
+        double left = 0, width = 0;
+        if (geometry)
+            geometry(slot, &left, &width);
+        b.run.Reset(n, left, width);
+    }
+    qint64 c = 0, visited = 0;
+    QcReportRow row;
+    while (visited < rows && next(row)) {
+        ++visited;
+        for (int k = 0; k < row.noPoints && k < 9 && c < n; ++k) {
+            const PointDeviations d = Deviate(*this, row, kQcMeasuringOrder[size_t(k)]);
+            ++c;
+            for (int kind = 0; kind < 4; ++kind) {
+                const int slot = slotOf[size_t(kind)];
+                if (slot == 0)
+                    continue;
+                QcBandStats& b = band[size_t(kind)];
+                const double v = ValueOf(d, kind) - b.mean;
+                b.sumSq += v * v;
+                const double dev = DeviationOf(d, kind);
+                if (!b.histogram.Add(dev) && (*failedSlot == 0 || slot < *failedSlot))
+                    *failedSlot = slot;
+                b.run.Add(c, dev);
+            }
+        }
+    }
+    Finish();
+    return *failedSlot ? QStringLiteral("SlotCnt err") : QString();
+}
+
+void QcReportPage::Finish()
+{
+    for (int kind = 0; kind < 4; ++kind) {
+        QcBandStats& b = band[size_t(kind)];
+        b.sigma = QcSigma(b.sumSq, n);
+        switch (kind) {
+        case kQcBandX: b.cpk = QcCpk(b.mean, b.sigma, xs, tol); break;
+        case kQcBandY: b.cpk = QcCpk(b.mean, b.sigma, ys, tol); break;
+        case kQcBandR: b.cpk = (1 - b.mean) / (3 * b.sigma); break;
+        default: b.cpk = QcCpk(b.mean, b.sigma, Ys, Ytol); break;
+        }
+        b.cpkText = QcCpkText(b.cpk, n);
+    }
+}
+
+QString QcReportPage::UniformityText() const
+{
+    if (multipleUnifSpecs)
+        return "Multiple Uniformity Specs in DataSet";
+    if (rows == 1)
+        return "Unif = " + QcFixed(U, 1) + "%" + (U < Uspec ? " OK" : " NoPass");
+    return "Ave Unifrm = " + QcFixed(U, 1) + "%";
+}
+
+QString QcReportPage::Heading() const
+{
+    if (rows == 1)
+        return "QC Report " + QcShortDate(firstDate);
+    const QDate d = QDate::fromString(firstDate.left(10), Qt::ISODate);
+    const QString month = d.isValid() ? QLocale().monthName(d.month(), QLocale::LongFormat) : QString();
+    return "QC Report for " + month + ":     " + QcShortDate(firstDate) + " - " + QcShortDate(lastDate);
+}
+
+QString QcReportPage::MeasurementsText() const { return QString::number(n) + " Measurements"; }

@@ -1,0 +1,160 @@
+#pragma once
+// The arithmetic of the QC statistics report: the product groups of the rows shown, and the
+// page of one group (specs from its first row, means, sigmas, Cpk, uniformity, histogram
+// bins and run-chart columns), summed while the rows stream past in two passes, so no
+// page ever holds its points.
+#include <QList>
+#include <QString>
+#include <QVariantList>
+#include <array>
+#include <functional>
+#include <vector>
+
+class QcDataBase;
+class QSqlQuery;
+
+// Points of a row in the order they are measured.
+inline constexpr std::array<int, 9> kQcMeasuringOrder{1, 3, 7, 9, 5, 2, 4, 6, 8};
+
+// One product group: a model with its spec-slot name. The pair is the key; the name is
+// the two joined, as the page title and the lists show it.
+struct QcGroup {
+    QString model, modelExt;
+    qint64 records = 0;   // rows of the group
+    qint64 points = 0;    // measurements, the sum of No_Points
+    qint64 lastLine = 0;  // Line_No of the group's last counted row
+    QString Name() const { return model + modelExt; }
+};
+
+inline constexpr int kQcMaxGroups = 100;
+
+// " WHERE ..." of the view, narrowed further by a condition of fixed text.
+QString QcAndWhere(const QString& where, const QString& condition);
+// Fixed condition that keeps only rows the report can read: 1 to 9 points, each of them
+// with three numbers. Other rows are left out of groups and pages alike.
+QString QcReadableRowCondition();
+
+// The groups of the rows the clause selects, in order of their first row. With more than
+// kQcMaxGroups, rows from the first row of the next group on are not counted and
+// *tooMany is set. Throws when a query fails.
+QList<QcGroup> BuildQcGroups(const QcDataBase& db, const QString& where, const QVariantList& binds,
+                             bool* tooMany);
+
+// "graph# " with the page and the page count.
+QString QcGraphNumberText(int index, int count);
+
+// Number of histogram bins for n measurements.
+int QcBinCount(qint64 n);
+
+// Sigma of a sum of squared deviations over n values: n - 1 in the divisor when n >= 2,
+// never below 0.000001.
+double QcSigma(double sumOfSquares, qint64 n);
+// Cpk of a mean against spec +- tolerance: the nearer limit over three sigma.
+double QcCpk(double mean, double sigma, double spec, double tolerance);
+// "Cpk = " with 3 decimals when n > 1, else empty.
+QString QcCpkText(double cpk, qint64 n);
+// Fixed decimals as the report writes them: the locale's decimal mark, no grouping.
+QString QcFixed(double v, int decimals);
+
+// A histogram of deviations in tolerance units over B bins spanning -D..D.
+struct QcHistogram {
+    int bins = 11;
+    double D = 0.001;
+    bool laterBand = false;   // bands after the first: bin width floor, one spare bin
+    bool radial = false;
+    std::vector<qint64> counts;   // index 1..bins+1
+    void Reset(int b, double d, bool later, bool isRadial);
+    // The bin of a deviation; 0 when it falls outside every bin.
+    int BinOf(double d) const;
+    // False when the deviation falls outside every bin.
+    bool Add(double d);
+    qint64 Largest() const;
+};
+
+// The lowest, highest, first and last deviation of the run chart's points that fall in
+// one device pixel column, so the chart is drawn per column.
+struct QcRunColumn {
+    double first = 0, last = 0, lo = 0, hi = 0;
+    bool used = false;
+};
+
+struct QcRunChart {
+    qint64 n = 0;
+    double leftPx = 0, widthPx = 0;   // the chart's left edge and width in device pixels
+    std::vector<QcRunColumn> columns;
+    void Reset(qint64 points, double left, double width);
+    void Add(qint64 c, double d);   // point c, 1..n
+    // Device pixel column of point c.
+    double ColumnX(size_t column) const;
+};
+
+enum QcBandKind { kQcBandX = 0, kQcBandY = 1, kQcBandR = 2, kQcBandL = 3 };
+
+// One band's numbers.
+struct QcBandStats {
+    double sum = 0, sumSq = 0;
+    double mean = 0, sigma = 0.000001, cpk = 0;
+    QString cpkText;
+    QcHistogram histogram;
+    QcRunChart run;
+};
+
+// A row as the report reads it.
+struct QcReportRow {
+    qint64 line = 0;
+    QString date, model, sn, modelExt, xyuv;
+    double xuSpec = 0, yvSpec = 0, tol = 0, lSpec = 0, lTolPct = 0, yUnifSpec = 0;
+    int noPoints = 0;
+    std::array<double, 10> xu{}, yv{}, L{};   // by point number 1..9
+};
+
+// The columns a row is read from, in the order of ReadQcReportRow: the points alone, or
+// with the row's texts and specs.
+QString QcReportRowColumns(bool full);
+void ReadQcReportRow(const QSqlQuery& q, QcReportRow& row, bool full);
+
+// The page of one group. First pass: specs, sums, largest deviations, uniformity and
+// dates; second pass: squared deviations, bins and run-chart columns.
+class QcReportPage {
+public:
+    // Specs of the page, from its first row.
+    double xs = 0, ys = 0, tol = 0, Ys = 0, Ytol = 0, Uspec = 0;
+    bool uvMode = false;
+    QString title, firstDate, lastDate, sn;
+    qint64 n = 0;        // points read in the first pass
+    qint64 rows = 0;
+    double sumU = 0, U = 0;   // U: the one row's uniformity, or the average
+    bool multipleUnifSpecs = false;
+    double Dchroma = 0.001, DY = 0.001;
+    std::array<QcBandStats, 4> band;
+
+    int BandCount() const { return uvMode ? 4 : 3; }
+    // The band in slot 1..BandCount.
+    QcBandKind KindOfSlot(int slot) const;
+    int Bins() const { return QcBinCount(n); }
+
+    // Reads the group's rows (at most its counted records) in one pass; the message of an
+    // inconsistency, else empty. The second pass needs the run charts' pixel columns.
+    QString FirstPass(const QcDataBase& db, const QString& where, const QVariantList& binds, const QcGroup& g,
+                      qint64 expectedPoints);
+    using RunGeometry = std::function<void(int slot, double* leftPx, double* widthPx)>;
+    // The first failing slot's message ("SlotCnt err"), else empty; *failedSlot is that slot
+    // or 0.
+    QString SecondPass(const QcDataBase& db, const QString& where, const QVariantList& binds, const QcGroup& g,
+                       const RunGeometry& geometry, int* failedSlot);
+
+    // The same passes over rows already read (tests, the fuzz target).
+    QString FirstPassRows(const std::function<bool(QcReportRow&)>& next, qint64 expectedPoints, qint64 maxRows);
+    QString SecondPassRows(const std::function<bool(QcReportRow&)>& next, const RunGeometry& geometry,
+                           int* failedSlot);
+
+    // The uniformity text of the Y band.
+    QString UniformityText() const;
+    // The heading's first line, and the measurement count's.
+    QString Heading() const;
+    QString MeasurementsText() const;
+
+private:
+    void StartRow(const QcReportRow& r);
+    void Finish();
+};

@@ -1,0 +1,661 @@
+// The QC statistics report: product groups of the rows shown, the page of a group (specs
+// of its first row, means, sigmas, Cpk, uniformity, headings), paging, the bands drawn on
+// an image, printing, the report of the last test and the Cpk help text.
+#include "link/modPublicVariables.h"
+#include "mainwindow/afrmMain.h"
+#include "mainwindow/afrmMain_settings.h"
+#include "platform/MessageSink.h"
+#include "platform/PictureBox.h"
+#include "platform/PrintDialog.h"
+#include "platform/Printer.h"
+#include "qc/QcDataBase.h"
+#include "qc/QcReport.h"
+#include "qc/QcReportGraph.h"
+#include "qc/frmMultiPointMeasure.h"
+#include "qc/frmStatisticalControl.h"
+#include "sim/SimHead.h"
+#include "support/LayoutCheck.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPrinterInfo>
+#include <QScopeGuard>
+#include <QSqlQuery>
+#include <QTimer>
+#include <QtTest>
+#include <cmath>
+#include <memory>
+
+namespace {
+// A row as the test window records it; points given in measuring order.
+struct Row {
+    QString date = "2017-03-01", model = "Q", sn = "S1", ext = "A1", xyuv = "x";
+    double xs = 0.3127, ys = 0.329, tol = 0.01, Ls = 100, LtolPct = 10;
+    QList<double> x{0.3127}, y{0.329}, L{100};
+    double unifSpec = 200;   // 20 %
+    QVariant points;         // No_Points; the count of x when null
+};
+
+void Write(const QString& path, const QList<Row>& rows)
+{
+    QVERIFY(QcDataBase::EnsureTable(path));
+    QcDataBase db("report-writer");
+    QVERIFY(db.Attach(path));
+    QVERIFY(db.Begin());
+    for (const Row& r : rows) {
+        QVariantList v;
+        v << r.date << r.model << r.sn << r.ext << "+" << r.xyuv << r.xs << r.ys << r.tol << r.Ls << r.LtolPct << "Op1"
+          << "Sh1" << "00012" << "ok" << (r.points.isNull() ? QVariant(int(r.x.size())) : r.points);
+        QVariantList points(27);
+        for (int k = 0; k < r.x.size(); ++k) {
+            const int p = kQcMeasuringOrder[size_t(k)];
+            points[3 * (p - 1)] = std::round(r.x[k] * 10000);
+            points[3 * (p - 1) + 1] = std::round(r.y[k] * 10000);
+            points[3 * (p - 1) + 2] = r.L[k];
+        }
+        v << points << r.unifSpec << 125 << "W1";
+        QVERIFY(db.InsertRow(v));
+    }
+    QVERIFY(db.Commit());
+}
+
+// Mean and n - 1 sigma worked plainly.
+std::pair<double, double> MeanSigma(const QList<double>& v)
+{
+    double s = 0;
+    for (double d : v)
+        s += d;
+    const double mean = s / v.size();
+    double q = 0;
+    for (double d : v)
+        q += (d - mean) * (d - mean);
+    return {mean, v.size() > 1 ? std::sqrt(q / (v.size() - 1)) : 0.0};
+}
+
+QString F(double v, int decimals) { return QString::number(v, 'f', decimals); }
+
+// A page from rows in memory, both passes, its run charts laid out for a 1000 x 700
+// picture on screen.
+QcReportPage PageOf(const QList<Row>& rows)
+{
+    auto feed = [&rows](int* i) {
+        return [&rows, i](QcReportRow& r) {
+            if (*i >= rows.size())
+                return false;
+            const Row& s = rows[(*i)++];
+            r = {};
+            r.date = s.date, r.model = s.model, r.sn = s.sn, r.modelExt = s.ext, r.xyuv = s.xyuv;
+            r.xuSpec = s.xs, r.yvSpec = s.ys, r.tol = s.tol, r.lSpec = s.Ls, r.lTolPct = s.LtolPct;
+            r.yUnifSpec = s.unifSpec;
+            r.noPoints = int(s.x.size());
+            for (int k = 0; k < s.x.size(); ++k) {
+                const int p = kQcMeasuringOrder[size_t(k)];
+                r.xu[size_t(p)] = std::round(s.x[k] * 10000);
+                r.yv[size_t(p)] = std::round(s.y[k] * 10000);
+                r.L[size_t(p)] = s.L[k];
+            }
+            return true;
+        };
+    };
+    qint64 points = 0;
+    for (const Row& r : rows)
+        points += r.x.size();
+    QcReportPage page;
+    int i = 0, j = 0, failed = 0;
+    page.FirstPassRows(feed(&i), points, rows.size());
+    const auto geometry = [&page](int slot, double* left, double* width) {
+        const double D = page.KindOfSlot(slot) == kQcBandL ? page.DY : page.Dchroma;
+        const QcBandGeometry g =
+            QcBandGeometry::Of(15000, 10500, QcBandEntryFont(15000), false, slot, page.BandCount(), page.Bins(), D);
+        *left = g.RunLeft() / 15;
+        *width = g.RunWidth() / 15;
+    };
+    page.SecondPassRows(feed(&j), geometry, &failed);
+    return page;
+}
+
+// n points whose x and y deviations (tolerance units) are given by f(i).
+QList<Row> Spread(int n, const std::function<double(int)>& f, const QString& xyuv = "x")
+{
+    Row r;
+    r.xyuv = xyuv;
+    r.x.clear(), r.y.clear(), r.L.clear();
+    QList<Row> rows;
+    for (int i = 0; i < n; ++i) {
+        r.x << r.xs + f(i) * r.tol;
+        r.y << r.ys + f(i) * r.tol;
+        r.L << r.Ls + f(i) * r.Ls * r.LtolPct / 100;
+        if (r.x.size() == 9 || i == n - 1) {
+            rows << r;
+            r.x.clear(), r.y.clear(), r.L.clear();
+        }
+    }
+    return rows;
+}
+
+bool Dark(const QImage& img, int x, int y) { return qGray(img.pixel(x, y)) < 100; }
+bool Red(const QImage& img, int x, int y)
+{
+    const QColor c = img.pixelColor(x, y);
+    return c.red() > 200 && c.green() < 80;
+}
+// Darkest pixel within +-1 row of y, so a line's rounding never misses it.
+bool DarkNear(const QImage& img, int x, double y)
+{
+    for (int d = -1; d <= 1; ++d)
+        if (Dark(img, x, int(std::lround(y)) + d))
+            return true;
+    return false;
+}
+bool DarkIn(const QImage& img, int x0, int x1, int y0, int y1)
+{
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x)
+            if (Dark(img, x, y))
+                return true;
+    return false;
+}
+} // namespace
+
+class TestQcReport : public QObject {
+    Q_OBJECT
+    HeadOnComm1* head = nullptr;
+    QTemporaryDir root;
+    std::unique_ptr<frmStatisticalControl> win;
+    frmStatisticalControl& w() { return *win; }
+    QString Live() { return QcLiveDataBasePath(); }
+
+    void Open()
+    {
+        win = std::make_unique<frmStatisticalControl>();
+        w().Form_Load();
+        w().resize(1000, 700);
+        w().show();
+    }
+    // Draw Graphs on the rows written.
+    void Report(const QList<Row>& rows)
+    {
+        Write(Live(), rows);
+        Open();
+        w().btnGraph->click();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        head = new HeadOnComm1;
+    }
+    void cleanupTestCase()
+    {
+        win.reset();
+        delete head;
+    }
+    void init()
+    {
+        head->reset();
+        gstrBaseFilePath = root.path();
+        QDir().mkpath(root.path() + "/DataBase/Template");
+        QFile::remove(Live());
+        gbooPrintOneReportFromMeasureWindow = false;
+        gintMultiSpecQty = 3;
+        gintDispPrecisionVal = 0;
+    }
+    void cleanup() { win.reset(); }
+
+    void aRowOfOnePoint()
+    {
+        ScriptedMessageSink sink;
+        Row r;
+        r.x = {0.3130}, r.y = {0.3291}, r.L = {101};
+        Report({r});
+        QCOMPARE(sink.count(), 0);
+        const QcReportPage& p = w().ShownPage();
+        QCOMPARE(p.n, 1);
+        QCOMPARE(p.Heading(), QString("QC Report 3/1/17"));
+        QCOMPARE(p.title, QString("Model: Q ext:  A1"));
+        QCOMPARE(p.sn, QString("S1"));
+        QCOMPARE(p.UniformityText(), QString("Unif = 0.0% OK"));
+        for (int slot = 1; slot <= 3; ++slot) {
+            const QStringList t = QcBandTexts(p, slot);
+            QCOMPARE(t[2], QString("  sigma 0.0000"));
+            QCOMPARE(t[3], QString("  "));
+        }
+        QCOMPARE(p.band[kQcBandX].sigma, 0.000001);
+        QCOMPARE(p.band[kQcBandL].sigma, 0.000001);
+        QCOMPARE(QcBandTexts(p, 1), QStringList({"            x", "  Ave. 0.313", "  sigma 0.0000", "  ", "  "}));
+        QCOMPARE(QcBandTexts(p, 3)[1], QString("  Ave. 101  "));
+        QCOMPARE(QcBandTexts(p, 3)[4], QString("  Unif = 0.0% OK"));
+        QVERIFY(w().pic_xu->isVisible());
+        QVERIFY(!w().btnPrevGraph->isEnabled());
+        QVERIFY(!w().btnNextGraph->isEnabled());
+    }
+
+    void aKnownSetOnEachSideOfTheSpec()
+    {
+        ScriptedMessageSink sink;
+        Row r;
+        r.x = {0.3100, 0.3120, 0.3140, 0.3160, 0.3180};   // mean above the spec
+        r.y = {0.3250, 0.3260, 0.3270, 0.3280, 0.3290};   // below
+        r.L = {100, 102, 104, 106, 108};
+        Report({r});
+        const QcReportPage& p = w().ShownPage();
+        QCOMPARE(p.n, 5);
+        const auto [mx, sx] = MeanSigma(r.x);
+        const auto [my, sy] = MeanSigma(r.y);
+        const auto [mL, sL] = MeanSigma(r.L);
+        QVERIFY(qFuzzyCompare(p.band[kQcBandX].mean, mx));
+        QVERIFY(qFuzzyCompare(p.band[kQcBandX].sigma, sx));
+        QVERIFY(qFuzzyCompare(p.band[kQcBandY].sigma, sy));
+        QVERIFY(qFuzzyCompare(p.band[kQcBandL].sigma, sL));
+        const double cpkX = (0.3127 + 0.01 - mx) / (3 * sx);
+        const double cpkY = (my - (0.329 - 0.01)) / (3 * sy);
+        const double cpkL = (100 + 10 - mL) / (3 * sL);
+        QCOMPARE(QcBandTexts(p, 1),
+                 QStringList({"            x", "  Ave. " + F(mx, 3), "  sigma " + F(sx, 4), "  Cpk = " + F(cpkX, 3), "  "}));
+        QCOMPARE(QcBandTexts(p, 2)[3], "  Cpk = " + F(cpkY, 3));
+        QCOMPARE(QcBandTexts(p, 3)[3], "  Cpk = " + F(cpkL, 3));
+        QCOMPARE(QcBandTexts(p, 3)[4], QString("  Unif = 8.0% OK"));
+        QCOMPARE(QcBandLineValues(p, 1), QStringList({"0.313", "0.323", "0.303"}));
+        QCOMPARE(QcBandLineValues(p, 3), QStringList({"100.0", "110.0", "90.0"}));
+    }
+
+    void uvPageHasARadialBand()
+    {
+        ScriptedMessageSink sink;
+        Row r;
+        r.xyuv = "u";
+        r.xs = 0.1978, r.ys = 0.4683, r.tol = 0.004;
+        r.x = {0.1978, 0.1998, 0.1958}, r.y = {0.4683, 0.4683, 0.4713}, r.L = {100, 100, 100};
+        Report({r});
+        const QcReportPage& p = w().ShownPage();
+        QCOMPARE(p.BandCount(), 4);
+        QList<double> radii;
+        for (int k = 0; k < 3; ++k)
+            radii << std::hypot((r.x[k] - r.xs) / r.tol, (r.y[k] - r.ys) / r.tol);
+        const auto [mr, sr] = MeanSigma(radii);
+        QVERIFY(qFuzzyCompare(p.band[kQcBandR].mean, mr));
+        QVERIFY(qFuzzyCompare(p.band[kQcBandR].sigma, sr));
+        QCOMPARE(QcBandTexts(p, 3),
+                 QStringList({"    |du' & dv'|", "  Ave. " + F(mr, 3), "  sigma " + F(sr, 4),
+                              "  Cpk = " + F((1 - mr) / (3 * sr), 3), "  "}));
+        QCOMPARE(QcBandTexts(p, 1)[0], QString("            u'"));
+        QCOMPARE(QcBandTexts(p, 2)[0], QString("            v'"));
+        QCOMPARE(QcBandLineValues(p, 3), QStringList({"0.000", "0.004"}));
+        QCOMPARE(p.Dchroma, *std::max_element(radii.begin(), radii.end()));
+    }
+
+    void uniformityCases_data()
+    {
+        QTest::addColumn<QList<Row>>("rows");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("heading");
+        Row dark;
+        dark.x = {0.3127, 0.3127}, dark.y = {0.329, 0.329}, dark.L = {0, 100};
+        QTest::newRow("Ymin at 0") << QList<Row>{dark} << "Unif = 10000.0% NoPass" << "QC Report 3/1/17";
+        Row a, b;
+        a.L = {100}, b.L = {100};
+        b.date = "2017-03-05";
+        b.unifSpec = 150;
+        QTest::newRow("another spec") << QList<Row>{a, b} << "Multiple Uniformity Specs in DataSet"
+                                      << "QC Report for March:     3/1/17 - 3/5/17";
+        Row c = a, d = a;
+        c.x = {0.3127, 0.3127}, c.y = {0.329, 0.329}, c.L = {100, 110};
+        d.date = "2017-04-02";
+        d.xs = 0.5;   // later specs are not the page's
+        QTest::newRow("average") << QList<Row>{c, d} << "Ave Unifrm = 5.0%" << "QC Report for March:     3/1/17 - 4/2/17";
+    }
+    void uniformityCases()
+    {
+        QFETCH(QList<Row>, rows);
+        QFETCH(QString, text);
+        QFETCH(QString, heading);
+        ScriptedMessageSink sink;
+        Report(rows);
+        QCOMPARE(w().ShownPage().UniformityText(), text);
+        QCOMPARE(w().ShownPage().Heading(), heading);
+        QCOMPARE(w().ShownPage().xs, 0.3127);
+    }
+
+    void groupsArePairsAndPagesStep()
+    {
+        ScriptedMessageSink sink;
+        Row ab, a, ab2, blank;
+        ab.model = "AB", ab.ext = "C";
+        a.model = "A", a.ext = "BC";
+        ab2 = ab;
+        ab2.x = {0.3127, 0.3127}, ab2.y = {0.329, 0.329}, ab2.L = {100, 100};
+        blank.model = "Z", blank.ext = " ";
+        Report({ab, a, ab2, blank});
+        QCOMPARE(w().intGroupCount, 3);
+        const QList<QcGroup>& g = w().Groups();
+        QCOMPARE(g[0].Name(), QString("ABC"));
+        QCOMPARE(g[1].Name(), QString("ABC"));
+        QCOMPARE(g[0].records, 2);
+        QCOMPARE(g[0].points, 3);
+        QCOMPARE(g[1].points, 1);
+        QCOMPARE(w().ShownPage().title, QString("Model: AB ext:  C"));
+        QCOMPARE(w().ShownPage().MeasurementsText(), QString("3 Measurements"));
+        QCOMPARE(QcGraphNumberText(1, 3), QString("graph# 1 /3"));
+        w().btnNextGraph->click();
+        QCOMPARE(w().intGraphIndex, 2);
+        QCOMPARE(w().ShownPage().title, QString("Model: A ext:  BC"));
+        QVERIFY(w().btnPrevGraph->isEnabled() && w().btnNextGraph->isEnabled());
+        QCOMPARE(QcGraphNumberText(w().intGraphIndex, w().intGroupCount), QString("graph# 2 /3"));
+        w().btnNextGraph_Click();
+        QCOMPARE(w().ShownPage().title, QString("Model: Z"));
+        QVERIFY(!w().btnNextGraph->isEnabled());
+        w().btnNextGraph_Click();
+        QCOMPARE(w().intGraphIndex, 3);
+        for (int i = 0; i < 4; ++i)
+            w().btnPrevGraph_Click();
+        QCOMPARE(w().intGraphIndex, 1);
+        QVERIFY(!w().btnPrevGraph->isEnabled());
+        QCOMPARE(sink.count(), 0);
+        w().btnCloseGraph->click();
+        QVERIFY(!w().booGraphsShowing);
+        QVERIFY(!w().pic_xu->isVisible() && !w().btnNextGraph->isVisible());
+        QVERIFY(w().MSFlexGrid2->isVisible());
+    }
+
+    void moreThanAHundredGroups()
+    {
+        ScriptedMessageSink sink;
+        QList<Row> rows;
+        for (int i = 0; i < 101; ++i) {
+            Row r;
+            r.model = QString("M%1").arg(i);
+            rows << r;
+        }
+        rows << rows[0];   // after the first row of the 101st group: not counted
+        Report(rows);
+        QCOMPARE(sink.texts(), QStringList({"There are more than 100 Model+Ext combinations in this database.. I will "
+                                            "show the first 100 graphs"}));
+        QCOMPARE(w().intGroupCount, 100);
+        QCOMPARE(w().Groups()[0].records, 1);
+        QCOMPARE(w().Groups()[99].Name(), QString("M99A1"));
+    }
+
+    void inconsistentRowsAreLeftOut()
+    {
+        ScriptedMessageSink sink;
+        Row good, none, many, negative;
+        none.points = 0, many.points = 12, negative.points = -3;
+        Write(Live(), {good, none, many, negative, good});
+        {
+            QcDataBase db("report-damage");
+            QVERIFY(db.Attach(Live()));
+            QVERIFY(QSqlQuery(db.Db()).exec("INSERT INTO Table1 (Model, ModelExt, No_Points, xu1, yv1, L1) "
+                                            "VALUES ('Q', 'A1', 1, NULL, 3290, 100)"));
+            QVERIFY(QSqlQuery(db.Db()).exec("INSERT INTO Table1 (Model, ModelExt, No_Points, xu1, yv1, L1) "
+                                            "VALUES ('Q', 'A1', 1, 'abc', 3290, 100)"));
+            QVERIFY(QSqlQuery(db.Db()).exec("INSERT INTO Table1 (Model, No_Points, xu1, yv1, L1, xyuv_tol, L_spec) "
+                                            "VALUES (NULL, 1, 3127, 3290, 100, 0, 0)"));
+        }
+        Open();
+        w().btnGraph->click();
+        QCOMPARE(w().intGroupCount, 2);
+        QCOMPARE(w().Groups()[0].records, 2);
+        QCOMPARE(w().ShownPage().n, 2);
+        // A page whose specs are zero cannot place its points: the Part's message, no crash.
+        w().btnNextGraph->click();
+        QCOMPARE(sink.texts(), QStringList{"SlotCnt err"});
+    }
+
+    void theLastTestOnItsTimer()
+    {
+        ScriptedMessageSink sink;
+        QVERIFY(QcDataBase::EnsureTable(Live()));
+        auto test = std::make_unique<frmMultiPointMeasure>();
+        test->Form_Load();
+        test->show();
+        test->grab().save(QDir::tempPath() + "/qcreport_testwindow.png");
+        sink.clear();
+        // An empty database first.
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto* s = frmStatisticalControl::Instance();
+            const auto close = qScopeGuard([s] { s->close(); });
+            QVERIFY(s->tmrPrintOneReportFromMeasureWindow->isActive());
+            QCOMPARE(s->tmrPrintOneReportFromMeasureWindow->interval(), 100);
+            QVERIFY(s->tmrPrintOneReportFromMeasureWindow->isSingleShot());
+            QTRY_VERIFY(sink.texts().contains("Cannot Graph Empty DataBase"));
+            seen = true;
+        });
+        test->btnShowReport->click();
+        QVERIFY(seen);
+        QCOMPARE(sink.texts(), QStringList({"Empty DataBase", "Cannot Graph Empty DataBase"}));
+
+        for (int slotCount : {3, 0}) {
+            Row old, a, b, c;
+            old.sn = "OLD";
+            a.sn = b.sn = c.sn = "NEW";
+            b.ext = "B2", c.ext = "C3";
+            QFile::remove(Live());
+            Write(Live(), slotCount ? QList<Row>{old, a, b, c} : QList<Row>{old, a});
+            test->TurnOn_Data1_DataBaseConnections();
+            gintMultiSpecQty = slotCount;
+            sink.clear();
+            seen = false;
+            QTimer::singleShot(0, [&] {
+                auto* s = frmStatisticalControl::Instance();
+                const auto close = qScopeGuard([s] { s->close(); });
+                QTRY_VERIFY(s->booGraphsShowing);
+                QCOMPARE(s->intGroupCount, slotCount ? 3 : 1);
+                QCOMPARE(s->ShownPage().sn, QString("NEW"));
+                QCOMPARE(s->Text2->text(), QString::number(slotCount ? 3 : 1));
+                seen = true;
+            });
+            test->btnShowReport->click();
+            QVERIFY(seen);
+            QVERIFY(gbooPrintOneReportFromMeasureWindow);
+            QCOMPARE(sink.count(), 0);
+        }
+        test->close();
+    }
+
+    void printingAPage()
+    {
+        if (!QPrinterInfo::availablePrinters().isEmpty())
+            QSKIP("a printer is set up here; the page would go to it");
+        ScriptedMessageSink sink;
+        ScriptedPrintDialog dialog;
+        Row a, b;
+        b.model = "P";
+        Report({a, b});
+        const QString pdf = PicturePrinter::PdfFallbackPath();
+        QFile::remove(pdf);
+        dialog.queueCancel();
+        w().btnPrintGraph->click();
+        QCOMPARE(dialog.asked(), 1);
+        QVERIFY(!QFile::exists(pdf));
+        QCOMPARE(sink.count(), 0);
+        dialog.queuePrint();
+        w().mnuPrint->trigger();
+        QCOMPARE(dialog.asked(), 2);
+        const QByteArray bytes = ReadFileBytes(pdf);
+        QCOMPARE(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "), 1);
+        QCOMPARE(sink.texts(), QStringList({"No printer is set up: the page was saved as the file\r" + pdf}));
+        // The window's page is left as it was.
+        QCOMPARE(w().intGraphIndex, 1);
+        QVERIFY(w().pic_xu->isVisible());
+    }
+
+    void resizingRedrawsThePage()
+    {
+        ScriptedMessageSink sink;
+        Report({Row{}});
+        w().resize(800, 560);
+        QTRY_COMPARE(w().width(), 800);
+        const QImage img = w().pic_xu->Pic().Image();
+        QCOMPARE(img.size(), w().pic_xu->contentsRect().size());
+        // The first band's spec line, in red, at its height for the new size.
+        const double W = img.width() * 15.0, H = img.height() * 15.0;
+        const QcBandGeometry g = QcBandGeometry::Of(W, H, QcBandEntryFont(W), false, 1, 3, 11, 0.001);
+        const int x = int((g.x0 + g.P * 0.9) / 15), y = int(std::lround(g.yc / 15));
+        QVERIFY(Red(img, x, y) || Red(img, x, y - 1) || Red(img, x, y + 1));
+        QCOMPARE(sink.count(), 0);
+    }
+
+    void theCpkText()
+    {
+        ScriptedMessageSink sink;
+        Write(Live(), {});
+        Open();
+        sink.clear();
+        w().mnuCpk->trigger();
+        QCOMPARE(sink.count(), 1);
+        const QStringList lines = sink.texts().first().split('\r');
+        QCOMPARE(lines.size(), 10);   // eight lines and the empty one, each ended
+        QCOMPARE(lines[0], QString("Cpk is calculated from groups of runs of measurements. Each"));
+        QCOMPARE(lines[4], QString("dependant on how the data is divided into groups."));
+        QCOMPARE(lines[5], QString());
+        QCOMPARE(lines[7], QString("then Ppk, which measures a system's ACTUAL process performance"));
+        QVERIFY(lines[8].startsWith("can be made. See '") && lines[8].endsWith("'"));
+        QCOMPARE(lines[9], QString());
+    }
+
+    // ---- bands on an image ----
+
+    void binsByMeasurements_data()
+    {
+        QTest::addColumn<int>("n");
+        QTest::addColumn<int>("bins");
+        QTest::newRow("20") << 20 << 11;
+        QTest::newRow("21") << 21 << 21;
+        QTest::newRow("200") << 200 << 21;
+        QTest::newRow("201") << 201 << 51;
+        QTest::newRow("300") << 300 << 51;
+        QTest::newRow("301") << 301 << 101;
+        QTest::newRow("401") << 401 << 201;
+    }
+    void binsByMeasurements()
+    {
+        QFETCH(int, n);
+        QFETCH(int, bins);
+        QCOMPARE(QcBinCount(n), bins);
+        // Deviations from -1.5 to 1.5 fill the span; the top bin holds the point at D.
+        const QcReportPage p = PageOf(Spread(n, [n](int i) { return -1.5 + 3.0 * i / (n - 1); }));
+        QCOMPARE(p.band[kQcBandX].histogram.bins, bins);
+        QCOMPARE(p.band[kQcBandX].histogram.counts[1] > 0, true);
+        QCOMPARE(p.band[kQcBandX].histogram.counts[size_t(bins)] > 0, true);
+        if (bins > 21)
+            return;   // finer bars than a pixel row cannot be measured
+        // On the image: the fullest bar's outline is one bin pitch high.
+        PictureImage img(1000, 700);
+        DrawQCBand(img, false, p, 1);
+        const QImage im = img.Image();
+        const QcBandGeometry g = QcBandGeometry::Of(15000, 10500, QcBandEntryFont(15000), false, 1, 3, bins, 1.5);
+        // The top bin's bar: its outline one bin pitch high, nothing above it.
+        const double top = g.yc - g.p * (bins - bins / 2.0);
+        const int x = int(g.x0 / 15) + 4;
+        QVERIFY(DarkNear(im, x, top / 15));
+        QVERIFY(DarkNear(im, x, (top + g.p) / 15));
+        QVERIFY(!Dark(im, x, int(std::lround((top + g.p / 2) / 15))));
+        QVERIFY(!DarkIn(im, x, x, int(top / 15) - 6, int(top / 15) - 3));
+    }
+
+    void withinToleranceTheLinesAreFixed()
+    {
+        // D = 0.5: tolerance lines 0.45 A from the centre line, the points half way.
+        const QcReportPage p = PageOf(Spread(5, [](int i) { return i % 2 ? 0.5 : -0.5; }));
+        QCOMPARE(p.Dchroma, 0.5);
+        PictureImage img(1000, 700);
+        DrawQCBand(img, false, p, 1);
+        const QImage im = img.Image();
+        const QcBandGeometry g = QcBandGeometry::Of(15000, 10500, QcBandEntryFont(15000), false, 1, 3, 11, 0.5);
+        const int x = int((g.x0 + g.P * 0.2 + g.P * 0.02) / 15);   // between bars and run chart
+        QVERIFY(DarkNear(im, x, (g.yc - 0.45 * g.A) / 15));
+        QVERIFY(DarkNear(im, x, (g.yc + 0.45 * g.A) / 15));
+        QVERIFY(Red(im, x, int(std::lround(g.yc / 15))));
+        QVERIFY(!DarkIn(im, x, x, int((g.yc - 0.4 * g.A) / 15), int((g.yc - 0.05 * g.A) / 15)));
+        // The run chart swings between the heights of -0.5 and +0.5.
+        const int xr = int((g.RunLeft() + g.RunWidth() / 4) / 15);   // the second point, at +0.5
+        QVERIFY(DarkIn(im, xr - 2, xr + 2, int(g.HeightOf(0.5) / 15) - 1, int(g.HeightOf(0.5) / 15) + 1));
+        QVERIFY(!DarkIn(im, xr - 2, xr + 2, int(g.HeightOf(0.8) / 15) - 1, int(g.HeightOf(0.8) / 15) + 1));
+    }
+
+    void allOnTheSpec()
+    {
+        const QcReportPage p = PageOf(Spread(7, [](int) { return 0.0; }));
+        QCOMPARE(p.Dchroma, 0.001);
+        QCOMPARE(p.band[kQcBandX].histogram.counts[6], 7);
+        QCOMPARE(p.band[kQcBandY].histogram.counts[6], 7);
+        QCOMPARE(p.band[kQcBandL].histogram.counts[6], 7);
+        PictureImage img(1000, 700);
+        DrawQCBand(img, false, p, 2);
+        const QImage im = img.Image();
+        const QcBandGeometry g = QcBandGeometry::Of(15000, 10500, QcBandEntryFont(15000), false, 2, 3, 11, 0.001);
+        const int x = int((g.x0 + g.P * 0.6) / 15);
+        QVERIFY(DarkNear(im, x, (g.yc - 0.45 * g.A) / 15));
+        QVERIFY(DarkNear(im, x, (g.yc + 0.45 * g.A) / 15));
+        // The one bar reaches P / 5 on the centre line.
+        QVERIFY(DarkNear(im, int((g.x0 + g.P / 5) / 15), g.yc / 15));
+    }
+
+    void theRadialBandHasNoMinusLine()
+    {
+        // r from 0 to 0.8 x sqrt 2: D above 1, the data fill the span.
+        const QcReportPage p = PageOf(Spread(9, [](int i) { return 0.1 * i; }, "u"));
+        QCOMPARE(p.BandCount(), 4);
+        QCOMPARE(p.band[kQcBandR].histogram.counts[1] + p.band[kQcBandR].histogram.counts[5], 0);
+        PictureImage img(1000, 700);
+        DrawQCBand(img, false, p, 3);
+        const QImage im = img.Image();
+        const QcBandGeometry g = QcBandGeometry::Of(15000, 10500, QcBandEntryFont(15000), false, 3, 4, 11, p.Dchroma);
+        const int x = int((g.x0 + g.P * 0.22) / 15);
+        QVERIFY(DarkNear(im, x, (g.yc - g.p * g.S) / 15));
+        QVERIFY(!DarkIn(im, x, x, int((g.yc + g.p * g.S) / 15) - 2, int((g.yc + g.p * g.S) / 15) + 2));
+        // Bars only above the centre line.
+        const int bx0 = int(g.x0 / 15) + 3, bx1 = int((g.x0 + g.P / 5) / 15);
+        QVERIFY(DarkIn(im, bx0, bx1, int((g.yc - 0.45 * g.A) / 15), int(g.yc / 15) - 2));
+        // (the middle bin, centred on zero, reaches half a pitch below)
+        QVERIFY(!DarkIn(im, bx0, bx1, int((g.yc + g.p / 2) / 15) + 2, int(g.yb / 15) - 3));
+    }
+
+    void onPaperTheBandMovesRight()
+    {
+        const QcReportPage p = PageOf(Spread(5, [](int i) { return 0.2 * i - 0.4; }));
+        auto axis = [&p](bool printer) {
+            PictureImage img(1000, 700);
+            DrawQCBand(img, printer, p, 1);
+            const QImage im = img.Image();
+            const QcBandGeometry g = QcBandGeometry::Of(15000, 10500, QcBandEntryFont(15000), false, 1, 3, 11, 0.4);
+            const int y = int(std::lround(g.yb / 15));
+            for (int x = 0; x < im.width(); ++x)
+                if (Dark(im, x, y))
+                    return x;
+            return -1;
+        };
+        const int screen = axis(false), paper = axis(true);
+        QVERIFY(screen > 0);
+        QVERIFY(std::abs(paper - screen - 1250 / 15) <= 1);   // W / 12 of 15000 twips
+    }
+
+    void theWindowLooksRight()
+    {
+        ScriptedMessageSink sink;
+        Row a;
+        a.x = {0.3100, 0.3120, 0.3140, 0.3160, 0.3180};
+        a.y = {0.3250, 0.3260, 0.3270, 0.3280, 0.3290};
+        a.L = {100, 102, 104, 106, 108};
+        Row b = a;
+        b.date = "2017-03-09";
+        b.unifSpec = 150;
+        Row u = a;
+        u.model = "UV", u.xyuv = "u", u.xs = 0.1978, u.ys = 0.4683, u.tol = 0.004;
+        u.x = {0.1978, 0.1998, 0.1958, 0.1990, 0.1970}, u.y = {0.4683, 0.4683, 0.4713, 0.4690, 0.4670};
+        Report({a, b, u});
+        // The page covers the window; the grid's Close button lies under it.
+        QStringList found = OverlapsAndCutCaptions(&w(), {"pic_xu", "btnExit"});
+        QVERIFY2(found.isEmpty(), qPrintable(found.join("; ")));
+        w().grab().save(QDir::tempPath() + "/qcreport_xy.png");
+        w().btnNextGraph->click();
+        w().grab().save(QDir::tempPath() + "/qcreport_uv.png");
+        QCOMPARE(sink.count(), 0);
+    }
+};
+
+QTEST_MAIN(TestQcReport)
+#include "tst_qcreport.moc"

@@ -2,6 +2,7 @@
 // make, the menus and the size rules of each view.
 #include "gamma/frmMeasGamma.h"
 
+#include "colour/modDrawCIE.h"
 #include "colour/modGammaCode.h"
 #include "gamma/modGammaSettings.h"
 #include "gamma/modGammaStepData.h"
@@ -66,6 +67,7 @@ frmMeasGamma::frmMeasGamma(QWidget* parent) : UnloadOnCloseDialog(parent)
                      btnAddedPause_3, btnAddedPause_4, btnAddedPause_5};
     ConnectControls();
     ConnectSetupControls();
+    SetupGraphOutput();
 }
 
 frmMeasGamma::~frmMeasGamma()
@@ -135,6 +137,8 @@ void frmMeasGamma::Form_Load()
     g_instance = this;
     m_eGammaView = 1;
     gbooFrmMeasGammaOpen = true;
+    SetCIEChartSurface(kGammaChart, &picCIE2->Pic());
+    lngCIE2PrintedWidth = 0;
     setWindowIcon(MainForm().windowIcon());
     try {
         ReadWindowSettings();
@@ -226,6 +230,7 @@ void frmMeasGamma::Form_Unload()
     m_loaded = false;
     m_eGammaView = 1;
     gbooFrmMeasGammaOpen = false;
+    SetCIEChartSurface(kGammaChart, nullptr);
     booGammaTestRunning = false;
     if (geGammaTestMode == 2) {
         glngGammaStepsInData = lngSavedGammaStepsInData;

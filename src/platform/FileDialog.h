@@ -17,13 +17,15 @@ void SetFileDialogSink(FileDialogSink* sink);
 // Opens the save dialog on the proposed folder and name, with a Qt filter list
 // ("Name (*.ext);;..."); never asks about overwriting. Empty on Cancel. The name chosen
 // never holds a wildcard.
-QString AskSaveFileName(const QString& proposedPath, const QString& filter);
+QString AskSaveFileName(const QString& proposedPath, const QString& filter, const QString& title = {});
 // The path with the wildcards ("*", "?") taken out of its file name, and the dots they
 // leave at its end; empty when nothing is left of the name.
 QString NameWithoutWildcards(const QString& path);
 // Opens the open dialog on the proposed folder and name; only an existing file can be
 // chosen. Empty on Cancel.
-QString AskOpenFileName(const QString& proposedPath, const QString& filter);
+QString AskOpenFileName(const QString& proposedPath, const QString& filter, const QString& title = {});
+// The title of the dialog being asked (empty: the system's own), for sinks that record it.
+QString CurrentFileDialogTitle();
 
 // Answers save and open dialogs from one script and records what each was asked;
 // installs itself while it lives. An empty script answers Cancel.
@@ -33,6 +35,7 @@ public:
         QString proposedPath;
         QString filter;
         bool open = false;   // an open dialog, not a save dialog
+        QString title;
     };
     ScriptedFileDialog();
     ~ScriptedFileDialog() override;

@@ -70,6 +70,9 @@ class TestGammaOutput : public QObject {
     std::unique_ptr<SimQuantumData> generator;
     std::unique_ptr<frmMeasGamma> win;
     QStringList runLog;   // the data log of the one run
+    // The step data of the one run.
+    GammaStepRow runLevels{};
+    GammaColourTable runY{}, runX{}, runYc{};
     QTemporaryDir root;   // the data root
     frmMeasGamma& w() { return *win; }
     SimHead& sim() { return head->sim(); }
@@ -147,6 +150,10 @@ private slots:
         for (int i = 0; i < w().lstGammaData->count(); ++i)
             runLog << w().lstGammaData->item(i)->text();
         QVERIFY(runLog.contains("Y Gamma of White Field: 2.20"));
+        runLevels = gGammaVidCnt;
+        runY = gYGammaVal;
+        runX = g_x_or_u_GammaVal;
+        runYc = g_y_or_v_GammaVal;
         sim().setCommandHandler({});
         f().TurnOffMeasurementProcess();
         CloseWindow();
@@ -175,6 +182,48 @@ private slots:
         gstrBaseFilePath = root.path();
     }
     void cleanup() { CloseWindow(); }
+
+    // --- the chart after the run ---
+
+    void chartSnapsToTheNearestMeasuredStep_data()
+    {
+        QTest::addColumn<int>("value");
+        QTest::addColumn<int>("snapped");
+        QTest::newRow("100") << 100 << 95;
+        QTest::newRow("tie 111") << 111 << 127;   // the lower step index wins
+        QTest::newRow("top") << 255 << 255;
+    }
+    void chartSnapsToTheNearestMeasuredStep()
+    {
+        QFETCH(int, value);
+        QFETCH(int, snapped);
+        Open(0, 0);
+        gGammaVidCnt = runLevels;
+        gYGammaVal = runY;
+        g_x_or_u_GammaVal = runX;
+        g_y_or_v_GammaVal = runYc;
+        glngGammaStepsInData = 8;
+        const double scale = gdouMyScale, xo = gdouXoffset, yo = gdouYoffset;
+        w().ShowGamutChartView();
+        QVERIFY(w().scrollWhite->isEnabled());
+        w().scrollWhite->setValue(value == 255 ? 0 : value);
+        if (value == 255)
+            w().scrollWhite->setValue(255);
+        QCOMPARE(w().scrollWhite->value(), snapped);
+        const long step = w().lngStepNearestVideoScroll;
+        QCOMPARE(long(gGammaVidCnt[step]), long(snapped));
+        QCOMPARE(w().textGammaY->text(), QLocale().toString(gYGammaVal[0][step]));
+        bool found = false;
+        for (const GammaDrawnText& t : w().drawnTexts)
+            found = found
+                    || t.text.startsWith(QString("Y intensity of %1 @ video %2:  ")
+                                             .arg(snapped == 255 ? "White" : "Grey")
+                                             .arg(snapped));
+        QVERIFY(found);
+        QCOMPARE(gdouMyScale, scale);
+        QCOMPARE(gdouXoffset, xo);
+        QCOMPARE(gdouYoffset, yo);
+    }
 
     // --- printing ---
 

@@ -69,6 +69,8 @@ int main(int argc, char** argv)
         w.ShowTheGammaGraphs(page, 0);
     }
     for (long view = 3; view <= 6; ++view) {
+        if (qEnvironmentVariableIsSet("BENCH_ONLY_VIEW") && qEnvironmentVariableIntValue("BENCH_ONLY_VIEW") != view)
+            continue;
         w.SetGammaView(view);
         const double ms = WorstMs([&] {
             page.ClearBackground();

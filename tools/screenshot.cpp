@@ -1,7 +1,11 @@
 // qcolorimeter-screenshot: starts the main window against a simulated head, lets it
 // measure, and saves a picture of the window at each size factor given. A helper for
 // looking at the layout, run by scripts/screenshot; not a test.
+#include "gamma/frmMeasGamma.h"
+#include "gamma/modGammaStepData.h"
+#include "link/modPublicVariables.h"
 #include "mainwindow/afrmMain.h"
+#include "patterns/modVidPatGenComm.h"
 #include "patterns/ModPatGenFastDraw.h"
 #include "multihead/frmMultiColorimeters.h"
 #include "multihead/frmMultiColorimetersSetup.h"
@@ -19,6 +23,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTextStream>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -93,6 +98,45 @@ int StationPictures(const QDir& out)
     }
     return 0;
 }
+// The gamma window's four graph views and its gamut chart over an 8-step four-colour run
+// of a display of gamma 2.2, written as gamma_view3.png .. gamma_view7.png.
+int GammaPictures(const QDir& out)
+{
+    MainForm();
+    gD = kIdentityMatrix;
+    giMaxVideoLevel = 256;
+    geGammaTestMode = 0;
+    frmMeasGamma w;
+    w.Form_Load();
+    w.show();
+    w.geGammaRunAndGraph4ColorsOrWhiteAndRGBpct = 1;
+    glngGammaStepsInData = glngNumberOfGammaSteps = 8;
+    const double x[4] = {0.3127, 0.64, 0.30, 0.15}, y[4] = {0.3290, 0.33, 0.60, 0.06};
+    const double top[4] = {100, 21, 72, 7};
+    for (int s = 0; s <= 8; ++s) {
+        const double video = s == 8 ? 0 : 255 - 32 * s;
+        gGammaVidCnt[s] = video;
+        for (int c = 0; c < 4; ++c) {
+            gYGammaVal[c][s] = top[c] * std::pow(video / 255.0, 2.2 + 0.05 * c) + 0.05;
+            g_x_or_u_GammaVal[c][s] = x[c] + 0.002 * s;
+            g_y_or_v_GammaVal[c][s] = y[c] - 0.001 * s;
+        }
+    }
+    w.UnlockGraphAndColorButtons();
+    const QList<QPair<long, QAbstractButton*>> views = {{3, w.btnShowGammaAnd_xyGraph}, {4, w.btnShowLogYandGamma},
+                                                         {5, w.btnShowGammaAndDeltaY}, {6, w.btnShowGammaAndDeltaYpercent},
+                                                         {7, w.btnShowNTSC_RGB_graph}};
+    for (const auto& [view, button] : views) {
+        w.btnCloseGraph->click();
+        button->click();
+        RunFor(500);
+        const QString file = out.filePath(QStringLiteral("gamma_view%1.png").arg(view));
+        if (w.grab().save(file))
+            std::printf("%s\n", qPrintable(file));
+    }
+    w.close();
+    return 0;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -118,6 +162,12 @@ int main(int argc, char** argv)
     const QList<QPair<QString, QString*>> valued = {
         {"--chart=", &chart}, {"--mode=", &mode}, {"--rgbmode=", &rgbMode}, {"--flicker=", &flicker}};
     // "--station" pictures the multiple-colorimeter station instead (nine simulated heads).
+    // "--gamma" pictures the gamma window's graph views and gamut chart instead.
+    if (args.removeAll("--gamma") > 0) {
+        PrintingSink sink;
+        SetMessageSink(&sink);
+        return GammaPictures(out);
+    }
     if (args.removeAll("--station") > 0) {
         PrintingSink sink;
         SetMessageSink(&sink);

@@ -2,6 +2,7 @@
 // make, the menus and the size rules of each view.
 #include "gamma/frmMeasGamma.h"
 
+#include "colour/modDrawCIE.h"
 #include "colour/modGammaCode.h"
 #include "gamma/modGammaSettings.h"
 #include "gamma/modGammaStepData.h"
@@ -67,6 +68,7 @@ frmMeasGamma::frmMeasGamma(QWidget* parent) : UnloadOnCloseDialog(parent)
     ConnectControls();
     ConnectSetupControls();
     ConnectIntensityControls();
+    SetupGraphOutput();
 }
 
 frmMeasGamma::~frmMeasGamma()
@@ -136,6 +138,8 @@ void frmMeasGamma::Form_Load()
     g_instance = this;
     m_eGammaView = 1;
     gbooFrmMeasGammaOpen = true;
+    SetCIEChartSurface(kGammaChart, &picCIE2->Pic());
+    lngCIE2PrintedWidth = 0;
     setWindowIcon(MainForm().windowIcon());
     try {
         ReadWindowSettings();
@@ -227,6 +231,7 @@ void frmMeasGamma::Form_Unload()
     m_loaded = false;
     m_eGammaView = 1;
     gbooFrmMeasGammaOpen = false;
+    SetCIEChartSurface(kGammaChart, nullptr);
     booGammaTestRunning = false;
     if (geGammaTestMode == 2) {
         glngGammaStepsInData = lngSavedGammaStepsInData;

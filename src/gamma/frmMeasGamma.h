@@ -7,10 +7,22 @@
 #include "ui_frmMeasGamma.h"
 
 #include <QString>
+#include <QVector>
 #include <array>
 
 class QPainter;
 class QTimer;
+class PictureSurface;
+
+// A text the graph page, the chart or a printout put down, as tests read it back.
+struct GammaDrawnText {
+    QString text;
+    double x = 0, y = 0;     // top-left corner, surface units
+    double size = 0;         // points
+    bool bold = false;
+    long colour = 0;
+    QString font;
+};
 
 inline bool gbooFrmMeasGammaOpen = false;
 // The test the window runs, set by the main window before it opens the window:
@@ -128,15 +140,55 @@ public:
     long lngIntensityDelayCount = 0; // delay ticks still to wait
     bool booIntensityStopped = false;
 
-    // ---- graphs, chart, printing and files ----
+    // ---- graph page (target 0 picGamma, 1 the printer) ----
     void OpenGammaGraphPanel();
-    void ShowTheGammaGraphs();
+    void ShowTheGammaGraphs();   // on picGamma
+    void ShowTheGammaGraphs(PictureSurface& surface, int target);
+    void GammaGraphHeading(double D, PictureSurface& surface, int target);
+    void DrawSelectedGammaGraphs(int panel, double D, double C, double B, double A, PictureSurface& surface,
+                                 int target, bool drawFrame);
+    bool ShouldDrawGraphPanel(int panel, int colour) const;
+    bool IsDeltaYView() const { return m_eGammaView == 5 || m_eGammaView == 6; }
+    bool IsColorInTest(int colour) const;
+    void GraphAnotherGamma(int c, double D, double top, double C, double B, double A, PictureSurface& surface,
+                           int target, bool drawFrame);
+    double GetGammaGraphValue(int colour, long step) const;
+    QString AppendGammaCorrectionHint(const QString& text, double gamma) const;
+    void Graph_xy_uv(int c, double D, double top, double left, double A, double C, PictureSurface& surface,
+                     int target);
+    void Draw_xy_uv_LablesOnGraph(int c, double left, double width, double top, double height, double range,
+                                  PictureSurface& surface, double centre1, double centre2, double upper,
+                                  double lower, double xMax, double xMin, double yMax, double yMin);
+    static bool IsLabelClearOfOthers(double y, double y1, double y2, double y3);
+    // A click on the graph picture at (X, Y) in picture units.
+    void picGamma_MouseDown(double X, double Y);
+
+    // ---- gamut chart (target 2 picCIE2, 3 the printer) ----
     void ShowCIE2Graph();
+    void DrawCIE2(PictureSurface& surface, long target);
+    void DrawDotOn_picCIE2(PictureSurface& surface, double a, double b, int sizeCode, long colour,
+                           const QString& label);
+
+    // ---- printouts and files ----
     void PrintGammaDataLog();
     void PrintGammaGraph(long view);
+    void SetPrinterFontName(const QString& name);
+    void PrintStringToPrinterAtX(long x, const QString& text);
+    void ShowPrintingDataFrame(const QString& text);
+    void timerPrintingData_Timer();
     void btnSaveToText_Click();
+    void ExportDataChosenToTabDelimitedFile(const QString& extension);
+    void StoreTabDelimitedGamma(const QString& path);
+    void StoreGammaDataToTabDelimitedFile(const QString& path);
     void btnRecallGammaFile_Click();
+    void RecallGammaTabDelimitedFile();
+    void ReadGammaDataFile(const QString& path);
     void btnSaveToExcel_Click();
+
+    // Texts of the last page, chart or printout, in drawing order.
+    QVector<GammaDrawnText> drawnTexts;
+    long lngCIE2PrintedWidth = 0;
+    QTimer* timerPrintingData = nullptr;   // ends the printing notice
 
     // ---- menus ----
     void mnuGammaSetup_Click();
@@ -202,6 +254,7 @@ public:
 protected:
     void UnloadOnClose() override { Form_Unload(); }
     void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void ConnectControls();
@@ -223,6 +276,12 @@ private:
     bool m_loaded = false;
     bool m_colorButtonsLocked = false;
     bool m_inResize = false;
+    bool m_drawingGraphs = false;
+    // Puts a text at (x, y) on the surface and records it.
+    void PrintAt(PictureSurface& s, double x, double y, const QString& text);
+    // Puts a text at the print position (which moves to the next line) and records it.
+    void PrintLine(PictureSurface& s, const QString& text);
+    void SetupGraphOutput();
 };
 
 // Draws a line between two chart points (x, y or u', v') in a colour (R + 256 G + 65536 B)

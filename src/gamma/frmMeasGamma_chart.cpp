@@ -1,20 +1,282 @@
+// The gamma window's gamut chart: the CIE chart of the run's space with the reference and
+// measured triangles, the levels in between, the painted overlap and the text block, on
+// the chart picture or on the printer.
 #include "gamma/frmMeasGamma.h"
+#include "gamma/frmMeasGamma_draw.h"
 
 #include "colour/modDrawCIE.h"
+#include "colour/modGammaCode.h"
+#include "colour/modKelvin_calcs.h"
+#include "gamma/modGammaStepData.h"
+#include "link/FormMyMessageBox.h"
+#include "link/modPublicVariables.h"
+#include "mainwindow/afrmMain.h"
+#include "patterns/modVidPatGenComm.h"
+#include "platform/Clock.h"
 #include "platform/Shape.h"
+#include "platform/Twips.h"
 
 #include <QLineF>
 #include <QPainter>
 #include <QPen>
+#include <cmath>
+#include <stdexcept>
+
+using namespace gammadraw;
 
 void DrawLineOn_picCIE2(QPainter& surface, double x1, double y1, double x2, double y2, long colour)
 {
     const double X1 = Convert_x_to_PicX(x1), Y1 = Convert_y_to_PicY(y1);
     const double X2 = Convert_x_to_PicX(x2), Y2 = Convert_y_to_PicY(y2);
-    if (X1 > 100000 || Y1 > 100000 || X2 > 100000 || Y2 > 100000)
+    if (!(X1 <= 100000 && Y1 <= 100000 && X2 <= 100000 && Y2 <= 100000) || !Finite(X1, Y1, X2, Y2))
         return;
     QPen pen = surface.pen();
     pen.setColor(Shape::ToQColor(colour));
     surface.setPen(pen);
     surface.drawLine(QLineF(X1, Y1, X2, Y2));
+}
+
+namespace {
+constexpr long kRed = RGB(255, 0, 0), kGreen = RGB(0, 255, 0), kTriangle = RGB(0, 128, 0), kWhite = 0xFFFFFF;
+
+// The chart geometry of the program's other charts, put back however the drawing ends.
+struct ChartGeometryKeeper {
+    double scale = gdouMyScale, x = gdouXoffset, y = gdouYoffset;
+    ~ChartGeometryKeeper()
+    {
+        gdouMyScale = scale;
+        gdouXoffset = x;
+        gdouYoffset = y;
+    }
+};
+
+// The chart kind the background is drawn in while the gamut chart draws: the run's space.
+struct ChartKindKeeper {
+    long kind = geCurrentCIExy_uv_ab_graph_mode;
+    explicit ChartKindKeeper(long drawn) { geCurrentCIExy_uv_ab_graph_mode = drawn; }
+    ~ChartKindKeeper() { geCurrentCIExy_uv_ab_graph_mode = kind; }
+};
+
+QString ReferenceLabel(long standard)
+{
+    switch (standard) {
+    case 0: return "u'v' NTSC";
+    case 1: return "u'v' EBU";
+    case 2: return "CIE u'v'";
+    case 3: case 4: return "u'v' Rec 709";
+    default: return {};
+    }
+}
+
+QString ChartTitle(long standard)
+{
+    switch (standard) {
+    case 0: return "Gamut of Measured RGB compared to NTSC D65";
+    case 1: return "Gamut of Measured RGB compared to EBU D65";
+    case 2: return "xvYCC Gamut";
+    case 3: case 4: return "Gamut of Measured RGB compared to Rec 709";
+    default: return {};
+    }
+}
+
+// First of the intermediate steps marked, by the run's step count; 0 marks none.
+long FirstIntermediateStep(long N)
+{
+    switch (N) {
+    case 5: return 4;   // the last step but one: the table's 6 lies beyond the run
+    case 8: return 7;
+    case 10: return 9;
+    case 16: return 14;
+    case 20: return 17;
+    case 32: return 28;
+    case 64: return 56;
+    case 128: return 112;
+    case 256: return 224;
+    default: return 0;
+    }
+}
+
+QString Percent(double v) { return QLocale().toString(v, 'f', 2); }
+} // namespace
+
+void frmMeasGamma::ShowCIE2Graph()
+{
+    if (m_drawingGraphs)
+        return;   // the resize below asked again: drawn once, at the size it leaves
+    if (!CheckGammaDataAcquired())
+        return;
+    m_eGammaView = 7;
+    m_drawingGraphs = true;
+    Form_Resize();
+    m_drawingGraphs = false;
+    // Below the scroll bar's frame, which sits under the menu bar here.
+    const int top = frameVidSlider->y() + frameVidSlider->height();
+    picCIE2->setGeometry(0, top, width(), width());
+    PictureImage& pic = picCIE2->Pic();
+    pic.ClearBackground();
+    pic.Cls();
+    picCIE2->show();
+    picCIE2->raise();
+    frameVidSlider->raise();
+    btnCloseGraph->raise();
+    DrawCIE2(picCIE2->Pic(), kGammaChart);
+}
+
+void frmMeasGamma::DrawDotOn_picCIE2(PictureSurface& s, double a, double b, int sizeCode, long colour,
+                                     const QString& label)
+{
+    if (!(a > 0 && a < 1 && b > 0 && b < 1))
+        return;
+    const double radius = sizeCode == 1 ? 50 : sizeCode == 2 ? 30 : 15;
+    const double x = Convert_x_to_PicX(a), y = Convert_y_to_PicY(b);
+    if (!Finite(x, y))
+        return;
+    s.FillColor = colour;
+    s.DrawWidth = 1;
+    s.FillStyle = 0;
+    s.Circle(x, y, radius);
+    s.FillStyle = 1;
+    s.Circle(x, y, radius);
+    if (!label.isEmpty())
+        PrintAt(s, x + 15 * s.FontSize(), y - 12 * s.FontSize(), label);
+}
+
+void frmMeasGamma::DrawCIE2(PictureSurface& s, long target)
+{
+    const ChartGeometryKeeper keep;
+    drawnTexts.clear();
+    try {
+        // The chart is drawn in the run's space: u', v' for a u'v' run, else x, y.
+        const long space = geGammaDataxy_uv_mode == 1 ? 1 : 0;
+        {
+            const ChartKindKeeper kind(space);
+            if (target == kPrinterChart) {
+                // Every print carries the background; the marks take the page's geometry.
+                Draw_picCIE_Background(kPrinterChart);
+                lngCIE2PrintedWidth = long(WidthOf(picCIE2));
+            } else {
+                Draw_picCIE_Background(kGammaChart);
+            }
+        }
+        s.ForeColor = 0;
+        s.DrawWidth = 1;
+        s.SetFont(QFont("arial"));
+        s.SetFontBold(false);
+        const long standard = geNTSC_EBU_GamutCompare;
+        const long N = std::clamp(glngGammaStepsInData, 0L, long(kGammaStepSlots - 1));
+        const long S = std::clamp(lngStepNearestVideoScroll, 0L, long(kGammaStepSlots - 1));
+        auto line = [&](double a1, double b1, double a2, double b2, long colour) {
+            s.Paint([&](QPainter& p) { DrawLineOn_picCIE2(p, a1, b1, a2, b2, colour); });
+        };
+
+        LoadGamutTriangleFor_geNTSC_EBU_GamutCompare(standard);
+        TrianglePairCoords X{}, Y{};
+        for (int i = 1; i <= 3; ++i) {
+            const double x = gdouGamutCompareTriangle[2 * i - 1], y = gdouGamutCompareTriangle[2 * i];
+            X[i] = space == 1 ? Convert_xy_to_u(x, y) : x;
+            Y[i] = space == 1 ? Convert_xy_to_v(x, y) : y;
+        }
+        const bool hasReference = standard == 0 || standard == 1 || standard == 3 || standard == 4;
+        if (hasReference && (geGammaDataxy_uv_mode == 0 || geGammaDataxy_uv_mode == 1)) {
+            line(X[1], Y[1], X[2], Y[2], 0);
+            line(X[2], Y[2], X[3], Y[3], 0);
+            line(X[3], Y[3], X[1], Y[1], 0);
+            for (int i = 1; i <= 3; ++i)
+                DrawDotOn_picCIE2(s, X[i], Y[i], 1, kRed, {});
+        }
+
+        bool allMeasured = true;
+        for (int c = 1; c <= 3; ++c) {
+            const double a = g_x_or_u_GammaVal[c][S], b = g_y_or_v_GammaVal[c][S];
+            const bool valid = a >= 0 && a <= 0.999 && b >= 0 && b <= 0.999 && gYGammaVal[c][S] >= 0.2;
+            if (!valid && geGammaTestMode == 2) {
+                ShowText("Measured xy data is not valid.", vbOKOnly);
+                return;
+            }
+            X[3 + c] = a;
+            Y[3 + c] = b;
+            allMeasured = allMeasured && a != 0 && b != 0;
+        }
+
+        const long d = std::max(1L, (N + 1) / 8);
+        for (long k = std::min(FirstIntermediateStep(N), N - 1); k >= 1; k -= d) {
+            DrawDotOn_picCIE2(s, g_x_or_u_GammaVal[0][k], g_y_or_v_GammaVal[0][k], 3, 0, {});
+            for (int c = 1; c <= 3; ++c)
+                DrawDotOn_picCIE2(s, g_x_or_u_GammaVal[c][k], g_y_or_v_GammaVal[c][k], 2, kGreen, {});
+        }
+        DrawDotOn_picCIE2(s, g_x_or_u_GammaVal[0][0], g_y_or_v_GammaVal[0][0], 3, 0, {});
+        if (allMeasured) {
+            for (int c = 1; c <= 3; ++c)
+                DrawDotOn_picCIE2(s, g_x_or_u_GammaVal[c][0], g_y_or_v_GammaVal[c][0], 2, kGreen, {});
+            line(X[4], Y[4], X[5], Y[5], kTriangle);
+            line(X[5], Y[5], X[6], Y[6], kTriangle);
+            line(X[6], Y[6], X[4], Y[4], kTriangle);
+        }
+        for (int c = 1; c <= 3; ++c)
+            DrawDotOn_picCIE2(s, X[3 + c], Y[3 + c], 1, kGreen, {});
+        DrawDotOn_picCIE2(s, g_x_or_u_GammaVal[0][S], g_y_or_v_GammaVal[0][S], 1, 0, {});
+
+        s.SetFontBold(true);
+        if (space == 1)
+            DrawDotOn_picCIE2(s, 0.19783, 0.46832, 1, kWhite, "D65");
+        else
+            DrawDotOn_picCIE2(s, 0.3127, 0.3290, 1, kWhite, "D65");
+        s.SetFontBold(false);
+
+        double fraction = 99999;
+        if (allMeasured) {
+            fraction = WhatPercentRGBin_NTSC_EBU_from_xy_or_uv_values(standard, X, Y, space);
+            if (fraction != 0) {
+                if (standard == 2) {
+                    gintGlobalPolygonCount = 3;
+                    for (int i = 1; i <= 3; ++i) {
+                        gdouGlobalPolygonX[i] = X[3 + i];
+                        gdouGlobalPolygonY[i] = Y[3 + i];
+                    }
+                }
+                const short painter = target == kPrinterChart ? 4 : 3;
+                s.Paint([&](QPainter& p) { PaintTheNTSC_RGB_intersectionPolygon(painter, p); });
+            }
+        }
+
+        s.SetFontBold(true);
+        s.ForeColor = 0;
+        s.SetFontSize(int(gdouMyScale * 13 / 9755));
+        QString suffix;
+        if (fraction == 0) {
+            suffix = "  (colorY<dim)";
+        } else if (fraction == 99999) {
+            suffix = "  (low Y one Color)";
+            fraction = 0;
+            gdouTotalGamutRatio = 0;
+        }
+        PrintAt(s, Convert_x_to_PicX(0.2), Convert_y_to_PicY(0.86), ChartTitle(standard));
+        s.SetFontSize(int(gdouMyScale * 9.5 / 9755));
+        auto textLine = [&](double chartX, const QString& text) {
+            s.CurrentX = Convert_x_to_PicX(chartX);
+            PrintLine(s, text);
+        };
+        const long video = std::lround(gGammaVidCnt[S]);
+        const QString label = ReferenceLabel(standard);
+        textLine(0.275, Percent(100 * fraction) + "% Overlap Gamut of " + label + " area @ video" + Str(video) + " /"
+                            + QString::number(giMaxVideoLevel - 1) + suffix);
+        textLine(0.275, Percent(100 * gdouTotalGamutRatio) + "% Total Gamut of " + label + " area @ video" + Str(video)
+                            + " /" + QString::number(giMaxVideoLevel - 1));
+        textLine(0.275, QString());
+        textLine(0.35, "Y intensity of " + QString(video == giMaxVideoLevel - 1 ? "White" : "Grey") + " @ video"
+                           + Str(video) + ":  " + Percent(gYGammaVal[0][S]) + " " + MainForm().lbl_fL_cd->text());
+        const QDateTime now = CurrentDateTime();
+        textLine(0.4, "Date: " + MediumDate(now) + "   " + MediumTime(now) + "  Note: " + strUserGraphNotes);
+        textLine(0.4, "Olvan Model: " + gstrStartupString.mid(0, 7) + "     SN#: " + gstrStartupString.mid(7, 9));
+        textLine(0.4, "correction file: " + gstrGammaCalFileName);
+
+        s.SetFontBold(false);
+        s.SetFontSize(int(gdouMyScale * 8 / 9755));
+        DrawDotOn_picCIE2(s, 0.55, 0.635, 1, kRed, label + " D65 RGB");
+        DrawDotOn_picCIE2(s, 0.55, 0.61, 1, kGreen, "Measured RGB");
+        DrawDotOn_picCIE2(s, 0.55, 0.585, 1, 0, "Measured White");
+        DrawDotOn_picCIE2(s, 0.55, 0.56, 2, kGreen, "R,G,B xy several steps of intensity");
+    } catch (const std::exception&) {
+        ShowText("error in sub DrawCIE2", vbOKOnly);
+    }
 }

@@ -1,11 +1,795 @@
-// The gamma window's graph page, gamut chart, printouts and files.
+// The gamma window's graph page: a heading and up to eight panels (one row per colour;
+// luminance on the left, chromaticity or deviation from the spec curve on the right),
+// drawn on the graph picture or on the printer by the same code.
 #include "gamma/frmMeasGamma.h"
+#include "gamma/frmMeasGamma_draw.h"
 
-void frmMeasGamma::OpenGammaGraphPanel() {}
-void frmMeasGamma::ShowTheGammaGraphs() {}
-void frmMeasGamma::ShowCIE2Graph() {}
-void frmMeasGamma::PrintGammaDataLog() {}
-void frmMeasGamma::PrintGammaGraph(long) {}
-void frmMeasGamma::btnSaveToText_Click() {}
-void frmMeasGamma::btnRecallGammaFile_Click() {}
-void frmMeasGamma::btnSaveToExcel_Click() {}
+#include "gamma/modGammaMath.h"
+#include "gamma/modGammaSettings.h"
+#include "gamma/modGammaStepData.h"
+#include "link/FormMyMessageBox.h"
+#include "link/modPublicVariables.h"
+#include "link/modSN_Recognize.h"
+#include "mainwindow/afrmMain.h"
+#include "mainwindow/afrmMain_reading.h"
+#include "patterns/modVidPatGenComm.h"
+#include "platform/Clock.h"
+#include "platform/PictureBox.h"
+
+#include <QMouseEvent>
+#include <QTimer>
+#include <cmath>
+#include <stdexcept>
+
+using namespace gammadraw;
+
+namespace {
+constexpr long kWhite = 0xFFFFFF;
+const char* const kNames[4] = {"White", "Red", "Green", "Blue"};
+// Left column series: white, red, green, blue on the screen; the printer's are purer.
+constexpr long kSeriesScreen[4] = {0, RGB(255, 0, 0), RGB(30, 200, 30), RGB(64, 64, 255)};
+constexpr long kSeriesPrinter[4] = {0, RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255)};
+// Deviation curves and their labels.
+constexpr long kDeviation[4] = {0, RGB(255, 0, 0), RGB(0, 128, 0), RGB(0, 0, 255)};
+constexpr long kFirstCoord = RGB(255, 0, 0), kSecondCoord = RGB(0, 128, 0);
+
+long SeriesColour(int c, int target)
+{
+    const int i = c < 0 ? 0 : c > 3 ? 3 : c;
+    return target == 1 ? kSeriesPrinter[i] : kSeriesScreen[i];
+}
+
+long StepsInData() { return std::clamp(glngGammaStepsInData, 0L, long(kGammaStepSlots - 1)); }
+double V(long i) { return gGammaVidCnt[std::clamp(i, 0L, long(kGammaStepSlots - 1))]; }
+double Yof(int c, long i) { return gYGammaVal[std::clamp(c, 0, 3)][std::clamp(i, 0L, long(kGammaStepSlots - 1))]; }
+
+// Grid steps: about eight (or sixteen) of the steps 0..N.
+bool OnGrid(long i, long N, int parts)
+{
+    const long m = N % 2 ? N + 1 : N;
+    return m > 0 && (i * parts) % m == 0;
+}
+
+// The magnitude-rounded value, shown with one decimal.
+QString OneDecimalOfMagnitude(double v)
+{
+    const QString rounded = MainForm().AdjustStringBasedOnMagnitude(v).trimmed();
+    bool ok = false;
+    const double r = QLocale().toDouble(rounded, &ok);
+    return Fixed(ok ? r : v, 1);
+}
+
+QString UnitOfLuminance() { return MainForm().lbl_fL_cd->text(); }
+} // namespace
+
+// ---- the page ----
+
+void frmMeasGamma::OpenGammaGraphPanel()
+{
+    textGammaY->clear();
+    btnCloseGraph->show();
+    textUserGraphNotes->hide();
+    textGammaVidCntThreshold->hide();
+    btnPrintData->hide();
+    btnSaveToText->hide();
+    btnShowData->setText("View Data Log");
+    SetWindowWidth(geometryAtLoad.windowWidth);
+    SetWindowHeight(1.2 * geometryAtLoad.windowHeight);
+    ShowTheGammaGraphs();
+    mnuCloseGraph->setVisible(true);
+}
+
+void frmMeasGamma::ShowTheGammaGraphs() { ShowTheGammaGraphs(picGamma->Pic(), 0); }
+
+void frmMeasGamma::ShowTheGammaGraphs(PictureSurface& s, int target)
+{
+    if (m_drawingGraphs)
+        return;   // a resize while the page is drawn
+    m_drawingGraphs = true;
+    try {
+        if (!CheckGammaDataAcquired()) {
+            m_drawingGraphs = false;
+            return;
+        }
+        PictureSurface* surface = &s;
+        if (target == 0 && &s == &picGamma->Pic()) {
+            if (!(windowState() & Qt::WindowMaximized))
+                setWindowState(windowState() | Qt::WindowMaximized);
+            picGamma->setGeometry(0, 0, width(), int(std::lround(0.95 * height())));
+            picGamma->show();
+            picGamma->SetBorderStyle(0);
+            btnCloseGraph->raise();
+            surface = &picGamma->Pic();   // sized to the box again
+            surface->ClearBackground();
+            surface->Cls();
+        }
+        PictureSurface& p = *surface;
+        DetermineVESA_gammaFactor_fromgYGammaVal_and_gGammaVidCnt_array();
+        p.SetFont(QFont("arial"));
+        p.FillColor = kWhite;
+        p.ForeColor = 0;
+        drawnTexts.clear();
+
+        const double W = p.ScaleWidth(), H = p.ScaleHeight();
+        const double A0 = std::round(0.34 * W), B0 = std::round(0.09 * W), C0 = std::round(0.15 * H);
+        const double D0 = std::round(0.75 * W / 1000);
+        GammaGraphHeading(D0, p, target);
+        if (iEnlargedGraphPanel == 0) {
+            double A = A0, B = B0;
+            if (m_eGammaView == 4) {
+                A = std::round(1.2 * A0);
+                B = std::round((W - A) / 2);
+            }
+            DrawSelectedGammaGraphs(1, D0, C0, B, A, p, target, true);
+            DrawSelectedGammaGraphs(2, D0, C0, B, A, p, target, true);
+            if (geGammaRunAndGraph4ColorsOrWhiteAndRGBpct != 0) {
+                for (int panel = 3; panel <= 8; ++panel)
+                    DrawSelectedGammaGraphs(panel, D0, C0, B, A, p, target, true);
+            } else {
+                for (int panel : {3, 5, 7})
+                    DrawSelectedGammaGraphs(panel, D0, C0, B, A, p, target, true);
+            }
+        } else {
+            const double A = std::round(2.1 * A0), B = 2 * B0, C = std::round(3.8 * C0), D = 2 * D0;
+            DrawSelectedGammaGraphs(iEnlargedGraphPanel, D, C, B, A, p, target, true);
+            if (IsDeltaYView() && (iEnlargedGraphPanel == 1 || iEnlargedGraphPanel == 3))
+                for (int panel : {1, 3, 5, 7})
+                    DrawSelectedGammaGraphs(panel, D, C, B, A, p, target, false);
+        }
+    } catch (const std::exception&) {
+        ShowText("error in ShowTheGammaGraphs", vbOKOnly);
+    }
+    m_drawingGraphs = false;
+}
+
+void frmMeasGamma::GammaGraphHeading(double D, PictureSurface& s, int target)
+{
+    const double W = s.ScaleWidth(), H = s.ScaleHeight();
+    const double x0 = std::round(0.09 * W), h = std::round(0.18 * H);
+    const long N = StepsInData();
+    const long view = m_eGammaView;
+    s.ForeColor = 0;
+    s.SetFontBold(false);
+    s.SetFontSize(1.6 * D);
+    QString title;
+    switch (view) {
+    case 3: title = "Y Intensity and xy of Color Fields at" + Str(N) + " Video Values"; break;
+    case 4: title = "Log-Log Graph of Y vs Video: Gamma is the Slope"; break;
+    case 5: title = "Deviation of Measured Y from Y of Spec Gamma Curve."; break;
+    case 6: title = "PERCENT Deviation of Measured Y from Y of Spec Gamma Curve."; break;
+    default: break;
+    }
+    PrintAt(s, x0, 0.15 * h, title);
+    auto line = [&](const QString& text) {
+        s.CurrentX = x0;
+        PrintLine(s, text);
+    };
+    // The rest of the heading at 1.2 D, so that it keeps above the first row of panels.
+    s.SetFontSize(1.2 * D);
+    if (IsDeltaYView()) {
+        const double g = gYGamma[0];
+        const bool ok = gdouGammaMinSpec < g && g < gdouGammaMaxSpec;
+        line("White Gamma = " + Fixed(g, 2) + (ok ? "   OK" : "   NoPass") + ",   (Gamma Spec is "
+             + StrD(gdouGammaSpec) + "  +" + Fixed(gdouGammaMaxSpec - gdouGammaSpec, 2) + "  -"
+             + Fixed(gdouGammaSpec - gdouGammaMinSpec, 2) + ")");
+    }
+    s.SetFontSize(1.2 * D);
+    line("Colorimeter: " + gstrProductName + " Model " + gstrStartupString.mid(0, 7) + "     SN#: "
+         + gstrStartupString.mid(7, 9) + "       Correction file: " + gstrGammaCalFileName);
+    if (view == 3) {
+        const double Ymax = Yof(0, 0);
+        const double Ymin = std::max(Yof(0, N), 0.0001);
+        const double ratio = Ymax / Ymin;
+        line("Min White: " + Fixed(Ymin, 3) + "        " + "Max White: " + Fixed(Ymax, 1) + "        "
+             + "Contrast Ratio " + (ratio > 10000 ? QString("10000+") : Fixed(ratio, 0)) + ": 1");
+    }
+    QString steps = "Measurement Steps:" + Str(N);
+    if (view != 3)
+        steps += ",   Video Value cutoff for Gamma Calc: " + Str(glngGammaThresholdVidCnt)
+                 + ",   #Points included in Gamma Calc: " + Str(intGammaFitPoints);
+    line(steps);
+    if (view != 3)
+        line("Black Levels have been Subtracted for the Gamma Calculations.");
+    const QDateTime now = CurrentDateTime();
+    line("Date: " + MediumDate(now) + "   " + MediumTime(now) + "   Note: " + strUserGraphNotes);
+    if (target == 0)
+        PrintAt(s, x0, 0.94 * H, "Click On Graph To Enlarge or Redraw Multiple Graphs");
+    if (view == 3) {
+        PrintAt(s, 0.53 * W, 0.8 * h, "White Balance spec file: " + gstrGammaCalFileName);
+        if (target == 1) {
+            s.SetFontSize(0.8 * D);
+            const double tol = gC[4];
+            const bool uv = geGammaDataxy_uv_mode == 1;
+            PrintAt(s, 0.53 * W, 0.9 * h,
+                    QString(uv ? "  White spec    u' = " : "  White spec    x = ")
+                        + Fixed(uv ? gsin_u_spec : gsin_x_spec, 3) + " +/-" + Fixed(tol, 3)
+                        + (uv ? "    v' = " : "    y = ") + Fixed(uv ? gsin_v_spec : gsin_y_spec, 3) + " +/-"
+                        + Fixed(tol, 3));
+        }
+    }
+}
+
+bool frmMeasGamma::IsColorInTest(int colour) const
+{
+    switch (geGammaRunAndGraph4ColorsOrWhiteAndRGBpct) {
+    case 2: return colour == 1;
+    case 3: return colour == 2;
+    case 4: return colour == 3;
+    default: return true;
+    }
+}
+
+bool frmMeasGamma::ShouldDrawGraphPanel(int panel, int colour) const
+{
+    if (!IsSingleColorTest())
+        return true;
+    return IsColorInTest(colour) || (IsDeltaYView() && panel == 3);
+}
+
+void frmMeasGamma::DrawSelectedGammaGraphs(int panel, double D, double C, double B, double A, PictureSurface& s,
+                                           int target, bool drawFrame)
+{
+    const int colour = (panel - 1) / 2;
+    if (!ShouldDrawGraphPanel(panel, colour))
+        return;
+    const double W = s.ScaleWidth(), H = s.ScaleHeight();
+    double top = iEnlargedGraphPanel == 0 ? 0.18 * H + 1.25 * colour * C : 0.25 * H;
+    if (panel % 2) {
+        if (!drawFrame)
+            top = iEnlargedGraphPanel == 0 ? 0.18 * H : iEnlargedGraphPanel == 2 ? 1.25 * C + 0.18 * H : 0.25 * H;
+        GraphAnotherGamma(colour, D, top, C, B, A, s, target, drawFrame);
+    } else {
+        const double left = iEnlargedGraphPanel == 0 ? 0.53 * W : B;
+        Graph_xy_uv(colour, D, top, left, A, C, s, target);
+    }
+}
+
+double frmMeasGamma::GetGammaGraphValue(int colour, long step) const
+{
+    if (step < 0 || step >= kGammaStepSlots)
+        return 0;
+    if (geGammaRunAndGraph4ColorsOrWhiteAndRGBpct != 0)
+        return colour >= 0 && colour <= 3 ? gYGammaVal[colour][step] : 0;
+    switch (colour) {
+    case 0: return gYGammaVal[0][step];
+    case 1: return gRpctGammaVal[0][step];
+    case 2: return gGpctGammaVal[0][step];
+    case 3: return gBpctGammaVal[0][step];
+    default: return 0;
+    }
+}
+
+QString frmMeasGamma::AppendGammaCorrectionHint(const QString& text, double gamma) const
+{
+    const double d = gdouGammaSpec - gamma;
+    if (d <= 0)
+        return text + ", decrease " + Fixed(-d, 2);
+    return text + ", increase " + Fixed(d, 2);
+}
+
+bool frmMeasGamma::IsLabelClearOfOthers(double y, double y1, double y2, double y3)
+{
+    return std::abs(y - y1) >= 200 && std::abs(y - y2) >= 200 && std::abs(y - y3) >= 200;
+}
+
+// ---- left column ----
+
+void frmMeasGamma::GraphAnotherGamma(int c, double D, double top, double C, double B, double A, PictureSurface& s,
+                                     int target, bool drawFrame)
+{
+    try {
+        const long N = StepsInData();
+        const long view = m_eGammaView;
+        const long type = geGammaRunAndGraph4ColorsOrWhiteAndRGBpct;
+        const bool single = IsSingleColorTest();
+        const bool delta = IsDeltaYView();
+        auto value = [&](long i) { return GetGammaGraphValue(c, i); };
+        const double V0 = V(0);
+        const double ln80 = std::log(80.0);
+        const long series = SeriesColour(c, target);
+
+        s.ForeColor = 0;
+        s.SetFontSize(D);
+        s.DrawWidth = 4;
+        const bool frameHere = drawFrame && (!delta || (single ? c == 1 : (c == 0 || c == 1)));
+        if (frameHere) {
+            Box(s, B, top, B + A, top + C);
+            s.DrawWidth = 1;
+            // Grid lines and their video levels; a label too near the last one is left out.
+            s.SetFontSize(0.8 * D);
+            double sz = s.FontSize();
+            double lastStart = 0;
+            bool anyLabel = false;
+            for (long i = 0; i <= N; ++i) {
+                if (!OnGrid(i, N, 8))
+                    continue;
+                if (view == 4 && (V(i) == 0 || i == N))
+                    continue;
+                const double f = view == 4 ? std::log(80 * V(i) / V0) / ln80 : V(i) / V0;
+                const double x = B + A * f;
+                SafeLine(s, x, top, x, top + C, 0);
+                const QString label = QString::number(std::lround(V(i)));
+                const double start = x - s.TextWidth(label) / 2;
+                if (anyLabel && lastStart - start < s.TextWidth(label) + 5.5 * sz)
+                    continue;
+                PrintAt(s, start, top + C + C / 15 - 11 * sz, label);
+                lastStart = start;
+                anyLabel = true;
+            }
+            s.SetFontSize(D);
+            sz = s.FontSize();
+            const double yText = top - 5 * sz + C / 8;
+            // Left axis.
+            if (delta && c == 1) {
+                s.CurrentX = B - A / 8 - 22 * sz;
+                s.CurrentY = yText;
+                PrintLine(s, single ? "Y" : "Y/Ymax");
+                if (type == 0) {
+                    s.CurrentX = B - A / 8 - 22 * sz;
+                    PrintLine(s, "%/%max");
+                }
+                if (!single)
+                    PrintAt(s, B - A / 100 - 22 * sz, top - C / 300 - 10 * sz, "1");
+            } else if (c == 0 || view == 3) {
+                const QString unit = (c == 0 || type != 0) ? UnitOfLuminance() : QString("%");
+                const QString topValue = OneDecimalOfMagnitude(view == 4 ? value(0) - value(N) : value(0));
+                const double edge = B - A / 50;
+                PrintAt(s, edge - s.TextWidth(topValue), top - 11 * sz, topValue);
+                s.CurrentX = edge - s.TextWidth(unit);
+                PrintLine(s, unit);
+            }
+            // Bottom label.
+            const double yBottom = top + C - 4 * sz - C / 40;
+            if (view == 3) {
+                const QString bottom = Fixed(value(N), 2);
+                PrintAt(s, B - A / 50 - s.TextWidth(bottom), top + C * (1 - value(N) / value(0)) - 11 * sz, bottom);
+            } else if (view == 4) {
+                PrintAt(s, B - A / 50 - s.TextWidth("0.2"), yBottom, "0.2");
+            } else if (delta) {
+                PrintAt(s, B - A / 100 - 22 * sz, yBottom, "0");
+            }
+            // Title and legend.
+            s.ForeColor = 0;
+            const double xt = B + A / 50, yt = top + 2 * sz;
+            if (view == 3) {
+                s.SetFontBold(true);
+                PrintAt(s, xt, yt, QString(kNames[c]) + (type == 0 && c >= 1 ? " % of White Point Spec" : " Field Y Intensity"));
+                s.SetFontBold(false);
+            } else if (view == 4) {
+                s.SetFontBold(true);
+                s.SetFontSize(1.3 * D);
+                static const char* const pctLabels[4] = {"White Y", "Red %", "Green %", "Blue %"};
+                const double pctGammas[4] = {gYGamma[0], gRpctGamma, gGpctGamma, gBpctGamma};
+                const QString label = type == 0 ? QString(pctLabels[c]) : "Y of " + QString(kNames[c]) + " Field";
+                PrintAt(s, xt, yt, label + " Gamma " + Fixed(type == 0 ? pctGammas[c] : gYGamma[c], 2));
+                s.SetFontSize(D);
+                s.SetFontBold(false);
+            } else if (delta && c == 0) {
+                PrintAt(s, xt, yt, type != 0 ? "Y Intensity vs Video Drive for W,R,G,B"
+                                             : "Y Intensity vs Video Drive for White Field");
+            } else if (delta && c == 1) {
+                auto legend = [&](const QString& text) {
+                    s.CurrentX = xt;
+                    PrintLine(s, text);
+                };
+                s.CurrentX = xt;
+                s.CurrentY = yt;
+                legend("Spec Gamma: " + Fixed(gdouGammaSpec, 2) + ", 'o'");
+                auto hinted = [&](const QString& text, double g) {
+                    return gbooQuickGammaView ? AppendGammaCorrectionHint(text, g) : text;
+                };
+                if (!single)
+                    legend(hinted("White Y Gamma: " + Fixed(gYGamma[0], 2), gYGamma[0]));
+                const double pct[4] = {0, gRpctGamma, gGpctGamma, gBpctGamma};
+                for (int k = 1; k <= 3; ++k) {
+                    if (!(type == 0 || type == 1 || IsColorInTest(k)))
+                        continue;
+                    const double g = type == 0 ? pct[k] : gYGamma[k];
+                    legend(hinted(QString(kNames[k]) + " " + (type == 0 ? "%" : "Y") + " Gamma: " + Fixed(g, 2), g));
+                }
+                legend("(Black level has been subtracted)");
+            }
+        }
+
+        // Data.
+        double Ymax = 0.01;
+        for (long i = 0; i <= N; ++i)
+            Ymax = std::max(Ymax, value(i));
+        s.SetFontSize(D);
+        const double sz = s.FontSize();
+        s.DrawWidth = 1;
+        if (type == 1)
+            Ymax = Yof(0, 0);
+        if (delta && (c == 0 || c == 1)) {
+            s.FillStyle = 0;
+            s.FillColor = kWhite;
+            s.ForeColor = 0;
+            for (long i = 0; i <= N; ++i)
+                if (OnGrid(i, N, 16))
+                    SafeCircle(s, B + A * V(i) / V0, top + C * (1 - std::pow(V(i) / V0, gdouGammaSpec)), 40);
+            s.FillStyle = 1;
+        }
+        double L = 0;
+        bool plotLog = true;
+        const double Yb = value(N);
+        if (view == 4) {
+            if (Ymax - Yb < 1.0)
+                plotLog = false;
+            else
+                L = std::log(5 * (Ymax - Yb));
+        }
+        double r = top;
+        if (delta && iEnlargedGraphPanel == 0)
+            r = top - 1.25 * c * C;
+        bool ownCurve = true;
+        if (delta && type == 0 && c >= 1 && (iEnlargedGraphPanel == 0 || iEnlargedGraphPanel == 1))
+            ownCurve = false;
+        if (single && iEnlargedGraphPanel == 0 && delta)
+            ownCurve = false;
+        if (delta && iEnlargedGraphPanel == 3) {
+            ownCurve = false;
+            r -= 1.25 * C;
+        }
+        if (ownCurve && (view != 4 || plotLog)) {
+            double px = 0, py = 0, lastLabelled = r - C;
+            const long last = view == 4 ? N - 1 : N;
+            for (long i = 0; i <= last; ++i) {
+                double x, y;
+                if (view == 4) {
+                    double d = value(i) - Yb;
+                    if (d <= 0)
+                        d = 0.000001;
+                    const double l = std::log(5 * d);
+                    if (l < 0)
+                        break;
+                    double f = V(i) / V0;
+                    if (!(f > 0))
+                        f = 0.0001;
+                    x = B + A * std::log(80 * f) / ln80;
+                    y = r + C * (1 - l / L);
+                    s.ForeColor = 0;
+                    s.FillStyle = 0;
+                    const bool below = V(i) < glngGammaThresholdVidCnt;
+                    s.FillColor = below ? kWhite : series;
+                    SafeCircle(s, x, y, below ? 30 : 40);
+                    s.FillStyle = 1;
+                    if (!below && y > lastLabelled + 0.08 * C) {
+                        SafeLine(s, B, y, B + A, y, 0);
+                        const QString label = OneDecimalOfMagnitude(d);
+                        PrintAt(s, B - A / 50 - s.TextWidth(label), y - 11 * sz, label);
+                        lastLabelled = y;
+                    }
+                } else {
+                    if (value(i) < 0)
+                        break;
+                    x = B + A * V(i) / V0;
+                    y = r + C * (1 - value(i) / Ymax);
+                    if (i > 0)
+                        SafeLine(s, px, py, x, y, series);
+                }
+                px = x;
+                py = y;
+            }
+        }
+        if (delta && !(iEnlargedGraphPanel == 1 && type == 0) && (!single || IsColorInTest(c))) {
+            const double Yd = value(0) - value(N);
+            if (Yd >= 1.0) {
+                const double ref = r + 1.25 * C;
+                double px = 0, py = 0;
+                for (long i = 0; i <= N; ++i) {
+                    const double x = B + A * V(i) / V0;
+                    const double y = ref + C * (1 - (value(i) - value(N)) / Yd);
+                    if (i > 0)
+                        SafeLine(s, px, py, x, y, series);
+                    px = x;
+                    py = y;
+                }
+            }
+        }
+        s.FillColor = kWhite;
+        s.ForeColor = 0;
+    } catch (const std::exception&) {
+        ShowText("error in sub GraphAnotherGamma", vbOKOnly);
+    }
+}
+
+// ---- right column ----
+
+namespace {
+// Deviation of each step's Y from the spec gamma curve: luminance (view 5) or a fraction
+// of the curve (view 6); `counts` tells the steps bright enough to set the scale.
+struct Deviations {
+    std::array<double, kGammaStepSlots> dev{};
+    std::array<bool, kGammaStepSlots> counts{};
+};
+
+Deviations DeviationsOf(int c, long N, long view)
+{
+    Deviations out;
+    const double Vmax = giMaxVideoLevel - 1;
+    const double bright = 5 * gdouMinY_ForShowing_xy;
+    for (long i = 0; i < N; ++i) {
+        double d = Yof(c, i) - Yof(c, N);
+        double sp = std::pow(V(i) / Vmax, gdouGammaSpec) * (Yof(c, 0) - Yof(c, N));
+        if (view == 6) {
+            if (sp <= 0) {
+                d = 0;
+            } else {
+                d /= sp;
+                sp = 1;
+            }
+        }
+        out.dev[i] = d - sp;
+        out.counts[i] = Yof(c, i) >= bright && sp >= bright;
+    }
+    return out;
+}
+} // namespace
+
+void frmMeasGamma::Graph_xy_uv(int c, double D, double top, double left, double A, double C, PictureSurface& s,
+                               int target)
+{
+    try {
+        const long view = m_eGammaView;
+        if (view == 4)
+            return;
+        const long N = StepsInData();
+        const bool uv = geGammaDataxy_uv_mode == 1;
+        const double Vmax = giMaxVideoLevel - 1;
+        s.ForeColor = 0;
+        s.DrawWidth = target == 1 ? 8 : 2;
+        Box(s, left, top, left + A, top + C);
+        s.SetFontSize(0.8 * D);
+        s.DrawWidth = 1;
+        double sz = s.FontSize();
+        for (long i = 0; i <= N; ++i) {
+            if (!OnGrid(i, N, 8))
+                continue;
+            const double x = left + A * V(i) / Vmax;
+            SafeLine(s, x, top, x, top + C, 0);
+            const QString label = Str(std::lround(V(i)));
+            PrintAt(s, x - s.TextWidth(label) / 2, top + C + C / 15 - 11 * sz, label);
+        }
+        s.SetFontSize(1.05 * D);
+        sz = s.FontSize();
+        s.ForeColor = 0;
+        const QString field = QString(kNames[c]) + " Field ";
+        if (IsDeltaYView()) {
+            PrintAt(s, left + A / 50, top + 2 * sz, field + "Y Deviation from");
+            PrintAt(s, left + A / 50, top + 22 * sz, "Spec Gamma Curve");
+        } else {
+            PrintAt(s, left + A / 50, top + 2 * sz, field + (uv ? "u'v'" : "xy"));
+        }
+        s.SetFontSize(0.8 * D);
+        sz = s.FontSize();
+        const double yAxis = top - C / 300 - 10 * sz;
+        auto rightAligned = [&](double edge, double y, const QString& text, long colour) {
+            s.ForeColor = colour;
+            PrintAt(s, edge - s.TextWidth(text), y, text);
+            s.ForeColor = 0;
+        };
+        if (view == 3) {
+            rightAligned(left - A / 500, yAxis, uv ? "u'" : "x", kFirstCoord);
+            s.ForeColor = kSecondCoord;
+            PrintAt(s, left + A + 12 * A / 500, yAxis, uv ? "v" : "y");
+            s.ForeColor = 0;
+        } else {
+            rightAligned(left - A / 500, yAxis, view == 5 ? "Ynit err" : "Y% err", kDeviation[c]);
+        }
+
+        double cx = 0, cy = 0, R = 0, upper = 0, lower = 0;
+        double xMax = -1000, xMin = 1000, yMax = -1000, yMin = 1000;
+        Deviations dv;
+        if (IsDeltaYView()) {
+            dv = DeviationsOf(c, N, view);
+            double largest = -1000, smallest = 1000;
+            for (long i = 0; i < N; ++i) {
+                if (!dv.counts[i])
+                    continue;
+                largest = std::max(largest, dv.dev[i]);
+                smallest = std::min(smallest, dv.dev[i]);
+            }
+            R = largest - smallest;
+            if (0.8 * R < gdouGammaMaxSpec - gdouGammaSpec)
+                R = (gdouGammaMaxSpec - gdouGammaSpec) / 0.8;
+            if (0.8 * R < gdouGammaSpec - gdouGammaMinSpec)
+                R = (gdouGammaSpec - gdouGammaMinSpec) / 0.8;
+            upper = largest;
+            lower = smallest;
+        } else {
+            for (long i = 0; i < N; ++i) {
+                const double a = g_x_or_u_GammaVal[c][i], b = g_y_or_v_GammaVal[c][i];
+                if (a != 0) {
+                    xMax = std::max(xMax, a);
+                    xMin = std::min(xMin, a);
+                }
+                if (b != 0) {
+                    yMax = std::max(yMax, b);
+                    yMin = std::min(yMin, b);
+                }
+            }
+            const double tol = gdouCurrentlyUsedWhiteSpec[4];
+            if (c == 0) {
+                cx = uv ? gsin_u_spec : gsin_x_spec;
+                cy = uv ? gsin_v_spec : gsin_y_spec;
+                R = std::max({xMax - cx, cx - xMin, yMax - cy, cy - yMin});
+                if (0.8 * R < tol)
+                    R = tol / 0.8;
+            } else {
+                cx = std::round(g_x_or_u_GammaVal[c][0] * 1000) / 1000;
+                cy = std::round(g_y_or_v_GammaVal[c][0] * 1000) / 1000;
+                R = std::max(xMax - xMin, yMax - yMin);
+            }
+            upper = tol;
+            lower = -tol;
+        }
+        R = std::max(std::round(1.3 * R * 1000) / 1000, 0.002);
+        Draw_xy_uv_LablesOnGraph(c, left, A, top, C, R, s, cx, cy, upper, lower, xMax, xMin, yMax, yMin);
+
+        auto yOf = [&](double v, double centre) { return top + C / 2 - (v - centre) / R * C / 2; };
+        auto inside = [&](double y) { return y > top && y < top + C; };
+        const double bright = 5 * gdouMinY_ForShowing_xy;
+        for (long i = 1; i <= N - 1; ++i) {
+            const double x0 = left + A * V(i - 1) / Vmax, x1 = left + A * V(i) / Vmax;
+            if (view == 3) {
+                const GammaStepRow* rows[2] = {&g_x_or_u_GammaVal[c], &g_y_or_v_GammaVal[c]};
+                const double centres[2] = {cx, cy};
+                const long colours[2] = {kFirstCoord, kSecondCoord};
+                for (int k = 0; k < 2; ++k) {
+                    const double a0 = (*rows[k])[i - 1], a1 = (*rows[k])[i];
+                    if (a0 == 0 || a1 == 0 || !(Yof(c, i - 1) > bright))
+                        continue;
+                    const double y1 = yOf(a1, centres[k]);
+                    if (inside(y1))
+                        SafeLine(s, x0, yOf(a0, centres[k]), x1, y1, colours[k]);
+                }
+            } else {
+                const double y1 = yOf(dv.dev[i], 0);
+                if (inside(y1))
+                    SafeLine(s, x0, yOf(dv.dev[i - 1], 0), x1, y1, kDeviation[c]);
+            }
+        }
+        s.ForeColor = 0;
+    } catch (const std::exception&) {
+        ShowText("error in sub Graph_xy_uv", vbOKOnly);
+    }
+}
+
+void frmMeasGamma::Draw_xy_uv_LablesOnGraph(int c, double left, double width, double top, double height,
+                                            double range, PictureSurface& s, double centre1, double centre2,
+                                            double upper, double lower, double xMax, double xMin, double yMax,
+                                            double yMin)
+{
+    try {
+        const long view = m_eGammaView;
+        const double A = width, C = height, R = range;
+        const double sz = s.FontSize();
+        auto yOffset = [&](double offset) { return top + C / 2 - offset / R * C / 2; };
+        auto inside = [&](double y) { return y > top && y < top + C; };
+        auto dashed = [&](double y) {
+            double start = left;
+            for (int k = 1; k <= 50; ++k) {
+                const double xk = std::round(left + k * A / 50);
+                SafeLine(s, start, y, xk, y, 0);
+                start = xk + (xk - start) / 2;
+            }
+        };
+        const double yMid = top + C / 2, yU = yOffset(upper), yW = yOffset(lower);
+        dashed(yMid);
+        if (inside(yU))
+            dashed(yU);
+        if (inside(yW))
+            dashed(yW);
+
+        const long leftColour = view == 3 ? kFirstCoord : kDeviation[c];
+        const double xRight = left + A + 12 * A / 500, xLeft = left - A / 500 - 60 * sz;
+        auto leftNumber = [&](double v) {
+            if (view == 6)
+                return Fixed(100 * v, 0) + "%";
+            return Fixed(v, view == 5 ? 2 : 3);
+        };
+        auto printColoured = [&](double x, double y, const QString& text, long colour) {
+            s.ForeColor = colour;
+            PrintAt(s, x, y, text);
+            s.ForeColor = 0;
+        };
+        const bool showU = inside(yU) && upper / R >= 0.2;
+        const bool showW = inside(yW) && lower / R < -0.2;
+        if (view == 3) {
+            if (showU)
+                printColoured(xRight, yU - 12 * sz, Fixed(centre2 + upper, 3), kSecondCoord);
+            if (showW)
+                printColoured(xRight, yW - 12 * sz, Fixed(centre2 + lower, 3), kSecondCoord);
+        }
+        if (showU)
+            printColoured(xLeft, yU - 12 * sz, leftNumber(centre1 + upper), leftColour);
+        if (showW) {
+            const double v = centre1 + lower;
+            printColoured(v < 0 ? xLeft - 5 * sz : xLeft, yW - 12 * sz, leftNumber(v), leftColour);
+        }
+        printColoured(xLeft, yMid - 10 * sz, Fixed(centre1, view == 5 ? 2 : 3), leftColour);
+        if (view == 3) {
+            printColoured(xRight, yMid - 10 * sz, Fixed(centre2, 3), kSecondCoord);
+            const struct {
+                double v, centre;
+                bool right;
+            } extremes[4] = {{xMax, centre1, false}, {xMin, centre1, false}, {yMax, centre2, true}, {yMin, centre2, true}};
+            for (const auto& e : extremes) {
+                const double y = yOffset(e.v - e.centre);
+                if (!inside(y) || !IsLabelClearOfOthers(y, yMid, yU, yW))
+                    continue;
+                printColoured(e.right ? xRight : xLeft, y - 12 * sz, Fixed(e.v, 3), e.right ? kSecondCoord : kFirstCoord);
+            }
+        }
+    } catch (const std::exception&) {
+        ShowText("error in sub Draw_xy_uv_LablesOnGraph", vbOKOnly);
+    }
+}
+
+// ---- clicks, texts, the window's output helpers ----
+
+void frmMeasGamma::picGamma_MouseDown(double X, double Y)
+{
+    const long view = m_eGammaView;
+    if (view == 0 || view == 1 || view == 7)
+        return;
+    if (iEnlargedGraphPanel == 0) {
+        PictureSurface& p = picGamma->Pic();
+        const double fx = X / p.ScaleWidth(), fy = Y / p.ScaleHeight();
+        int panel = 0;
+        if (fy > 0.17)
+            panel = 1;
+        if (fy > 0.35)
+            panel = 3;
+        if (fy > 0.53)
+            panel = 5;
+        if (fy > 0.73)
+            panel = 7;
+        if (view != 4 && fx > 0.48 && panel != 0)
+            ++panel;
+        if (IsDeltaYView() && (panel == 5 || panel == 7))
+            panel = 0;
+        iEnlargedGraphPanel = panel;
+    } else {
+        iEnlargedGraphPanel = 0;
+    }
+    ShowTheGammaGraphs();
+}
+
+bool frmMeasGamma::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == picGamma && e->type() == QEvent::MouseButtonPress) {
+        const QPointF at = static_cast<QMouseEvent*>(e)->position();
+        TrapFailures("error in sub picGamma_MouseDown", [this, at] {
+            picGamma_MouseDown(at.x() * PictureImage::kUnitsPerPixel, at.y() * PictureImage::kUnitsPerPixel);
+        })();
+        return true;
+    }
+    return UnloadOnCloseDialog::eventFilter(watched, e);
+}
+
+void frmMeasGamma::SetupGraphOutput()
+{
+    picGamma->installEventFilter(this);
+    timerPrintingData = new QTimer(this);
+    timerPrintingData->setObjectName("timerPrintingData");
+    timerPrintingData->setInterval(4000);
+    connect(timerPrintingData, &QTimer::timeout, this, [this] { timerPrintingData_Timer(); });
+}
+
+void frmMeasGamma::PrintAt(PictureSurface& s, double x, double y, const QString& text)
+{
+    if (!std::isfinite(x) || !std::isfinite(y))
+        return;
+    s.CurrentX = x;
+    s.CurrentY = y;
+    PrintLine(s, text);
+}
+
+void frmMeasGamma::PrintLine(PictureSurface& s, const QString& text)
+{
+    if (!std::isfinite(s.CurrentX) || !std::isfinite(s.CurrentY))
+        return;
+    drawnTexts.append({text, s.CurrentX, s.CurrentY, s.FontSize(), s.FontBold(), s.ForeColor, s.Font().family()});
+    s.Print(text);
+}

@@ -4,7 +4,10 @@
 
 namespace {
 FileDialogSink* g_sink = nullptr;
+QString g_title;
 }
+
+QString CurrentFileDialogTitle() { return g_title; }
 
 void SetFileDialogSink(FileDialogSink* sink) { g_sink = sink; }
 
@@ -22,6 +25,7 @@ QString NameWithoutWildcards(const QString& path)
 
 QString AskSaveFileName(const QString& proposedPath, const QString& filter, const QString& title)
 {
+    g_title = title;
     // The filters end in a wildcard ("*.xls*"), which the dialog copies into the name when
     // a file type is chosen.
     if (g_sink)
@@ -33,6 +37,7 @@ QString AskSaveFileName(const QString& proposedPath, const QString& filter, cons
 
 QString AskOpenFileName(const QString& proposedPath, const QString& filter, const QString& title)
 {
+    g_title = title;
     if (g_sink)
         return g_sink->askOpenFileName(proposedPath, filter);
     return QFileDialog::getOpenFileName(nullptr, title, proposedPath, filter);
@@ -44,12 +49,12 @@ ScriptedFileDialog::~ScriptedFileDialog() { g_sink = m_previous; }
 
 QString ScriptedFileDialog::askSaveFileName(const QString& proposedPath, const QString& filter)
 {
-    m_asked.append({proposedPath, filter});
+    m_asked.append({proposedPath, filter, false, g_title});
     return m_script.isEmpty() ? QString() : m_script.takeFirst();
 }
 
 QString ScriptedFileDialog::askOpenFileName(const QString& proposedPath, const QString& filter)
 {
-    m_asked.append({proposedPath, filter, true});
+    m_asked.append({proposedPath, filter, true, g_title});
     return m_script.isEmpty() ? QString() : m_script.takeFirst();
 }

@@ -24,6 +24,8 @@ QString NameWithoutWildcards(const QString& path);
 // Opens the open dialog on the proposed folder and name; only an existing file can be
 // chosen. Empty on Cancel.
 QString AskOpenFileName(const QString& proposedPath, const QString& filter, const QString& title = {});
+// The title of the dialog being asked (empty: the system's own), for sinks that record it.
+QString CurrentFileDialogTitle();
 
 // Answers save and open dialogs from one script and records what each was asked;
 // installs itself while it lives. An empty script answers Cancel.
@@ -33,6 +35,7 @@ public:
         QString proposedPath;
         QString filter;
         bool open = false;   // an open dialog, not a save dialog
+        QString title;
     };
     ScriptedFileDialog();
     ~ScriptedFileDialog() override;

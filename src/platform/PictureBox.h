@@ -27,6 +27,7 @@ public:
     bool FontBold() const { return m_font.bold(); }
     void SetFontBold(bool bold);
     void SetFont(const QFont& font) { m_font = font; }
+    const QFont& Font() const { return m_font; }
 
     virtual double ScaleWidth() const = 0;   // picture units
     virtual double ScaleHeight() const = 0;

@@ -4,9 +4,16 @@
 #include "sim/SimHead.h"
 #include "sim/SimPatGen.h"
 
+#include "link/FormMyMessageBox.h"
+
+#include <QColor>
+#include <QEvent>
 #include <QObject>
+#include <QRegularExpression>
+#include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 // X, Y, Z of a chromaticity at a luminance of 1.
@@ -69,14 +76,80 @@ std::array<double, 3> SimDisplay::measuredXYZ(int r, int g, int b) const
     return v;
 }
 
+void SimDisplay::showOn(SimHead& head, int r, int g, int b) const
+{
+    const std::array<double, 3> v = XYZ(r, g, b);
+    head.setXYZ(v[0], v[1], v[2]);
+}
+
 QMetaObject::Connection SimDisplay::couple(SimPatGen& generator, SimHead& head, const std::array<int, 3>& now) const
 {
-    auto show = [&head, this](int r, int g, int b) {
-        const std::array<double, 3> v = XYZ(r, g, b);
-        head.setXYZ(v[0], v[1], v[2]);
-    };
+    auto show = [&head, this](int r, int g, int b) { showOn(head, r, g, b); };
     const QMetaObject::Connection c = QObject::connect(&generator, &SimPatGen::colourShown, &head, show);
     if (now[0] >= 0)
         show(now[0], now[1], now[2]);
     return c;
+}
+
+namespace {
+// Watches the target's colour: the program paints it through the palette.
+class TargetWatch : public QObject {
+public:
+    TargetWatch(QWidget& target, std::function<void(const QColor&)> show) : m_target(target), m_show(std::move(show))
+    {
+        target.installEventFilter(this);
+        m_show(target.palette().color(QPalette::Window));
+    }
+    ~TargetWatch() override { m_target.removeEventFilter(this); }
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (o == &m_target && e->type() == QEvent::PaletteChange)
+            m_show(m_target.palette().color(QPalette::Window));
+        return false;
+    }
+
+private:
+    QWidget& m_target;
+    std::function<void(const QColor&)> m_show;
+};
+
+// The user at a manually controlled generator: sets the colour the prompt asks for when
+// answering OK.
+class ManualGeneratorUser : public MessageSink {
+public:
+    explicit ManualGeneratorUser(std::function<void(int, int, int)> show)
+        : m_answering(CurrentMessageSink()), m_show(std::move(show))
+    {
+        SetMessageSink(this);
+    }
+    ~ManualGeneratorUser() override
+    {
+        if (CurrentMessageSink() == this)
+            SetMessageSink(m_answering);
+    }
+    int show(const QString& text, int buttons, const QString& title) override
+    {
+        const int answer = m_answering ? m_answering->show(text, buttons, title) : DefaultAnswerForButtons(buttons);
+        static const QRegularExpression rgb(QStringLiteral("R,G,B = \\( (\\d+), (\\d+), (\\d+) \\)"));
+        const QRegularExpressionMatch m = rgb.match(text);
+        if (answer == vbOK && title == QLatin1String("Manually Controlled Pattern Generator") && m.hasMatch())
+            m_show(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+        return answer;
+    }
+
+private:
+    MessageSink* m_answering;
+    std::function<void(int, int, int)> m_show;
+};
+} // namespace
+
+std::unique_ptr<QObject> SimDisplay::coupleTarget(QWidget& target, SimHead& head) const
+{
+    return std::make_unique<TargetWatch>(
+        target, [&head, this](const QColor& c) { showOn(head, c.red(), c.green(), c.blue()); });
+}
+
+std::unique_ptr<MessageSink> SimDisplay::coupleManualPrompts(SimHead& head) const
+{
+    return std::make_unique<ManualGeneratorUser>([&head, this](int r, int g, int b) { showOn(head, r, g, b); });
 }

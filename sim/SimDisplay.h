@@ -5,9 +5,14 @@
 // the primary's chromaticity. By default the primaries of BT.709 balanced to a D65 white
 // of 100 cd/m2 over a 0.2 cd/m2 black, one gamma of 2.2; so a test knows what every
 // reading after a colour must be.
-#include <QMetaObject>
-#include <array>
+#include "platform/MessageSink.h"
 
+#include <QMetaObject>
+#include <QObject>
+#include <array>
+#include <memory>
+
+class QWidget;
 class SimHead;
 class SimPatGen;
 
@@ -40,4 +45,15 @@ public:
     // any (red -1: none). The display must outlive the two devices; disconnecting the
     // connection returned ends the coupling.
     QMetaObject::Connection couple(SimPatGen& generator, SimHead& head, const std::array<int, 3>& now) const;
+    // The PC's own test target as the source: the head measures the colour the target is
+    // painted, at once and whenever it is repainted. The coupling lives as long as the
+    // object returned (and the target).
+    std::unique_ptr<QObject> coupleTarget(QWidget& target, SimHead& head) const;
+    // A manually controlled generator: the user answers the program's prompt
+    // "... R,G,B = ( r, g, b )", and after OK the display shows that colour. The sink
+    // returned stands in front of the sink in use (which gives the answers) while it lives.
+    std::unique_ptr<MessageSink> coupleManualPrompts(SimHead& head) const;
+
+private:
+    void showOn(SimHead& head, int red, int green, int blue) const;
 };

@@ -289,6 +289,54 @@ private slots:
         QVERIFY(Log().contains("Number of Measurement Points:" + Str(measured - 1)));
     }
 
+    // The PC's own target and a manually controlled generator (each prompt answered OK)
+    // as the source: the display shows what the target is painted or what the user set.
+    void pcTargetAndManualGeneratorFeedTheDisplay_data()
+    {
+        QTest::addColumn<long>("source");
+        QTest::newRow("PC target") << 0L;
+        QTest::newRow("manual generator") << 1L;
+    }
+    void pcTargetAndManualGeneratorFeedTheDisplay()
+    {
+        QFETCH(long, source);
+        disconnect(coupling);   // not the Quantum Data
+        geVideoSource = source;
+        glngNumberOfGammaSteps = 5;
+        display.gamma = {2.4, 2.0, 1.8};
+        std::unique_ptr<MessageSink> user = display.coupleManualPrompts(sim());
+        for (int i = 0; i < 40; ++i)
+            sink->queue(vbOK);
+        Open(0, 1);
+        std::unique_ptr<QObject> target = display.coupleTarget(*w().picGammaTarget, sim());
+        sim().clearMessages();
+        w().btnRunGammaRGBW->click();
+        QVERIFY(RunDone());
+        QCOMPARE(Requests(), 4 * 6 * 5);
+        // Each colour's steps read at that colour's level on the display.
+        for (int c = 0; c < 4; ++c) {
+            for (int s = 0; s <= 5; ++s) {
+                const int L = int(gGammaVidCnt[s]);
+                const std::array<double, 3> v = display.XYZ(c == 0 || c == 1 ? L : 0, c == 0 || c == 2 ? L : 0,
+                                                            c == 0 || c == 3 ? L : 0);
+                QVERIFY2(qAbs(gYGammaVal[c][s] - v[1]) < 1e-3 * std::max(1.0, v[1]),
+                         qPrintable(QString("colour %1 level %2").arg(c).arg(L)));
+            }
+        }
+        const QStringList log = Log();
+        QVERIFY(log.contains("Y Gamma of Red Field: 2.40"));
+        QVERIFY(log.contains("Y Gamma of Green Field: 2.00"));
+        QVERIFY(log.contains("Y Gamma of Blue Field: 1.80"));
+        const int prompts = sink->countContaining("Set the Manually Controlled Pattern Generator to");
+        if (source == 1)   // one prompt a level and colour, after the White button's
+            QVERIFY2(prompts >= 4 * 6, qPrintable(QString::number(prompts)));
+        else
+            QCOMPARE(prompts, 0);
+        target.reset();
+        user.reset();
+        geVideoSource = 4;
+    }
+
     void aSilentHeadGivesTheLinksReport()
     {
         Open(0, 0);

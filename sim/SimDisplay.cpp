@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QEvent>
 #include <QObject>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QWidget>
 #include <algorithm>
@@ -95,21 +96,25 @@ namespace {
 // Watches the target's colour: the program paints it through the palette.
 class TargetWatch : public QObject {
 public:
-    TargetWatch(QWidget& target, std::function<void(const QColor&)> show) : m_target(target), m_show(std::move(show))
+    TargetWatch(QWidget& target, std::function<void(const QColor&)> show) : m_target(&target), m_show(std::move(show))
     {
         target.installEventFilter(this);
         m_show(target.palette().color(QPalette::Window));
     }
-    ~TargetWatch() override { m_target.removeEventFilter(this); }
+    ~TargetWatch() override
+    {
+        if (m_target)
+            m_target->removeEventFilter(this);
+    }
     bool eventFilter(QObject* o, QEvent* e) override
     {
-        if (o == &m_target && e->type() == QEvent::PaletteChange)
-            m_show(m_target.palette().color(QPalette::Window));
+        if (o == m_target && e->type() == QEvent::PaletteChange)
+            m_show(m_target->palette().color(QPalette::Window));
         return false;
     }
 
 private:
-    QWidget& m_target;
+    QPointer<QWidget> m_target;   // the window may go first
     std::function<void(const QColor&)> m_show;
 };
 

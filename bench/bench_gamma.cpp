@@ -1,7 +1,8 @@
 // A 256-step four-colour gamma run against the simulated head at full speed (the head
-// unpaced, the link's collecting tick at 1 ms): CPU time per reply for parsing, averaging,
-// the log line and a list growing past 1,000 lines, the simulated head in the same process
-// included. Goal: under 0.5 ms a reply.
+// unpaced, the link's collecting tick at 1 ms), the display following the window's own
+// target: CPU time per reply for handling it (parse, average, log line, a list growing
+// past 1,000 lines, the reading display), and for the whole process with the simulated
+// head and idle ticks. Goal: under 0.5 ms a reply.
 // Then the gamma fit of such a run: seven series of 256 points each (the White + RGB%
 // series and the four fields), timed per fit. Goal: under 1 ms.
 #include "BenchSupport.h"

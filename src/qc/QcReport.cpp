@@ -32,7 +32,7 @@ QSqlQuery GroupRows(const QcDataBase& db, const QString& where, const QVariantLi
 {
     QSqlQuery q(db.Db());
     q.setForwardOnly(true);
-    q.prepare("SELECT " + QcReportRowColumns(full) + " FROM \"Table1\""
+    q.prepare("SELECT " + QcReportRowColumns(full, g.maxPoints) + " FROM \"Table1\""
               + QcAndWhere(where, QcReadableRowCondition() + " AND " + kKey + " AND \"Line_No\" <= ?")
               + " ORDER BY \"Line_No\"" + (firstOnly ? " LIMIT 1" : ""));
     BindAll(q, binds);
@@ -78,7 +78,7 @@ QList<QcGroup> BuildQcGroups(const QcDataBase& db, const QString& where, const Q
         QSqlQuery q(db.Db());
         q.setForwardOnly(true);
         q.prepare("SELECT CAST(IFNULL(\"Model\", '') AS TEXT) AS m, CAST(IFNULL(\"ModelExt\", '') AS TEXT) AS e,"
-                  " count(*), sum(\"No_Points\"), min(\"Line_No\"), max(\"Line_No\") FROM \"Table1\""
+                  " count(*), sum(\"No_Points\"), min(\"Line_No\"), max(\"Line_No\"), max(\"No_Points\") FROM \"Table1\""
                   + QcAndWhere(where, QcReadableRowCondition() + extra) + " GROUP BY m, e ORDER BY min(\"Line_No\")"
                   + QStringLiteral(" LIMIT %1").arg(kQcMaxGroups + 1));
         BindAll(q, binds);
@@ -94,6 +94,7 @@ QList<QcGroup> BuildQcGroups(const QcDataBase& db, const QString& where, const Q
             g.points = q.value(3).toLongLong();
             firstLines << q.value(4).toLongLong();
             g.lastLine = q.value(5).toLongLong();
+            g.maxPoints = std::clamp(q.value(6).toInt(), 1, 9);
             groups << g;
         }
         return std::make_pair(groups, firstLines);
@@ -215,11 +216,12 @@ double QcRunChart::ColumnX(size_t column) const { return std::floor(leftPx) + do
 
 // ---- rows ----
 
-QString QcReportRowColumns(bool full)
+QString QcReportRowColumns(bool full, int points)
 {
+    // Only the points the rows have: the driver copies every selected column of each row.
     QStringList c{"\"No_Points\""};
-    for (int p = 1; p <= 9; ++p)
-        c << QStringLiteral("\"xu%1\", \"yv%1\", \"L%1\"").arg(p);
+    for (int k = 0; k < std::clamp(points, 0, 9); ++k)
+        c << QStringLiteral("\"xu%1\", \"yv%1\", \"L%1\"").arg(kQcMeasuringOrder[size_t(k)]);
     c << "\"Y_unif_spec\"";
     if (full)
         c << "\"Line_No\", \"Date\", \"Model\", \"SN\", \"ModelExt\", \"xyuv\", \"xu_spec\", \"yv_spec\", \"xyuv_tol\","
@@ -227,19 +229,20 @@ QString QcReportRowColumns(bool full)
     return c.join(", ");
 }
 
-void ReadQcReportRow(const QSqlQuery& q, QcReportRow& r, bool full)
+void ReadQcReportRow(const QSqlQuery& q, QcReportRow& r, bool full, int points)
 {
+    points = std::clamp(points, 0, 9);
     r.noPoints = q.value(0).toInt();
-    for (int k = 0; k < r.noPoints && k < 9; ++k) {
+    for (int k = 0; k < r.noPoints && k < points; ++k) {
         const int p = kQcMeasuringOrder[size_t(k)];
-        r.xu[size_t(p)] = Num(q.value(1 + 3 * (p - 1)));
-        r.yv[size_t(p)] = Num(q.value(2 + 3 * (p - 1)));
-        r.L[size_t(p)] = Num(q.value(3 + 3 * (p - 1)));
+        r.xu[size_t(p)] = Num(q.value(1 + 3 * k));
+        r.yv[size_t(p)] = Num(q.value(2 + 3 * k));
+        r.L[size_t(p)] = Num(q.value(3 + 3 * k));
     }
-    r.yUnifSpec = Num(q.value(28));
+    int i = 1 + 3 * points;
+    r.yUnifSpec = Num(q.value(i++));
     if (!full)
         return;
-    int i = 29;
     r.line = q.value(i++).toLongLong();
     r.date = q.value(i++).toString();
     r.model = q.value(i++).toString();
@@ -273,7 +276,7 @@ QString QcReportPage::FirstPass(const QcDataBase& db, const QString& where, cons
     {
         QSqlQuery q = GroupRows(db, where, binds, g, true, true);
         if (q.next())
-            ReadQcReportRow(q, first, true);
+            ReadQcReportRow(q, first, true, g.maxPoints);
     }
     QString last;
     {
@@ -286,6 +289,12 @@ QString QcReportPage::FirstPass(const QcDataBase& db, const QString& where, cons
     }
     QSqlQuery q = GroupRows(db, where, binds, g, false);
     bool atFirst = true;
+    KeptRows keep;
+    const bool keeping = g.points <= kQcKeptPointsMax;
+    if (keeping) {
+        keep.points.reserve(size_t(std::max<qint64>(0, g.records)));
+        keep.values.reserve(size_t(std::max<qint64>(0, g.points)) * 3);
+    }
     const QString failure = FirstPassRows(
         [&](QcReportRow& r) {
             if (!q.next())
@@ -293,23 +302,58 @@ QString QcReportPage::FirstPass(const QcDataBase& db, const QString& where, cons
             if (atFirst)
                 r = first;
             atFirst = false;
-            ReadQcReportRow(q, r, false);
+            ReadQcReportRow(q, r, false, g.maxPoints);
+            if (keeping) {
+                const int count = std::clamp(r.noPoints, 0, 9);
+                keep.points.push_back(static_cast<unsigned char>(count));
+                for (int k = 0; k < count; ++k) {
+                    const size_t p = size_t(kQcMeasuringOrder[size_t(k)]);
+                    keep.values.insert(keep.values.end(), {r.xu[p], r.yv[p], r.L[p]});
+                }
+            }
             return true;
         },
         expectedPoints, g.records);
     lastDate = last;
+    if (keeping && failure.isEmpty()) {
+        keep.complete = true;
+        keep.model = g.model;
+        keep.modelExt = g.modelExt;
+        keep.lastLine = g.lastLine;
+        kept = std::move(keep);
+    }
     return failure;
 }
 
 QString QcReportPage::SecondPass(const QcDataBase& db, const QString& where, const QVariantList& binds,
                                  const QcGroup& g, const RunGeometry& geometry, int* failedSlot)
 {
+    if (kept.complete && kept.model == g.model && kept.modelExt == g.modelExt && kept.lastLine == g.lastLine) {
+        KeptRows rowsKept = std::move(kept);
+        kept = {};
+        size_t row = 0, value = 0;
+        return SecondPassRows(
+            [&](QcReportRow& r) {
+                if (row >= rowsKept.points.size())
+                    return false;
+                r.noPoints = rowsKept.points[row++];
+                for (int k = 0; k < r.noPoints; ++k) {
+                    const size_t p = size_t(kQcMeasuringOrder[size_t(k)]);
+                    r.xu[p] = rowsKept.values[value++];
+                    r.yv[p] = rowsKept.values[value++];
+                    r.L[p] = rowsKept.values[value++];
+                }
+                return true;
+            },
+            geometry, failedSlot);
+    }
+    kept = {};
     QSqlQuery q = GroupRows(db, where, binds, g, false);
     return SecondPassRows(
-        [&q](QcReportRow& r) {
+        [&q, &g](QcReportRow& r) {
             if (!q.next())
                 return false;
-            ReadQcReportRow(q, r, false);
+            ReadQcReportRow(q, r, false, g.maxPoints);
             return true;
         },
         geometry, failedSlot);

@@ -1,8 +1,9 @@
 #pragma once
 // The arithmetic of the QC statistics report: the product groups of the rows shown, and the
 // page of one group (specs from its first row, means, sigmas, Cpk, uniformity, histogram
-// bins and run-chart columns), summed while the rows stream past in two passes, so no
-// page ever holds its points.
+// bins and run-chart columns), summed in two passes over the group's rows. The database is
+// read once: the first pass keeps the point numbers (up to kQcKeptPointsMax) for the
+// second, which rereads the rows only for a larger group.
 #include <QList>
 #include <QString>
 #include <QVariantList>
@@ -23,10 +24,14 @@ struct QcGroup {
     qint64 records = 0;   // rows of the group
     qint64 points = 0;    // measurements, the sum of No_Points
     qint64 lastLine = 0;  // Line_No of the group's last counted row
+    int maxPoints = 9;    // the most points of any of its rows
     QString Name() const { return model + modelExt; }
 };
 
 inline constexpr int kQcMaxGroups = 100;
+// Points the first pass keeps for the second: 3 doubles each, so at most 48 MB (plus a
+// byte per row).
+inline constexpr qint64 kQcKeptPointsMax = 2'000'000;
 
 // " WHERE ..." of the view, narrowed further by a condition of fixed text.
 QString QcAndWhere(const QString& where, const QString& condition);
@@ -108,10 +113,10 @@ struct QcReportRow {
     std::array<double, 10> xu{}, yv{}, L{};   // by point number 1..9
 };
 
-// The columns a row is read from, in the order of ReadQcReportRow: the points alone, or
-// with the row's texts and specs.
-QString QcReportRowColumns(bool full);
-void ReadQcReportRow(const QSqlQuery& q, QcReportRow& row, bool full);
+// The columns a row is read from, in the order of ReadQcReportRow: the first `points`
+// points in measuring order alone, or with the row's texts and specs.
+QString QcReportRowColumns(bool full, int points = 9);
+void ReadQcReportRow(const QSqlQuery& q, QcReportRow& row, bool full, int points = 9);
 
 // The page of one group. First pass: specs, sums, largest deviations, uniformity and
 // dates; second pass: squared deviations, bins and run-chart columns.
@@ -155,6 +160,16 @@ public:
     QString MeasurementsText() const;
 
 private:
+    // The point numbers of the first pass's rows, in the order read, for the second pass.
+    struct KeptRows {
+        bool complete = false;
+        QString model, modelExt;
+        qint64 lastLine = 0;
+        std::vector<unsigned char> points;   // per row, the points kept (0..9)
+        std::vector<double> values;          // xu, yv, L of each point in measuring order
+    };
+    KeptRows kept;
+
     void StartRow(const QcReportRow& r);
     void Finish();
 };

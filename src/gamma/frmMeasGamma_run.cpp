@@ -21,6 +21,8 @@
 #include "patterns/modVidPatGenComm.h"
 #include "platform/Clock.h"
 
+#include <QFontMetrics>
+#include <QListWidget>
 #include <QLocale>
 #include <QTimer>
 #include <cmath>
@@ -54,7 +56,12 @@ bool frmMeasGamma::IsSingleColorTest() const
 
 void frmMeasGamma::AddLine(const QString& line)
 {
-    lstGammaData->addItem(line);
+    // Each line's size is given with it: scrolling lays the whole list out again, and
+    // without a given size every earlier line would be measured again each time.
+    auto* item = new QListWidgetItem(line);
+    const QFontMetrics fm(lstGammaData->font());
+    item->setSizeHint(QSize(fm.horizontalAdvance(line) + 2 * fm.averageCharWidth(), fm.height() + 2));
+    lstGammaData->addItem(item);
     lstGammaData->scrollToBottom();
 }
 

@@ -32,6 +32,7 @@ QSqlQuery GroupRows(const QcDataBase& db, const QString& where, const QVariantLi
 {
     QSqlQuery q(db.Db());
     q.setForwardOnly(true);
+    // Only fixed column names and the filter's placeholders go into the text; values are bound.
     q.prepare("SELECT " + QcReportRowColumns(full, g.maxPoints) + " FROM \"Table1\""
               + QcAndWhere(where, QcReadableRowCondition() + " AND " + kKey + " AND \"Line_No\" <= ?")
               + " ORDER BY \"Line_No\"" + (firstOnly ? " LIMIT 1" : ""));

@@ -1,6 +1,7 @@
 // The gamma window's graph page of a 256-step four-colour run redrawn at 1920 x 1080 in
 // each graph view, as a resize drag redraws it, and the gamut chart with its background
-// and the painted overlap. Goals: the page under 50 ms in every view, the chart under 100 ms.
+// and the painted overlap, once with the background stroked afresh (a new size) and once
+// redrawn over the kept one. Goals: the page under 50 ms in every view, the chart under 100 ms.
 #include "BenchSupport.h"
 #include "colour/modDrawCIE.h"
 #include "colour/modGammaCode.h"
@@ -18,20 +19,36 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 namespace {
-// The slowest of a few runs after a warm-up, in ms.
-template <typename F> double WorstMs(F draw)
+struct Timing {
+    double median = 0, worst = 0;   // ms
+};
+
+// Runs after a warm-up (BENCH_RUNS of them, 10 by default): the goal holds for the
+// slowest; the median shows what the load took away.
+template <typename F> Timing TimeMs(F draw)
 {
+    const int runs = qEnvironmentVariableIsSet("BENCH_RUNS") ? std::max(1, qEnvironmentVariableIntValue("BENCH_RUNS")) : 10;
     draw();
-    double worst = 0;
+    std::vector<double> ms;
     QElapsedTimer t;
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < runs; ++i) {
         t.start();
         draw();
-        worst = std::max(worst, double(t.nsecsElapsed()) / 1e6);
+        ms.push_back(double(t.nsecsElapsed()) / 1e6);
+        if (qEnvironmentVariableIsSet("BENCH_VERBOSE"))
+            std::printf("  run %d: %.2f ms\n", i, ms.back());
     }
-    return worst;
+    std::sort(ms.begin(), ms.end());
+    return {ms[ms.size() / 2], ms.back()};
+}
+
+// BENCH_ONLY_VIEW times one graph view, or the chart alone with 7.
+bool Timed(long view)
+{
+    return !qEnvironmentVariableIsSet("BENCH_ONLY_VIEW") || qEnvironmentVariableIntValue("BENCH_ONLY_VIEW") == view;
 }
 } // namespace
 
@@ -69,25 +86,53 @@ int main(int argc, char** argv)
         w.ShowTheGammaGraphs(page, 0);
     }
     for (long view = 3; view <= 6; ++view) {
-        if (qEnvironmentVariableIsSet("BENCH_ONLY_VIEW") && qEnvironmentVariableIntValue("BENCH_ONLY_VIEW") != view)
+        if (!Timed(view))
             continue;
         w.SetGammaView(view);
-        const double ms = WorstMs([&] {
+        const Timing ms = TimeMs([&] {
             page.ClearBackground();
             page.Cls();
             w.ShowTheGammaGraphs(page, 0);
+            page.Image();   // as the screen takes it
         });
-        pass = pass && ms < 50;
-        std::printf("graph page, view %ld, 1920 x 1080   %7.2f ms\n", view, ms);
+        pass = pass && ms.worst < 50;
+        std::printf("graph page, view %ld, 1920 x 1080   %7.2f ms (median %.2f)\n", view, ms.worst, ms.median);
     }
 
-    PictureImage chart(1080, 1080);
-    SetCIEChartSurface(kGammaChart, &chart);
-    geNTSC_EBU_GamutCompare = 1;
-    w.lngStepNearestVideoScroll = 0;
-    const double chartMs = WorstMs([&] { w.DrawCIE2(chart, kGammaChart); });
-    pass = pass && chartMs < 100;
-    std::printf("gamut chart with background and hatching   %7.2f ms\n", chartMs);
+    if (Timed(3)) {
+        // A resize drag: each redraw at a size a few pixels off the last.
+        w.SetGammaView(3);
+        int step = 0;
+        const Timing drag = TimeMs([&] {
+            ++step;
+            page.Resize(1920 - 8 * (step % 2), 1080 - 4 * (step % 3));
+            w.ShowTheGammaGraphs(page, 0);
+            page.Image();
+        });
+        pass = pass && drag.worst < 50;
+        std::printf("graph page, view 3, resized each time %7.2f ms (median %.2f)\n", drag.worst, drag.median);
+    }
+
+    if (Timed(7)) {
+        PictureImage chart(1080, 1080);
+        SetCIEChartSurface(kGammaChart, &chart);
+        geNTSC_EBU_GamutCompare = 1;
+        w.lngStepNearestVideoScroll = 0;
+        // Registering the picture again drops the kept background: every draw strokes it.
+        const Timing fresh = TimeMs([&] {
+            SetCIEChartSurface(kGammaChart, &chart);
+            w.DrawCIE2(chart, kGammaChart);
+            chart.Image();
+        });
+        const Timing redraw = TimeMs([&] {
+            w.DrawCIE2(chart, kGammaChart);
+            chart.Image();
+        });
+        pass = pass && fresh.worst < 100 && redraw.worst < 100;
+        std::printf("gamut chart, background drawn afresh  %7.2f ms (median %.2f)\n", fresh.worst, fresh.median);
+        std::printf("gamut chart redrawn                   %7.2f ms (median %.2f)\n", redraw.worst, redraw.median);
+        SetCIEChartSurface(kGammaChart, &w.picCIE2->Pic());
+    }
     std::printf("%s: goals 50 ms a page, 100 ms the chart\n", pass ? "PASS" : "FAIL");
     w.Form_Unload();
     return pass ? 0 : 1;

@@ -20,6 +20,28 @@ PictureSurface* gGammaChart = nullptr;
 bool LabMapping() { return (geViewMode == 5 || geViewMode == 6) && !gbooSavingCIEPictureToBmp; }
 
 inline constexpr long kButtonShadow = 0x808080;
+
+// The gamma window's chart background, kept between redraws: it is a fixed picture for
+// its size, chart kind and font, and stroking its colours costs most of a redraw.
+struct KeptChartBackground {
+    QImage image;   // null: none kept
+    QSize size;
+    long chart = -1;
+    QFont font;
+    bool lab = false, bmp = false;
+    // The surface's state as the drawing left it.
+    QFont fontAfter;
+    int drawWidth = 1;
+    long foreColor = 0;
+    double currentX = 0, currentY = 0;
+
+    bool Fits(const PictureImage& s, long kind) const
+    {
+        return !image.isNull() && size == s.SizePx() && chart == kind && font == s.Font() && lab == LabMapping()
+            && bmp == gbooSavingCIEPictureToBmp;
+    }
+};
+KeptChartBackground gKeptGammaBackground;
 } // namespace
 
 QString NoLeadingZero(double value, int decimals)
@@ -47,8 +69,10 @@ void SetCIEChartSurface(long target, PictureSurface* surface)
 {
     if (target == kKelvinChart)
         gKelvinChart = surface;
-    else if (target == kGammaChart)
+    else if (target == kGammaChart) {
         gGammaChart = surface;
+        gKeptGammaBackground = {};
+    }
 }
 
 void SetGlobal_gdouXoffset_and_gdouYoffset_from_gdouMyScale(long width, bool xyGeometry)
@@ -217,6 +241,18 @@ void Draw_picCIE_Background(long target)
         const long chart = geCurrentCIExy_uv_ab_graph_mode;
         const bool xyGeometry = chart == 0 || target == kGammaChart || target == kPrinterChart;
         SetGlobal_gdouXoffset_and_gdouYoffset_from_gdouMyScale(std::lround(s.ScaleWidth()), xyGeometry);
+        auto* kept = target == kGammaChart && (chart == 0 || chart == 1) ? dynamic_cast<PictureImage*>(&s) : nullptr;
+        KeptChartBackground& k = gKeptGammaBackground;
+        if (kept && k.Fits(*kept, chart)) {
+            kept->SetBackground(k.image);
+            kept->SetFont(k.fontAfter);
+            s.DrawWidth = k.drawWidth;
+            s.ForeColor = k.foreColor;
+            s.CurrentX = k.currentX;
+            s.CurrentY = k.currentY;
+            return;
+        }
+        const QFont fontBefore = s.Font();
         if (target == kPrinterChart) {
             // Centre the chart's margin on the sheet instead of clearing.
             auto& printer = static_cast<PicturePrinter&>(s);
@@ -232,7 +268,11 @@ void Draw_picCIE_Background(long target)
             DrawLociAndGrid(s, target, chart);
         if (target != kPrinterChart)
             s.KeepDrawing();
+        if (kept)
+            k = {kept->Background(), kept->SizePx(), chart, fontBefore, LabMapping(), gbooSavingCIEPictureToBmp,
+                 s.Font(), s.DrawWidth, s.ForeColor, s.CurrentX, s.CurrentY};
     } catch (const std::exception&) {
+        gKeptGammaBackground = {};
         ShowText("error in sub Draw_picCIE_Background");
     }
 }

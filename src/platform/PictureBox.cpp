@@ -6,6 +6,92 @@
 #include <QFontMetricsF>
 #include <QPaintEvent>
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+namespace {
+// Pixel memory of big images that went out of use, handed to the next image of about that
+// size: fresh memory costs a page fault per 4 kB when first drawn on, and a resize drag
+// asks for a new image at every step.
+class PixelPool {
+public:
+    static PixelPool& Instance()
+    {
+        static auto* pool = new PixelPool;   // lives as long as any image may give memory back
+        return *pool;
+    }
+
+    QImage Take(QSize size)
+    {
+        const qsizetype bpl = qsizetype(size.width()) * 4;
+        const size_t bytes = size_t(bpl) * size_t(size.height());
+        if (bytes < kSmallest)
+            return QImage(size, QImage::Format_RGB32);
+        Block* block = nullptr;
+        {
+            const std::lock_guard lock(m_mutex);
+            // The smallest block that holds the image without wasting more than a quarter.
+            auto best = m_free.end();
+            for (auto it = m_free.begin(); it != m_free.end(); ++it)
+                if ((*it)->capacity >= bytes && (*it)->capacity <= bytes + bytes / 4
+                    && (best == m_free.end() || (*it)->capacity < (*best)->capacity))
+                    best = it;
+            if (best != m_free.end()) {
+                block = *best;
+                m_held -= block->capacity;
+                m_free.erase(best);
+            }
+        }
+        if (!block) {
+            // Room to grow by an eighth, as a drag that widens the window asks.
+            const size_t capacity = bytes + bytes / 8;
+            void* memory = std::malloc(capacity);
+            if (!memory)
+                return QImage(size, QImage::Format_RGB32);
+            block = new Block{memory, capacity};
+        }
+        return QImage(static_cast<uchar*>(block->memory), size.width(), size.height(), bpl, QImage::Format_RGB32,
+                      &PixelPool::GiveBack, block);
+    }
+
+private:
+    struct Block {
+        void* memory;
+        size_t capacity;
+    };
+    static constexpr size_t kSmallest = 1 << 20;    // smaller images come and go cheaply
+    static constexpr size_t kMostHeld = 48 << 20;   // a few full-screen pictures
+    static constexpr size_t kMostBlocks = 4;
+
+    static void GiveBack(void* info) { Instance().Keep(static_cast<Block*>(info)); }
+
+    void Keep(Block* block)
+    {
+        std::vector<Block*> dropped;
+        {
+            const std::lock_guard lock(m_mutex);
+            m_free.push_back(block);
+            m_held += block->capacity;
+            while (m_held > kMostHeld || m_free.size() > kMostBlocks) {   // the oldest go
+                dropped.push_back(m_free.front());
+                m_held -= m_free.front()->capacity;
+                m_free.erase(m_free.begin());
+            }
+        }
+        for (Block* b : dropped) {
+            std::free(b->memory);
+            delete b;
+        }
+    }
+
+    std::mutex m_mutex;
+    std::vector<Block*> m_free;
+    size_t m_held = 0;
+};
+} // namespace
 
 PictureSurface::~PictureSurface() = default;
 
@@ -20,6 +106,7 @@ void PictureSurface::SetFontBold(bool bold) { m_font.setBold(bold); }
 QPainter& PictureSurface::Painter()
 {
     if (!m_painter.isActive()) {
+        BeforePainting();
         m_painter.begin(Device());
         const double k = PixelsPerUnit();
         m_painter.setTransform(QTransform::fromScale(k, k));
@@ -104,27 +191,57 @@ PictureImage::PictureImage(int widthPx, int heightPx, long backColor) : m_back(b
 
 PictureImage::~PictureImage() { EndPainting(); }
 
-QImage PictureImage::Blank() const
-{
-    QImage img(m_image.size(), QImage::Format_RGB32);
-    img.fill(Shape::ToQColor(m_back));
-    return img;
-}
-
 void PictureImage::Resize(int widthPx, int heightPx)
 {
     EndPainting();
-    m_image = QImage(std::max(widthPx, 1), std::max(heightPx, 1), QImage::Format_RGB32);
-    m_image.fill(Shape::ToQColor(m_back));
+    m_spare = QImage();
     m_background = QImage();
+    m_image = PixelPool::Instance().Take(QSize(std::max(widthPx, 1), std::max(heightPx, 1)));
+    m_image.fill(Shape::ToQColor(m_back));
     Changed();
+}
+
+void PictureImage::Replace(QImage next)
+{
+    // The old pixels are kept for the next drawing when no other image shares them.
+    if (m_image.isDetached())
+        m_spare = std::move(m_image);
+    m_image = std::move(next);
+}
+
+QImage PictureImage::Writable()
+{
+    if (m_spare.isDetached() && m_spare.size() == SizePx() && m_spare.format() == QImage::Format_RGB32)
+        return std::exchange(m_spare, QImage());
+    m_spare = QImage();
+    return PixelPool::Instance().Take(SizePx());
+}
+
+void PictureImage::BeforePainting()
+{
+    if (m_image.isDetached())
+        return;
+    // Shared with the background (or a caller's copy): draw on own pixels, not a new copy.
+    QImage own = Writable();
+    if (own.bytesPerLine() == m_image.bytesPerLine() && m_image.format() == QImage::Format_RGB32)
+        std::memcpy(own.bits(), m_image.constBits(), size_t(m_image.sizeInBytes()));
+    else
+        own = m_image.convertToFormat(QImage::Format_RGB32);
+    m_image = std::move(own);
 }
 
 void PictureImage::Cls()
 {
     EndPainting();
-    // Shared until the next drawing detaches it, so a clear costs no copy.
-    m_image = m_background.isNull() ? Blank() : m_background;
+    if (!m_background.isNull()) {
+        // Shared until the next drawing, which copies it into pixels the picture owns.
+        Replace(m_background);
+    } else if (m_image.isDetached()) {
+        m_image.fill(Shape::ToQColor(m_back));
+    } else {
+        Replace(Writable());
+        m_image.fill(Shape::ToQColor(m_back));
+    }
     CurrentX = CurrentY = 0;
     Changed();
 }
@@ -132,13 +249,30 @@ void PictureImage::Cls()
 void PictureImage::KeepDrawing()
 {
     EndPainting();
+    if (m_background.isDetached() && m_background.size() == SizePx())
+        m_spare = std::move(m_background);
     m_background = m_image;
 }
 
 void PictureImage::ClearBackground()
 {
     EndPainting();
+    if (m_background.isDetached() && m_background.size() == SizePx() && m_image.constBits() != m_background.constBits())
+        m_spare = std::move(m_background);
     m_background = QImage();
+}
+
+void PictureImage::SetBackground(const QImage& background)
+{
+    EndPainting();
+    if (background.size() != SizePx())
+        return;
+    if (m_background.isDetached() && m_background.size() == SizePx())
+        m_spare = std::move(m_background);
+    m_background = background;
+    Replace(m_background);
+    CurrentX = CurrentY = 0;
+    Changed();
 }
 
 const QImage& PictureImage::Image()

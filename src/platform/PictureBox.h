@@ -58,6 +58,8 @@ protected:
     virtual QPaintDevice* Device() = 0;
     virtual double PixelsPerUnit() const = 0;
     virtual void Changed() {}
+    // Makes the device writable in place before the painter opens on it.
+    virtual void BeforePainting() {}
     // The painter stays open across calls; it ends before the image is copied or shown.
     QPainter& Painter();
     void EndPainting();
@@ -79,6 +81,10 @@ public:
     void Cls() override;
     void KeepDrawing() override;
     void ClearBackground() override;
+    // The image (of this picture's size) becomes the background, and the current image.
+    void SetBackground(const QImage& background);
+    // The background image; null when it is the back colour alone.
+    const QImage& Background() const { return m_background; }
 
     // A new size drops both images.
     void Resize(int widthPx, int heightPx);
@@ -94,11 +100,16 @@ protected:
     QPaintDevice* Device() override { return &m_image; }
     double PixelsPerUnit() const override { return 1.0 / kUnitsPerPixel; }
     void Changed() override;
+    void BeforePainting() override;
 
 private:
-    QImage Blank() const;
+    // Redrawing at one size reuses the pixels it already has: a fresh 8 MB image costs
+    // thousands of page faults, more than drawing the whole graph page.
+    void Replace(QImage next);
+    QImage Writable();
     QImage m_image;
     QImage m_background;   // null: the back colour alone
+    QImage m_spare;        // a former image of this size that no one else holds
     long m_back;
 };
 

@@ -542,6 +542,30 @@ private slots:
         QVERIFY(sink->texts().isEmpty());
     }
 
+    void chartRedrawnOverItsKeptBackground()
+    {
+        FixedData(1, 0);
+        PictureImage& pic = w().picCIE2->Pic();
+        auto drawn = [&] {
+            w().ShowGamutChartView();
+            return pic.Image().copy();
+        };
+        auto afresh = [&] {
+            SetCIEChartSurface(kGammaChart, &pic);   // registering again drops what was kept
+            return drawn();
+        };
+        // Each space twice (the background is kept with the font the chart leaves on the
+        // picture), then against a drawing that strokes every colour again.
+        for (long space : {0L, 1L, 0L}) {
+            geGammaDataxy_uv_mode = space;
+            drawn();
+            const QImage kept = drawn();
+            QCOMPARE(kept, afresh());
+            QVERIFY(Find("Measured White"));
+        }
+        QVERIFY(sink->texts().isEmpty());
+    }
+
     void badPrimaryInTheGamutTest()
     {
         Open(2, 1);   // one full-level step per colour

@@ -13,6 +13,7 @@
 #include "mainwindow/afrmMain_settings.h"
 #include "patterns/modVidPatGenComm.h"
 #include "platform/MessageSink.h"
+#include "platform/PictureBox.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -111,6 +112,25 @@ int main(int argc, char** argv)
         });
         pass = pass && drag.worst < 50;
         std::printf("graph page, view 3, resized each time %7.2f ms (median %.2f)\n", drag.worst, drag.median);
+    }
+
+    if (Timed(3)) {
+        // On a shown picture box, as the window draws it, painted to the screen.
+        PictureBox box;
+        box.SetBorderStyle(0);
+        box.resize(1920, 1080);
+        box.show();
+        QApplication::processEvents();
+        w.SetGammaView(3);
+        const Timing shown = TimeMs([&] {
+            PictureImage& pic = box.Pic();
+            pic.ClearBackground();
+            pic.Cls();
+            w.ShowTheGammaGraphs(pic, 0);
+            box.repaint();
+        });
+        pass = pass && shown.worst < 50;
+        std::printf("graph page, view 3, picture box shown %7.2f ms (median %.2f)\n", shown.worst, shown.median);
     }
 
     if (Timed(7)) {

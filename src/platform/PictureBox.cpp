@@ -257,7 +257,7 @@ void PictureImage::KeepDrawing()
 void PictureImage::ClearBackground()
 {
     EndPainting();
-    if (m_background.isDetached() && m_background.size() == SizePx() && m_image.constBits() != m_background.constBits())
+    if (m_background.isDetached() && m_background.size() == SizePx())
         m_spare = std::move(m_background);
     m_background = QImage();
 }

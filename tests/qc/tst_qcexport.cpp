@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QSqlQuery>
 #include <QtTest>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -59,6 +60,55 @@ QList<qint64> LineNumbers(const QString& path)
     while (q.next())
         out << q.value(0).toLongLong();
     return out;
+}
+
+// Rows of every kind a file may hold, from a fixed seed: numbers of many sizes and signs,
+// nulls, texts, dates with and without a time, points stored as xy, as u'v' or never
+// measured, colours far off the Planckian locus.
+void WriteVaried(const QString& path, int count)
+{
+    QVERIFY(QcDataBase::EnsureTable(path));
+    QcDataBase db("test-varied");
+    QVERIFY(db.Attach(path));
+    quint64 seed = 12345;
+    auto next = [&] {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        return double(seed >> 11) / double(1ULL << 53);
+    };
+    auto pick = [&](int n) { return int(next() * n); };
+    auto number = [&]() -> QVariant {
+        switch (pick(6)) {
+        case 0: return QVariant();
+        case 1: return double(pick(2000) - 1000);
+        case 2: return (next() - 0.3) * std::pow(10.0, pick(30) - 12);
+        case 3: return std::round(next() * 1e6) / 1e4;
+        case 4: return 1.0 / (1 + pick(99));
+        default: return next() * 100;
+        }
+    };
+    const QStringList texts{"", "M-1", "S\u00fcd", "a b", "0"};
+    const QStringList dates{"2017-03-01", "2017-12-31T13:45:00", "2017-04-02T00:00:00", "not a date", "2016-02-29 08:05:09"};
+    for (int r = 0; r < count; ++r) {
+        QVariantList v;
+        v << (pick(8) ? QVariant(dates[pick(dates.size())]) : QVariant());
+        for (int c = 0; c < 4; ++c)
+            v << (pick(6) ? QVariant(texts[pick(texts.size())]) : QVariant());
+        v << QStringList{"x", "u", "", "X"}[pick(4)] << number() << number() << number() << number() << number();
+        for (int c = 0; c < 4; ++c)
+            v << texts[pick(texts.size())];
+        v << (r == 0 ? 9 : pick(12) - 1);
+        for (int p = 1; p <= 9; ++p) {
+            switch (pick(5)) {
+            case 0: v << 0.0 << 0.0 << number(); break;
+            case 1: v << 1000 + next() * 6000 << 1000 + next() * 6000 << number(); break;   // any colour
+            case 2: v << 1900 + next() * 400 << 4500 + next() * 400 << 100 * next(); break; // near white, u'v'
+            case 3: v << 2800 + next() * 800 << 2900 + next() * 800 << 100 * next(); break; // near white, xy
+            default: v << number() << number() << number(); break;
+            }
+        }
+        v << number() << number() << texts[pick(texts.size())];
+        QVERIFY(db.InsertRow(v));
+    }
 }
 
 QByteArray Line(const QStringList& fields) { return (fields.join('\t') + "\t\r\n").toUtf8(); }
@@ -190,6 +240,33 @@ private slots:
         QCOMPARE(fields(1).mid(22, 5), QList<QByteArray>({"0", "0", "20.5", "0", "0"}));
         QCOMPARE(fields(1).mid(62, 4), QList<QByteArray>({"200", "125", "W1", "\r"}));
         QCOMPARE(sink.count(), 0);
+    }
+
+    void bothLayoutsByteForByte_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("golden");
+        QTest::newRow("all, en_US") << "en_US" << 0 << "qc_export_all_en.xls";
+        QTest::newRow("all, de_DE") << "de_DE" << 0 << "qc_export_all_de.xls";
+        QTest::newRow("luminance, en_US") << "en_US" << 1 << "qc_export_y_en.xls";
+        QTest::newRow("luminance, de_DE") << "de_DE" << 1 << "qc_export_y_de.xls";
+    }
+    void bothLayoutsByteForByte()
+    {
+        QFETCH(QString, locale);
+        QFETCH(int, kind);
+        QFETCH(QString, golden);
+        WriteVaried(Live(), 300);
+        ScriptedMessageSink sink;
+        Open();
+        sink.clear();
+        const QLocale before;
+        QLocale::setDefault(QLocale(locale));
+        const QByteArray written = Export(kind, Folder() + "v.xls");
+        QLocale::setDefault(before);
+        QCOMPARE(sink.count(), 0);
+        QCOMPARE(written, ReadFileBytes(QFINDTESTDATA("golden/" + golden)));
     }
 
     void anEmptyTable()

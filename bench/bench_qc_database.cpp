@@ -124,7 +124,7 @@ void ExportThroughTheStatisticsWindow(frmMultiPointMeasure& w, const QString& fo
                 "at most %lld ms\n",
                 ok ? "" : " (FAILED)", whole, changes, watch.paints, longestWait);
     tick.stop();
-    const qint64 pressAt = 1000;
+    const qint64 pressAt = std::min<qint64>(1000, qint64(whole * 500));   // half way on a small table
     QTimer::singleShot(int(pressAt), &s, [&] { s.btnCancelFileWrite->click(); });
     files.queuePath(folder + "cut.xls");
     t.start();

@@ -9,6 +9,7 @@
 #include "platform/FileDialog.h"
 #include "platform/MessageSink.h"
 #include "qc/QcDataBase.h"
+#include "qc/QcExportText.h"
 #include "qc/frmMultiPointMeasure.h"
 #include "qc/frmStatisticalControl.h"
 #include "qc/modMultiPoint.h"
@@ -20,6 +21,8 @@
 #include <QSqlQuery>
 #include <QtTest>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -240,6 +243,63 @@ private slots:
         QCOMPARE(fields(1).mid(22, 5), QList<QByteArray>({"0", "0", "20.5", "0", "0"}));
         QCOMPARE(fields(1).mid(62, 4), QList<QByteArray>({"200", "125", "W1", "\r"}));
         QCOMPARE(sink.count(), 0);
+    }
+
+    void numbersAsTheLocaleWritesThem_data()
+    {
+        QTest::addColumn<QString>("locale");
+        for (const char* name : {"C", "en_US", "de_DE", "fr_FR", "sv_SE", "ar_EG"})
+            QTest::newRow(name) << QString(name);
+    }
+    void numbersAsTheLocaleWritesThem()
+    {
+        QFETCH(QString, locale);
+        QLocale l(locale);
+        l.setNumberOptions(QLocale::OmitGroupSeparator);
+        const QcExportText text(l);
+        QList<double> values{0.0, -0.0, qInf(), -qInf(), qQNaN(), 1e15, 1e15 - 1, 999999999999999.9, 1e-4,
+                             9.99999999999999e-5, 0.00012345, 1e-5, 12345678901234.25, 1234567890123.125, 0.5,
+                             std::numeric_limits<double>::max(), std::numeric_limits<double>::min(),
+                             std::numeric_limits<double>::denorm_min(), 9007199254740993.0, 0.1 + 0.2, 1.0 / 3};
+        quint64 seed = 99;
+        auto next = [&] {
+            seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+            return seed >> 11;
+        };
+        for (int i = 0; i < 20000; ++i) {
+            const double sign = next() & 1 ? -1 : 1;
+            const double k = double(next() % (quint64(1) << (next() % 54)));
+            values << sign * k / std::pow(10.0, double(next() % 21));                      // decimals of every length
+            values << sign * double(next()) / double(1ULL << 53) * std::pow(10.0, double(next() % 30) - 10);
+            quint64 bits = next() << 11 | next() % 2048;
+            double any;
+            memcpy(&any, &bits, sizeof any);
+            values << any;   // any bit pattern at all
+            values << sign * std::floor(double(next() % 2000000) - 1000000) / 10000;   // stored / 10000, duv
+        }
+        // Colour temperatures and duv as the export writes them.
+        for (double x = 0.05; x < 0.75; x += 0.0137)
+            for (double y = 0.05; y < 0.85; y += 0.0111) {
+                Convert_xy_to_CCT_duv(x, y);
+                values << gvarCCT_DegK << gdou_duv;
+            }
+        int differ = 0;
+        for (double v : values) {
+            std::string out;
+            text.AppendNumber(out, v);
+            const QByteArray expected = l.toString(v, 'g', 15).toUtf8();
+            if (QByteArray::fromStdString(out) != expected && ++differ <= 5)
+                qWarning("%.17g: %s, not %s", v, out.c_str(), expected.constData());
+        }
+        QCOMPARE(differ, 0);
+        QList<qint64> whole{0, 1, -1, 10, 1000000, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()};
+        for (int i = 0; i < 2000; ++i)
+            whole << qint64(next() << 11) / qint64(1 + next() % 1000000);
+        for (qint64 v : whole) {
+            std::string out;
+            text.AppendNumber(out, v);
+            QCOMPARE(QByteArray::fromStdString(out), l.toString(v).toUtf8());
+        }
     }
 
     void bothLayoutsByteForByte_data()

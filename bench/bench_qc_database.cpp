@@ -18,6 +18,10 @@
 #include "qc/modMultiPoint.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QProgressBar>
+#include <QTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QSqlQuery>
@@ -69,6 +73,65 @@ void Fill(const QString& path, qint64 rows)
         q.exec();
     }
     db.Commit();
+}
+
+// Size and MD5 of a written file, to show that a faster export writes the same bytes.
+QString FileDigest(const QString& path)
+{
+    QFile f(path);
+    QCryptographicHash h(QCryptographicHash::Md5);
+    if (!f.open(QIODevice::ReadOnly) || !h.addData(&f))
+        return "unreadable";
+    return QString("%1 bytes, md5 %2").arg(f.size()).arg(QString(h.result().toHex()));
+}
+
+// The all-parameters export with the statistics window open and shown: the time, how the
+// progress bar moved and was painted, the longest wait of a 5 ms timer (how long events
+// were held), then Cancel pressed by a timer 1 s in: how late after that moment the
+// export stopped.
+void ExportThroughTheStatisticsWindow(frmMultiPointMeasure& w, const QString& folder)
+{
+    frmStatisticalControl s;
+    s.Form_Load();
+    s.show();
+    struct Watch : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            paints += e->type() == QEvent::Paint;
+            return false;
+        }
+    } watch;
+    s.ProgressBarFileWrite->installEventFilter(&watch);
+    int changes = 0;
+    QObject::connect(s.ProgressBarFileWrite, &QProgressBar::valueChanged, [&] { ++changes; });
+    QElapsedTimer beat;
+    qint64 longestWait = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longestWait = std::max(longestWait, beat.restart());
+    });
+    tick.start(5);
+    ScriptedFileDialog files;
+    files.queuePath(folder + "shown.xls");
+    bool ok = false;
+    QElapsedTimer t;
+    t.start();
+    beat.start();
+    w.ExportDataChosenToTabDelimitedFile(0, ok);
+    const double whole = t.elapsed() / 1000.0;
+    std::printf("the same through the statistics window%s: %.1f s; progress bar: %d values, %d paints; events held "
+                "at most %lld ms\n",
+                ok ? "" : " (FAILED)", whole, changes, watch.paints, longestWait);
+    tick.stop();
+    const qint64 pressAt = std::min<qint64>(1000, qint64(whole * 500));   // half way on a small table
+    QTimer::singleShot(int(pressAt), &s, [&] { s.btnCancelFileWrite->click(); });
+    files.queuePath(folder + "cut.xls");
+    t.start();
+    w.ExportDataChosenToTabDelimitedFile(0, ok);
+    std::printf("Cancel pressed %lld ms in: the export stopped %lld ms later%s (goal < 200 ms)\n", pressAt,
+                t.elapsed() - pressAt, ok ? " (NOT CANCELLED)" : "");
+    s.close();
 }
 } // namespace
 
@@ -165,8 +228,9 @@ int main(int argc, char** argv)
     bool ok = false;
     t.start();
     w.ExportDataChosenToTabDelimitedFile(0, ok);
-    std::printf("export every parameter of the table%s: %.1f s (goal < 30 s)\n", ok ? "" : " (FAILED)",
-                t.elapsed() / 1000.0);
+    std::printf("export every parameter of the table%s: %.1f s (goal < 30 s); %s\n", ok ? "" : " (FAILED)",
+                t.elapsed() / 1000.0, qPrintable(FileDigest(dir.path() + "/DataBase/all.xls")));
+    ExportThroughTheStatisticsWindow(w, dir.path() + "/DataBase/");
     QDir().mkpath(dir.path() + "/DataBase/Archive");
     t.start();
     ok = w.ArchiveAndClearDataBase(dir.path() + "/DataBase/Archive/copy.db", false);

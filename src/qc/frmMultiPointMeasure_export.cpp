@@ -7,10 +7,11 @@
 #include "mainwindow/afrmMain.h"
 #include "mainwindow/afrmMain_settings.h"
 #include "platform/FileDialog.h"
-#include "qc/QcGridModel.h"
+#include "qc/QcExportText.h"
 #include "qc/frmStatisticalControl.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -19,40 +20,15 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 namespace {
 const QByteArray kTab = "\t";
 const QByteArray kLineEnd = "\r\n";
-
-// A stored value as plain text: digits, at most 15 significant digits in the locale's
-// decimal form, dates as the locale writes them, an empty value as nothing.
-QLocale NumberLocale()
-{
-    QLocale l;
-    l.setNumberOptions(QLocale::OmitGroupSeparator);
-    return l;
-}
-
-QString ValueText(const QVariant& v, const QLocale& l, bool isDate = false)
-{
-    if (v.isNull())
-        return {};
-    if (isDate) {
-        const QString iso = v.toString();
-        const QString day = QcShortDate(iso);
-        const QTime t = iso.size() > 10 ? QTime::fromString(iso.mid(11), Qt::ISODate) : QTime();
-        return t.isValid() && t != QTime(0, 0) ? day + " " + QLocale().toString(t, QLocale::ShortFormat) : day;
-    }
-    switch (v.typeId()) {
-    case QMetaType::Double:
-        return l.toString(v.toDouble(), 'g', 15);
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-        return l.toString(v.toLongLong());
-    default:
-        return v.toString();
-    }
-}
+// Lines are gathered and written in blocks of about this size.
+constexpr qsizetype kBlock = 1 << 20;
+// Longest time the rows are written without letting events through (Cancel, progress).
+constexpr qint64 kEventsEveryMs = 20;
 
 QByteArray Field(const QString& text) { return text.toUtf8() + kTab; }
 
@@ -114,21 +90,31 @@ QList<int> LuminancePoints(int points)
     }
 }
 
-// Writes the header, then each row through writeRow, with the statistics window's progress
-// frame and Cancel. True only when every row was written.
+// Writes the header, then each row through writeRow (which appends the row's line), with
+// the statistics window's progress frame and Cancel. True only when every row was written.
 bool WriteRows(const QString& path, ExportSource& src, const QByteArray& header,
-               const std::function<QByteArray(const QSqlQuery&)>& writeRow)
+               const std::function<void(const QSqlQuery&, std::string&)>& writeRow)
 {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw std::runtime_error("cannot create the file");
+    std::string block;
+    block.reserve(kBlock + 4096);
+    auto flush = [&] {
+        if (f.write(block.data(), qint64(block.size())) != qint64(block.size()))
+            throw std::runtime_error("cannot write the file");
+        block.clear();
+    };
     if (f.write(header) != header.size())
         throw std::runtime_error("cannot write the file");
     gbooCancelFileWrite = false;
+    // The bar counts the rows of a short file, else thousandths of the whole: a finer
+    // bar looks the same and costs its redrawing checks on every row.
+    const qint64 steps = std::min<qint64>(src.count, 1000);
     if (src.stats) {
         src.stats->Text1->setText(path);
         src.stats->txtFileWrite->setText(path);
-        src.stats->ProgressBarFileWrite->setRange(0, int(std::min<qint64>(src.count, 1 << 30)));
+        src.stats->ProgressBarFileWrite->setRange(0, int(steps));
         src.stats->ProgressBarFileWrite->setValue(0);
         src.stats->frmWritingTextFile->show();
         src.stats->frmWritingTextFile->raise();
@@ -141,28 +127,36 @@ bool WriteRows(const QString& path, ExportSource& src, const QByteArray& header,
                 s->frmWritingTextFile->hide();
         }
     } hide{src.stats};
-    qint64 i = 0;
+    QElapsedTimer sinceEvents;
+    qint64 i = 0, shownStep = 0;
     // A writer that read the first row already leaves the query on it.
     bool more = src.q.isValid() || src.q.next();
     while (more) {
-        // Events go through every few rows so that Cancel is heard.
-        if ((i & 63) == 0)
+        // Events go through often enough for Cancel to be heard and the bar to be drawn.
+        if (i == 0 || sinceEvents.elapsed() >= kEventsEveryMs) {
             QCoreApplication::processEvents();
+            sinceEvents.start();
+        }
         if (gbooCancelFileWrite) {
             gbooCancelFileWrite = false;
+            flush();
             ShowText("The file is partially written.", vbOKOnly);
             return false;
         }
         ++i;
-        if (src.stats)
-            src.stats->ProgressBarFileWrite->setValue(int(std::min<qint64>(i, 1 << 30)));
-        const QByteArray line = writeRow(src.q);
-        if (f.write(line) != line.size())
-            throw std::runtime_error("cannot write the file");
+        const qint64 step = std::min(i, src.count) * steps / std::max<qint64>(src.count, 1);
+        if (src.stats && step != shownStep) {
+            shownStep = step;
+            src.stats->ProgressBarFileWrite->setValue(int(step));
+        }
+        writeRow(src.q, block);
+        if (block.size() >= kBlock)
+            flush();
         more = src.q.next();
     }
     if (src.q.lastError().isValid())
         throw std::runtime_error("cannot read the rows");
+    flush();
     if (!f.flush())
         throw std::runtime_error("cannot write the file");
     return true;
@@ -190,16 +184,22 @@ bool frmMultiPointMeasure::StoreTabDelimitedIntensityOnly(const QString& path)
         for (int p : points)
             header += Field(QString("L%1").arg(p));
         header += Field("Work_Order") + kLineEnd;
-        const QLocale l = NumberLocale();
-        QList<int> cols{Col("Line_No"), Col("Model"), Col("SN"), Col("Q_SN")};
+        QcExportText text{QLocale()};
+        QList<int> cols{Col("Model"), Col("SN"), Col("Q_SN")};
         for (int p : points)
             cols << Col(QString("L%1").arg(p));
         cols << Col("Work_Order");
-        return WriteRows(path, *src, header, [&](const QSqlQuery& q) {
-            QByteArray line = Field(ValueText(q.value(cols[0]), l)) + Field(ValueText(q.value(Col("Date")), l, true));
-            for (qsizetype i = 1; i < cols.size(); ++i)
-                line += Field(ValueText(q.value(cols[i]), l));
-            return line + kLineEnd;
+        const int lineNo = Col("Line_No"), date = Col("Date");
+        return WriteRows(path, *src, header, [&](const QSqlQuery& q, std::string& line) {
+            text.AppendValue(line, q.value(lineNo));
+            line += '\t';
+            text.AppendDate(line, q.value(date));
+            line += '\t';
+            for (int c : cols) {
+                text.AppendValue(line, q.value(c));
+                line += '\t';
+            }
+            line += "\r\n";
         });
     } catch (...) {
         ShowText("error in StoreTabDelimitedIntensityOnly", vbOKOnly);
@@ -221,20 +221,30 @@ bool frmMultiPointMeasure::StoreTabDelimitedDatabase(const QString& path)
             for (const char* t : {"xu", "yv", "L", "Tc", "duv"})
                 header += Field(t + QString::number(n));
         header += Field("Y_unif_spec") + Field("xyuv_unif_spec") + Field("Work_Order") + kLineEnd;
-        const QLocale l = NumberLocale();
+        QcExportText text{QLocale()};
         const int xyuv = Col("xyuv"), xu1 = Col("xu1");   // then yv1, L1, xu2, ...
-        return WriteRows(path, *src, header, [&](const QSqlQuery& q) {
-            QByteArray line;
-            for (int c = 0; c < 17; ++c)
-                line += Field(ValueText(q.value(c), l, c == 1));
-            const bool storedXy = q.value(xyuv).toString() == "x";
+        return WriteRows(path, *src, header, [&](const QSqlQuery& q, std::string& line) {
+            text.AppendValue(line, q.value(0));
+            line += '\t';
+            text.AppendDate(line, q.value(1));
+            line += '\t';
+            for (int c = 2; c < 17; ++c) {
+                text.AppendValue(line, q.value(c));
+                line += '\t';
+            }
+            const bool storedXy = q.value(xyuv).toString() == QLatin1String("x");
             for (int n = 1; n <= 9; ++n) {
                 const int at = xu1 + 3 * (n - 1);
                 const double u = q.value(at).toDouble() / 10000;
                 const double v = q.value(at + 1).toDouble() / 10000;
-                line += Field(ValueText(u, l)) + Field(ValueText(v, l)) + Field(ValueText(q.value(at + 2), l));
+                text.AppendNumber(line, u);
+                line += '\t';
+                text.AppendNumber(line, v);
+                line += '\t';
+                text.AppendValue(line, q.value(at + 2));
+                line += '\t';
                 if (u == 0) {
-                    line += Field("0") + Field("0");
+                    line += "0\t0\t";
                     continue;
                 }
                 double x = u, y = v;
@@ -245,11 +255,16 @@ bool frmMultiPointMeasure::StoreTabDelimitedDatabase(const QString& path)
                     y = ok ? 3 * v / d : 0;
                 }
                 Convert_xy_to_CCT_duv(x, y);
-                line += Field(ValueText(gvarCCT_DegK, l)) + Field(ValueText(gdou_duv, l));
+                text.AppendNumber(line, gvarCCT_DegK);
+                line += '\t';
+                text.AppendNumber(line, gdou_duv);
+                line += '\t';
             }
-            for (int c = xu1 + 27; c < QcDataBase::kColumnCount; ++c)
-                line += Field(ValueText(q.value(c), l));
-            return line + kLineEnd;
+            for (int c = xu1 + 27; c < QcDataBase::kColumnCount; ++c) {
+                text.AppendValue(line, q.value(c));
+                line += '\t';
+            }
+            line += "\r\n";
         });
     } catch (...) {
         afrmMain::PrintDataBaseError(10, "StoreTabDelimitedDatabase");

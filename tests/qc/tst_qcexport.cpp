@@ -9,6 +9,7 @@
 #include "platform/FileDialog.h"
 #include "platform/MessageSink.h"
 #include "qc/QcDataBase.h"
+#include "qc/QcExportText.h"
 #include "qc/frmMultiPointMeasure.h"
 #include "qc/frmStatisticalControl.h"
 #include "qc/modMultiPoint.h"
@@ -19,6 +20,9 @@
 #include <QFile>
 #include <QSqlQuery>
 #include <QtTest>
+#include <cmath>
+#include <cstring>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -59,6 +63,55 @@ QList<qint64> LineNumbers(const QString& path)
     while (q.next())
         out << q.value(0).toLongLong();
     return out;
+}
+
+// Rows of every kind a file may hold, from a fixed seed: numbers of many sizes and signs,
+// nulls, texts, dates with and without a time, points stored as xy, as u'v' or never
+// measured, colours far off the Planckian locus.
+void WriteVaried(const QString& path, int count)
+{
+    QVERIFY(QcDataBase::EnsureTable(path));
+    QcDataBase db("test-varied");
+    QVERIFY(db.Attach(path));
+    quint64 seed = 12345;
+    auto next = [&] {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        return double(seed >> 11) / double(1ULL << 53);
+    };
+    auto pick = [&](int n) { return int(next() * n); };
+    auto number = [&]() -> QVariant {
+        switch (pick(6)) {
+        case 0: return QVariant();
+        case 1: return double(pick(2000) - 1000);
+        case 2: return (next() - 0.3) * std::pow(10.0, pick(30) - 12);
+        case 3: return std::round(next() * 1e6) / 1e4;
+        case 4: return 1.0 / (1 + pick(99));
+        default: return next() * 100;
+        }
+    };
+    const QStringList texts{"", "M-1", "S\u00fcd", "a b", "0"};
+    const QStringList dates{"2017-03-01", "2017-12-31T13:45:00", "2017-04-02T00:00:00", "not a date", "2016-02-29 08:05:09"};
+    for (int r = 0; r < count; ++r) {
+        QVariantList v;
+        v << (pick(8) ? QVariant(dates[pick(dates.size())]) : QVariant());
+        for (int c = 0; c < 4; ++c)
+            v << (pick(6) ? QVariant(texts[pick(texts.size())]) : QVariant());
+        v << QStringList{"x", "u", "", "X"}[pick(4)] << number() << number() << number() << number() << number();
+        for (int c = 0; c < 4; ++c)
+            v << texts[pick(texts.size())];
+        v << (r == 0 ? 9 : pick(12) - 1);
+        for (int p = 1; p <= 9; ++p) {
+            switch (pick(5)) {
+            case 0: v << 0.0 << 0.0 << number(); break;
+            case 1: v << 1000 + next() * 6000 << 1000 + next() * 6000 << number(); break;   // any colour
+            case 2: v << 1900 + next() * 400 << 4500 + next() * 400 << 100 * next(); break; // near white, u'v'
+            case 3: v << 2800 + next() * 800 << 2900 + next() * 800 << 100 * next(); break; // near white, xy
+            default: v << number() << number() << number(); break;
+            }
+        }
+        v << number() << number() << texts[pick(texts.size())];
+        QVERIFY(db.InsertRow(v));
+    }
 }
 
 QByteArray Line(const QStringList& fields) { return (fields.join('\t') + "\t\r\n").toUtf8(); }
@@ -190,6 +243,90 @@ private slots:
         QCOMPARE(fields(1).mid(22, 5), QList<QByteArray>({"0", "0", "20.5", "0", "0"}));
         QCOMPARE(fields(1).mid(62, 4), QList<QByteArray>({"200", "125", "W1", "\r"}));
         QCOMPARE(sink.count(), 0);
+    }
+
+    void numbersAsTheLocaleWritesThem_data()
+    {
+        QTest::addColumn<QString>("locale");
+        for (const char* name : {"C", "en_US", "de_DE", "fr_FR", "sv_SE", "ar_EG"})
+            QTest::newRow(name) << QString(name);
+    }
+    void numbersAsTheLocaleWritesThem()
+    {
+        QFETCH(QString, locale);
+        QLocale l(locale);
+        l.setNumberOptions(QLocale::OmitGroupSeparator);
+        const QcExportText text(l);
+        QList<double> values{0.0, -0.0, qInf(), -qInf(), qQNaN(), 1e15, 1e15 - 1, 999999999999999.9, 1e-4,
+                             9.99999999999999e-5, 0.00012345, 1e-5, 12345678901234.25, 1234567890123.125, 0.5,
+                             std::numeric_limits<double>::max(), std::numeric_limits<double>::min(),
+                             std::numeric_limits<double>::denorm_min(), 9007199254740993.0, 0.1 + 0.2, 1.0 / 3};
+        quint64 seed = 99;
+        auto next = [&] {
+            seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+            return seed >> 11;
+        };
+        for (int i = 0; i < 20000; ++i) {
+            const double sign = next() & 1 ? -1 : 1;
+            const double k = double(next() % (quint64(1) << (next() % 54)));
+            values << sign * k / std::pow(10.0, double(next() % 21));                      // decimals of every length
+            values << sign * double(next()) / double(1ULL << 53) * std::pow(10.0, double(next() % 30) - 10);
+            quint64 bits = next() << 11 | next() % 2048;
+            double any;
+            memcpy(&any, &bits, sizeof any);
+            values << any;   // any bit pattern at all
+            values << sign * std::floor(double(next() % 2000000) - 1000000) / 10000;   // stored / 10000, duv
+        }
+        // Colour temperatures and duv as the export writes them.
+        for (double x = 0.05; x < 0.75; x += 0.0137)
+            for (double y = 0.05; y < 0.85; y += 0.0111) {
+                Convert_xy_to_CCT_duv(x, y);
+                values << gvarCCT_DegK << gdou_duv;
+            }
+        int differ = 0;
+        for (double v : values) {
+            std::string out;
+            text.AppendNumber(out, v);
+            const QByteArray expected = l.toString(v, 'g', 15).toUtf8();
+            if (QByteArray::fromStdString(out) != expected && ++differ <= 5)
+                qWarning("%.17g: %s, not %s", v, out.c_str(), expected.constData());
+        }
+        QCOMPARE(differ, 0);
+        QList<qint64> whole{0, 1, -1, 10, 1000000, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()};
+        for (int i = 0; i < 2000; ++i)
+            whole << qint64(next() << 11) / qint64(1 + next() % 1000000);
+        for (qint64 v : whole) {
+            std::string out;
+            text.AppendNumber(out, v);
+            QCOMPARE(QByteArray::fromStdString(out), l.toString(v).toUtf8());
+        }
+    }
+
+    void bothLayoutsByteForByte_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("golden");
+        QTest::newRow("all, en_US") << "en_US" << 0 << "qc_export_all_en.xls";
+        QTest::newRow("all, de_DE") << "de_DE" << 0 << "qc_export_all_de.xls";
+        QTest::newRow("luminance, en_US") << "en_US" << 1 << "qc_export_y_en.xls";
+        QTest::newRow("luminance, de_DE") << "de_DE" << 1 << "qc_export_y_de.xls";
+    }
+    void bothLayoutsByteForByte()
+    {
+        QFETCH(QString, locale);
+        QFETCH(int, kind);
+        QFETCH(QString, golden);
+        WriteVaried(Live(), 300);
+        ScriptedMessageSink sink;
+        Open();
+        sink.clear();
+        const QLocale before;
+        QLocale::setDefault(QLocale(locale));
+        const QByteArray written = Export(kind, Folder() + "v.xls");
+        QLocale::setDefault(before);
+        QCOMPARE(sink.count(), 0);
+        QCOMPARE(written, ReadFileBytes(QFINDTESTDATA("golden/" + golden)));
     }
 
     void anEmptyTable()

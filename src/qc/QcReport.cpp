@@ -7,8 +7,10 @@
 #include <QLocale>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QHash>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace {
@@ -26,22 +28,63 @@ void Exec(QSqlQuery& q)
         throw std::runtime_error(q.lastError().text().toStdString());
 }
 
-// The rows of one group up to its last counted row, in order.
-QSqlQuery GroupRows(const QcDataBase& db, const QString& where, const QVariantList& binds, const QcGroup& g,
-                    bool full, bool firstOnly = false)
+// The rows of one group up to its last counted row, in order, numbers only; those with a
+// point that is not three numbers are left out as they are read (NextReadable).
+QSqlQuery GroupRows(const QcDataBase& db, const QString& where, const QVariantList& binds, const QcGroup& g)
 {
     QSqlQuery q(db.Db());
     q.setForwardOnly(true);
     // Only fixed column names and the filter's placeholders go into the text; values are bound.
-    q.prepare("SELECT " + QcReportRowColumns(full, g.maxPoints) + " FROM \"Table1\""
-              + QcAndWhere(where, QcReadableRowCondition() + " AND " + kKey + " AND \"Line_No\" <= ?")
-              + " ORDER BY \"Line_No\"" + (firstOnly ? " LIMIT 1" : ""));
+    q.prepare("SELECT " + QcReportRowColumns(false, g.maxPoints) + " FROM \"Table1\""
+              + QcAndWhere(where, QcPointCountCondition() + " AND " + kKey + " AND \"Line_No\" <= ?")
+              + " ORDER BY \"Line_No\"");
     BindAll(q, binds);
     q.addBindValue(g.model);
     q.addBindValue(g.modelExt);
     q.addBindValue(g.lastLine);
     Exec(q);
     return q;
+}
+
+bool NextReadable(QSqlQuery& q, QcReportRow& r, int points)
+{
+    while (q.next())
+        if (ReadQcReportRow(q, r, false, points))
+            return true;
+    return false;
+}
+
+// The row of this Line_No with its texts and specs; the numbers row when it cannot be read
+// again.
+QcReportRow FullRow(const QcDataBase& db, const QcReportRow& numbers, int points)
+{
+    QSqlQuery q(db.Db());
+    q.setForwardOnly(true);
+    q.prepare("SELECT " + QcReportRowColumns(true, points) + " FROM \"Table1\" WHERE \"Line_No\" = ?");
+    q.addBindValue(numbers.line);
+    Exec(q);
+    QcReportRow r;
+    return q.next() && ReadQcReportRow(q, r, true, points) ? r : numbers;
+}
+
+QString DateOfLine(const QcDataBase& db, qint64 line)
+{
+    QSqlQuery q(db.Db());
+    q.prepare("SELECT \"Date\" FROM \"Table1\" WHERE \"Line_No\" = ?");
+    q.addBindValue(line);
+    Exec(q);
+    return q.next() ? q.value(0).toString() : QString();
+}
+
+// A point's number: only an integer or a real counts (the driver gives them as qint64 and
+// double, a text as QString and nothing as a null).
+bool PointNumber(const QVariant& v, double* d)
+{
+    const int type = v.typeId();
+    if (type != QMetaType::Double && type != QMetaType::LongLong)
+        return false;
+    *d = v.toDouble();
+    return true;
 }
 
 double Num(const QVariant& v) { return v.toDouble(); }
@@ -57,54 +100,84 @@ QString QcAndWhere(const QString& where, const QString& condition)
     return kWhere + "(" + rest.trimmed() + ") AND " + condition;
 }
 
-QString QcReadableRowCondition()
-{
-    static const QString condition = [] {
-        QStringList parts{"\"No_Points\" IN (1, 2, 3, 4, 5, 6, 7, 8, 9)"};
-        for (int k = 0; k < 9; ++k) {
-            const int p = kQcMeasuringOrder[size_t(k)];
-            QStringList numbers;
-            for (const char* c : {"xu", "yv", "L"})
-                numbers << QStringLiteral("typeof(\"%1%2\") IN ('integer', 'real')").arg(QLatin1String(c)).arg(p);
-            parts << QStringLiteral("(\"No_Points\" < %1 OR (%2))").arg(k + 1).arg(numbers.join(" AND "));
-        }
-        return "(" + parts.join(" AND ") + ")";
-    }();
-    return condition;
-}
+QString QcPointCountCondition() { return QStringLiteral("\"No_Points\" IN (1, 2, 3, 4, 5, 6, 7, 8, 9)"); }
 
-QList<QcGroup> BuildQcGroups(const QcDataBase& db, const QString& where, const QVariantList& binds, bool* tooMany)
+QList<QcGroup> BuildQcGroups(const QcDataBase& db, const QString& where, const QVariantList& binds, bool* tooMany,
+                             QcReportPage* firstPage)
 {
-    auto run = [&](const QString& extra, const QVariantList& extraBinds) {
+    *tooMany = false;
+    if (firstPage)
+        firstPage->readAhead = false;
+    // The most points of a row, so the scan reads no column it has no use for.
+    int points = 0;
+    {
         QSqlQuery q(db.Db());
         q.setForwardOnly(true);
-        q.prepare("SELECT CAST(IFNULL(\"Model\", '') AS TEXT) AS m, CAST(IFNULL(\"ModelExt\", '') AS TEXT) AS e,"
-                  " count(*), sum(\"No_Points\"), min(\"Line_No\"), max(\"Line_No\"), max(\"No_Points\") FROM \"Table1\""
-                  + QcAndWhere(where, QcReadableRowCondition() + extra) + " GROUP BY m, e ORDER BY min(\"Line_No\")"
-                  + QStringLiteral(" LIMIT %1").arg(kQcMaxGroups + 1));
+        q.prepare("SELECT max(\"No_Points\") FROM \"Table1\"" + QcAndWhere(where, QcPointCountCondition()));
         BindAll(q, binds);
-        BindAll(q, extraBinds);
         Exec(q);
-        QList<QcGroup> groups;
-        QList<qint64> firstLines;
-        while (q.next()) {
-            QcGroup g;
-            g.model = q.value(0).toString();
-            g.modelExt = q.value(1).toString();
-            g.records = q.value(2).toLongLong();
-            g.points = q.value(3).toLongLong();
-            firstLines << q.value(4).toLongLong();
-            g.lastLine = q.value(5).toLongLong();
-            g.maxPoints = std::clamp(q.value(6).toInt(), 1, 9);
-            groups << g;
+        if (q.next())
+            points = std::clamp(q.value(0).toInt(), 0, 9);
+    }
+    if (points == 0)
+        return {};
+    // One scan in Line_No order, as a person would count them: each row joins the group of
+    // its pair, a new pair opens a group, and a pair beyond the last group ends the count.
+    QSqlQuery q(db.Db());
+    q.setForwardOnly(true);
+    q.prepare("SELECT " + QcReportRowColumns(false, points)
+              + ", CAST(IFNULL(\"Model\", '') AS TEXT), CAST(IFNULL(\"ModelExt\", '') AS TEXT) FROM \"Table1\""
+              + QcAndWhere(where, QcPointCountCondition()) + " ORDER BY \"Line_No\"");
+    BindAll(q, binds);
+    Exec(q);
+    const int keyColumn = 3 + 3 * points;
+    QList<QcGroup> groups;
+    QHash<std::pair<QString, QString>, qsizetype> index;
+    qsizetype current = -1;
+    QcReportRow row;
+    if (firstPage)
+        firstPage->BeginFirstPass(std::numeric_limits<qint64>::max(), true);
+    while (q.next()) {
+        if (!ReadQcReportRow(q, row, false, points))
+            continue;
+        const QString model = q.value(keyColumn).toString(), ext = q.value(keyColumn + 1).toString();
+        if (current < 0 || groups[current].model != model || groups[current].modelExt != ext) {
+            auto at = index.constFind({model, ext});
+            if (at == index.cend()) {
+                if (groups.size() == kQcMaxGroups) {
+                    *tooMany = true;
+                    break;
+                }
+                QcGroup g;
+                g.model = model;
+                g.modelExt = ext;
+                g.maxPoints = 1;
+                at = index.insert({model, ext}, groups.size());
+                groups << g;
+            }
+            current = *at;
         }
-        return std::make_pair(groups, firstLines);
-    };
-    auto [groups, firsts] = run({}, {});
-    *tooMany = groups.size() > kQcMaxGroups;
-    if (*tooMany) {
-        // Reading stops at the first row of the group after the last one kept.
-        groups = run(" AND \"Line_No\" < ?", {firsts[kQcMaxGroups]}).first;
+        QcGroup& g = groups[current];
+        ++g.records;
+        g.points += row.noPoints;
+        g.lastLine = row.line;
+        g.maxPoints = std::max(g.maxPoints, row.noPoints);
+        // The counts come from these very rows, so the first pass finds no inconsistency.
+        if (firstPage && current == 0)
+            firstPage->AddFirstPassRow(g.records == 1 ? FullRow(db, row, points) : row);
+    }
+    if (firstPage && !groups.isEmpty()) {
+        QcReportPage& page = *firstPage;
+        page.EndFirstPass();
+        page.lastDate = DateOfLine(db, groups[0].lastLine);
+        if (page.keeping) {
+            page.kept.complete = true;
+            page.kept.model = groups[0].model;
+            page.kept.modelExt = groups[0].modelExt;
+            page.kept.lastLine = groups[0].lastLine;
+        }
+        page.readFor = groups[0];
+        page.readAhead = true;
     }
     return groups;
 }
@@ -223,28 +296,30 @@ QString QcReportRowColumns(bool full, int points)
     QStringList c{"\"No_Points\""};
     for (int k = 0; k < std::clamp(points, 0, 9); ++k)
         c << QStringLiteral("\"xu%1\", \"yv%1\", \"L%1\"").arg(kQcMeasuringOrder[size_t(k)]);
-    c << "\"Y_unif_spec\"";
+    c << "\"Y_unif_spec\", \"Line_No\"";
     if (full)
-        c << "\"Line_No\", \"Date\", \"Model\", \"SN\", \"ModelExt\", \"xyuv\", \"xu_spec\", \"yv_spec\", \"xyuv_tol\","
+        c << "\"Date\", \"Model\", \"SN\", \"ModelExt\", \"xyuv\", \"xu_spec\", \"yv_spec\", \"xyuv_tol\","
              " \"L_spec\", \"L_tol %\"";
     return c.join(", ");
 }
 
-void ReadQcReportRow(const QSqlQuery& q, QcReportRow& r, bool full, int points)
+bool ReadQcReportRow(const QSqlQuery& q, QcReportRow& r, bool full, int points)
 {
     points = std::clamp(points, 0, 9);
     r.noPoints = q.value(0).toInt();
-    for (int k = 0; k < r.noPoints && k < points; ++k) {
-        const int p = kQcMeasuringOrder[size_t(k)];
-        r.xu[size_t(p)] = Num(q.value(1 + 3 * k));
-        r.yv[size_t(p)] = Num(q.value(2 + 3 * k));
-        r.L[size_t(p)] = Num(q.value(3 + 3 * k));
+    if (r.noPoints < 1 || r.noPoints > points)
+        return false;
+    for (int k = 0; k < r.noPoints; ++k) {
+        const size_t p = size_t(kQcMeasuringOrder[size_t(k)]);
+        if (!PointNumber(q.value(1 + 3 * k), &r.xu[p]) || !PointNumber(q.value(2 + 3 * k), &r.yv[p])
+            || !PointNumber(q.value(3 + 3 * k), &r.L[p]))
+            return false;
     }
     int i = 1 + 3 * points;
     r.yUnifSpec = Num(q.value(i++));
-    if (!full)
-        return;
     r.line = q.value(i++).toLongLong();
+    if (!full)
+        return true;
     r.date = q.value(i++).toString();
     r.model = q.value(i++).toString();
     r.sn = q.value(i++).toString();
@@ -255,6 +330,7 @@ void ReadQcReportRow(const QSqlQuery& q, QcReportRow& r, bool full, int points)
     r.tol = Num(q.value(i++));
     r.lSpec = Num(q.value(i++));
     r.lTolPct = Num(q.value(i++));
+    return true;
 }
 
 // ---- the page ----
@@ -271,59 +347,39 @@ QcBandKind QcReportPage::KindOfSlot(int slot) const
 QString QcReportPage::FirstPass(const QcDataBase& db, const QString& where, const QVariantList& binds,
                                 const QcGroup& g, qint64 expectedPoints)
 {
+    QSqlQuery q = GroupRows(db, where, binds, g);
+    BeginFirstPass(expectedPoints, g.points <= kQcKeptPointsMax);
+    if (keeping) {
+        kept.points.reserve(size_t(std::max<qint64>(0, g.records)));
+        kept.values.reserve(size_t(std::max<qint64>(0, g.points)) * 3);
+    }
     // Texts and specs come from the first row alone, the last date from the last; the
     // other rows are read for their numbers only.
-    QcReportRow first;
-    {
-        QSqlQuery q = GroupRows(db, where, binds, g, true, true);
-        if (q.next())
-            ReadQcReportRow(q, first, true, g.maxPoints);
+    QcReportRow row;
+    while (rows < g.records && NextReadable(q, row, g.maxPoints)) {
+        const QString failure = AddFirstPassRow(rows == 0 ? FullRow(db, row, g.maxPoints) : row);
+        if (!failure.isEmpty()) {
+            DropKept();
+            return failure;
+        }
     }
-    QString last;
-    {
-        QSqlQuery q(db.Db());
-        q.prepare("SELECT \"Date\" FROM \"Table1\" WHERE \"Line_No\" = ?");
-        q.addBindValue(g.lastLine);
-        Exec(q);
-        if (q.next())
-            last = q.value(0).toString();
-    }
-    QSqlQuery q = GroupRows(db, where, binds, g, false);
-    bool atFirst = true;
-    KeptRows keep;
-    const bool keeping = g.points <= kQcKeptPointsMax;
+    EndFirstPass();
+    lastDate = DateOfLine(db, g.lastLine);
     if (keeping) {
-        keep.points.reserve(size_t(std::max<qint64>(0, g.records)));
-        keep.values.reserve(size_t(std::max<qint64>(0, g.points)) * 3);
+        kept.complete = true;
+        kept.model = g.model;
+        kept.modelExt = g.modelExt;
+        kept.lastLine = g.lastLine;
     }
-    const QString failure = FirstPassRows(
-        [&](QcReportRow& r) {
-            if (!q.next())
-                return false;
-            if (atFirst)
-                r = first;
-            atFirst = false;
-            ReadQcReportRow(q, r, false, g.maxPoints);
-            if (keeping) {
-                const int count = std::clamp(r.noPoints, 0, 9);
-                keep.points.push_back(static_cast<unsigned char>(count));
-                for (int k = 0; k < count; ++k) {
-                    const size_t p = size_t(kQcMeasuringOrder[size_t(k)]);
-                    keep.values.insert(keep.values.end(), {r.xu[p], r.yv[p], r.L[p]});
-                }
-            }
-            return true;
-        },
-        expectedPoints, g.records);
-    lastDate = last;
-    if (keeping && failure.isEmpty()) {
-        keep.complete = true;
-        keep.model = g.model;
-        keep.modelExt = g.modelExt;
-        keep.lastLine = g.lastLine;
-        kept = std::move(keep);
-    }
-    return failure;
+    return {};
+}
+
+bool QcReportPage::TakeFirstPassOf(const QcGroup& g)
+{
+    const bool taken = readAhead && readFor.model == g.model && readFor.modelExt == g.modelExt
+                       && readFor.lastLine == g.lastLine && readFor.records == g.records && readFor.points == g.points;
+    readAhead = false;
+    return taken;
 }
 
 QString QcReportPage::SecondPass(const QcDataBase& db, const QString& where, const QVariantList& binds,
@@ -349,15 +405,9 @@ QString QcReportPage::SecondPass(const QcDataBase& db, const QString& where, con
             geometry, failedSlot);
     }
     kept = {};
-    QSqlQuery q = GroupRows(db, where, binds, g, false);
-    return SecondPassRows(
-        [&q, &g](QcReportRow& r) {
-            if (!q.next())
-                return false;
-            ReadQcReportRow(q, r, false, g.maxPoints);
-            return true;
-        },
-        geometry, failedSlot);
+    QSqlQuery q = GroupRows(db, where, binds, g);
+    return SecondPassRows([&q, &g](QcReportRow& r) { return NextReadable(q, r, g.maxPoints); }, geometry,
+                          failedSlot);
 }
 
 namespace {
@@ -405,42 +455,73 @@ double Wider(double a, double b) { return std::isnan(b) || b > a ? b : a; }
 QString QcReportPage::FirstPassRows(const std::function<bool(QcReportRow&)>& next, qint64 expectedPoints,
                                     qint64 maxRows)
 {
-    const QcReportPage blank;
-    *this = blank;
-    double Dc = 0, Dy = 0;
+    BeginFirstPass(expectedPoints, false);
     QcReportRow row;
     while (rows < maxRows && next(row)) {
-        ++rows;
-        if (rows > expectedPoints)
-            return "Please report to olvan: we got beyond the end of the modelExt list";
-        if (rows == 1)
-            StartRow(row);
-        double ymin = row.L[1], ymax = row.L[1];
-        for (int k = 0; k < row.noPoints && k < 9; ++k) {
-            const int p = kQcMeasuringOrder[size_t(k)];
-            if (++n > expectedPoints) {
-                n = expectedPoints;
-                return "MyPointCnt has exceeded the number of valid datapoints";
-            }
-            const PointDeviations d = Deviate(*this, row, p);
-            for (int kind = 0; kind < 4; ++kind)
-                band[size_t(kind)].sum += ValueOf(d, kind);
-            Dc = uvMode ? Wider(Dc, d.r) : Wider(Wider(Dc, std::fabs(d.dx)), std::fabs(d.dy));
-            Dy = Wider(Dy, std::fabs(d.dY));
-            ymin = std::min(ymin, d.Y);
-            ymax = std::max(ymax, d.Y);
-        }
-        sumU += ymin > 0.0001 ? 100 * (ymax - ymin) / ymin : 10000;
-        if (row.yUnifSpec / 10 != Uspec)
-            multipleUnifSpecs = true;
-        lastDate = row.date;
+        const QString failure = AddFirstPassRow(row);
+        if (!failure.isEmpty())
+            return failure;
     }
-    Dchroma = Dc < 0.001 ? 0.001 : Dc;
-    DY = Dy < 0.001 ? 0.001 : Dy;
+    EndFirstPass();
+    return {};
+}
+
+void QcReportPage::BeginFirstPass(qint64 expectedPoints, bool keep)
+{
+    *this = QcReportPage();
+    expected = expectedPoints;
+    keeping = keep;
+}
+
+QString QcReportPage::AddFirstPassRow(const QcReportRow& row)
+{
+    ++rows;
+    if (rows > expected)
+        return "Please report to olvan: we got beyond the end of the modelExt list";
+    if (rows == 1)
+        StartRow(row);
+    const int count = std::clamp(row.noPoints, 0, 9);
+    if (keeping && qint64(kept.values.size() / 3) + count > kQcKeptPointsMax)
+        DropKept();
+    if (keeping)
+        kept.points.push_back(static_cast<unsigned char>(count));
+    double ymin = row.L[1], ymax = row.L[1];
+    for (int k = 0; k < count; ++k) {
+        const int p = kQcMeasuringOrder[size_t(k)];
+        if (++n > expected) {
+            n = expected;
+            return "MyPointCnt has exceeded the number of valid datapoints";
+        }
+        if (keeping)
+            kept.values.insert(kept.values.end(), {row.xu[size_t(p)], row.yv[size_t(p)], row.L[size_t(p)]});
+        const PointDeviations d = Deviate(*this, row, p);
+        for (int kind = 0; kind < 4; ++kind)
+            band[size_t(kind)].sum += ValueOf(d, kind);
+        widestChroma = uvMode ? Wider(widestChroma, d.r) : Wider(Wider(widestChroma, std::fabs(d.dx)), std::fabs(d.dy));
+        widestY = Wider(widestY, std::fabs(d.dY));
+        ymin = std::min(ymin, d.Y);
+        ymax = std::max(ymax, d.Y);
+    }
+    sumU += ymin > 0.0001 ? 100 * (ymax - ymin) / ymin : 10000;
+    if (row.yUnifSpec / 10 != Uspec)
+        multipleUnifSpecs = true;
+    lastDate = row.date;
+    return {};
+}
+
+void QcReportPage::EndFirstPass()
+{
+    Dchroma = widestChroma < 0.001 ? 0.001 : widestChroma;
+    DY = widestY < 0.001 ? 0.001 : widestY;
     U = rows > 0 ? sumU / double(rows) : 0;
     for (QcBandStats& b : band)
         b.mean = n > 0 ? b.sum / double(n) : 0;
-    return {};
+}
+
+void QcReportPage::DropKept()
+{
+    keeping = false;
+    kept = {};
 }
 
 void QcReportPage::StartRow(const QcReportRow& r)

@@ -14,7 +14,10 @@
 #include <stdexcept>
 
 namespace {
-const QString kKey = QStringLiteral("CAST(IFNULL(\"Model\", '') AS TEXT) = ? AND CAST(IFNULL(\"ModelExt\", '') AS TEXT) = ?");
+// A group's pair of names as texts, and the condition of its rows.
+const QString kModel = QStringLiteral("CAST(IFNULL(\"Model\", '') AS TEXT)");
+const QString kExt = QStringLiteral("CAST(IFNULL(\"ModelExt\", '') AS TEXT)");
+const QString kKey = kModel + " = ? AND " + kExt + " = ?";
 
 void BindAll(QSqlQuery& q, const QVariantList& binds)
 {
@@ -76,6 +79,18 @@ QString DateOfLine(const QcDataBase& db, qint64 line)
     return q.next() ? q.value(0).toString() : QString();
 }
 
+void NamesOfLine(const QcDataBase& db, qint64 line, QString* model, QString* ext)
+{
+    QSqlQuery q(db.Db());
+    q.prepare("SELECT " + kModel + ", " + kExt + " FROM \"Table1\" WHERE \"Line_No\" = ?");
+    q.addBindValue(line);
+    Exec(q);
+    if (q.next()) {
+        *model = q.value(0).toString();
+        *ext = q.value(1).toString();
+    }
+}
+
 // A point's number: only an integer or a real counts (the driver gives them as qint64 and
 // double, a text as QString and nothing as a null).
 bool PointNumber(const QVariant& v, double* d)
@@ -108,31 +123,41 @@ QList<QcGroup> BuildQcGroups(const QcDataBase& db, const QString& where, const Q
     *tooMany = false;
     if (firstPage)
         firstPage->readAhead = false;
-    // The most points of a row, so the scan reads no column it has no use for.
+    // The most points of a row, so the scan reads no column it has no use for: 9 when the
+    // largest count is no number (texts sort above numbers), none when below 1.
     int points = 0;
     {
         QSqlQuery q(db.Db());
         q.setForwardOnly(true);
-        q.prepare("SELECT max(\"No_Points\") FROM \"Table1\"" + QcAndWhere(where, QcPointCountCondition()));
+        q.prepare("SELECT max(\"No_Points\") FROM \"Table1\"" + where);
         BindAll(q, binds);
         Exec(q);
-        if (q.next())
-            points = std::clamp(q.value(0).toInt(), 0, 9);
+        if (q.next()) {
+            const QVariant most = q.value(0);
+            const int type = most.typeId();
+            if (type == QMetaType::LongLong || type == QMetaType::Double)
+                points = most.toDouble() < 1 ? 0 : most.toDouble() >= 9 ? 9 : int(std::ceil(most.toDouble()));
+            else if (!most.isNull())
+                points = 9;
+        }
     }
     if (points == 0)
         return {};
     // One scan in Line_No order, as a person would count them: each row joins the group of
     // its pair, a new pair opens a group, and a pair beyond the last group ends the count.
+    // The pair comes as the bytes of its texts (the driver converts every column it
+    // selects, and a text's conversion per row would cost more than the rest) and is
+    // compared as SQL compares texts; a new group's names are read as texts from its row.
     QSqlQuery q(db.Db());
     q.setForwardOnly(true);
-    q.prepare("SELECT " + QcReportRowColumns(false, points)
-              + ", CAST(IFNULL(\"Model\", '') AS TEXT), CAST(IFNULL(\"ModelExt\", '') AS TEXT) FROM \"Table1\""
-              + QcAndWhere(where, QcPointCountCondition()) + " ORDER BY \"Line_No\"");
+    q.prepare("SELECT " + QcReportRowColumns(false, points) + ", CAST(" + kModel + " AS BLOB), CAST(" + kExt
+              + " AS BLOB) FROM \"Table1\"" + QcAndWhere(where, QcPointCountCondition()) + " ORDER BY \"Line_No\"");
     BindAll(q, binds);
     Exec(q);
     const int keyColumn = 3 + 3 * points;
     QList<QcGroup> groups;
-    QHash<std::pair<QString, QString>, qsizetype> index;
+    QHash<std::pair<QByteArray, QByteArray>, qsizetype> index;
+    std::pair<QByteArray, QByteArray> currentKey;
     qsizetype current = -1;
     QcReportRow row;
     if (firstPage)
@@ -140,22 +165,22 @@ QList<QcGroup> BuildQcGroups(const QcDataBase& db, const QString& where, const Q
     while (q.next()) {
         if (!ReadQcReportRow(q, row, false, points))
             continue;
-        const QString model = q.value(keyColumn).toString(), ext = q.value(keyColumn + 1).toString();
-        if (current < 0 || groups[current].model != model || groups[current].modelExt != ext) {
-            auto at = index.constFind({model, ext});
+        std::pair<QByteArray, QByteArray> key{q.value(keyColumn).toByteArray(), q.value(keyColumn + 1).toByteArray()};
+        if (current < 0 || key != currentKey) {
+            auto at = index.constFind(key);
             if (at == index.cend()) {
                 if (groups.size() == kQcMaxGroups) {
                     *tooMany = true;
                     break;
                 }
                 QcGroup g;
-                g.model = model;
-                g.modelExt = ext;
+                NamesOfLine(db, row.line, &g.model, &g.modelExt);
                 g.maxPoints = 1;
-                at = index.insert({model, ext}, groups.size());
+                at = index.insert(key, groups.size());
                 groups << g;
             }
             current = *at;
+            currentKey = std::move(key);
         }
         QcGroup& g = groups[current];
         ++g.records;
@@ -270,12 +295,25 @@ void QcRunChart::Reset(qint64 points, double left, double width)
     columns.assign(n >= 2 && width > 0 ? size_t(std::floor(left + width) - std::floor(left)) + 1 : 0, {});
 }
 
-void QcRunChart::Add(qint64 c, double d)
+size_t QcRunChart::ColumnOf(qint64 c) const
 {
     if (columns.empty() || c < 1 || c > n)
-        return;
+        return columns.size();
     const double x = leftPx + widthPx * double(c - 1) / double(n - 1);
-    const size_t i = std::min(columns.size() - 1, size_t(std::max(0.0, std::floor(x) - std::floor(leftPx))));
+    return std::min(columns.size() - 1, size_t(std::max(0.0, std::floor(x) - std::floor(leftPx))));
+}
+
+bool QcRunChart::SameColumns(const QcRunChart& other) const
+{
+    return n == other.n && leftPx == other.leftPx && widthPx == other.widthPx && columns.size() == other.columns.size();
+}
+
+void QcRunChart::Add(qint64 c, double d) { AddAt(ColumnOf(c), d); }
+
+void QcRunChart::AddAt(size_t i, double d)
+{
+    if (i >= columns.size())
+        return;
     QcRunColumn& col = columns[i];
     if (!col.used) {
         col = {d, d, d, d, true};
@@ -558,6 +596,11 @@ QString QcReportPage::SecondPassRows(const std::function<bool(QcReportRow&)>& ne
             geometry(slot, &left, &width);
         b.run.Reset(n, left, width);
     }
+    // The bands' run charts lie side by side alike, so a point's column is found once.
+    const QcRunChart& firstRun = band[size_t(KindOfSlot(1))].run;
+    bool sameColumns = true;
+    for (int slot = 2; slot <= bands; ++slot)
+        sameColumns = sameColumns && band[size_t(KindOfSlot(slot))].run.SameColumns(firstRun);
     qint64 c = 0, visited = 0;
     QcReportRow row;
     while (visited < rows && next(row)) {
@@ -565,6 +608,7 @@ QString QcReportPage::SecondPassRows(const std::function<bool(QcReportRow&)>& ne
         for (int k = 0; k < row.noPoints && k < 9 && c < n; ++k) {
             const PointDeviations d = Deviate(*this, row, kQcMeasuringOrder[size_t(k)]);
             ++c;
+            const size_t column = sameColumns ? firstRun.ColumnOf(c) : 0;
             for (int kind = 0; kind < 4; ++kind) {
                 const int slot = slotOf[size_t(kind)];
                 if (slot == 0)
@@ -575,7 +619,7 @@ QString QcReportPage::SecondPassRows(const std::function<bool(QcReportRow&)>& ne
                 const double dev = DeviationOf(d, kind);
                 if (!b.histogram.Add(dev) && (*failedSlot == 0 || slot < *failedSlot))
                     *failedSlot = slot;
-                b.run.Add(c, dev);
+                b.run.AddAt(sameColumns ? column : b.run.ColumnOf(c), dev);
             }
         }
     }

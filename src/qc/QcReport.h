@@ -94,6 +94,11 @@ struct QcRunChart {
     std::vector<QcRunColumn> columns;
     void Reset(qint64 points, double left, double width);
     void Add(qint64 c, double d);   // point c, 1..n
+    // The column of point c; columns.size() when it has none.
+    size_t ColumnOf(qint64 c) const;
+    void AddAt(size_t column, double d);
+    // Both charts put each point in the same column.
+    bool SameColumns(const QcRunChart& other) const;
     // Device pixel column of point c.
     double ColumnX(size_t column) const;
 };

@@ -57,17 +57,17 @@ bool NextReadable(QSqlQuery& q, QcReportRow& r, int points)
     return false;
 }
 
-// The row of this Line_No with its texts and specs; the numbers row when it cannot be read
-// again.
-QcReportRow FullRow(const QcDataBase& db, const QcReportRow& numbers, int points)
+// Adds the texts and specs to a row read for its numbers.
+void AddTexts(const QcDataBase& db, QcReportRow& row, int points)
 {
     QSqlQuery q(db.Db());
     q.setForwardOnly(true);
     q.prepare("SELECT " + QcReportRowColumns(true, points) + " FROM \"Table1\" WHERE \"Line_No\" = ?");
-    q.addBindValue(numbers.line);
+    q.addBindValue(row.line);
     Exec(q);
-    QcReportRow r;
-    return q.next() && ReadQcReportRow(q, r, true, points) ? r : numbers;
+    QcReportRow full;
+    if (q.next() && ReadQcReportRow(q, full, true, points))
+        row = full;
 }
 
 QString DateOfLine(const QcDataBase& db, qint64 line)
@@ -125,14 +125,17 @@ QList<QcGroup> BuildQcGroups(const QcDataBase& db, const QString& where, const Q
         firstPage->readAhead = false;
     // The most points of a row, so the scan reads no column it has no use for: 9 when the
     // largest count is no number (texts sort above numbers), none when below 1.
+    // The row count bounds the first page's points, so their store is made once.
     int points = 0;
+    qint64 viewRows = 0;
     {
         QSqlQuery q(db.Db());
         q.setForwardOnly(true);
-        q.prepare("SELECT max(\"No_Points\") FROM \"Table1\"" + where);
+        q.prepare("SELECT max(\"No_Points\"), count(*) FROM \"Table1\"" + where);
         BindAll(q, binds);
         Exec(q);
         if (q.next()) {
+            viewRows = q.value(1).toLongLong();
             const QVariant most = q.value(0);
             const int type = most.typeId();
             if (type == QMetaType::LongLong || type == QMetaType::Double)
@@ -160,8 +163,11 @@ QList<QcGroup> BuildQcGroups(const QcDataBase& db, const QString& where, const Q
     std::pair<QByteArray, QByteArray> currentKey;
     qsizetype current = -1;
     QcReportRow row;
-    if (firstPage)
+    if (firstPage) {
         firstPage->BeginFirstPass(std::numeric_limits<qint64>::max(), true);
+        firstPage->kept.points.reserve(size_t(std::clamp<qint64>(viewRows, 0, kQcKeptPointsMax)));
+        firstPage->kept.values.reserve(size_t(std::clamp<qint64>(viewRows * points, 0, kQcKeptPointsMax)) * 3);
+    }
     while (q.next()) {
         if (!ReadQcReportRow(q, row, false, points))
             continue;
@@ -188,8 +194,11 @@ QList<QcGroup> BuildQcGroups(const QcDataBase& db, const QString& where, const Q
         g.lastLine = row.line;
         g.maxPoints = std::max(g.maxPoints, row.noPoints);
         // The counts come from these very rows, so the first pass finds no inconsistency.
-        if (firstPage && current == 0)
-            firstPage->AddFirstPassRow(g.records == 1 ? FullRow(db, row, points) : row);
+        if (firstPage && current == 0) {
+            if (g.records == 1)
+                AddTexts(db, row, points);
+            firstPage->AddFirstPassRow(row);
+        }
     }
     if (firstPage && !groups.isEmpty()) {
         QcReportPage& page = *firstPage;
@@ -254,13 +263,13 @@ void QcHistogram::Reset(int b, double d, bool later, bool isRadial)
     laterBand = later;
     radial = isRadial;
     counts.assign(size_t(b) + 2, 0);
+    width = 2 * D / bins;
+    if (laterBand && width < 0.00001)
+        width = 0.00001;
 }
 
 int QcHistogram::BinOf(double d) const
 {
-    double width = 2 * D / bins;
-    if (laterBand && width < 0.00001)
-        width = 0.00001;
     const double at = bins / 2.0 + d * (radial ? 0.99999 : 0.9999) / width;
     if (!std::isfinite(at))
         return 0;
@@ -385,8 +394,8 @@ QcBandKind QcReportPage::KindOfSlot(int slot) const
 QString QcReportPage::FirstPass(const QcDataBase& db, const QString& where, const QVariantList& binds,
                                 const QcGroup& g, qint64 expectedPoints)
 {
-    QSqlQuery q = GroupRows(db, where, binds, g);
     BeginFirstPass(expectedPoints, g.points <= kQcKeptPointsMax);
+    QSqlQuery q = GroupRows(db, where, binds, g);
     if (keeping) {
         kept.points.reserve(size_t(std::max<qint64>(0, g.records)));
         kept.values.reserve(size_t(std::max<qint64>(0, g.points)) * 3);
@@ -395,7 +404,9 @@ QString QcReportPage::FirstPass(const QcDataBase& db, const QString& where, cons
     // other rows are read for their numbers only.
     QcReportRow row;
     while (rows < g.records && NextReadable(q, row, g.maxPoints)) {
-        const QString failure = AddFirstPassRow(rows == 0 ? FullRow(db, row, g.maxPoints) : row);
+        if (rows == 0)
+            AddTexts(db, row, g.maxPoints);
+        const QString failure = AddFirstPassRow(row);
         if (!failure.isEmpty()) {
             DropKept();
             return failure;
@@ -424,25 +435,30 @@ QString QcReportPage::SecondPass(const QcDataBase& db, const QString& where, con
                                  const QcGroup& g, const RunGeometry& geometry, int* failedSlot)
 {
     if (kept.complete && kept.model == g.model && kept.modelExt == g.modelExt && kept.lastLine == g.lastLine) {
-        KeptRows rowsKept = std::move(kept);
-        kept = {};
+        // Read once: the store is emptied after, its room kept for the next page.
+        kept.complete = false;
         size_t row = 0, value = 0;
-        return SecondPassRows(
+        const QString failure = SecondPassRows(
             [&](QcReportRow& r) {
-                if (row >= rowsKept.points.size())
+                if (row >= kept.points.size())
                     return false;
-                r.noPoints = rowsKept.points[row++];
+                r.noPoints = kept.points[row++];
                 for (int k = 0; k < r.noPoints; ++k) {
                     const size_t p = size_t(kQcMeasuringOrder[size_t(k)]);
-                    r.xu[p] = rowsKept.values[value++];
-                    r.yv[p] = rowsKept.values[value++];
-                    r.L[p] = rowsKept.values[value++];
+                    r.xu[p] = kept.values[value++];
+                    r.yv[p] = kept.values[value++];
+                    r.L[p] = kept.values[value++];
                 }
                 return true;
             },
             geometry, failedSlot);
+        kept.points.clear();
+        kept.values.clear();
+        return failure;
     }
-    kept = {};
+    kept.complete = false;
+    kept.points.clear();
+    kept.values.clear();
     QSqlQuery q = GroupRows(db, where, binds, g);
     return SecondPassRows([&q, &g](QcReportRow& r) { return NextReadable(q, r, g.maxPoints); }, geometry,
                           failedSlot);
@@ -506,7 +522,15 @@ QString QcReportPage::FirstPassRows(const std::function<bool(QcReportRow&)>& nex
 
 void QcReportPage::BeginFirstPass(qint64 expectedPoints, bool keep)
 {
+    // The store of points keeps its room: fresh memory of this size costs more to touch
+    // than the numbers cost to read.
+    KeptRows store = std::move(kept);
     *this = QcReportPage();
+    store.complete = false;
+    store.points.clear();
+    store.values.clear();
+    if (keep)
+        kept = std::move(store);
     expected = expectedPoints;
     keeping = keep;
 }

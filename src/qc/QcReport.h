@@ -73,6 +73,7 @@ struct QcHistogram {
     bool laterBand = false;   // bands after the first: bin width floor, one spare bin
     bool radial = false;
     std::vector<qint64> counts;   // index 1..bins+1
+    double width = 2 * 0.001 / 11;   // of a bin in the rule, set by Reset
     void Reset(int b, double d, bool later, bool isRadial);
     // The bin of a deviation; 0 when it falls outside every bin.
     int BinOf(double d) const;
@@ -177,6 +178,8 @@ public:
 
 private:
     // The point numbers of the first pass's rows, in the order read, for the second pass.
+    // Its room outlives the page: the next page or a redraw fills it again without
+    // touching fresh memory.
     struct KeptRows {
         bool complete = false;
         QString model, modelExt;

@@ -76,7 +76,6 @@ void frmStatisticalControl::DrawQCReport(const QcGroup& group, int index, int co
         QcReportPage& page = m_shownPage;
         QString failure;
         if (!page.TakeFirstPassOf(group)) {
-            m_shownPage = {};
             failure = page.FirstPass(m_data2, m_where, m_binds, group, group.points);
         }
         if (!failure.isEmpty()) {

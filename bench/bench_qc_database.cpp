@@ -3,7 +3,7 @@
 // under 1 s) and a filter change with its count (goal under 0.5 s); the all-parameters
 // export (goal under 30 s); Draw Graphs with its first page on screen and on paper (goal
 // under 1 s each); the checked archive copy (goal under 20 s).
-// Usage: bench_qc_database [rows] [runs]. The filled file is kept in a temporary root for
+// Usage: bench_qc_database [rows] [runs] [report]. The filled file is kept in a temporary root for
 // the run only.
 #include "link/modPublicVariables.h"
 #include "BenchSupport.h"
@@ -16,6 +16,14 @@
 #include "qc/frmMultiPointMeasure.h"
 #include "qc/frmStatisticalControl.h"
 #include "qc/modMultiPoint.h"
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#define CALLGRIND_DUMP_STATS_AT(name)
+#endif
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -204,24 +212,40 @@ int main(int argc, char** argv)
                 "(goal < 500 ms)\n",
                 open[open.size() / 2], filter[filter.size() / 2]);
 
-    {
-        // The report: groups built and the first page drawn, on screen and to a PDF page.
+    // The report: groups built and the first page drawn, on screen and to a PDF page.
+    std::vector<double> screen, paper;
+    int pages = 0;
+    qint64 measurements = 0;
+    for (int run = 0; run < std::clamp(runs, 1, 5); ++run) {
         ScriptedPrintDialog print;
         print.queuePrint();
         frmStatisticalControl s;
         s.Form_Load();
         s.resize(1000, 700);
+        // Under callgrind (started with --instr-atstart=no) the two are counted apart.
+        CALLGRIND_START_INSTRUMENTATION;
         t.start();
         s.btnGraph_Click();
-        const double screen = t.nsecsElapsed() / 1e6;
+        screen.push_back(t.nsecsElapsed() / 1e6);
+        CALLGRIND_DUMP_STATS_AT("screen");
         t.start();
         s.PrintCurrentQCGraphPage();
-        const double paper = t.nsecsElapsed() / 1e6;
-        std::printf("Draw Graphs, %d page(s), first of %lld measurements: %.1f ms on screen, %.1f ms to a PDF page "
-                    "(goal < 1000 ms each)\n",
-                    s.intGroupCount, s.ShownPage().n, screen, paper);
+        paper.push_back(t.nsecsElapsed() / 1e6);
+        CALLGRIND_DUMP_STATS_AT("paper");
+        CALLGRIND_STOP_INSTRUMENTATION;
+        pages = s.intGroupCount;
+        measurements = s.ShownPage().n;
         s.close();
     }
+    std::sort(screen.begin(), screen.end());
+    std::sort(paper.begin(), paper.end());
+    std::printf("Draw Graphs, %d page(s), first of %lld measurements: %.1f (%.1f-%.1f) ms on screen, %.1f (%.1f-%.1f) "
+                "ms to a PDF page, median (range) of %zu (goal < 1000 ms each)\n",
+                pages, measurements, screen[screen.size() / 2], screen.front(), screen.back(), paper[paper.size() / 2],
+                paper.front(), paper.back(), screen.size());
+    // "report" as third argument: nothing after the report.
+    if (argc > 3 && QByteArray(argv[3]) == "report")
+        return 0;
 
     ScriptedFileDialog files;
     files.queuePath(dir.path() + "/DataBase/all.xls");

@@ -7,12 +7,17 @@
 #include <QLocale>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QHash>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace {
-const QString kKey = QStringLiteral("CAST(IFNULL(\"Model\", '') AS TEXT) = ? AND CAST(IFNULL(\"ModelExt\", '') AS TEXT) = ?");
+// A group's pair of names as texts, and the condition of its rows.
+const QString kModel = QStringLiteral("CAST(IFNULL(\"Model\", '') AS TEXT)");
+const QString kExt = QStringLiteral("CAST(IFNULL(\"ModelExt\", '') AS TEXT)");
+const QString kKey = kModel + " = ? AND " + kExt + " = ?";
 
 void BindAll(QSqlQuery& q, const QVariantList& binds)
 {
@@ -26,22 +31,75 @@ void Exec(QSqlQuery& q)
         throw std::runtime_error(q.lastError().text().toStdString());
 }
 
-// The rows of one group up to its last counted row, in order.
-QSqlQuery GroupRows(const QcDataBase& db, const QString& where, const QVariantList& binds, const QcGroup& g,
-                    bool full, bool firstOnly = false)
+// The rows of one group up to its last counted row, in order, numbers only; those with a
+// point that is not three numbers are left out as they are read (NextReadable).
+QSqlQuery GroupRows(const QcDataBase& db, const QString& where, const QVariantList& binds, const QcGroup& g)
 {
     QSqlQuery q(db.Db());
     q.setForwardOnly(true);
     // Only fixed column names and the filter's placeholders go into the text; values are bound.
-    q.prepare("SELECT " + QcReportRowColumns(full, g.maxPoints) + " FROM \"Table1\""
-              + QcAndWhere(where, QcReadableRowCondition() + " AND " + kKey + " AND \"Line_No\" <= ?")
-              + " ORDER BY \"Line_No\"" + (firstOnly ? " LIMIT 1" : ""));
+    q.prepare("SELECT " + QcReportRowColumns(false, g.maxPoints) + " FROM \"Table1\""
+              + QcAndWhere(where, QcPointCountCondition() + " AND " + kKey + " AND \"Line_No\" <= ?")
+              + " ORDER BY \"Line_No\"");
     BindAll(q, binds);
     q.addBindValue(g.model);
     q.addBindValue(g.modelExt);
     q.addBindValue(g.lastLine);
     Exec(q);
     return q;
+}
+
+bool NextReadable(QSqlQuery& q, QcReportRow& r, int points)
+{
+    while (q.next())
+        if (ReadQcReportRow(q, r, false, points))
+            return true;
+    return false;
+}
+
+// Adds the texts and specs to a row read for its numbers.
+void AddTexts(const QcDataBase& db, QcReportRow& row, int points)
+{
+    QSqlQuery q(db.Db());
+    q.setForwardOnly(true);
+    q.prepare("SELECT " + QcReportRowColumns(true, points) + " FROM \"Table1\" WHERE \"Line_No\" = ?");
+    q.addBindValue(row.line);
+    Exec(q);
+    QcReportRow full;
+    if (q.next() && ReadQcReportRow(q, full, true, points))
+        row = full;
+}
+
+QString DateOfLine(const QcDataBase& db, qint64 line)
+{
+    QSqlQuery q(db.Db());
+    q.prepare("SELECT \"Date\" FROM \"Table1\" WHERE \"Line_No\" = ?");
+    q.addBindValue(line);
+    Exec(q);
+    return q.next() ? q.value(0).toString() : QString();
+}
+
+void NamesOfLine(const QcDataBase& db, qint64 line, QString* model, QString* ext)
+{
+    QSqlQuery q(db.Db());
+    q.prepare("SELECT " + kModel + ", " + kExt + " FROM \"Table1\" WHERE \"Line_No\" = ?");
+    q.addBindValue(line);
+    Exec(q);
+    if (q.next()) {
+        *model = q.value(0).toString();
+        *ext = q.value(1).toString();
+    }
+}
+
+// A point's number: only an integer or a real counts (the driver gives them as qint64 and
+// double, a text as QString and nothing as a null).
+bool PointNumber(const QVariant& v, double* d)
+{
+    const int type = v.typeId();
+    if (type != QMetaType::Double && type != QMetaType::LongLong)
+        return false;
+    *d = v.toDouble();
+    return true;
 }
 
 double Num(const QVariant& v) { return v.toDouble(); }
@@ -57,54 +115,103 @@ QString QcAndWhere(const QString& where, const QString& condition)
     return kWhere + "(" + rest.trimmed() + ") AND " + condition;
 }
 
-QString QcReadableRowCondition()
-{
-    static const QString condition = [] {
-        QStringList parts{"\"No_Points\" IN (1, 2, 3, 4, 5, 6, 7, 8, 9)"};
-        for (int k = 0; k < 9; ++k) {
-            const int p = kQcMeasuringOrder[size_t(k)];
-            QStringList numbers;
-            for (const char* c : {"xu", "yv", "L"})
-                numbers << QStringLiteral("typeof(\"%1%2\") IN ('integer', 'real')").arg(QLatin1String(c)).arg(p);
-            parts << QStringLiteral("(\"No_Points\" < %1 OR (%2))").arg(k + 1).arg(numbers.join(" AND "));
-        }
-        return "(" + parts.join(" AND ") + ")";
-    }();
-    return condition;
-}
+QString QcPointCountCondition() { return QStringLiteral("\"No_Points\" IN (1, 2, 3, 4, 5, 6, 7, 8, 9)"); }
 
-QList<QcGroup> BuildQcGroups(const QcDataBase& db, const QString& where, const QVariantList& binds, bool* tooMany)
+QList<QcGroup> BuildQcGroups(const QcDataBase& db, const QString& where, const QVariantList& binds, bool* tooMany,
+                             QcReportPage* firstPage)
 {
-    auto run = [&](const QString& extra, const QVariantList& extraBinds) {
+    *tooMany = false;
+    if (firstPage)
+        firstPage->readAhead = false;
+    // The most points of a row, so the scan reads no column it has no use for: 9 when the
+    // largest count is no number (texts sort above numbers), none when below 1.
+    // The row count bounds the first page's points, so their store is made once.
+    int points = 0;
+    qint64 viewRows = 0;
+    {
         QSqlQuery q(db.Db());
         q.setForwardOnly(true);
-        q.prepare("SELECT CAST(IFNULL(\"Model\", '') AS TEXT) AS m, CAST(IFNULL(\"ModelExt\", '') AS TEXT) AS e,"
-                  " count(*), sum(\"No_Points\"), min(\"Line_No\"), max(\"Line_No\"), max(\"No_Points\") FROM \"Table1\""
-                  + QcAndWhere(where, QcReadableRowCondition() + extra) + " GROUP BY m, e ORDER BY min(\"Line_No\")"
-                  + QStringLiteral(" LIMIT %1").arg(kQcMaxGroups + 1));
+        q.prepare("SELECT max(\"No_Points\"), count(*) FROM \"Table1\"" + where);
         BindAll(q, binds);
-        BindAll(q, extraBinds);
         Exec(q);
-        QList<QcGroup> groups;
-        QList<qint64> firstLines;
-        while (q.next()) {
-            QcGroup g;
-            g.model = q.value(0).toString();
-            g.modelExt = q.value(1).toString();
-            g.records = q.value(2).toLongLong();
-            g.points = q.value(3).toLongLong();
-            firstLines << q.value(4).toLongLong();
-            g.lastLine = q.value(5).toLongLong();
-            g.maxPoints = std::clamp(q.value(6).toInt(), 1, 9);
-            groups << g;
+        if (q.next()) {
+            viewRows = q.value(1).toLongLong();
+            const QVariant most = q.value(0);
+            const int type = most.typeId();
+            if (type == QMetaType::LongLong || type == QMetaType::Double)
+                points = most.toDouble() < 1 ? 0 : most.toDouble() >= 9 ? 9 : int(std::ceil(most.toDouble()));
+            else if (!most.isNull())
+                points = 9;
         }
-        return std::make_pair(groups, firstLines);
-    };
-    auto [groups, firsts] = run({}, {});
-    *tooMany = groups.size() > kQcMaxGroups;
-    if (*tooMany) {
-        // Reading stops at the first row of the group after the last one kept.
-        groups = run(" AND \"Line_No\" < ?", {firsts[kQcMaxGroups]}).first;
+    }
+    if (points == 0)
+        return {};
+    // One scan in Line_No order, as a person would count them: each row joins the group of
+    // its pair, a new pair opens a group, and a pair beyond the last group ends the count.
+    // The pair comes as the bytes of its texts (the driver converts every column it
+    // selects, and a text's conversion per row would cost more than the rest) and is
+    // compared as SQL compares texts; a new group's names are read as texts from its row.
+    QSqlQuery q(db.Db());
+    q.setForwardOnly(true);
+    q.prepare("SELECT " + QcReportRowColumns(false, points) + ", CAST(" + kModel + " AS BLOB), CAST(" + kExt
+              + " AS BLOB) FROM \"Table1\"" + QcAndWhere(where, QcPointCountCondition()) + " ORDER BY \"Line_No\"");
+    BindAll(q, binds);
+    Exec(q);
+    const int keyColumn = 3 + 3 * points;
+    QList<QcGroup> groups;
+    QHash<std::pair<QByteArray, QByteArray>, qsizetype> index;
+    std::pair<QByteArray, QByteArray> currentKey;
+    qsizetype current = -1;
+    QcReportRow row;
+    if (firstPage) {
+        firstPage->BeginFirstPass(std::numeric_limits<qint64>::max(), true);
+        firstPage->kept.points.reserve(size_t(std::clamp<qint64>(viewRows, 0, kQcKeptPointsMax)));
+        firstPage->kept.values.reserve(size_t(std::clamp<qint64>(viewRows * points, 0, kQcKeptPointsMax)) * 3);
+    }
+    while (q.next()) {
+        if (!ReadQcReportRow(q, row, false, points))
+            continue;
+        std::pair<QByteArray, QByteArray> key{q.value(keyColumn).toByteArray(), q.value(keyColumn + 1).toByteArray()};
+        if (current < 0 || key != currentKey) {
+            auto at = index.constFind(key);
+            if (at == index.cend()) {
+                if (groups.size() == kQcMaxGroups) {
+                    *tooMany = true;
+                    break;
+                }
+                QcGroup g;
+                NamesOfLine(db, row.line, &g.model, &g.modelExt);
+                g.maxPoints = 1;
+                at = index.insert(key, groups.size());
+                groups << g;
+            }
+            current = *at;
+            currentKey = std::move(key);
+        }
+        QcGroup& g = groups[current];
+        ++g.records;
+        g.points += row.noPoints;
+        g.lastLine = row.line;
+        g.maxPoints = std::max(g.maxPoints, row.noPoints);
+        // The counts come from these very rows, so the first pass finds no inconsistency.
+        if (firstPage && current == 0) {
+            if (g.records == 1)
+                AddTexts(db, row, points);
+            firstPage->AddFirstPassRow(row);
+        }
+    }
+    if (firstPage && !groups.isEmpty()) {
+        QcReportPage& page = *firstPage;
+        page.EndFirstPass();
+        page.lastDate = DateOfLine(db, groups[0].lastLine);
+        if (page.keeping) {
+            page.kept.complete = true;
+            page.kept.model = groups[0].model;
+            page.kept.modelExt = groups[0].modelExt;
+            page.kept.lastLine = groups[0].lastLine;
+        }
+        page.readFor = groups[0];
+        page.readAhead = true;
     }
     return groups;
 }
@@ -156,13 +263,13 @@ void QcHistogram::Reset(int b, double d, bool later, bool isRadial)
     laterBand = later;
     radial = isRadial;
     counts.assign(size_t(b) + 2, 0);
+    width = 2 * D / bins;
+    if (laterBand && width < 0.00001)
+        width = 0.00001;
 }
 
 int QcHistogram::BinOf(double d) const
 {
-    double width = 2 * D / bins;
-    if (laterBand && width < 0.00001)
-        width = 0.00001;
     const double at = bins / 2.0 + d * (radial ? 0.99999 : 0.9999) / width;
     if (!std::isfinite(at))
         return 0;
@@ -197,12 +304,25 @@ void QcRunChart::Reset(qint64 points, double left, double width)
     columns.assign(n >= 2 && width > 0 ? size_t(std::floor(left + width) - std::floor(left)) + 1 : 0, {});
 }
 
-void QcRunChart::Add(qint64 c, double d)
+size_t QcRunChart::ColumnOf(qint64 c) const
 {
     if (columns.empty() || c < 1 || c > n)
-        return;
+        return columns.size();
     const double x = leftPx + widthPx * double(c - 1) / double(n - 1);
-    const size_t i = std::min(columns.size() - 1, size_t(std::max(0.0, std::floor(x) - std::floor(leftPx))));
+    return std::min(columns.size() - 1, size_t(std::max(0.0, std::floor(x) - std::floor(leftPx))));
+}
+
+bool QcRunChart::SameColumns(const QcRunChart& other) const
+{
+    return n == other.n && leftPx == other.leftPx && widthPx == other.widthPx && columns.size() == other.columns.size();
+}
+
+void QcRunChart::Add(qint64 c, double d) { AddAt(ColumnOf(c), d); }
+
+void QcRunChart::AddAt(size_t i, double d)
+{
+    if (i >= columns.size())
+        return;
     QcRunColumn& col = columns[i];
     if (!col.used) {
         col = {d, d, d, d, true};
@@ -223,28 +343,30 @@ QString QcReportRowColumns(bool full, int points)
     QStringList c{"\"No_Points\""};
     for (int k = 0; k < std::clamp(points, 0, 9); ++k)
         c << QStringLiteral("\"xu%1\", \"yv%1\", \"L%1\"").arg(kQcMeasuringOrder[size_t(k)]);
-    c << "\"Y_unif_spec\"";
+    c << "\"Y_unif_spec\", \"Line_No\"";
     if (full)
-        c << "\"Line_No\", \"Date\", \"Model\", \"SN\", \"ModelExt\", \"xyuv\", \"xu_spec\", \"yv_spec\", \"xyuv_tol\","
+        c << "\"Date\", \"Model\", \"SN\", \"ModelExt\", \"xyuv\", \"xu_spec\", \"yv_spec\", \"xyuv_tol\","
              " \"L_spec\", \"L_tol %\"";
     return c.join(", ");
 }
 
-void ReadQcReportRow(const QSqlQuery& q, QcReportRow& r, bool full, int points)
+bool ReadQcReportRow(const QSqlQuery& q, QcReportRow& r, bool full, int points)
 {
     points = std::clamp(points, 0, 9);
     r.noPoints = q.value(0).toInt();
-    for (int k = 0; k < r.noPoints && k < points; ++k) {
-        const int p = kQcMeasuringOrder[size_t(k)];
-        r.xu[size_t(p)] = Num(q.value(1 + 3 * k));
-        r.yv[size_t(p)] = Num(q.value(2 + 3 * k));
-        r.L[size_t(p)] = Num(q.value(3 + 3 * k));
+    if (r.noPoints < 1 || r.noPoints > points)
+        return false;
+    for (int k = 0; k < r.noPoints; ++k) {
+        const size_t p = size_t(kQcMeasuringOrder[size_t(k)]);
+        if (!PointNumber(q.value(1 + 3 * k), &r.xu[p]) || !PointNumber(q.value(2 + 3 * k), &r.yv[p])
+            || !PointNumber(q.value(3 + 3 * k), &r.L[p]))
+            return false;
     }
     int i = 1 + 3 * points;
     r.yUnifSpec = Num(q.value(i++));
-    if (!full)
-        return;
     r.line = q.value(i++).toLongLong();
+    if (!full)
+        return true;
     r.date = q.value(i++).toString();
     r.model = q.value(i++).toString();
     r.sn = q.value(i++).toString();
@@ -255,6 +377,7 @@ void ReadQcReportRow(const QSqlQuery& q, QcReportRow& r, bool full, int points)
     r.tol = Num(q.value(i++));
     r.lSpec = Num(q.value(i++));
     r.lTolPct = Num(q.value(i++));
+    return true;
 }
 
 // ---- the page ----
@@ -271,93 +394,74 @@ QcBandKind QcReportPage::KindOfSlot(int slot) const
 QString QcReportPage::FirstPass(const QcDataBase& db, const QString& where, const QVariantList& binds,
                                 const QcGroup& g, qint64 expectedPoints)
 {
+    BeginFirstPass(expectedPoints, g.points <= kQcKeptPointsMax);
+    QSqlQuery q = GroupRows(db, where, binds, g);
+    if (keeping) {
+        kept.points.reserve(size_t(std::max<qint64>(0, g.records)));
+        kept.values.reserve(size_t(std::max<qint64>(0, g.points)) * 3);
+    }
     // Texts and specs come from the first row alone, the last date from the last; the
     // other rows are read for their numbers only.
-    QcReportRow first;
-    {
-        QSqlQuery q = GroupRows(db, where, binds, g, true, true);
-        if (q.next())
-            ReadQcReportRow(q, first, true, g.maxPoints);
+    QcReportRow row;
+    while (rows < g.records && NextReadable(q, row, g.maxPoints)) {
+        if (rows == 0)
+            AddTexts(db, row, g.maxPoints);
+        const QString failure = AddFirstPassRow(row);
+        if (!failure.isEmpty()) {
+            DropKept();
+            return failure;
+        }
     }
-    QString last;
-    {
-        QSqlQuery q(db.Db());
-        q.prepare("SELECT \"Date\" FROM \"Table1\" WHERE \"Line_No\" = ?");
-        q.addBindValue(g.lastLine);
-        Exec(q);
-        if (q.next())
-            last = q.value(0).toString();
-    }
-    QSqlQuery q = GroupRows(db, where, binds, g, false);
-    bool atFirst = true;
-    KeptRows keep;
-    const bool keeping = g.points <= kQcKeptPointsMax;
+    EndFirstPass();
+    lastDate = DateOfLine(db, g.lastLine);
     if (keeping) {
-        keep.points.reserve(size_t(std::max<qint64>(0, g.records)));
-        keep.values.reserve(size_t(std::max<qint64>(0, g.points)) * 3);
+        kept.complete = true;
+        kept.model = g.model;
+        kept.modelExt = g.modelExt;
+        kept.lastLine = g.lastLine;
     }
-    const QString failure = FirstPassRows(
-        [&](QcReportRow& r) {
-            if (!q.next())
-                return false;
-            if (atFirst)
-                r = first;
-            atFirst = false;
-            ReadQcReportRow(q, r, false, g.maxPoints);
-            if (keeping) {
-                const int count = std::clamp(r.noPoints, 0, 9);
-                keep.points.push_back(static_cast<unsigned char>(count));
-                for (int k = 0; k < count; ++k) {
-                    const size_t p = size_t(kQcMeasuringOrder[size_t(k)]);
-                    keep.values.insert(keep.values.end(), {r.xu[p], r.yv[p], r.L[p]});
-                }
-            }
-            return true;
-        },
-        expectedPoints, g.records);
-    lastDate = last;
-    if (keeping && failure.isEmpty()) {
-        keep.complete = true;
-        keep.model = g.model;
-        keep.modelExt = g.modelExt;
-        keep.lastLine = g.lastLine;
-        kept = std::move(keep);
-    }
-    return failure;
+    return {};
+}
+
+bool QcReportPage::TakeFirstPassOf(const QcGroup& g)
+{
+    const bool taken = readAhead && readFor.model == g.model && readFor.modelExt == g.modelExt
+                       && readFor.lastLine == g.lastLine && readFor.records == g.records && readFor.points == g.points;
+    readAhead = false;
+    return taken;
 }
 
 QString QcReportPage::SecondPass(const QcDataBase& db, const QString& where, const QVariantList& binds,
                                  const QcGroup& g, const RunGeometry& geometry, int* failedSlot)
 {
     if (kept.complete && kept.model == g.model && kept.modelExt == g.modelExt && kept.lastLine == g.lastLine) {
-        KeptRows rowsKept = std::move(kept);
-        kept = {};
+        // Read once: the store is emptied after, its room kept for the next page.
+        kept.complete = false;
         size_t row = 0, value = 0;
-        return SecondPassRows(
+        const QString failure = SecondPassRows(
             [&](QcReportRow& r) {
-                if (row >= rowsKept.points.size())
+                if (row >= kept.points.size())
                     return false;
-                r.noPoints = rowsKept.points[row++];
+                r.noPoints = kept.points[row++];
                 for (int k = 0; k < r.noPoints; ++k) {
                     const size_t p = size_t(kQcMeasuringOrder[size_t(k)]);
-                    r.xu[p] = rowsKept.values[value++];
-                    r.yv[p] = rowsKept.values[value++];
-                    r.L[p] = rowsKept.values[value++];
+                    r.xu[p] = kept.values[value++];
+                    r.yv[p] = kept.values[value++];
+                    r.L[p] = kept.values[value++];
                 }
                 return true;
             },
             geometry, failedSlot);
+        kept.points.clear();
+        kept.values.clear();
+        return failure;
     }
-    kept = {};
-    QSqlQuery q = GroupRows(db, where, binds, g, false);
-    return SecondPassRows(
-        [&q, &g](QcReportRow& r) {
-            if (!q.next())
-                return false;
-            ReadQcReportRow(q, r, false, g.maxPoints);
-            return true;
-        },
-        geometry, failedSlot);
+    kept.complete = false;
+    kept.points.clear();
+    kept.values.clear();
+    QSqlQuery q = GroupRows(db, where, binds, g);
+    return SecondPassRows([&q, &g](QcReportRow& r) { return NextReadable(q, r, g.maxPoints); }, geometry,
+                          failedSlot);
 }
 
 namespace {
@@ -405,42 +509,81 @@ double Wider(double a, double b) { return std::isnan(b) || b > a ? b : a; }
 QString QcReportPage::FirstPassRows(const std::function<bool(QcReportRow&)>& next, qint64 expectedPoints,
                                     qint64 maxRows)
 {
-    const QcReportPage blank;
-    *this = blank;
-    double Dc = 0, Dy = 0;
+    BeginFirstPass(expectedPoints, false);
     QcReportRow row;
     while (rows < maxRows && next(row)) {
-        ++rows;
-        if (rows > expectedPoints)
-            return "Please report to olvan: we got beyond the end of the modelExt list";
-        if (rows == 1)
-            StartRow(row);
-        double ymin = row.L[1], ymax = row.L[1];
-        for (int k = 0; k < row.noPoints && k < 9; ++k) {
-            const int p = kQcMeasuringOrder[size_t(k)];
-            if (++n > expectedPoints) {
-                n = expectedPoints;
-                return "MyPointCnt has exceeded the number of valid datapoints";
-            }
-            const PointDeviations d = Deviate(*this, row, p);
-            for (int kind = 0; kind < 4; ++kind)
-                band[size_t(kind)].sum += ValueOf(d, kind);
-            Dc = uvMode ? Wider(Dc, d.r) : Wider(Wider(Dc, std::fabs(d.dx)), std::fabs(d.dy));
-            Dy = Wider(Dy, std::fabs(d.dY));
-            ymin = std::min(ymin, d.Y);
-            ymax = std::max(ymax, d.Y);
-        }
-        sumU += ymin > 0.0001 ? 100 * (ymax - ymin) / ymin : 10000;
-        if (row.yUnifSpec / 10 != Uspec)
-            multipleUnifSpecs = true;
-        lastDate = row.date;
+        const QString failure = AddFirstPassRow(row);
+        if (!failure.isEmpty())
+            return failure;
     }
-    Dchroma = Dc < 0.001 ? 0.001 : Dc;
-    DY = Dy < 0.001 ? 0.001 : Dy;
+    EndFirstPass();
+    return {};
+}
+
+void QcReportPage::BeginFirstPass(qint64 expectedPoints, bool keep)
+{
+    // The store of points keeps its room: fresh memory of this size costs more to touch
+    // than the numbers cost to read.
+    KeptRows store = std::move(kept);
+    *this = QcReportPage();
+    store.complete = false;
+    store.points.clear();
+    store.values.clear();
+    if (keep)
+        kept = std::move(store);
+    expected = expectedPoints;
+    keeping = keep;
+}
+
+QString QcReportPage::AddFirstPassRow(const QcReportRow& row)
+{
+    ++rows;
+    if (rows > expected)
+        return "Please report to olvan: we got beyond the end of the modelExt list";
+    if (rows == 1)
+        StartRow(row);
+    const int count = std::clamp(row.noPoints, 0, 9);
+    if (keeping && qint64(kept.values.size() / 3) + count > kQcKeptPointsMax)
+        DropKept();
+    if (keeping)
+        kept.points.push_back(static_cast<unsigned char>(count));
+    double ymin = row.L[1], ymax = row.L[1];
+    for (int k = 0; k < count; ++k) {
+        const int p = kQcMeasuringOrder[size_t(k)];
+        if (++n > expected) {
+            n = expected;
+            return "MyPointCnt has exceeded the number of valid datapoints";
+        }
+        if (keeping)
+            kept.values.insert(kept.values.end(), {row.xu[size_t(p)], row.yv[size_t(p)], row.L[size_t(p)]});
+        const PointDeviations d = Deviate(*this, row, p);
+        for (int kind = 0; kind < 4; ++kind)
+            band[size_t(kind)].sum += ValueOf(d, kind);
+        widestChroma = uvMode ? Wider(widestChroma, d.r) : Wider(Wider(widestChroma, std::fabs(d.dx)), std::fabs(d.dy));
+        widestY = Wider(widestY, std::fabs(d.dY));
+        ymin = std::min(ymin, d.Y);
+        ymax = std::max(ymax, d.Y);
+    }
+    sumU += ymin > 0.0001 ? 100 * (ymax - ymin) / ymin : 10000;
+    if (row.yUnifSpec / 10 != Uspec)
+        multipleUnifSpecs = true;
+    lastDate = row.date;
+    return {};
+}
+
+void QcReportPage::EndFirstPass()
+{
+    Dchroma = widestChroma < 0.001 ? 0.001 : widestChroma;
+    DY = widestY < 0.001 ? 0.001 : widestY;
     U = rows > 0 ? sumU / double(rows) : 0;
     for (QcBandStats& b : band)
         b.mean = n > 0 ? b.sum / double(n) : 0;
-    return {};
+}
+
+void QcReportPage::DropKept()
+{
+    keeping = false;
+    kept = {};
 }
 
 void QcReportPage::StartRow(const QcReportRow& r)
@@ -477,6 +620,11 @@ QString QcReportPage::SecondPassRows(const std::function<bool(QcReportRow&)>& ne
             geometry(slot, &left, &width);
         b.run.Reset(n, left, width);
     }
+    // The bands' run charts lie side by side alike, so a point's column is found once.
+    const QcRunChart& firstRun = band[size_t(KindOfSlot(1))].run;
+    bool sameColumns = true;
+    for (int slot = 2; slot <= bands; ++slot)
+        sameColumns = sameColumns && band[size_t(KindOfSlot(slot))].run.SameColumns(firstRun);
     qint64 c = 0, visited = 0;
     QcReportRow row;
     while (visited < rows && next(row)) {
@@ -484,6 +632,7 @@ QString QcReportPage::SecondPassRows(const std::function<bool(QcReportRow&)>& ne
         for (int k = 0; k < row.noPoints && k < 9 && c < n; ++k) {
             const PointDeviations d = Deviate(*this, row, kQcMeasuringOrder[size_t(k)]);
             ++c;
+            const size_t column = sameColumns ? firstRun.ColumnOf(c) : 0;
             for (int kind = 0; kind < 4; ++kind) {
                 const int slot = slotOf[size_t(kind)];
                 if (slot == 0)
@@ -494,7 +643,7 @@ QString QcReportPage::SecondPassRows(const std::function<bool(QcReportRow&)>& ne
                 const double dev = DeviationOf(d, kind);
                 if (!b.histogram.Add(dev) && (*failedSlot == 0 || slot < *failedSlot))
                     *failedSlot = slot;
-                b.run.Add(c, dev);
+                b.run.AddAt(sameColumns ? column : b.run.ColumnOf(c), dev);
             }
         }
     }

@@ -3,7 +3,8 @@
 // page of one group (specs from its first row, means, sigmas, Cpk, uniformity, histogram
 // bins and run-chart columns), summed in two passes over the group's rows. The database is
 // read once: the first pass keeps the point numbers (up to kQcKeptPointsMax) for the
-// second, which rereads the rows only for a larger group.
+// second, which rereads the rows only for a larger group. The scan that builds the groups
+// also does the first pass of the first group's page.
 #include <QList>
 #include <QString>
 #include <QVariantList>
@@ -35,15 +36,19 @@ inline constexpr qint64 kQcKeptPointsMax = 2'000'000;
 
 // " WHERE ..." of the view, narrowed further by a condition of fixed text.
 QString QcAndWhere(const QString& where, const QString& condition);
-// Fixed condition that keeps only rows the report can read: 1 to 9 points, each of them
-// with three numbers. Other rows are left out of groups and pages alike.
-QString QcReadableRowCondition();
+// Fixed condition of the rows the report can read: 1 to 9 points. Each of those points must
+// also be three numbers, which ReadQcReportRow checks. Other rows are left out of groups
+// and pages alike.
+QString QcPointCountCondition();
+
+class QcReportPage;
 
 // The groups of the rows the clause selects, in order of their first row. With more than
 // kQcMaxGroups, rows from the first row of the next group on are not counted and
-// *tooMany is set. Throws when a query fails.
+// *tooMany is set. Given a page, the first group's first pass is done in the same scan
+// (see QcReportPage::TakeFirstPassOf). Throws when a query fails.
 QList<QcGroup> BuildQcGroups(const QcDataBase& db, const QString& where, const QVariantList& binds,
-                             bool* tooMany);
+                             bool* tooMany, QcReportPage* firstPage = nullptr);
 
 // "graph# " with the page and the page count.
 QString QcGraphNumberText(int index, int count);
@@ -68,6 +73,7 @@ struct QcHistogram {
     bool laterBand = false;   // bands after the first: bin width floor, one spare bin
     bool radial = false;
     std::vector<qint64> counts;   // index 1..bins+1
+    double width = 2 * 0.001 / 11;   // of a bin in the rule, set by Reset
     void Reset(int b, double d, bool later, bool isRadial);
     // The bin of a deviation; 0 when it falls outside every bin.
     int BinOf(double d) const;
@@ -89,6 +95,11 @@ struct QcRunChart {
     std::vector<QcRunColumn> columns;
     void Reset(qint64 points, double left, double width);
     void Add(qint64 c, double d);   // point c, 1..n
+    // The column of point c; columns.size() when it has none.
+    size_t ColumnOf(qint64 c) const;
+    void AddAt(size_t column, double d);
+    // Both charts put each point in the same column.
+    bool SameColumns(const QcRunChart& other) const;
     // Device pixel column of point c.
     double ColumnX(size_t column) const;
 };
@@ -114,9 +125,11 @@ struct QcReportRow {
 };
 
 // The columns a row is read from, in the order of ReadQcReportRow: the first `points`
-// points in measuring order alone, or with the row's texts and specs.
+// points in measuring order with Line_No alone, or with the row's texts and specs.
 QString QcReportRowColumns(bool full, int points = 9);
-void ReadQcReportRow(const QSqlQuery& q, QcReportRow& row, bool full, int points = 9);
+// False when the row cannot be read: one of its first No_Points points is not three
+// numbers (integer or real), or it has more points than the columns read.
+bool ReadQcReportRow(const QSqlQuery& q, QcReportRow& row, bool full, int points = 9);
 
 // The page of one group. First pass: specs, sums, largest deviations, uniformity and
 // dates; second pass: squared deviations, bins and run-chart columns.
@@ -148,6 +161,10 @@ public:
     QString SecondPass(const QcDataBase& db, const QString& where, const QVariantList& binds, const QcGroup& g,
                        const RunGeometry& geometry, int* failedSlot);
 
+    // True once after BuildQcGroups did this group's first pass on the page; a later draw
+    // reads the rows again.
+    bool TakeFirstPassOf(const QcGroup& g);
+
     // The same passes over rows already read (tests, the fuzz target).
     QString FirstPassRows(const std::function<bool(QcReportRow&)>& next, qint64 expectedPoints, qint64 maxRows);
     QString SecondPassRows(const std::function<bool(QcReportRow&)>& next, const RunGeometry& geometry,
@@ -161,6 +178,8 @@ public:
 
 private:
     // The point numbers of the first pass's rows, in the order read, for the second pass.
+    // Its room outlives the page: the next page or a redraw fills it again without
+    // touching fresh memory.
     struct KeptRows {
         bool complete = false;
         QString model, modelExt;
@@ -169,7 +188,21 @@ private:
         std::vector<double> values;          // xu, yv, L of each point in measuring order
     };
     KeptRows kept;
+    // First pass in progress: the largest deviations so far, the points expected.
+    double widestChroma = 0, widestY = 0;
+    qint64 expected = 0;
+    bool keeping = false;
+    bool readAhead = false;   // done by BuildQcGroups, not yet taken
+    QcGroup readFor;          // the group it was done for
 
+    void BeginFirstPass(qint64 expectedPoints, bool keep);
+    // The message of an inconsistency, else empty.
+    QString AddFirstPassRow(const QcReportRow& r);
+    void EndFirstPass();
+    // Ends keeping the point numbers: too many of them.
+    void DropKept();
     void StartRow(const QcReportRow& r);
     void Finish();
+
+    friend QList<QcGroup> BuildQcGroups(const QcDataBase&, const QString&, const QVariantList&, bool*, QcReportPage*);
 };

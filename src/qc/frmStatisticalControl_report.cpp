@@ -41,7 +41,8 @@ void frmStatisticalControl::LoadComboBoxesWithModelOprGroup()
         if (!m_data2.IsAttached())
             return;
         bool tooMany = false;
-        m_groups = BuildQcGroups(m_data2, m_where, m_binds, &tooMany);
+        // The scan that counts the groups also reads the first page's numbers.
+        m_groups = BuildQcGroups(m_data2, m_where, m_binds, &tooMany, &m_shownPage);
         if (tooMany)
             ShowText("There are more than 100 Model+Ext combinations in this database.. I will show the first 100 "
                      "graphs",
@@ -72,9 +73,11 @@ void frmStatisticalControl::DrawQCReport(const QcGroup& group, int index, int co
             b->show();
         if (group.points <= 0)
             return;
-        m_shownPage = {};
         QcReportPage& page = m_shownPage;
-        QString failure = page.FirstPass(m_data2, m_where, m_binds, group, group.points);
+        QString failure;
+        if (!page.TakeFirstPassOf(group)) {
+            failure = page.FirstPass(m_data2, m_where, m_binds, group, group.points);
+        }
         if (!failure.isEmpty()) {
             ShowText(failure, vbOKOnly);
             return;

@@ -13,7 +13,6 @@
 #include "link/modParse_xyy.h"
 #include "mainwindow/afrmMain.h"
 
-#include <memory>
 
 namespace {
 struct Case {
@@ -35,15 +34,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     gbooClmtrHookedUp = in.flag();
     gbooFlickerRunning = in.flag();
 
-    std::unique_ptr<formQ_ColorimeterBlackCalibration> black;
-    std::unique_ptr<frmFFTcal> flicker;
+    formQ_ColorimeterBlackCalibration* black = nullptr;
+    frmFFTcal* flicker = nullptr;
+    if (in.flag())
+        black = &fuzz::LoadKeptWindow<formQ_ColorimeterBlackCalibration>();
     if (in.flag()) {
-        black = std::make_unique<formQ_ColorimeterBlackCalibration>();
-        black->Form_Load();
-    }
-    if (in.flag()) {
-        flicker = std::make_unique<frmFFTcal>();
-        flicker->Form_Load();
+        flicker = &fuzz::LoadKeptWindow<frmFFTcal>();
         gbooGotFlickerCalRange2 = in.flag();
         gbooGotFlickerCalRange4 = in.flag();
         gbooGotFlickerCalRange6 = in.flag();

@@ -13,7 +13,6 @@
 #include "mainwindow/afrmMain_settings.h"
 
 #include <QTemporaryDir>
-#include <memory>
 
 namespace {
 struct Case {
@@ -40,10 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     gintTh2 = in.byte();
     gstrStartupString = QString::fromLatin1(in.bytes(in.choice(25)));
 
-    std::unique_ptr<frmFactoryBlackAndRangeCal> w;
+    frmFactoryBlackAndRangeCal* w = nullptr;
     if (in.choice(4) != 0) {
-        w = std::make_unique<frmFactoryBlackAndRangeCal>();
-        w->Form_Load();
+        w = &fuzz::LoadKeptWindow<frmFactoryBlackAndRangeCal>();
         w->booLogRawCounts = in.flag();
         w->lngLogReadingNo = in.choice(12) - 1;
         w->lngLogSetNo = in.choice(13) - 1;

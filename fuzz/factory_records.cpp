@@ -16,7 +16,6 @@
 
 #include <QDate>
 #include <cstring>
-#include <memory>
 
 namespace {
 struct Case {
@@ -69,10 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         m.textSetupRefClmtrCalDate->setText(texts.refCalDate);
         gbooFormCalFileMakeGeneralIsOpen = true;
     }
-    std::unique_ptr<frmCalFileMakeFactory> win;
+    frmCalFileMakeFactory* win = nullptr;
     if (in.flag()) {
-        win = std::make_unique<frmCalFileMakeFactory>();
-        win->Form_Load();
+        win = &fuzz::LoadKeptWindow<frmCalFileMakeFactory>();
         win->booWipeToUnityMatrix = in.flag();
         if (in.flag())
             win->textUUT_Model->setText(QString::fromLatin1(in.bytes(10)));

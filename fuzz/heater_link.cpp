@@ -5,8 +5,8 @@
 #include "support/FuzzHeaterWindow.h"
 
 #include "factory/FormCalHeaterControl.h"
+#include "platform/MemoryDevice.h"
 #include "platform/TimeSeam.h"
-#include "sim/SimHeaterBoard.h"
 
 namespace {
 constexpr int kMaxTicks = 48;
@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::Input in(data, size);
     fuzz::StartCase(false);
     FormCalHeaterControl& w = fuzz::HeaterWindow();
-    SimHeaterBoard& board = fuzz::SilentHeaterBoard();  // every byte the program gets comes from the input
+    MemoryDevice& board = fuzz::HeaterBoard();  // every byte the program gets comes from the input
     w.TimerCalHeater->stop();
     w.tmrQ_HeaterAccumCommMsg->stop();
 
@@ -48,10 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Each piece: a length byte, then that many bytes; a zero length is a silent tick.
     for (int tick = 0; tick < kMaxTicks && w.tmrQ_HeaterAccumCommMsg->isActive(); ++tick) {
         const int length = in.byte();
-        if (length > 0) {
-            board.sendAt(TimeSeam::NowMs(), in.bytes(size_t(length)));
-            TimeSeam::Settle();
-        }
+        if (length > 0)
+            board.feed(in.bytes(size_t(length)));  // there at the next tick
         w.tmrQ_HeaterAccumCommMsg_Timer();
         if (in.atEnd())
             break;

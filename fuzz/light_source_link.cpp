@@ -5,8 +5,8 @@
 #include "support/FuzzHeaterWindow.h"
 
 #include "factory/FormCalHeaterControl.h"
+#include "platform/MemoryDevice.h"
 #include "platform/TimeSeam.h"
-#include "sim/SimLightSource.h"
 
 #include <QLineEdit>
 
@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::Input in(data, size);
     fuzz::StartCase(false);
     FormCalHeaterControl& w = fuzz::HeaterWindow();
-    SimLightSource& source = fuzz::SilentLightSource();  // every byte the program gets comes from the input
+    MemoryDevice& source = fuzz::LightSource();  // every byte the program gets comes from the input
     w.booOL462ReplyReceived = true;
     w.strLastOL462Cmd = in.pick(kLastCommands);
     w.booSteppedThermalTestRunning = in.flag();
@@ -39,10 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Each tick: a length byte, then that many bytes; then either timer's handler.
     for (int tick = 0; tick < kMaxTicks; ++tick) {
         const int length = in.byte();
-        if (length > 0) {
-            source.sendAt(TimeSeam::NowMs(), in.bytes(size_t(length)));
-            TimeSeam::Settle();
-        }
+        if (length > 0)
+            source.feed(in.bytes(size_t(length)));  // there at the next tick
         if (w.TimerPauseAndAskForDataAgain->isActive() && in.flag())
             w.TimerPauseAndAskForDataAgain_Timer();
         else if (w.TimerAccumulateOL463MsgComm->isActive())

@@ -14,7 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
-#include <memory>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -40,41 +39,38 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             gintMultiPtStatus[s][p] = 1;
         }
     }
+    frmMultiPointMeasure& w = fuzz::LoadKeptWindow<frmMultiPointMeasure>();
+    w.txtSN->setText("F1");
+    for (int sp = 1; sp <= 3; ++sp)
+        w.SlotResultBox(sp)->setText("OK");
+    VerifyMainFormsDataBase();
+    w.btnAddTestToRecord_Click();
+    w.btnViewMainDataBase_Click();
     {
-        auto w = std::make_unique<frmMultiPointMeasure>();
-        w->Form_Load();
-        w->txtSN->setText("F1");
-        for (int s = 1; s <= 3; ++s)
-            w->SlotResultBox(s)->setText("OK");
-        VerifyMainFormsDataBase();
-        w->btnAddTestToRecord_Click();
-        w->btnViewMainDataBase_Click();
-        {
-            // Filter choices from the input's tail, so the leading bytes stay the file.
-            const size_t tail = std::min<size_t>(size, 8);
-            fuzz::Input pick(data + size - tail, tail);
-            frmStatisticalControl s;
-            s.Form_Load();
-            for (QComboBox* c : {s.lstMatrixCal, s.ComboOprName, s.comboShiftName, s.comboQ_SN, s.cmbDayBegin,
-                                 s.cmbDayEnd, s.cmbWorkOrderNo}) {
-                const int i = pick.choice(c->count() + 2) - 1;
-                if (i < c->count())
-                    c->setCurrentIndex(i);
-                else
-                    c->setEditText(QString::fromLatin1(pick.bytes(6)));
-            }
-            s.ApplyQCFilters();
-            s.cmbDayBegin_Click();
-            s.btnShowDeletions_Click();
-            s.ShowAllData2();
-            // The report: groups of whatever rows there are, a page drawn, the next page.
-            s.resize(640, 480);
-            s.btnGraph_Click();
-            s.btnNextGraph_Click();
-            s.close();
+        // Filter choices from the input's tail, so the leading bytes stay the file.
+        const size_t tail = std::min<size_t>(size, 8);
+        fuzz::Input pick(data + size - tail, tail);
+        frmStatisticalControl& s = fuzz::LoadKeptWindow<frmStatisticalControl>();
+        for (QComboBox* c : {s.lstMatrixCal, s.ComboOprName, s.comboShiftName, s.comboQ_SN, s.cmbDayBegin,
+                             s.cmbDayEnd, s.cmbWorkOrderNo}) {
+            const int i = pick.choice(c->count() + 2) - 1;
+            if (i < c->count())
+                c->setCurrentIndex(i);
+            else
+                c->setEditText(QString::fromLatin1(pick.bytes(6)));
         }
-        w->close();
+        s.ApplyQCFilters();
+        s.cmbDayBegin_Click();
+        s.btnShowDeletions_Click();
+        s.ShowAllData2();
+        // The report: groups of whatever rows there are, a page drawn, the next page.
+        if (s.size() != QSize(640, 480))
+            s.resize(640, 480);
+        s.btnGraph_Click();
+        s.btnNextGraph_Click();
+        s.close();
     }
+    w.close();
     fuzz::EndCase();
     return 0;
 }

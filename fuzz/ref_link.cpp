@@ -31,6 +31,7 @@ FormCalFileMakeGeneral& Maker()
     static FormCalFileMakeGeneral* maker = [] {
         FormCalFileMakeGeneral* w = &FormCalFileMakeGeneralInstance();
         w->Form_Load();
+        fuzz::KeepPicturesSmall(*w);
         return w;
     }();
     return *maker;
@@ -41,6 +42,7 @@ frmCalFileMakeRefClmtrSetup& Setup()
     static frmCalFileMakeRefClmtrSetup* setup = [] {
         frmCalFileMakeRefClmtrSetup* w = &RefClmtrSetupInstance();
         w->Form_Load();
+        fuzz::KeepPicturesSmall(*w);
         return w;
     }();
     return *setup;

@@ -32,6 +32,7 @@ frmContrastRatio& ContrastWindow()
     static frmContrastRatio* w = [] {
         auto* made = new frmContrastRatio;
         made->Form_Load();
+        fuzz::KeepPicturesSmall(*made);
         return made;
     }();
     return *w;
@@ -44,6 +45,7 @@ frmMonochromatorScan& ScanWindow()
         auto* made = new frmMonochromatorScan;
         made->Form_Load();
         made->TimerTryHookupCommAfterPause->stop();
+        fuzz::KeepPicturesSmall(*made);
         return made;
     }();
     return *w;
@@ -56,6 +58,7 @@ frmMeasGamma& GammaWindow()
         geGammaTestMode = 0;
         auto* made = new frmMeasGamma;
         made->Form_Load();
+        fuzz::KeepPicturesSmall(*made);
         return made;
     }();
     return *w;

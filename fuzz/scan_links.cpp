@@ -9,11 +9,9 @@
 #include "factory/frmMonochromatorScan.h"
 #include "link/modCommCode.h"
 #include "platform/FileDialog.h"
+#include "platform/MemoryDevice.h"
 #include "platform/SerialPort.h"
-#include "platform/SettingsStore.h"
 #include "platform/TimeSeam.h"
-#include "sim/SimMonochromator.h"
-#include "sim/SimOpticalPowerMeter.h"
 
 namespace {
 constexpr int kMaxTicks = 64;
@@ -25,38 +23,35 @@ const double kScanEnd[] = {350, 750, 1100, -1e300, 1e300};
 const double kSteps[] = {4, 0.2, 20, 200, 0.01};
 const long kPoints[] = {0, 1, 2, 16, 17, 105, 999, 1000, 1001, -1, 100000};
 
+constexpr int kMonoComm = 3;
+constexpr int kMeterComm = 4;
+
 struct Bench {
     frmMonochromatorScan* w = nullptr;
-    SimMonochromator* mono = nullptr;
-    SimOpticalPowerMeter* opm = nullptr;
+    MemoryDevice* mono = nullptr;
+    MemoryDevice* opm = nullptr;
 };
 
+// One loaded window for all cases; its two ports on in-memory instruments that send only
+// what the case feeds them.
 Bench& TheBench()
 {
     static Bench b = [] {
         Bench made;
         TimeSeam::UseVirtualClock(true);
-        made.mono = new SimMonochromator;
-        made.opm = new SimOpticalPowerMeter;
-        made.mono->start();
-        made.opm->start();
         made.w = new frmMonochromatorScan;
         made.w->Form_Load();
         made.w->TimerTryHookupCommAfterPause->stop();
+        fuzz::KeepPicturesSmall(*made.w);
         static ScriptedFileDialog cancels;  // an analysis's save dialog is cancelled
         return made;
     }();
-    // Settings are the case's own: map the ports again and open them when closed.
-    SaveSetting("Ports", "Comm3", b.mono->devicePath());
-    SaveSetting("Ports", "Comm4", b.opm->devicePath());
+    b.mono = &fuzz::Instrument(kMonoComm);
+    b.opm = &fuzz::Instrument(kMeterComm);
     if (!b.w->MSCommMonochromator->portOpen())
-        b.w->OpenMonochromatorCommPort(3);
+        b.w->OpenMonochromatorCommPort(kMonoComm);
     if (!b.w->MSCommOPM->portOpen())
-        b.w->OpenOPMCommPort(4);
-    b.mono->reset();
-    b.opm->reset();
-    b.mono->setSilent(true);
-    b.opm->setSilent(true);
+        b.w->OpenOPMCommPort(kMeterComm);
     return b;
 }
 } // namespace
@@ -114,9 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const int control = in.byte();
         const int length = control >> 1;
         if (length > 0) {
-            SimClockedPty* to = (control & 1) ? static_cast<SimClockedPty*>(b.opm) : b.mono;
-            to->sendAt(TimeSeam::NowMs(), in.bytes(size_t(length)));
-            TimeSeam::Settle();
+            MemoryDevice* to = (control & 1) ? b.opm : b.mono;
+            to->feed(in.bytes(size_t(length)));  // there at the next tick
         }
         if (w.TimerMonochromatorMsgAccum->isActive())
             w.TimerMonochromatorMsgAccum_Timer();

@@ -15,7 +15,6 @@
 #include "link/modSN_Recognize.h"
 #include "mainwindow/afrmMain.h"
 
-#include <memory>
 
 namespace {
 struct Case {
@@ -40,20 +39,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     gbooMakeNewMatrixFromMeas = false;
     geNewCalFileToleranceMode = in.choice(3);
 
-    std::unique_ptr<frmCalFileSaveAs> save;
-    std::unique_ptr<frmCalFileEditMakeWhiteSpec> editor;
+    frmCalFileSaveAs* save = nullptr;
+    frmCalFileEditMakeWhiteSpec* editor = nullptr;
     if (in.flag()) {
-        save = std::make_unique<frmCalFileSaveAs>();
-        save->Form_Load();
+        save = &fuzz::LoadKeptWindow<frmCalFileSaveAs>();
         if (in.flag()) {
             save->txtMultSpecName->setText(QString::fromLatin1(in.bytes(4)));
             save->PackAndStoreUserMatrixToColorimeter(in.choice(100), QString::fromLatin1(in.bytes(in.choice(20))));
         }
     }
-    if (in.flag()) {
-        editor = std::make_unique<frmCalFileEditMakeWhiteSpec>();
-        editor->Form_Load();
-    }
+    if (in.flag())
+        editor = &fuzz::LoadKeptWindow<frmCalFileEditMakeWhiteSpec>();
 
     const Case& c = in.pick(kCases);
     geResponseCascadeStep = c.step;

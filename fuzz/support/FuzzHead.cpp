@@ -14,7 +14,6 @@
 #include "support/TestSupport.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
 
@@ -25,16 +24,18 @@ namespace {
 // a few pixels instead of a chart's thousands.
 constexpr int kPictureSide = 16;
 
-// The main window's pictures, drawn small (a layout step may have made them large again).
-void KeepPicturesSmall()
+// The pictures of the windows the cases keep, drawn small (a layout step or a load may
+// have made them large again).
+QList<QPointer<PictureBox>>& KeptPictures()
 {
     static QList<QPointer<PictureBox>> boxes;
-    if (boxes.isEmpty()) {
-        for (PictureBox* b : MainForm().findChildren<PictureBox*>())
-            boxes.append(b);
-    }
+    return boxes;
+}
+
+void ShrinkKeptPictures()
+{
     const QSize small(kPictureSide, kPictureSide);
-    for (PictureBox* b : std::as_const(boxes)) {
+    for (const QPointer<PictureBox>& b : std::as_const(KeptPictures())) {
         if (!b)
             continue;
         if (b->size() != small)
@@ -90,6 +91,21 @@ Environment& Env()
 
 MemoryDevice& Head() { return *Env().head; }
 
+MemoryDevice& Instrument(int commNo)
+{
+    static MemoryDevice* devices[17] = {};
+    Environment& env = Env();
+    MemoryDevice*& d = devices[commNo];
+    if (!d)
+        d = new MemoryDevice(QStringLiteral("fuzz-comm%1").arg(commNo));
+    // A case may have stored another path for the number.
+    const QString key = QStringLiteral("Ports/Comm%1").arg(commNo);
+    if (env.settings->values.value(key) != d->devicePath())
+        env.settings->values[key] = d->devicePath();
+    d->clear();
+    return *d;
+}
+
 void SetSetting(const char* key, const QString& value)
 {
     Env().settings->values[QStringLiteral("Settings/") + key] = value;
@@ -118,7 +134,23 @@ void StartCase(bool portOpen)
     // The bar-chart view: a spec from the head redraws its bars, not a whole CIE chart
     // background, which no head byte shapes and the chart tests draw.
     geGraphMode = 0;
-    KeepPicturesSmall();
+    static const bool mainKept = [&f] {
+        KeepPicturesSmall(f);
+        return true;
+    }();
+    Q_UNUSED(mainKept);
+    ShrinkKeptPictures();
+}
+
+void KeepPicturesSmall(QWidget& window)
+{
+    static QList<QPointer<QWidget>> windows;
+    if (!windows.contains(&window)) {
+        windows.append(&window);
+        for (PictureBox* b : window.findChildren<PictureBox*>())
+            KeptPictures().append(b);
+    }
+    ShrinkKeptPictures();
 }
 
 void EndCase()
@@ -137,16 +169,6 @@ QByteArray Input::bytes(size_t n)
     QByteArray b(reinterpret_cast<const char*>(m_data + m_pos), qsizetype(take));
     m_pos += take;
     return b;
-}
-
-void Deliver(SerialPort* port, const std::function<void(const QByteArray&)>& write, const QByteArray& piece)
-{
-    const int before = port->inBufferCount();
-    write(piece);
-    QElapsedTimer clock;
-    clock.start();
-    while (port->portOpen() && port->inBufferCount() < before + piece.size() && clock.elapsed() < 50)
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 QByteArray FramedReply(Input& in, const QByteArray& echo, int length)

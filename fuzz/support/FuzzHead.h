@@ -4,14 +4,12 @@
 // device stands for a silent head (no terminal, no event-loop waits), message boxes
 // answered at once and modal windows closed.
 #include <QByteArray>
+#include <QString>
 #include <cstddef>
 #include <cstdint>
 
-#include <functional>
-
-class SerialPort;
-class SimHead;
 class MemoryDevice;
+class QWidget;
 
 namespace fuzz {
 
@@ -22,6 +20,30 @@ void StartCase(bool portOpen);
 void EndCase();
 // The device on "Comm1": what it is fed, the program reads at its next tick.
 MemoryDevice& Head();
+// An in-memory instrument on the comm number (2-16), made and mapped on the first call,
+// emptied at every call: every byte a port opened on it reads comes from the case.
+MemoryDevice& Instrument(int commNo);
+// Keeps the window's pictures a few pixels large from now on (at every case start and
+// at this call): the drawing calls all run, on few pixels. For windows a target keeps.
+void KeepPicturesSmall(QWidget& window);
+// A window kept for all of a target's cases, made at its first use: its making reads no
+// input, and making and freeing its widgets each case would cost most of the case.
+template <class W>
+W& KeptWindow()
+{
+    static W* w = new W;
+    return *w;
+}
+// The kept window loaded (its Form_Load runs, as at every opening), its pictures small.
+// A case that loads it closes it before it ends, which runs its unload.
+template <class W>
+W& LoadKeptWindow()
+{
+    W& w = KeptWindow<W>();
+    w.Form_Load();
+    KeepPicturesSmall(w);
+    return w;
+}
 // Stores a setting for the case (section "Settings").
 void SetSetting(const char* key, const QString& value);
 
@@ -46,10 +68,6 @@ private:
     size_t m_size;
     size_t m_pos = 0;
 };
-
-// Has a simulated device write the piece and waits until the port holds it, so a case
-// does not depend on how fast the terminal passes bytes on.
-void Deliver(SerialPort* port, const std::function<void(const QByteArray&)>& write, const QByteArray& piece);
 
 // The input laid out as a head reply of exactly the given length: the command's two
 // letters, the data from the input, "<", an error byte from the input and ">", so that

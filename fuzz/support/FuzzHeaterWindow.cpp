@@ -1,13 +1,19 @@
 #include "FuzzHeaterWindow.h"
 
+#include "FuzzHead.h"
+
 #include "factory/FormCalHeaterControl.h"
+#include "platform/MemoryDevice.h"
 #include "platform/SerialPort.h"
-#include "platform/SettingsStore.h"
 #include "platform/TimeSeam.h"
-#include "sim/SimHeaterBoard.h"
-#include "sim/SimLightSource.h"
+
+#include <QLineEdit>
 
 namespace fuzz {
+namespace {
+constexpr int kHeaterComm = 6;
+constexpr int kLightSourceComm = 5;
+} // namespace
 
 FormCalHeaterControl& HeaterWindow()
 {
@@ -20,40 +26,26 @@ FormCalHeaterControl& HeaterWindow()
     return *w;
 }
 
-SimHeaterBoard& SilentHeaterBoard()
+MemoryDevice& HeaterBoard()
 {
-    static SimHeaterBoard* board = [] {
-        auto* b = new SimHeaterBoard;
-        b->start();
-        return b;
-    }();
+    MemoryDevice& board = Instrument(kHeaterComm);
     FormCalHeaterControl& w = HeaterWindow();
-    SaveSetting("Ports", "Comm6", board->devicePath());
     if (!w.MSCommColormtrHeaterControl->portOpen()) {
-        w.TextCommQHeatControllerNo->setText("6");
+        w.TextCommQHeatControllerNo->setText(QString::number(kHeaterComm));
         w.btnTryHeaterComm_Click();
     }
-    board->reset();
-    board->setSilent(true);
-    return *board;
+    return board;
 }
 
-SimLightSource& SilentLightSource()
+MemoryDevice& LightSource()
 {
-    static SimLightSource* source = [] {
-        auto* s = new SimLightSource;
-        s->start();
-        return s;
-    }();
+    MemoryDevice& source = Instrument(kLightSourceComm);
     FormCalHeaterControl& w = HeaterWindow();
-    SaveSetting("Ports", "Comm5", source->devicePath());
     if (!w.MSComm_OL462->portOpen()) {
-        w.TextSelectOl462Comm->setText("5");
+        w.TextSelectOl462Comm->setText(QString::number(kLightSourceComm));
         w.btnSelectOL462Comm_Click();
     }
-    source->reset();
-    source->setSilent(true);
-    return *source;
+    return source;
 }
 
 } // namespace fuzz

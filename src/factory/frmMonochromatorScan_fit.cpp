@@ -9,6 +9,7 @@
 
 #include <QColor>
 #include <QPalette>
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -61,7 +62,10 @@ void frmMonochromatorScan::ScaleCIE_to_XYZ_and_PrintToMSFlexGrid()
         std::array<double, 5> cieSum{};
 
         QList<long> analysed;
-        for (double nm = gdouMinScan_nm; nm < gdouMaxScan_nm + 0.01; nm = std::floor(nm + gdouScanStep_nm + 0.5)) {
+        // Whole nanometres: a step under half a nanometre (typed, or from a head's record)
+        // still moves on by one, where rounding alone would stay at the same wavelength.
+        for (double nm = gdouMinScan_nm; nm < gdouMaxScan_nm + 0.01;
+             nm = std::max(std::floor(nm + gdouScanStep_nm + 0.5), nm + 1)) {
             const long at = long(std::nearbyint(nm));
             const size_t i = NmIndex(at);
             const double q = (350 - nm) / 8;

@@ -47,7 +47,18 @@ size_t Checked(long i, size_t size)
     return size_t(i);
 }
 
-long WholeNm(double nm) { return long(std::floor(nm + 0.5)); }
+// Any wavelength a grating reaches; beyond that (or not a number) no array holds it, and
+// the handler ends with its message.
+constexpr double kFarthestNm = 1e6;
+
+bool IsReachableNm(double nm) { return std::fabs(nm) < kFarthestNm; }
+
+long WholeNm(double nm)
+{
+    if (!IsReachableNm(nm))
+        throw std::out_of_range("scan wavelength");
+    return long(std::floor(nm + 0.5));
+}
 
 void SetDoneColour(QLineEdit* box, const QColor& colour)
 {
@@ -264,7 +275,7 @@ void frmMonochromatorScan::WaveCmdReplyIsDone()
 bool frmMonochromatorScan::IsScanWaveHalfStep(double nm)
 {
     const double q = (350 - nm) / 8;
-    if (q == std::floor(q))
+    if (q == std::floor(q) || !IsReachableNm(nm))
         return false;
     const long whole = WholeNm(nm);
     return std::find(kHalfSteps.begin(), kHalfSteps.end(), whole) != kHalfSteps.end();

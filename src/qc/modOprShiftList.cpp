@@ -19,8 +19,13 @@ QByteArray DefaultShiftListBytes() { return "Sh1\tSh2\t\r\n"; }
 
 QByteArray ReadBoundedFile(const QString& path)
 {
+    constexpr qint64 kMost = 1 << 20;
     QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.read(1 << 20) : QByteArray();
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    // A buffer of the file's size, not of the bound (a device reports none: the bound).
+    const qint64 size = f.size();
+    return f.read(size > 0 && size < kMost ? size : kMost);
 }
 
 QStringList OprShiftEntries(const QByteArray& bytes)

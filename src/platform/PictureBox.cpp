@@ -209,6 +209,12 @@ void PictureImage::Replace(QImage next)
     m_image = std::move(next);
 }
 
+void PictureImage::SpareBackground()
+{
+    if (m_background.isDetached() && m_background.size() == SizePx())
+        m_spare = std::move(m_background);
+}
+
 QImage PictureImage::Writable()
 {
     if (m_spare.isDetached() && m_spare.size() == SizePx() && m_spare.format() == QImage::Format_RGB32)
@@ -249,16 +255,14 @@ void PictureImage::Cls()
 void PictureImage::KeepDrawing()
 {
     EndPainting();
-    if (m_background.isDetached() && m_background.size() == SizePx())
-        m_spare = std::move(m_background);
+    SpareBackground();
     m_background = m_image;
 }
 
 void PictureImage::ClearBackground()
 {
     EndPainting();
-    if (m_background.isDetached() && m_background.size() == SizePx())
-        m_spare = std::move(m_background);
+    SpareBackground();
     m_background = QImage();
 }
 
@@ -267,8 +271,7 @@ void PictureImage::SetBackground(const QImage& background)
     EndPainting();
     if (background.size() != SizePx())
         return;
-    if (m_background.isDetached() && m_background.size() == SizePx())
-        m_spare = std::move(m_background);
+    SpareBackground();
     m_background = background;
     Replace(m_background);
     CurrentX = CurrentY = 0;

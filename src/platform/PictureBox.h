@@ -107,6 +107,8 @@ private:
     // thousands of page faults, more than drawing the whole graph page.
     void Replace(QImage next);
     QImage Writable();
+    // A background about to be given up becomes the spare when no one else holds it.
+    void SpareBackground();
     QImage m_image;
     QImage m_background;   // null: the back colour alone
     QImage m_spare;        // a former image of this size that no one else holds

@@ -201,17 +201,9 @@ QList<QcGroup> BuildQcGroups(const QcDataBase& db, const QString& where, const Q
         }
     }
     if (firstPage && !groups.isEmpty()) {
-        QcReportPage& page = *firstPage;
-        page.EndFirstPass();
-        page.lastDate = DateOfLine(db, groups[0].lastLine);
-        if (page.keeping) {
-            page.kept.complete = true;
-            page.kept.model = groups[0].model;
-            page.kept.modelExt = groups[0].modelExt;
-            page.kept.lastLine = groups[0].lastLine;
-        }
-        page.readFor = groups[0];
-        page.readAhead = true;
+        firstPage->CloseFirstPass(db, groups[0]);
+        firstPage->readFor = groups[0];
+        firstPage->readAhead = true;
     }
     return groups;
 }
@@ -412,6 +404,12 @@ QString QcReportPage::FirstPass(const QcDataBase& db, const QString& where, cons
             return failure;
         }
     }
+    CloseFirstPass(db, g);
+    return {};
+}
+
+void QcReportPage::CloseFirstPass(const QcDataBase& db, const QcGroup& g)
+{
     EndFirstPass();
     lastDate = DateOfLine(db, g.lastLine);
     if (keeping) {
@@ -420,7 +418,6 @@ QString QcReportPage::FirstPass(const QcDataBase& db, const QString& where, cons
         kept.modelExt = g.modelExt;
         kept.lastLine = g.lastLine;
     }
-    return {};
 }
 
 bool QcReportPage::TakeFirstPassOf(const QcGroup& g)

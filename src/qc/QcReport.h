@@ -199,6 +199,8 @@ private:
     // The message of an inconsistency, else empty.
     QString AddFirstPassRow(const QcReportRow& r);
     void EndFirstPass();
+    // Ends the first pass over group g's rows: the last date, and the kept points marked whole.
+    void CloseFirstPass(const QcDataBase& db, const QcGroup& g);
     // Ends keeping the point numbers: too many of them.
     void DropKept();
     void StartRow(const QcReportRow& r);

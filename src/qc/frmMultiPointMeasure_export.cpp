@@ -32,6 +32,25 @@ constexpr qint64 kEventsEveryMs = 20;
 
 QByteArray Field(const QString& text) { return text.toUtf8() + kTab; }
 
+// A row's field: the value as the export writes it, then its tab.
+void ValueField(const QcExportText& text, std::string& line, const QVariant& v)
+{
+    text.AppendValue(line, v);
+    line += '\t';
+}
+
+void NumberField(const QcExportText& text, std::string& line, double v)
+{
+    text.AppendNumber(line, v);
+    line += '\t';
+}
+
+void DateField(QcExportText& text, std::string& line, const QVariant& v)
+{
+    text.AppendDate(line, v);
+    line += '\t';
+}
+
 // The rows to export, first to last: the statistics window's view when it is open, else
 // the whole live table in Line_No order.
 struct ExportSource {
@@ -191,14 +210,10 @@ bool frmMultiPointMeasure::StoreTabDelimitedIntensityOnly(const QString& path)
         cols << Col("Work_Order");
         const int lineNo = Col("Line_No"), date = Col("Date");
         return WriteRows(path, *src, header, [&](const QSqlQuery& q, std::string& line) {
-            text.AppendValue(line, q.value(lineNo));
-            line += '\t';
-            text.AppendDate(line, q.value(date));
-            line += '\t';
-            for (int c : cols) {
-                text.AppendValue(line, q.value(c));
-                line += '\t';
-            }
+            ValueField(text, line, q.value(lineNo));
+            DateField(text, line, q.value(date));
+            for (int c : cols)
+                ValueField(text, line, q.value(c));
             line += "\r\n";
         });
     } catch (...) {
@@ -224,25 +239,18 @@ bool frmMultiPointMeasure::StoreTabDelimitedDatabase(const QString& path)
         QcExportText text{QLocale()};
         const int xyuv = Col("xyuv"), xu1 = Col("xu1");   // then yv1, L1, xu2, ...
         return WriteRows(path, *src, header, [&](const QSqlQuery& q, std::string& line) {
-            text.AppendValue(line, q.value(0));
-            line += '\t';
-            text.AppendDate(line, q.value(1));
-            line += '\t';
-            for (int c = 2; c < 17; ++c) {
-                text.AppendValue(line, q.value(c));
-                line += '\t';
-            }
+            ValueField(text, line, q.value(0));
+            DateField(text, line, q.value(1));
+            for (int c = 2; c < 17; ++c)
+                ValueField(text, line, q.value(c));
             const bool storedXy = q.value(xyuv).toString() == QLatin1String("x");
             for (int n = 1; n <= 9; ++n) {
                 const int at = xu1 + 3 * (n - 1);
                 const double u = q.value(at).toDouble() / 10000;
                 const double v = q.value(at + 1).toDouble() / 10000;
-                text.AppendNumber(line, u);
-                line += '\t';
-                text.AppendNumber(line, v);
-                line += '\t';
-                text.AppendValue(line, q.value(at + 2));
-                line += '\t';
+                NumberField(text, line, u);
+                NumberField(text, line, v);
+                ValueField(text, line, q.value(at + 2));
                 if (u == 0) {
                     line += "0\t0\t";
                     continue;
@@ -255,15 +263,11 @@ bool frmMultiPointMeasure::StoreTabDelimitedDatabase(const QString& path)
                     y = ok ? 3 * v / d : 0;
                 }
                 Convert_xy_to_CCT_duv(x, y);
-                text.AppendNumber(line, gvarCCT_DegK);
-                line += '\t';
-                text.AppendNumber(line, gdou_duv);
-                line += '\t';
+                NumberField(text, line, gvarCCT_DegK);
+                NumberField(text, line, gdou_duv);
             }
-            for (int c = xu1 + 27; c < QcDataBase::kColumnCount; ++c) {
-                text.AppendValue(line, q.value(c));
-                line += '\t';
-            }
+            for (int c = xu1 + 27; c < QcDataBase::kColumnCount; ++c)
+                ValueField(text, line, q.value(c));
             line += "\r\n";
         });
     } catch (...) {

@@ -8,7 +8,6 @@
 #include "colour/modLoadCIE_XYZ_forMonochromator.h"
 #include "factory/frmMonochromatorScan.h"
 #include "link/modCommCode.h"
-#include "platform/FileDialog.h"
 #include "platform/MemoryDevice.h"
 #include "platform/SerialPort.h"
 #include "platform/TimeSeam.h"
@@ -43,7 +42,6 @@ Bench& TheBench()
         made.w->Form_Load();
         made.w->TimerTryHookupCommAfterPause->stop();
         fuzz::KeepPicturesSmall(*made.w);
-        static ScriptedFileDialog cancels;  // an analysis's save dialog is cancelled
         return made;
     }();
     b.mono = &fuzz::Instrument(kMonoComm);

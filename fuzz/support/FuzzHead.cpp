@@ -6,7 +6,9 @@
 #include "mainwindow/afrmMain.h"
 #include "mainwindow/afrmMain_settings.h"
 #include "platform/MemoryDevice.h"
+#include "platform/FileDialog.h"
 #include "platform/MessageSink.h"
+#include "platform/ModalWindow.h"
 #include "platform/PictureBox.h"
 #include "platform/SerialDevices.h"
 #include "platform/SerialPort.h"
@@ -14,6 +16,7 @@
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QPointer>
 #include <QTimer>
 
@@ -46,6 +49,13 @@ void ShrinkKeptPictures()
     }
 }
 
+// A save or open dialog no case answers is cancelled, at once and unrecorded.
+class CancelEveryDialog : public FileDialogSink {
+public:
+    QString askSaveFileName(const QString&, const QString&) override { return {}; }
+    QString askOpenFileName(const QString&, const QString&) override { return {}; }
+};
+
 struct Environment {
     QApplication* app = nullptr;
     MemorySettings* settings = nullptr;
@@ -62,6 +72,11 @@ Environment& Env()
         static char* argv[] = {name, nullptr};
         Environment e;
         e.app = new QApplication(argc, argv);
+        // Latin text needs no shaping to be laid out right: every text the windows lay
+        // out skips the shaper's rules (the layout itself still runs).
+        QFont font = QApplication::font();
+        font.setStyleStrategy(QFont::PreferNoShaping);
+        QApplication::setFont(font);
         UseTemporaryEnvironment();  // private data root
         e.settings = new MemorySettings;
         e.head = new MemoryDevice("fuzz-head");
@@ -75,7 +90,12 @@ Environment& Env()
         SetSerialDeviceListing([] { return QList<SerialDeviceEntry>{}; });
         // Unscripted, every box gets its default answer at once.
         e.sink = new ScriptedMessageSink;
-        // A window shown modally would wait for a user: close it as soon as its loop runs.
+        SetFileDialogSink(new CancelEveryDialog);
+        // A window shown modally would wait for a user: it closes as soon as it is made
+        // and loaded, unshown, which runs its unload as a user's close would.
+        SetModalLoop([](QDialog& w) { w.close(); });
+        PictureBox::LimitPictureSize(QSize(kPictureSide, kPictureSide));
+        // Boxes and dialogs of the system's own wait too: closed when their loop runs.
         auto* closer = new QTimer(e.app);
         QObject::connect(closer, &QTimer::timeout, [] {
             if (QWidget* w = QApplication::activeModalWidget())

@@ -77,7 +77,7 @@ void frmCalFileRecall::ShowModal()
 {
     frmCalFileRecall& w = frmCalFileRecallInstance();
     CentreOnScreen(w);
-    w.exec();
+    RunModal(w);
     // Closed means unloaded: the next opening starts from a fresh window.
     if (g_instance == &w && !w.m_loaded) {
         g_instance = nullptr;

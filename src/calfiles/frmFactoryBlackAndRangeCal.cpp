@@ -41,7 +41,7 @@ void frmFactoryBlackAndRangeCal::ShowModal()
         return;
     g_window->Form_Load();
     CentreOnScreen(*g_window);
-    g_window->exec();
+    RunModal(*g_window);
 }
 
 frmFactoryBlackAndRangeCal::frmFactoryBlackAndRangeCal(QWidget* parent) : UnloadOnCloseDialog(parent)

@@ -49,7 +49,7 @@ void FormCalFileMakeGeneral::ShowModal()
     }
     w.Form_Load();
     w.setGeometry(SysInfo::WorkArea());
-    w.exec();
+    RunModal(w);
 }
 
 FormCalFileMakeGeneral::FormCalFileMakeGeneral(QWidget* parent) : QDialog(parent, kWindowWithoutMinMax)

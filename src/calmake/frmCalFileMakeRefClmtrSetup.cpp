@@ -57,7 +57,7 @@ void frmCalFileMakeRefClmtrSetup::ShowModal()
     }
     w.Form_Load();
     CentreOnScreen(w);
-    w.exec();
+    RunModal(w);
 }
 
 frmCalFileMakeRefClmtrSetup::frmCalFileMakeRefClmtrSetup(QWidget* parent) : UnloadOnCloseDialog(parent, kWindowWithoutMinMax)

@@ -21,7 +21,7 @@ void frmFFTcal::ShowModal()
     frmFFTcal w;
     g_instance = &w;
     w.Form_Load();
-    w.exec();
+    RunModal(w);
     g_instance = nullptr;
 }
 

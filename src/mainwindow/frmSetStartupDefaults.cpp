@@ -5,6 +5,7 @@
 #include "mainwindow/afrmMain_settings.h"
 #include "link/modPublicVariables.h"
 #include "link/modWhiteSpec.h"
+#include "platform/ModalWindow.h"
 #include "platform/SettingsStore.h"
 
 #include <QCheckBox>
@@ -78,7 +79,7 @@ void frmSetStartupDefaults::ShowModal()
     // Centred on the main window, which is not its owner.
     const QRect owner = MainForm().frameGeometry();
     w.move(owner.center() - QPoint(w.width() / 2, w.height() / 2));
-    w.exec();
+    RunModal(w);
     g_instance = nullptr;
 }
 

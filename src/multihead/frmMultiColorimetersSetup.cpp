@@ -91,7 +91,7 @@ void frmMultiColorimetersSetup::ShowModal()
     frmMultiColorimetersSetup w(frmMultiColorimeters::Instance());
     g_setup = &w;
     w.Form_Load();
-    w.exec();
+    RunModal(w);
     g_setup = nullptr;
 }
 

@@ -57,7 +57,7 @@ void frmMeasPanel::ShowModal()
     // Opened modeless before: it turns modal over the window that asked, until closed.
     frmMeasPanel* open = g_instance;
     open->hide();
-    open->exec();
+    RunModal(*open);
 }
 
 void frmMeasPanel::Unload()

@@ -11,6 +11,13 @@
 inline constexpr Qt::WindowFlags kWindowWithoutMinMax =
     Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
 
+// Runs a window's modal loop and returns when the window has closed. Headless runs may
+// stand in for the loop (a fuzz target closes each window at once, unshown).
+using ModalLoop = void (*)(QDialog&);
+// nullptr: the window's own exec().
+void SetModalLoop(ModalLoop loop);
+void RunModal(QDialog& w);
+
 inline void CentreOnScreen(QWidget& w)
 {
     if (QScreen* screen = QGuiApplication::primaryScreen())
@@ -26,7 +33,7 @@ void ShowNewModal(W*& instance)
     instance = &w;
     w.Form_Load();
     CentreOnScreen(w);
-    w.exec();
+    RunModal(w);
     instance = nullptr;
 }
 

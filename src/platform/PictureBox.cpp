@@ -302,9 +302,17 @@ void PictureBox::SetBorderStyle(int style)
     FitImage();
 }
 
+namespace {
+QSize g_mostPictureSize;
+} // namespace
+
+void PictureBox::LimitPictureSize(QSize most) { g_mostPictureSize = most; }
+
 void PictureBox::FitImage()
 {
-    const QSize s = contentsRect().size();
+    QSize s = contentsRect().size();
+    if (g_mostPictureSize.isValid())
+        s = s.boundedTo(g_mostPictureSize);
     // The size alone: reading the image would end the drawing under way.
     if (s != m_pic.SizePx())
         m_pic.Resize(s.width(), s.height());

@@ -122,6 +122,9 @@ class PictureBox : public QFrame {
     Q_PROPERTY(bool AutoRedraw READ AutoRedraw WRITE SetAutoRedraw)
 public:
     explicit PictureBox(QWidget* parent = nullptr);
+    // No picture is made larger than this from now on (an invalid size: no limit).
+    // Headless runs that draw but never look keep every picture a few pixels large.
+    static void LimitPictureSize(QSize most);
     // The picture, sized to the box's inside first (a hidden box gets its resize late).
     PictureImage& Pic()
     {

@@ -72,7 +72,7 @@ void frmMultiPointMeasure::ShowModal()
     frmMultiPointMeasure w;
     w.Form_Load();
     CentreOnScreen(w);
-    w.exec();
+    RunModal(w);
 }
 
 frmMultiPointMeasure::frmMultiPointMeasure(QWidget* parent) : UnloadOnCloseDialog(parent)

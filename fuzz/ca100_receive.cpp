@@ -14,6 +14,8 @@
 #include <cstdlib>
 
 namespace {
+constexpr int kMostTicks = 8;
+
 MemoryDevice& Instrument()
 {
     static MemoryDevice* device = new MemoryDevice("fuzz-ca100");
@@ -46,7 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (in.flag())
         w.strMinTestAccum.clear();
     gbooFrmTestQ2IsOpen = in.flag();
-    while (!in.atEnd()) {
+    // A few ticks a case: the buffer and its cut carry over from case to case, and each
+    // tick lays out two dozen boxes.
+    for (int tick = 0; tick < kMostTicks && !in.atEnd(); ++tick) {
         Instrument().feed(in.bytes(size_t(1 + in.choice(40))));
         w.tmrMinTestAccum_Timer();
         if (w.strMinTestAccum.size() > frmTestQ1::kMostBufferChars)

@@ -83,6 +83,9 @@ QString OnOff(bool on) { return on ? QStringLiteral("on") : QStringLiteral("off"
 // One device may be reached by its node and by a persistent link.
 QString DeviceOf(const QString& path)
 {
+    // An in-memory device is no file: its path is its only name.
+    if (MemoryDevice::IsMemoryPath(path))
+        return path;
     const QString canonical = QFileInfo(path).canonicalFilePath();
     return canonical.isEmpty() ? path : canonical;
 }

@@ -179,6 +179,7 @@ public:
     void PrintGlobalOlvanXYZvaluesToFlexGrid(long nm);
     static bool IsScanWaveHalfStep(double nm);
     bool MaybeChooseNew_gdouNextScanWavelength_DependingOnHgSpectralLines();
+    bool SpectralLineAhead() const;
     void FinishScanAndReturnToStart(const QString& message);
     void ScaleCIE_to_XYZ_and_PrintToMSFlexGrid();
     // The five-column CIE table of one analysis: [column][nm].

@@ -291,6 +291,14 @@ bool frmMonochromatorScan::MaybeChooseNew_gdouNextScanWavelength_DependingOnHgSp
     return near;
 }
 
+// Whether stepping on can still come near a line: past the last one (or with a step that
+// does not move) only the end of the scan is ahead, however far away it is.
+bool frmMonochromatorScan::SpectralLineAhead() const
+{
+    const double last = *std::max_element(kSpectralLines.begin(), kSpectralLines.end());
+    return gdouScanStep_nm > 0 && douScanNow_nm - 10 * gdouScanStep_nm < last;
+}
+
 void frmMonochromatorScan::AdvanceToNextScanPoint()
 {
     intReadingsAtThisPoint = 0;
@@ -368,7 +376,7 @@ void frmMonochromatorScan::OPM_ReadingGotSoProcessIt()
             while (!MaybeChooseNew_gdouNextScanWavelength_DependingOnHgSpectralLines()) {
                 douScanNow_nm += gdouScanStep_nm;
                 passedOver = true;
-                if (douScanNow_nm > douScanEnd_nm) {
+                if (douScanNow_nm > douScanEnd_nm || !SpectralLineAhead()) {
                     FinishScanAndReturnToStart("Done with Ref Diode");
                     return;
                 }

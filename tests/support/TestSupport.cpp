@@ -140,7 +140,9 @@ void RunFor(int ms)
 void ResetLinkState()
 {
     afrmMain& f = MainForm();
-    for (QTimer* t : f.findChildren<QTimer*>())
+    // The main window's own timers are its direct children; the widgets' inner ones are
+    // Qt's (and a deep search of the whole window costs a fuzz case a tenth of its time).
+    for (QTimer* t : f.findChildren<QTimer*>(Qt::FindDirectChildrenOnly))
         t->stop();
     InitializePublicCommVariables();
     gbooWaitingForClmtrReply = false;

@@ -43,6 +43,9 @@ std::array<double, 3> RawXYZ(const QByteArray& reply)
 
 void SetTextColour(QLineEdit* box, const QColor& colour)
 {
+    // Each reading sets its colour again; a new palette costs a resolve and repaint.
+    if (box->palette().color(QPalette::Text) == colour)
+        return;
     QPalette p = box->palette();
     p.setColor(QPalette::Text, colour);
     box->setPalette(p);

@@ -14,7 +14,7 @@ const int kLengths[] = {131, 130, 132, 0, 2, 200};
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::Input in(data, size);
-    fuzz::StartCase(in.flag());
+    fuzz::StartCase(in.choice(8) != 0);  // mostly open: a send on a closed port tries every comm number
     const long steps[] = {22, 24, 26, 28};
     for (long step : steps) {
         geResponseCascadeStep = step;

@@ -14,7 +14,7 @@ const long kSteps[] = {60, 61, 62, 63, 64, 65};
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::Input in(data, size);
-    fuzz::StartCase(in.flag());
+    fuzz::StartCase(in.choice(8) != 0);  // mostly open: a send on a closed port tries every comm number
     FormCalHeaterControl* w = &fuzz::HeaterWindow();
     gbooFormCalHeaterControlIsOpen = true;
     w->booSteppedThermalTestRunning = false;

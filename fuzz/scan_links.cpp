@@ -57,7 +57,7 @@ Bench& TheBench()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::Input in(data, size);
-    fuzz::StartCase(in.flag());
+    fuzz::StartCase(in.choice(8) != 0);  // mostly open: a send on a closed port tries every comm number
     Bench& b = TheBench();
     frmMonochromatorScan& w = *b.w;
     w.TimerMonochromatorMsgAccum->stop();

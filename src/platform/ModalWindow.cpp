@@ -1,4 +1,4 @@
-#include "ModalWindow.h"
+#include "platform/ModalWindow.h"
 
 namespace {
 ModalLoop g_loop = nullptr;

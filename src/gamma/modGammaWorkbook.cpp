@@ -276,10 +276,10 @@ bool ReportWorkbook::finishReportSheet(OoxmlPackage& pkg, QString* error) const
             [&](const QString& p, const QMap<QString, QString>& root) {
                 QString declaration;
                 const QString r = RelPrefixAttribute(root, &declaration);
+                // One pass: a name holding "%2" (or "%²") must not take a later value.
                 return QStringLiteral("<%1 name=\"%2\" sheetId=\"%3\" %4:id=\"%5\"%6/>")
-                    .arg(Qualified(p, "sheet"), XmlEscape(m_reportName))
-                    .arg(maxId + 1)
-                    .arg(r, sheetRelId, declaration);
+                    .arg(Qualified(p, "sheet"), XmlEscape(m_reportName), QString::number(maxId + 1), r, sheetRelId,
+                         declaration);
             },
             error))
         return false;

@@ -349,6 +349,16 @@ private slots:
         QVERIFY(pkg.part("xl/charts/chart1.xml").contains("<c:f>'GammaReportA_A-1'!$AL$72:$AL$80</c:f>"));
     }
 
+    void serialWithPlaceMarkersIsWrittenAsTyped()
+    {
+        // Text that looks like the workbook writer's own "%1" markers stays text.
+        SaveNew(Gamma("Percent.xlsx"), "P%1%2");
+        QCOMPARE(sink->count(), 0);
+        const QJsonObject book = ReadBack(Gamma("Percent.xlsx"));
+        QCOMPARE(SheetsOf(book), QStringList{"GammaReportA_P%1%2"});
+        QCOMPARE(CellOf(book, "GammaReportA_P%1%2", "D4")[1].toString(), QString("P%1%2"));
+    }
+
     void chartXmlOfGammaReport()
     {
         SaveNew(Gamma("Charts.xlsx"));

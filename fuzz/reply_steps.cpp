@@ -69,6 +69,9 @@ frmMeasGamma& GammaWindow()
 void GammaRunState(fuzz::Input& in)
 {
     frmMeasGamma& gamma = GammaWindow();
+    // A run's log starts empty; kept from case to case it would grow without end, and
+    // each line scrolls the whole list.
+    gamma.lstGammaData->clear();
     geGammaTestMode = in.choice(3);
     gbooFrmMeasGammaOpen = in.flag();
     gamma.booGammaTestRunning = in.flag();

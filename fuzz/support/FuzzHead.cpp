@@ -179,6 +179,10 @@ void EndCase()
     // Objects the case let go of; no other event is run, as no user and no timer would
     // act between two replies here.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // What else the case posted (layout and repaint requests of hidden windows, calls
+    // queued for the event loop) is dropped: kept, the queue would grow case by case and
+    // every later case would search all of it.
+    QCoreApplication::removePostedEvents(nullptr);
     Head().clear();
     Env().sink->clear();
 }

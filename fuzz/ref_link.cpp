@@ -60,7 +60,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The step byte's next bit says whether the setup window is loaded.
     const int stepByte = in.byte();
     const long step = stepByte % 24;          // 22, 23: no handler
-    Setup();
+    frmCalFileMakeRefClmtrSetup& setup = Setup();
+    // The echo boxes of a fresh window: kept from case to case they would grow without
+    // end, and each reply lays their last line out again.
+    setup.TextRefClmtrMsgSent->clear();
+    setup.TextRefClmtrMsgRcvd->clear();
     gbooFrmCalFileMakeRefClmtrSetupIsOpen = (stepByte / 24) & 1;
     const int replyLength = in.choice(40);
     const int seconds = 1 + in.choice(2);

@@ -32,7 +32,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     gbooFormCalFileMakeGeneralIsOpen = true;
     if (fresh)
         w.Form_Load();
-    fuzz::KeepPicturesSmall(w);
     gstrRefClmtrReply = in.rest();
     w.GotPR650SpectrumNowParse();
     w.GraphSpectralScan();

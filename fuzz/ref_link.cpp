@@ -31,7 +31,6 @@ FormCalFileMakeGeneral& Maker()
     static FormCalFileMakeGeneral* maker = [] {
         FormCalFileMakeGeneral* w = &FormCalFileMakeGeneralInstance();
         w->Form_Load();
-        fuzz::KeepPicturesSmall(*w);
         return w;
     }();
     return *maker;
@@ -42,7 +41,6 @@ frmCalFileMakeRefClmtrSetup& Setup()
     static frmCalFileMakeRefClmtrSetup* setup = [] {
         frmCalFileMakeRefClmtrSetup* w = &RefClmtrSetupInstance();
         w->Form_Load();
-        fuzz::KeepPicturesSmall(*w);
         return w;
     }();
     return *setup;

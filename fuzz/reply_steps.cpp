@@ -32,7 +32,6 @@ frmContrastRatio& ContrastWindow()
     static frmContrastRatio* w = [] {
         auto* made = new frmContrastRatio;
         made->Form_Load();
-        fuzz::KeepPicturesSmall(*made);
         return made;
     }();
     return *w;
@@ -45,7 +44,6 @@ frmMonochromatorScan& ScanWindow()
         auto* made = new frmMonochromatorScan;
         made->Form_Load();
         made->TimerTryHookupCommAfterPause->stop();
-        fuzz::KeepPicturesSmall(*made);
         return made;
     }();
     return *w;
@@ -58,7 +56,6 @@ frmMeasGamma& GammaWindow()
         geGammaTestMode = 0;
         auto* made = new frmMeasGamma;
         made->Form_Load();
-        fuzz::KeepPicturesSmall(*made);
         return made;
     }();
     return *w;

@@ -41,7 +41,6 @@ Bench& TheBench()
         made.w = new frmMonochromatorScan;
         made.w->Form_Load();
         made.w->TimerTryHookupCommAfterPause->stop();
-        fuzz::KeepPicturesSmall(*made.w);
         return made;
     }();
     b.mono = &fuzz::Instrument(kMonoComm);

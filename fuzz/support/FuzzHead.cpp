@@ -17,7 +17,6 @@
 
 #include <QApplication>
 #include <QFont>
-#include <QPointer>
 #include <QTimer>
 
 namespace fuzz {
@@ -26,28 +25,6 @@ namespace {
 // The pictures the cases draw on are kept this small: every drawing call still runs, on
 // a few pixels instead of a chart's thousands.
 constexpr int kPictureSide = 16;
-
-// The pictures of the windows the cases keep, drawn small (a layout step or a load may
-// have made them large again).
-QList<QPointer<PictureBox>>& KeptPictures()
-{
-    static QList<QPointer<PictureBox>> boxes;
-    return boxes;
-}
-
-void ShrinkKeptPictures()
-{
-    const QSize small(kPictureSide, kPictureSide);
-    for (const QPointer<PictureBox>& b : std::as_const(KeptPictures())) {
-        if (!b)
-            continue;
-        if (b->size() != small)
-            b->resize(small);
-        const QSize now = b->Pic().SizePx();
-        if (now.width() > kPictureSide || now.height() > kPictureSide)
-            b->Pic().Resize(small.width(), small.height());
-    }
-}
 
 // A save or open dialog no case answers is cancelled, at once and unrecorded.
 class CancelEveryDialog : public FileDialogSink {
@@ -154,23 +131,6 @@ void StartCase(bool portOpen)
     // The bar-chart view: a spec from the head redraws its bars, not a whole CIE chart
     // background, which no head byte shapes and the chart tests draw.
     geGraphMode = 0;
-    static const bool mainKept = [&f] {
-        KeepPicturesSmall(f);
-        return true;
-    }();
-    Q_UNUSED(mainKept);
-    ShrinkKeptPictures();
-}
-
-void KeepPicturesSmall(QWidget& window)
-{
-    static QList<QPointer<QWidget>> windows;
-    if (!windows.contains(&window)) {
-        windows.append(&window);
-        for (PictureBox* b : window.findChildren<PictureBox*>())
-            KeptPictures().append(b);
-    }
-    ShrinkKeptPictures();
 }
 
 void EndCase()

@@ -9,7 +9,6 @@
 #include <cstdint>
 
 class MemoryDevice;
-class QWidget;
 
 namespace fuzz {
 
@@ -23,9 +22,6 @@ MemoryDevice& Head();
 // An in-memory instrument on the comm number (2-16), made and mapped on the first call,
 // emptied at every call: every byte a port opened on it reads comes from the case.
 MemoryDevice& Instrument(int commNo);
-// Keeps the window's pictures a few pixels large from now on (at every case start and
-// at this call): the drawing calls all run, on few pixels. For windows a target keeps.
-void KeepPicturesSmall(QWidget& window);
 // A window kept for all of a target's cases, made at its first use: its making reads no
 // input, and making and freeing its widgets each case would cost most of the case.
 template <class W>
@@ -34,14 +30,13 @@ W& KeptWindow()
     static W* w = new W;
     return *w;
 }
-// The kept window loaded (its Form_Load runs, as at every opening), its pictures small.
+// The kept window loaded (its Form_Load runs, as at every opening).
 // A case that loads it closes it before it ends, which runs its unload.
 template <class W>
 W& LoadKeptWindow()
 {
     W& w = KeptWindow<W>();
     w.Form_Load();
-    KeepPicturesSmall(w);
     return w;
 }
 // Stores a setting for the case (section "Settings").

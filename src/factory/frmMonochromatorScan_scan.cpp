@@ -16,6 +16,7 @@
 #include <QLocale>
 #include <QPalette>
 #include <QTimer>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <stdexcept>
@@ -36,6 +37,7 @@ constexpr std::array<double, 81> kRefDiodeCalTable = {
 };
 
 constexpr std::array<double, 6> kSpectralLines = {404.66, 435.84, 546.07, 576.96, 579.07, 615.0};
+constexpr double kLastSpectralLine = *std::max_element(kSpectralLines.begin(), kSpectralLines.end());
 constexpr std::array<int, 9> kHalfSteps = {434, 442, 450, 546, 554, 562, 586, 594, 602};
 constexpr int kHeaderRowsOnView = 16;  // the grid scrolls once a scan passes this point
 
@@ -295,8 +297,7 @@ bool frmMonochromatorScan::MaybeChooseNew_gdouNextScanWavelength_DependingOnHgSp
 // does not move) only the end of the scan is ahead, however far away it is.
 bool frmMonochromatorScan::SpectralLineAhead() const
 {
-    const double last = *std::max_element(kSpectralLines.begin(), kSpectralLines.end());
-    return gdouScanStep_nm > 0 && douScanNow_nm - 10 * gdouScanStep_nm < last;
+    return gdouScanStep_nm > 0 && douScanNow_nm - 10 * gdouScanStep_nm < kLastSpectralLine;
 }
 
 void frmMonochromatorScan::AdvanceToNextScanPoint()

@@ -252,16 +252,23 @@ void FormPatGenControl::btnVidLevels255_Click()
 {
     gbooPatGenVidLevels255_NotBroadcast = true;
     SetVideoLevelsAndCaption();
-    if (gbooFormPatGenPictureInitialized)
-        RedrawThePatterns_AfterVideoChange_OrAfterWaitWhenBigWindowOpens();
+    RedrawOnTheNewBlack();
 }
 
 void FormPatGenControl::btnVidLevels235_Click()
 {
     gbooPatGenVidLevels255_NotBroadcast = false;
     SetVideoLevelsAndCaption();
-    if (gbooFormPatGenPictureInitialized)
-        RedrawThePatterns_AfterVideoChange_OrAfterWaitWhenBigWindowOpens();
+    RedrawOnTheNewBlack();
+}
+
+void FormPatGenControl::RedrawOnTheNewBlack()
+{
+    if (!gbooFormPatGenPictureInitialized)
+        return;
+    // The old black must not stay under the pattern drawn in the new mode.
+    ClearBothPicturesToBlackLevel();
+    RedrawThePatterns_AfterVideoChange_OrAfterWaitWhenBigWindowOpens();
 }
 
 void FormPatGenControl::btnCloseSetup_Click()

@@ -42,6 +42,9 @@ public:
     // Both pictures show the current pattern 50 ms from now.
     void RedrawThePatterns_AfterVideoChange_OrAfterWaitWhenBigWindowOpens();
     void MaybeCreateBigPictureThenDrawBoth(long pattern);
+    // Both pictures (the big one once measured) to the black of the level mode, so a pattern
+    // that does not fill them stands on that black and nothing of the last one stays.
+    void ClearBothPicturesToBlackLevel();
 
     void btnPicture_Click(int index);
     void btnGun_Click(int index);
@@ -61,6 +64,7 @@ protected:
 private:
     void ShowLocatorIfNotOpen();
     void SetVideoLevelsAndCaption();
-    void ClearBothPicturesToBlackLevel();
+    // After a change of level mode: both pictures cleared to the new black, then redrawn.
+    void RedrawOnTheNewBlack();
     void GoAheadWithTheFlopBoxes();
 };

@@ -115,8 +115,10 @@ void FormPatGenPicture::TimerWaitThenInitializeFormWhenItFirstOpens_Timer()
     glngPatGenPicHeight[0] = std::lround(height() * dpr);
     TestPatPicture->SetPictureSize(QSize(int(glngPatGenPicWidth[0]), int(glngPatGenPicHeight[0])));
     gbooFormPatGenPictureInitialized = true;
-    if (FormPatGenControl* control = FormPatGenControl::Instance())
+    if (FormPatGenControl* control = FormPatGenControl::Instance()) {
+        control->ClearBothPicturesToBlackLevel();
         control->RedrawThePatterns_AfterVideoChange_OrAfterWaitWhenBigWindowOpens();
+    }
 }
 
 void FormPatGenPicture::TextColor_Click(int index)
@@ -130,17 +132,25 @@ void FormPatGenPicture::TextColor_Click(int index)
         glngPatGenRedLevel = glngPatGenBlueLevel = off;
     else if (index == 3)
         glngPatGenRedLevel = glngPatGenGreenLevel = off;
-    TestPatPicture->Cls();
-    if (FormPatGenControl* control = FormPatGenControl::Instance())
-        control->MaybeCreateBigPictureThenDrawBoth(21);
+    RedrawTheBox();
 }
 
 void FormPatGenPicture::TextSize_Click(int index)
 {
     gdouSmBoxSize = index / 100.0;
-    TestPatPicture->Cls();
-    if (FormPatGenControl* control = FormPatGenControl::Instance())
-        control->MaybeCreateBigPictureThenDrawBoth(21);
+    RedrawTheBox();
+}
+
+void FormPatGenPicture::RedrawTheBox()
+{
+    FormPatGenControl* control = FormPatGenControl::Instance();
+    if (!control) {
+        TestPatPicture->Cls();
+        return;
+    }
+    // Both pictures, so the preview keeps no larger old box, on the black of the mode.
+    control->ClearBothPicturesToBlackLevel();
+    control->MaybeCreateBigPictureThenDrawBoth(21);
 }
 
 void FormPatGenPicture::Form_Unload()

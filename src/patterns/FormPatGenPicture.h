@@ -57,6 +57,10 @@ public:
     void TextColor_Click(int index);
     void TextSize_Click(int index);
 
+private:
+    // Pattern 21 again after a change of its colour or size, on cleared pictures.
+    void RedrawTheBox();
+
 protected:
     void UnloadOnClose() override;
     void mouseReleaseEvent(QMouseEvent* e) override;

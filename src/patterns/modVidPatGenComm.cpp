@@ -6,6 +6,7 @@
 #include "patterns/frmVidPatGenCommSetup.h"
 #include "platform/SerialPort.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
@@ -19,7 +20,7 @@ const QString CR = QStringLiteral("\r");
 SerialPort* Port() { return MainForm().MSCommPatGen; }
 
 // However the port closes (sign-off, time-out, a vanished device, the colorimeter taking
-// it), the link's flag follows.
+// it), the link's flag and the status line follow: a closed link never reads " OK".
 void FollowPortClosing()
 {
     static QPointer<SerialPort> followed;
@@ -27,7 +28,11 @@ void FollowPortClosing()
     if (followed == port)
         return;
     followed = port;
-    QObject::connect(port, &SerialPort::closed, port, [] { gbooVPGCommPortOpen = false; });
+    QObject::connect(port, &SerialPort::closed, port, [] {
+        gbooVPGCommPortOpen = false;
+        if (!QCoreApplication::closingDown())
+            ShowVideoControlStatus();
+    });
 }
 
 QString HandshakingName(int mode)
@@ -246,6 +251,8 @@ void ConnectPatternGenerator()
     // Only the make about to hook up can say it answered: an earlier make's " OK" must
     // not let colour frames out before this one's reply.
     gbooPatGenHookupInitialized = false;
+    // A colour asked before this hook-up belongs to an earlier one.
+    gstrChromaQueuedColorMsg.clear();
     switch (geVideoSource) {
     case 0:
     case 1:
@@ -272,6 +279,10 @@ void DisconnectPatternGeneratorCommPort()
 {
     try {
         SerialPort* p = Port();
+        // The exchange under way is abandoned quietly: no step runs later, no tick reports
+        // the port closed here, and no colour waits for the next hook-up.
+        MainForm().tmrPatGenCommMsgAccum->stop();
+        gstrChromaQueuedColorMsg.clear();
         if (p->portOpen()) {
             if (IsVideoSourceAnyAstro() || geVideoSource == 18)
                 SendPatGenCommString(QByteArray(1, '\x04'));

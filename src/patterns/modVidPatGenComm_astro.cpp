@@ -38,18 +38,27 @@ bool StartsWithAck(const char* improper)
     return false;
 }
 
-// A VG870 size reply is longer than the 12 bytes awaited and may come in pieces: until
-// the comma that closes the field has come, the same request goes on collecting, up to
-// the longest reply or a pause of a few ticks. True while it does.
+// A VG870 size reply is longer than the 12 bytes awaited, may come in pieces, and may be
+// shorter: it is judged once it stops (a pause of a few ticks), whatever its length, or
+// once the comma that closes the field has come. Only silence ends in the time-out.
+constexpr int kVG870SizeReplyQuietTicks = 4;
+
+void SendVG870SizeQuery(const QByteArray& query, long nextStep)
+{
+    SendMSCommPatGenMsg(Frame870(query), 12, 2, nextStep);
+    giPatGenDispatchAfterQuietTicks = kVG870SizeReplyQuietTicks;
+}
+
+// True while the same request goes on collecting: the awaited 12 bytes have come, but
+// not yet the comma that closes the field nor the longest reply.
 bool AwaitRestOfVG870SizeReply(int comma)
 {
     constexpr int kLongestSizeReply = 64;
-    constexpr int kQuietTicks = 4;
-    if (giPatGenDispatchAfterQuietTicks > 0 || gstrPatGenReply.count(',') > comma
-        || gstrPatGenReply.size() >= kLongestSizeReply)
+    const bool stopped = giPatGenDispatchAfterQuietTicks > 0 && giPatGenQuietTicks >= giPatGenDispatchAfterQuietTicks;
+    if (stopped || gstrPatGenReply.count(',') > comma || gstrPatGenReply.size() >= kLongestSizeReply)
         return false;
     giPatGenReplyLength = kLongestSizeReply;
-    giPatGenDispatchAfterQuietTicks = kQuietTicks;
+    giPatGenDispatchAfterQuietTicks = kVG870SizeReplyQuietTicks;
     giPatGenQuietTicks = 0;
     MainForm().tmrPatGenCommMsgAccum->start();
     return true;
@@ -167,7 +176,7 @@ void AstroProgramResponseNowGetHDisplaySize()
         if (!StartsWithAck("Improper Astro Program Select Response"))
             return;
         if (IsVG870())
-            SendMSCommPatGenMsg(Frame870(" !9999"), 12, 2, 4);
+            SendVG870SizeQuery(" !9999", 4);
         else
             SendMSCommPatGenMsg(Frame("("), 12, 2, 5);
     });
@@ -183,7 +192,7 @@ void AstroVG870_HSizeReceivedNowGetVDisplaySize()
             ShowText(improper);
             return;
         }
-        SendMSCommPatGenMsg(Frame870(" #9999"), 12, 2, 5);
+        SendVG870SizeQuery(" #9999", 5);
     });
 }
 

@@ -11,6 +11,7 @@
 #include "mainwindow/afrmMain_settings.h"
 #include "mainwindow/frmExplaination.h"
 #include "patterns/frmMeasPanel.h"
+#include "patterns/frmVidPatGenCommSetup.h"
 #include "patterns/modVidPatGenComm.h"
 #include "platform/AppVersion.h"
 #include "platform/FileDialog.h"
@@ -22,6 +23,7 @@
 #include "support/PatGenSupport.h"
 #include "support/TestSupport.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QRadioButton>
 #include <QtTest>
@@ -56,6 +58,51 @@ QList<Levels> MeasuredPatches()
     return out;
 }
 
+// Robertson's isotemperature lines as Wyszecki and Stiles tabulate them: mired, CIE 1960
+// u, v and the slope of the line.
+struct IsoLine {
+    double mired, u, v, t;
+};
+const IsoLine kIsoLines[] = {
+    {0, 0.18006, 0.26352, -0.24341},   {10, 0.18066, 0.26589, -0.25479},  {20, 0.18133, 0.26846, -0.26876},
+    {30, 0.18208, 0.27119, -0.28539},  {40, 0.18293, 0.27407, -0.30470},  {50, 0.18388, 0.27709, -0.32675},
+    {60, 0.18494, 0.28021, -0.35156},  {70, 0.18611, 0.28342, -0.37915},  {80, 0.18740, 0.28668, -0.40955},
+    {90, 0.18880, 0.28997, -0.44278},  {100, 0.19032, 0.29326, -0.47888}, {125, 0.19462, 0.30141, -0.58204},
+    {150, 0.19962, 0.30921, -0.70471}, {175, 0.20525, 0.31647, -0.84901}, {200, 0.21142, 0.32312, -1.0182},
+    {225, 0.21807, 0.32909, -1.2168},  {250, 0.22511, 0.33439, -1.4512},  {275, 0.23247, 0.33904, -1.7298},
+    {300, 0.24010, 0.34308, -2.0637},  {325, 0.24792, 0.34655, -2.4681},  {350, 0.25591, 0.34951, -2.9641},
+    {375, 0.26400, 0.35200, -3.5814},  {400, 0.27218, 0.35407, -4.3633},  {425, 0.28039, 0.35577, -5.3762},
+    {450, 0.28863, 0.35714, -6.7262},  {475, 0.29685, 0.35823, -8.5955},  {500, 0.30505, 0.35907, -11.324},
+    {525, 0.31320, 0.35968, -15.628},  {550, 0.32129, 0.36011, -23.325},  {575, 0.32931, 0.36038, -40.770},
+    {600, 0.33724, 0.36051, -116.45},
+};
+
+// Colour temperature (whole kelvin, 0 when no two lines bracket the point) and duv (floored
+// to four decimals) of a chromaticity, by Robertson's interpolation between the two lines
+// that bracket it; duv is the point's distance from where those lines meet less the
+// distance of the higher-mired line's locus point from it.
+void RobertsonCctDuv(double x, double y, double* cct, double* duv)
+{
+    *cct = 0;
+    *duv = 0;
+    const double d = -2 * x + 12 * y + 3;
+    const double u = 4 * x / d, v = 6 * y / d;
+    auto distance = [&](const IsoLine& l) { return ((v - l.v) - (u - l.u) * l.t) / std::sqrt(1 + l.t * l.t); };
+    for (size_t j = 1; j < std::size(kIsoLines); ++j) {
+        const IsoLine &a = kIsoLines[j - 1], &b = kIsoLines[j];
+        const double da = distance(a), db = distance(b);
+        if (da * db >= 0)
+            continue;
+        const double m = a.mired + (b.mired - a.mired) * da / (da - db);
+        *cct = std::floor(1e6 / m + 0.5);
+        const double ba = a.v - a.u * a.t, bb = b.v - b.u * b.t, dt = b.t - a.t;
+        const double uc = (ba - bb) / dt, vc = (ba * b.t - bb * a.t) / dt;
+        const double raw = std::hypot(u - uc, v - vc) - std::hypot(b.u - uc, b.v - vc);
+        *duv = std::floor(raw * 10000) / 10000;
+        return;
+    }
+}
+
 // What the file says of a patch, worked out here from the display the head looks at.
 QString ExpectedLine(long p, const QString& name, const Levels& l, const std::array<double, 3>& m)
 {
@@ -68,15 +115,16 @@ QString ExpectedLine(long p, const QString& name, const Levels& l, const std::ar
     QString line = QStringLiteral("%1-%2(%3,%4,%5)").arg(k).arg(name).arg(l[0]).arg(l[1]).arg(l[2]);
     line += '\t' + fixed(X, 3) + '\t' + fixed(Y, 3) + '\t' + fixed(Z, 3) + "\t\t" + fixed(x, 4) + '\t' + fixed(y, 4)
             + '\t' + fixed(Y, 2) + '\t';
-    Convert_xy_to_CCT_duv(x, y);
-    if (gvarCCT_DegK > 500 && gvarCCT_DegK < 50000 && gdou_duv > -1 && gdou_duv < 1) {
-        const double d = std::round(gdou_duv * 1000) / 1000;
+    double cct = 0, duv = 0;
+    RobertsonCctDuv(x, y, &cct, &duv);
+    if (cct > 500 && cct < 50000 && duv > -1 && duv < 1) {
+        const double d = std::round(duv * 1000) / 1000;
         QString ds = d == 0 ? QStringLiteral("0") : QString::number(std::fabs(d), 'f', 3);
         while (ds.contains('.') && ds.endsWith('0'))
             ds.chop(1);
         if (ds.startsWith("0."))
             ds.remove(0, 1);
-        line += ' ' + QString::number(qint64(std::floor(gvarCCT_DegK / 10 + 0.5)) * 10) + '\t'
+        line += ' ' + QString::number(qint64(std::floor(cct / 10 + 0.5)) * 10) + '\t'
                 + (d < 0 ? "-" : " ") + ds;
     } else {
         line += "---\t---";
@@ -314,6 +362,54 @@ private slots:
         ShowVideoControlStatus();
         QVERIFY(gstrVideoControlStatus.endsWith(" comm 3 NOT"));
         QCOMPARE(w().mnuVidGenSetup->text(), gstrVideoControlStatus);
+    }
+
+    // A generator that vanishes: the status line and the panel's menu drop " comm 3 OK".
+    void vanishedGeneratorLeavesNoOkInTheMenu()
+    {
+        UseGenerator();
+        geVideoSource = 3;
+        ShowVideoControlStatus();
+        Open();
+        QCOMPARE(w().mnuVidGenSetup->text(), QString("Video Control: Quantum Data VG801/802 comm 3 OK"));
+        generator->vanish();
+        QTRY_VERIFY(!gbooVPGCommPortOpen);
+        QCOMPARE(gstrVideoControlStatus, QString("Video Control: Quantum Data VG801/802"));
+        QCOMPARE(w().mnuVidGenSetup->text(), QString("Video Control: Quantum Data VG801/802"));
+        QVERIFY(generator->start());
+    }
+
+    // Each make's Disconnect button on the setup window: the open panel's menu follows.
+    void disconnectButtonsRebuildTheMenu_data()
+    {
+        QTest::addColumn<long>("source");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("Astro") << 9L << "btnDisconnectAstro" << "Astro VG848";
+        QTest::newRow("Chroma") << 14L << "btnDisconnectChroma" << "Chroma VG";
+        QTest::newRow("Leader") << 16L << "btnDisconnectLeader447" << "";
+        QTest::newRow("Energy Master") << 18L << "btnDisconnectEnergyMaster" << "EnergyMaster524_525_527";
+    }
+    void disconnectButtonsRebuildTheMenu()
+    {
+        QFETCH(long, source);
+        QFETCH(QString, button);
+        QFETCH(QString, name);
+        UseGenerator();
+        geVideoSource = source;
+        ShowVideoControlStatus();
+        Open();
+        QCOMPARE(w().mnuVidGenSetup->text(), "Video Control: " + name + " comm 3 OK");
+        auto setup = std::make_unique<frmVidPatGenCommSetup>();
+        setup->Form_Load();
+        QAbstractButton* disconnect = setup->findChild<QAbstractButton*>(button);
+        QVERIFY(disconnect);
+        disconnect->click();
+        QVERIFY(!gbooVPGCommPortOpen);
+        QCOMPARE(w().mnuVidGenSetup->text(), "Video Control: " + name);
+        if (gbooFrmVidPatGenCommSetupIsOpen)
+            setup->close();
+        RunFor(100);
     }
 
     void colourButtons_data()

@@ -176,6 +176,16 @@ private slots:
         QTest::newRow("VG870 vertical few commas") << 13L << Kind::VSizeQuery << QByteArray("\x06R,1,2,3,4,5,6\r\n")
                                                    << "Improper Astro WindowSize? Response" << 4;
         QTest::newRow("VG870 draw") << 13L << Kind::Draw << nak << "Improper Astro Draw Window Response" << 6;
+        // Size replies that stop short of the 12 bytes awaited are judged once they stop.
+        const QByteArray shortReply = QByteArray("\x06" "0,0,0" "\x03");
+        QTest::newRow("VG870 horizontal short") << 13L << Kind::HSizeQuery << shortReply
+                                                << "Improper Astro Program Select Response" << 3;
+        QTest::newRow("VG870 horizontal lone ACK") << 13L << Kind::HSizeQuery << QByteArray("\x06")
+                                                   << "Improper Astro Program Select Response" << 3;
+        QTest::newRow("VG870 vertical short") << 13L << Kind::VSizeQuery << shortReply
+                                              << "Improper Astro WindowSize? Response" << 4;
+        QTest::newRow("VG870 vertical short refused") << 13L << Kind::VSizeQuery << QByteArray("\x15" "0,0")
+                                                      << "Improper Astro WindowSize? Response" << 4;
     }
     void brokenStepStopsTheChain()
     {
@@ -189,10 +199,15 @@ private slots:
         astro->setReplyFor(kind, reply);
         gbooFrmVidPatGenCommSetupIsOpen = true;
         VPGTraffic().textAstroProgNumberChoice = "850";
+        gbooVidHookupOnStartup = true;
         hookUp(sink);
         QCOMPARE(sink.texts(), QStringList{message});
         QCOMPARE(int(astro->kinds().size()), framesSeen);
         QVERIFY(!gbooPatGenHookupInitialized);
+        // An improper reply is no silent generator: the port stays open, auto-hookup as it was.
+        QVERIFY(Port().portOpen());
+        QVERIFY(gbooVPGCommPortOpen);
+        QVERIFY(gbooVidHookupOnStartup);
         QVERIFY(!initializedTexts.contains("Astro Initialized"));
         if (framesSeen < 5)
             QVERIFY(astro->box().isEmpty());  // no box from a size never read
@@ -221,6 +236,43 @@ private slots:
         QCOMPARE(giAstroDisplayVSize, 1080);
         QCOMPARE(astro->box(), QByteArray("0,0,1920,1080"));
         QVERIFY(gbooPatGenHookupInitialized);
+    }
+
+    // Disconnect while a hook-up step awaits its reply: the exchange is abandoned quietly.
+    void signOffDuringTheHookupIsQuiet_data()
+    {
+        QTest::addColumn<long>("source");
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<int>("framesSeen");
+        QTest::newRow("enquiry") << 9L << Kind::Enquiry << 1;
+        QTest::newRow("program") << 9L << Kind::Program << 2;
+        QTest::newRow("size") << 9L << Kind::SizeQuery << 3;
+        QTest::newRow("erase") << 9L << Kind::Erase << 4;
+        QTest::newRow("draw") << 9L << Kind::Draw << 5;
+        QTest::newRow("colour command") << 9L << Kind::ColourCommand << 6;
+        QTest::newRow("colour data") << 9L << Kind::ColourData << 7;
+        QTest::newRow("VG870 horizontal") << 13L << Kind::HSizeQuery << 3;
+        QTest::newRow("VG870 vertical") << 13L << Kind::VSizeQuery << 4;
+    }
+    void signOffDuringTheHookupIsQuiet()
+    {
+        QFETCH(long, source);
+        QFETCH(Kind, kind);
+        QFETCH(int, framesSeen);
+        ScriptedMessageSink sink;
+        choose(source);
+        astro->setReplyFor(kind, QByteArray());  // the generator keeps silent at that step
+        ConnectPatternGenerator();
+        QTRY_COMPARE(int(astro->kinds().size()), framesSeen);
+        QVERIFY(Accum()->isActive());
+        astro->clearReceived();
+        DisconnectPatternGeneratorCommPort();
+        QVERIFY(!Accum()->isActive());
+        RunFor(300);
+        QCOMPARE(sink.texts(), QStringList{});
+        QCOMPARE(astro->received(), QByteArray("\x04"));
+        QVERIFY(!gbooPatGenHookupInitialized);
+        QVERIFY(!Port().portOpen());
     }
 
     void bytesBeforeTheEnquirysAckPass()

@@ -450,6 +450,36 @@ private slots:
         QVERIFY(chroma->colourCommands().isEmpty());
     }
 
+    // A colour still queued when the user signs off belongs to that connection: the sign-off
+    // abandons the awaited reply quietly, and the next hook-up shows no colour nobody asked.
+    void chromaSignOffDropsTheQueuedColour()
+    {
+        ScriptedMessageSink sink;
+        choose(14);
+        geChromaPattern = 0;
+        connectAndWait();
+        SetExternalPatGenColor(255, 0, 0);
+        QTRY_VERIFY(!Accum()->isActive());
+        chroma->setHolding(true);
+        SetExternalPatGenColor(0, 255, 0);
+        SetExternalPatGenColor(0, 0, 255);
+        SetExternalPatGenColor(255, 255, 0);
+        QCOMPARE(gstrChromaQueuedColorMsg, QByteArray("fore 255;enable;dummy;blue off;"));
+        QTRY_COMPARE(chroma->heldCount(), 1);
+        DisconnectPatternGeneratorCommPort();
+        RunFor(200);
+        QCOMPARE(sink.texts(), QStringList{});
+        QVERIFY(!Accum()->isActive());
+        chroma->reset();
+        connectAndWait();
+        RunFor(100);
+        QCOMPARE(chroma->received(), QByteArray(SimChroma::kHookup)
+                                         + "color form gray;back 0;fore 255;positive;blink off;special pat type 0;"
+                                           "clr draw;def draw 1 cir 2;enable;");
+        QCOMPARE(chroma->colourCommands(), QList<QByteArray>{});
+        QCOMPARE(sink.texts(), QStringList{});
+    }
+
     void chromaReplyHeldPastItsTimeOutGivesTheLinksReport()
     {
         ScriptedMessageSink sink;

@@ -20,9 +20,10 @@
 #include <QtTest>
 
 namespace {
-// Screen 1 (primary: its name sorts first) and screen 2 to its right.
+// Screen 1 (primary: its name sorts first), screen 2 to its right, and a small third one.
 const QRect kScreen1(0, 0, 1280, 800);
 const QRect kScreen2(1280, 0, 1600, 900);
+const QRect kScreen3(2880, 0, 640, 480);
 
 QImage Expected(long pattern, QSize size)
 {
@@ -78,7 +79,7 @@ private slots:
     void initTestCase()
     {
         head = new HeadOnComm1;
-        QCOMPARE(QGuiApplication::screens().size(), 2);
+        QCOMPARE(QGuiApplication::screens().size(), 3);
         QCOMPARE(QGuiApplication::primaryScreen()->geometry(), kScreen1);
     }
     void cleanupTestCase() { delete head; }
@@ -341,6 +342,113 @@ private slots:
         QCOMPARE(sink.count(), 0);
     }
 
+    // In 16-235 mode a pattern that does not fill the picture stands on the mode's black
+    // (16, 16, 16), from its first showing in a new pattern window on.
+    void broadcastBlackUnderPatternsThatDoNotFill_data()
+    {
+        QTest::addColumn<int>("pattern");
+        QTest::addColumn<bool>("cornerIsSurround");  // 6Box draws into its corners
+        for (int p : {2, 3, 4, 5, 6, 7, 8, 19, 21})
+            QTest::newRow(qPrintable(QString::number(p))) << p << (p != 19);
+    }
+    void broadcastBlackUnderPatternsThatDoNotFill()
+    {
+        QFETCH(int, pattern);
+        QFETCH(bool, cornerIsSurround);
+        ScriptedMessageSink sink;
+        Open();
+        c().btnVidLevels235->setChecked(true);
+        OpenPatternOn(kScreen2, pattern);
+        const QImage big = pic()->TestPatPicture->Image();
+        if (cornerIsSurround)
+            QCOMPARE(big.pixel(3, 3), qRgb(16, 16, 16));
+        QCOMPARE(big, Expected(pattern, Client()));
+        QCOMPARE(c().PictureMini->Image(), Expected(pattern, c().PictureMini->Image().size()));
+        QCOMPARE(sink.count(), 0);
+    }
+
+    // Each click on the box's colour or size redraws both pictures on the mode's black; the
+    // preview keeps no larger old box.
+    void boxPanelClicksRedrawBothOnTheModesBlack_data()
+    {
+        QTest::addColumn<bool>("broadcast");
+        QTest::newRow("16-235") << true;
+        QTest::newRow("0-255") << false;
+    }
+    void boxPanelClicksRedrawBothOnTheModesBlack()
+    {
+        QFETCH(bool, broadcast);
+        ScriptedMessageSink sink;
+        Open();
+        if (broadcast)
+            c().btnVidLevels235->setChecked(true);
+        OpenPatternOn(kScreen2, 21);
+        const QRgb black = broadcast ? qRgb(16, 16, 16) : qRgb(0, 0, 0);
+        const QSize mini = c().PictureMini->Image().size();
+        auto check = [&] {
+            QCOMPARE(pic()->TestPatPicture->Image().pixel(3, 3), black);
+            QCOMPARE(pic()->TestPatPicture->Image(), Expected(21, Client()));
+            QCOMPARE(c().PictureMini->Image(), Expected(21, mini));
+        };
+        QTest::mouseClick(pic()->TextColor[1], Qt::LeftButton);
+        check();
+        QTest::mouseClick(pic()->TextSize[95], Qt::LeftButton);
+        check();
+        QTest::mouseClick(pic()->TextSize[25], Qt::LeftButton);
+        check();
+        QCOMPARE(gdouSmBoxSize, 0.25);
+        QTest::mouseClick(pic()->TextColor[0], Qt::LeftButton);
+        check();
+        QCOMPARE(sink.count(), 0);
+    }
+
+    // A switch of level mode clears both pictures to the new black and redraws the pattern.
+    void modeSwitchRedrawsOnTheNewBlack_data()
+    {
+        QTest::addColumn<bool>("broadcastFirst");
+        QTest::newRow("16-235 to 0-255") << true;
+        QTest::newRow("0-255 to 16-235") << false;
+    }
+    void modeSwitchRedrawsOnTheNewBlack()
+    {
+        QFETCH(bool, broadcastFirst);
+        Open();
+        if (broadcastFirst)
+            c().btnVidLevels235->setChecked(true);
+        OpenPatternOn(kScreen2, 4);  // Hatch
+        if (broadcastFirst)
+            c().btnVidLevels255->setChecked(true);
+        else
+            c().btnVidLevels235->setChecked(true);
+        QTRY_VERIFY(!c().TimerPauseThenRedraw->isActive());
+        QCOMPARE(pic()->TestPatPicture->Image().pixel(3, 3), broadcastFirst ? qRgb(0, 0, 0) : qRgb(16, 16, 16));
+        QCOMPARE(pic()->TestPatPicture->Image(), Expected(4, Client()));
+        QCOMPARE(c().PictureMini->Image(), Expected(4, c().PictureMini->Image().size()));
+    }
+
+    // On a 640x480 display the whole box panel lies in the client area, even under a frame
+    // of 2 pixels on each side.
+    void boxPanelFitsASmallDisplay()
+    {
+        Open();
+        OpenPatternOn(kScreen3, 21);
+        QCOMPARE(pic()->screen()->geometry(), kScreen3);
+        QWidget* panel = pic()->Frame_SmBoxDataAndControls;
+        QVERIFY(panel->isVisible());
+        const QRect client(0, 0, kScreen3.width() - 4, kScreen3.height() - 4);
+        QVERIFY2(client.contains(panel->geometry()), qPrintable(QStringLiteral("panel at %1,%2 %3x%4")
+                                                                   .arg(panel->x()).arg(panel->y())
+                                                                   .arg(panel->width()).arg(panel->height())));
+        QVERIFY(pic()->rect().contains(panel->geometry()));
+        for (QWidget* child : panel->findChildren<QWidget*>())
+            QVERIFY2(panel->rect().contains(child->geometry()), qPrintable(child->objectName()));
+        const QStringList problems = OverlapsAndCutCaptions(pic(), {"TestPatPicture"});
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join("\n")));
+        QDir out(QDir::temp().filePath("qcolorimeter-patgen-forms"));
+        out.mkpath(".");
+        pic()->grab().save(out.filePath("FormPatGenPicture-640x480.png"));
+    }
+
     void flopBlinks()
     {
         Open();
@@ -415,7 +523,7 @@ private slots:
 
 int main(int argc, char** argv)
 {
-    // Two offscreen screens.
+    // Three offscreen screens.
     QTemporaryDir dir;
     const QString config = dir.filePath("screens.json");
     QFile f(config);
@@ -425,7 +533,9 @@ int main(int argc, char** argv)
         return QStringLiteral(R"({"name": "%1", "x": %2, "y": %3, "width": %4, "height": %5, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1})")
             .arg(name).arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
     };
-    f.write(QStringLiteral(R"({"screens": [%1, %2]})").arg(screen("A", kScreen1), screen("B", kScreen2)).toUtf8());
+    f.write(QStringLiteral(R"({"screens": [%1, %2, %3]})")
+                .arg(screen("A", kScreen1), screen("B", kScreen2), screen("C", kScreen3))
+                .toUtf8());
     f.close();
     qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toUtf8());
     QApplication app(argc, argv);

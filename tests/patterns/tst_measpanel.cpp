@@ -374,9 +374,9 @@ private slots:
         QCOMPARE(w().mnuVidGenSetup->text(), QString("Video Control: Quantum Data VG801/802 comm 3 OK"));
         generator->vanish();
         QTRY_VERIFY(!gbooVPGCommPortOpen);
+        QVERIFY(generator->start());  // on a new terminal, for the tests that follow
         QCOMPARE(gstrVideoControlStatus, QString("Video Control: Quantum Data VG801/802"));
         QCOMPARE(w().mnuVidGenSetup->text(), QString("Video Control: Quantum Data VG801/802"));
-        QVERIFY(generator->start());
     }
 
     // Each make's Disconnect button on the setup window: the open panel's menu follows.

@@ -43,6 +43,25 @@ const QStringList kColours = {"White", "Red", "Green", "Blue"};
 
 QByteArray Packed(double v) { return PackQ_float(v); }
 
+// A 3-byte head number read as the head reads it: sign bit, 15-bit mantissa over 32768,
+// exponent byte (129..255 negative).
+double HeadFloat3(const QByteArray& b)
+{
+    int hi = quint8(b.at(0));
+    const bool negative = hi >= 128;
+    if (negative)
+        hi -= 128;
+    const int e = quint8(b.at(2)) <= 128 ? quint8(b.at(2)) : quint8(b.at(2)) - 256;
+    const double v = (hi * 256 + quint8(b.at(1))) / 32768.0 * std::ldexp(1.0, e);
+    return negative ? -v : v;
+}
+
+// Value k (1-based, after the 23 name bytes) of a stored record.
+double RecordValue(const QByteArray& record, int k) { return HeadFloat3(record.mid(23 + 3 * (k - 1), 3)); }
+
+// Equal within the 15-bit mantissa of the head's numbers.
+bool SameAsStored(double stored, double want) { return std::fabs(stored - want) <= std::fabs(want) / 16384 + 1e-12; }
+
 // The record's bytes of values first..first + n - 1 (1-based value index after the 23 name bytes).
 QByteArray RecordValues(const QByteArray& record, int first, int n) { return record.mid(23 + 3 * (first - 1), 3 * n); }
 
@@ -320,6 +339,57 @@ private slots:
         QCOMPARE(sink.texts(), QStringList{"Successfully Written to Flash in the Colorimeter Head."});
         QCOMPARE(sim().userFile(20).left(2), QByteArray("AB"));
         WaitLinkIdle();
+    }
+
+    // The maker's data-entry units (u'v') differ from the chart's (xy): the editor shows xy
+    // boxes, and what is typed under the x, y labels is stored as x, y, with an xy tolerance.
+    void makerUnitsDoNotChangeWhatTheLabelsSay()
+    {
+        ScriptedMessageSink sink;
+        geCurrentCIExy_uv_ab_graph_mode = 0;
+        geToleranceMode = 1;   // "SpecUnits: u ' v '" chosen in the maker
+        gbooFormCalFileMakeGeneralIsOpen = true;
+        frmCalFileEditMakeWhiteSpec& e = Open();
+        gbooFormCalFileMakeGeneralIsOpen = false;
+        QVERIFY(e.optCalView_xy->isChecked());
+        QCOMPARE(e.lblWhiteSpec_x->text(), QString("x"));
+        QCOMPARE(e.lblWhiteSpec_y->text(), QString("y"));
+        QCOMPARE(e.label_xy_tolerance->text(), QString("+/- xy"));
+        e.btnUnlockWhiteSpecValues->click();
+        TypeSpec(e, "0.3127", "0.3290", "100", "0.0050", "5.0");
+        StoreInNextSaveWindow(21, "Units");
+        e.btnSaveNewWhiteSpec->click();
+        QCOMPARE(sink.texts(), QStringList{"Successfully Written to Flash in the Colorimeter Head."});
+        const QByteArray record = sim().userFile(21);
+        QCOMPARE(quint8(record.at(22)) & 1, 0);   // an xy tolerance
+        const double want[] = {0.3127 * 100 / 0.3290, 100, (1 - 0.3127 - 0.3290) * 100 / 0.3290, 0.005, 5};
+        for (int k = 0; k < 5; ++k)
+            QVERIFY2(SameAsStored(RecordValue(record, 13 + k), want[k]),
+                     qPrintable(QString("spec %1: %2").arg(k + 1).arg(RecordValue(record, 13 + k))));
+        const double X = RecordValue(record, 13), Y = RecordValue(record, 14), Z = RecordValue(record, 15);
+        QVERIFY(std::fabs(X / (X + Y + Z) - 0.3127) < 1e-4);
+        QVERIFY(std::fabs(Y / (X + Y + Z) - 0.3290) < 1e-4);
+        WaitLinkIdle();
+    }
+
+    // A reading taken into the boxes is written in the units they are labelled with.
+    void readingFollowsTheLabels()
+    {
+        ScriptedMessageSink sink;
+        geCurrentCIExy_uv_ab_graph_mode = 0;
+        geToleranceMode = 1;
+        gbooFormCalFileMakeGeneralIsOpen = true;
+        frmCalFileEditMakeWhiteSpec& e = Open();
+        gbooFormCalFileMakeGeneralIsOpen = false;
+        e.btnUnlockWhiteSpecValues->click();
+        sim().setXYZ(30, 40, 50);
+        e.btnTakeWhiteSpecReadingNow->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!gbooWaitingForClmtrReply && CountOf(sim().commands(), "N7") == 1, 5000);
+        QTRY_VERIFY(!e.txtWhite_L_spec->text().isEmpty());
+        QCOMPARE(e.lblWhiteSpec_x->text(), QString("x"));
+        QCOMPARE(e.txtWhite_x_spec->text(), QString("0.2500"));   // 30 / 120 with the unity matrix
+        QCOMPARE(e.txtWhite_y_spec->text(), QString("0.3333"));
+        QCOMPARE(sink.count(), 0);
     }
 
     void invalidReadingLeavesTheSpec()

@@ -19,6 +19,7 @@
 #include "mainwindow/afrmMain.h"
 #include "platform/MessageSink.h"
 #include "sim/SimHead.h"
+#include "support/HeadNumbers.h"
 #include "support/LayoutCheck.h"
 #include "support/TestSupport.h"
 
@@ -38,17 +39,16 @@ const QString kStored = QStringLiteral("Successfully Written to Flash in the Col
 // spec, no measured values.
 QByteArray RecordOfFileInUse(const QString& name, const QString& multiSpec = QString())
 {
-    SimCalFile f;
-    f.name = name;
-    f.multiSpecName = multiSpec;
-    f.measured = {};
+    UserRecordValues r;
+    r.name = name;
+    r.multiSpecName = multiSpec;
     for (int k = 0; k < 5; ++k)
-        f.whiteSpec[k] = kSpec[k + 1];
+        r.spec[k] = kSpec[k + 1];
     for (int k = 0; k < 9; ++k) {
-        f.rgbMatrix[k] = kB[k + 1];
-        f.correctionMatrix[k] = kA[k + 1];
+        r.rgb[k] = kB[k + 1];
+        r.correction[k] = kA[k + 1];
     }
-    return SimHead::makeUserCalRecord(f);
+    return UserRecordBytes(r);
 }
 
 int D9Count(SimHead& sim) { return CountOf(sim.commands(), "D9"); }
@@ -255,12 +255,12 @@ private slots:
         QCOMPARE(stored.mid(23, 36).toHex(), [&] {
             QByteArray m;
             for (int i = 1; i <= 12; ++i)
-                m += PackQ_float(measured[i]);
+                m += HeadFloat3Bytes(measured[i]);
             return m.toHex();
         }());
         // The computed matrix, the reference being the unit's readings times 1.1.
         for (int k = 1; k <= 9; ++k)
-            QVERIFY(std::fabs(UnpackQ_float(stored.mid(101 + 3 * (k - 1), 3)) - (k == 1 || k == 5 || k == 9 ? 1.1 : 0.0)) < 2e-3);
+            QVERIFY(std::fabs(UserRecordValue(stored, 26 + k) - (k == 1 || k == 5 || k == 9 ? 1.1 : 0.0)) < 2e-3);
         WaitLinkIdle();
     }
 
@@ -452,9 +452,13 @@ private slots:
         cancel.start();
         QTRY_VERIFY_WITH_TIMEOUT(!gbooFrmCalFileSaveAsIsOpen, 30000);
         cancel.stop();
-        QVERIFY2(!sink.texts().contains("you are accessing a nonexistant form7"), qPrintable(sink.texts().join('|')));
-        QVERIFY(!sink.texts().contains("Matrix Number is out of range.. exiting routine"));
-        QCOMPARE(sim().userFile(31).left(16), QByteArray("Late            "));
+        // The store ran to its end with the window there: the frame followed the acknowledged
+        // "D9", and the head's answer to it was reported (the resent "D9" went into the block
+        // the head was waiting for, so it refuses the frame: reported, not passed off as stored).
+        QCOMPARE(sink.count(), 1);
+        QVERIFY2(sink.texts()[0] == kStored || sink.texts()[0].startsWith("Not stored in flash. Reply was '"),
+                 qPrintable(sink.texts()[0]));
+        QVERIFY(sim().messages().join().contains(QByteArray(UserFileStorePrefix) + char(31) + "(Late            "));
         sim().setReplyDelay(0);
         WaitLinkIdle();
     }

@@ -53,6 +53,17 @@ QByteArray RecordOfFileInUse(const QString& name, const QString& multiSpec = QSt
 
 int D9Count(SimHead& sim) { return CountOf(sim.commands(), "D9"); }
 
+// A maker run's readings waiting to become a matrix, the reference being them times 1.1.
+CalTargetXYZSet HoldNewReadings()
+{
+    const CalTargetXYZSet measured{0, 41, 21, 2, 36, 71, 12, 18, 7, 95, 95, 100, 108};
+    gMeasured = measured;
+    for (int i = 1; i <= 12; ++i)
+        gRef[i] = 1.1 * measured[i];
+    gbooMakeNewMatrixFromMeas = true;
+    return measured;
+}
+
 } // namespace
 
 class TestSaveCalFile : public QObject {
@@ -236,11 +247,7 @@ private slots:
     void stoppedStoreKeepsTheNewMatrix()
     {
         ScriptedMessageSink sink;
-        const CalTargetXYZSet measured{0, 41, 21, 2, 36, 71, 12, 18, 7, 95, 95, 100, 108};
-        gMeasured = measured;
-        for (int i = 1; i <= 12; ++i)
-            gRef[i] = 1.1 * measured[i];
-        gbooMakeNewMatrixFromMeas = true;
+        const CalTargetXYZSet measured = HoldNewReadings();
         frmCalFileSaveAs& w = Open();
         w.txtStoreFileNo->setText("20");
         w.txtStoreFileName->setText(QString::fromUtf8("Caf\u00e9"));
@@ -468,11 +475,7 @@ private slots:
     void refusedFrameKeepsTheRun()
     {
         ScriptedMessageSink sink;
-        const CalTargetXYZSet measured{0, 41, 21, 2, 36, 71, 12, 18, 7, 95, 95, 100, 108};
-        gMeasured = measured;
-        for (int i = 1; i <= 12; ++i)
-            gRef[i] = 1.1 * measured[i];
-        gbooMakeNewMatrixFromMeas = true;
+        const CalTargetXYZSet measured = HoldNewReadings();
         sim().setStoreAnswer(30, "<1>");
         frmCalFileSaveAs& w = Open();
         w.txtStoreFileNo->setText("30");

@@ -116,15 +116,10 @@ void frmCalFileEditMakeWhiteSpec::Form_Load()
                       + "then you may enter default values.");
         gC_NewCalFile = {};
         gintMultiSpecQtyNewCalFile = 0;
-        // The new file's shape follows the main chart's axes; the options show it.
+        // The new file's shape follows the main chart's axes; the options show it, and the
+        // boxes are read in the units they are labelled with.
         geNewCalFileToleranceMode = geCurrentCIExy_uv_ab_graph_mode;
-        {
-            const QSignalBlocker quietXy(optCalView_xy), quietUv(optCalView_uv);
-            grpSpecUnits->setExclusive(false);
-            optCalView_xy->setChecked(geNewCalFileToleranceMode == 0);
-            optCalView_uv->setChecked(geNewCalFileToleranceMode == 1);
-            grpSpecUnits->setExclusive(true);
-        }
+        SelectUnitOption(geNewCalFileToleranceMode);
         SetSpecUnitLabels();
         booFillingSpecTexts = true;
         for (QLineEdit* box : {txtWhite_x_spec, txtWhite_y_spec, txtWhite_L_spec, txtWhite_xy_tolerance,
@@ -209,8 +204,9 @@ void frmCalFileEditMakeWhiteSpec::SpecBoxChanged()
     txt_K->clear();
     txt_duv->clear();
     const double a = Safe_CDbl(txtWhite_x_spec->text()), b = Safe_CDbl(txtWhite_y_spec->text());
-    const double x = geToleranceMode == 1 ? Convert_uv_to_x(a, b) : a;
-    const double y = geToleranceMode == 1 ? Convert_uv_to_y(a, b) : b;
+    const bool uv = geNewCalFileToleranceMode == 1;
+    const double x = uv ? Convert_uv_to_x(a, b) : a;
+    const double y = uv ? Convert_uv_to_y(a, b) : b;
     if (!std::isfinite(x) || !std::isfinite(y))
         return;
     SetKelvinAndDuv(x, y);
@@ -281,16 +277,18 @@ bool frmCalFileEditMakeWhiteSpec::FillAllSpecBoxes()
 
 void frmCalFileEditMakeWhiteSpec::SelectUnitOption(long mode)
 {
-    if (mode == 0) {
-        optCalView_xy->setChecked(true);
-    } else if (mode == 1) {
-        optCalView_uv->setChecked(true);
-    } else {
+    {
+        const QSignalBlocker quietXy(optCalView_xy), quietUv(optCalView_uv);
         grpSpecUnits->setExclusive(false);
-        optCalView_xy->setChecked(false);
-        optCalView_uv->setChecked(false);
+        optCalView_xy->setChecked(mode == 0);
+        optCalView_uv->setChecked(mode == 1);
         grpSpecUnits->setExclusive(true);
     }
+    // Also when the option was checked already: the units on view are the units in force.
+    if (mode == 0)
+        optCalView_xy_Click();
+    else if (mode == 1)
+        optCalView_uv_Click();
 }
 
 // The program's tolerance shape changes with the window's units.
@@ -343,11 +341,7 @@ void frmCalFileEditMakeWhiteSpec::UseDefaultWhite()
     double F[6] = {};
     for (int k = 1; k <= 5; ++k)
         F[k] = TellMeFactoryWhitePoint(k);
-    {
-        const QSignalBlocker quiet(optCalView_xy);
-        optCalView_xy->setChecked(true);
-    }
-    optCalView_xy_Click();
+    SelectUnitOption(0);
     const double s = F[1] + F[2] + F[3];
     booFillingSpecTexts = true;
     if (s != 0) {
@@ -381,18 +375,10 @@ void frmCalFileEditMakeWhiteSpec::btnEnterRecentRefWhiteValues_Click()
     gC_NewCalFile[4] = TellMeFactoryWhitePoint(4);
     gC_NewCalFile[5] = TellMeFactoryWhitePoint(5);
     const long chart = geCurrentCIExy_uv_ab_graph_mode;
-    {
-        const QSignalBlocker quiet(optCalView_xy);
-        optCalView_xy->setChecked(true);
-    }
-    optCalView_xy_Click();
+    SelectUnitOption(0);
     FillAllSpecBoxes();
-    if (chart == 1) {
-        const QSignalBlocker quiet(optCalView_uv);
-        optCalView_uv->setChecked(true);
-    }
     if (chart == 1)
-        optCalView_uv_Click();
+        SelectUnitOption(1);
 }
 
 void frmCalFileEditMakeWhiteSpec::btnTakeWhiteSpecReadingNow_Click()
@@ -407,7 +393,7 @@ void frmCalFileEditMakeWhiteSpec::GotQ_WhiteNoFillIntoWhiteSpecTexts()
     if (!w)
         return;
     const double x = gsin_cor_x, y = gsin_cor_y;
-    const bool uv = geToleranceMode == 1;
+    const bool uv = geNewCalFileToleranceMode == 1;
     // Each box's change recomputes the spec, as typing would.
     w->txtWhite_x_spec->setText(Regional(uv ? Convert_xy_to_u(x, y) : x, 4));
     w->txtWhite_y_spec->setText(Regional(uv ? Convert_xy_to_v(x, y) : y, 4));
@@ -418,7 +404,7 @@ void frmCalFileEditMakeWhiteSpec::GotQ_WhiteNoFillIntoWhiteSpecTexts()
 
 QString frmCalFileEditMakeWhiteSpec::ChromaName(int k) const
 {
-    if (geToleranceMode == 1)
+    if (geNewCalFileToleranceMode == 1)
         return k == 1 ? QStringLiteral("u'") : QStringLiteral("v'");
     return k == 1 ? QStringLiteral("x") : QStringLiteral("y");
 }

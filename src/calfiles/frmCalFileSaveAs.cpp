@@ -114,18 +114,33 @@ void frmCalFileSaveAs::Form_Unload()
     if (g_instance == this)
         g_instance = nullptr;
     tmrPauseThenAskFor96Names->stop();
-    m_record.clear();
-    intStoreFileNo = 0;
-    // A name list on its way is meant for this window only: abandon it, so the link is free.
+    ReleaseStore();
+    // A name list on its way is meant for this window only: abandon it, so the link is free;
+    // the head goes on sending it, and the link drops the rest.
     if (gbooWaitingForClmtrReply && geResponseCascadeStep == 14) {
         MainForm().tmrAccumCommMsg->stop();
         gbooWaitingForClmtrReply = false;
+        AbandonReplyInProgress();
     }
 }
 
+void frmCalFileSaveAs::ReleaseStore()
+{
+    m_record.clear();
+    intStoreFileNo = 0;
+}
+
+// The store's own record and number say it: kept from "D9" until its frame is answered or
+// the link gives up (the link drops the waiting flag between its resends).
 bool frmCalFileSaveAs::StoreOnTheWire()
 {
-    return gbooWaitingForClmtrReply && (geResponseCascadeStep == 30 || geResponseCascadeStep == 29);
+    return g_instance && g_instance->intStoreFileNo != 0 && !g_instance->m_record.isEmpty();
+}
+
+void frmCalFileSaveAs::StoreEndedByTheLink()
+{
+    if (g_instance && (geResponseCascadeStep == 30 || geResponseCascadeStep == 29))
+        g_instance->ReleaseStore();
 }
 
 // A head that has taken "D9" waits for its block: the window closes once the exchange has
@@ -396,14 +411,23 @@ void frmCalFileSaveAs::NowSendUserMatrixForStorageToColorimeter()
     SendBinaryCmdToColorimeterAndSetResponseCascade(w->m_record, kFrameReplyLen, 29);
 }
 
-// Step 29: the block's answer; it is not examined.
+// Step 29: the block's answer. Only "<0>" means stored; otherwise everything stays as it
+// was, the window included, for another try.
 void frmCalFileSaveAs::UserMatrixStoreSuccess()
 {
     frmCalFileSaveAs* w = g_instance;
     if (!w)
         return;   // the store's number went with the window
+    const int stored = w->intStoreFileNo;
+    w->ReleaseStore();
+    const QByteArray reply = gstrAccumCommMsg[0];
+    if (reply != "<0>") {
+        ShowText(QStringLiteral("Not stored in flash. Reply was '") + QString::fromLatin1(reply) + QStringLiteral("'."),
+                 vbOKOnly);
+        return;
+    }
     gbooMakeNewMatrixFromMeas = false;
-    gintCalFileNo = w->intStoreFileNo;
+    gintCalFileNo = stored;
     frmCalFileRecallInstance().RecallMatrix();
     const bool makerOpen = gbooFormCalFileMakeGeneralIsOpen;
     if (makerOpen) {

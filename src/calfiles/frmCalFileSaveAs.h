@@ -59,6 +59,8 @@ public:
     bool PackAndStoreUserMatrixToColorimeter(int n, const QString& name);
     // "D9" or its frame is on the wire: the window stays until the exchange has ended.
     static bool StoreOnTheWire();
+    // The link gave up on "D9" or its frame: the store is over.
+    static void StoreEndedByTheLink();
 
 protected:
     void UnloadOnClose() override { Form_Unload(); }
@@ -70,6 +72,7 @@ private:
     void Print96UserNamesTo_lstMatrixCal();
     void SelectItemIn_lstMatrixCal();
     void LayOutAutoSaveButtons();
+    void ReleaseStore();
 
     int intStoreFileNo = 0;
     QByteArray m_record;   // the packed record, from "D9" to its frame

@@ -211,11 +211,9 @@ void FormCalFileMakeGeneral::Form_Load()
 bool FormCalFileMakeGeneral::Form_Unload()
 {
     if (FrameData->isHidden()) {
-        // The target-change wait hides the data: closing only ends the wait.
-        FrameData->setVisible(true);
-        EnableCalFileMakerMenus(true);
-        tmrTimeAfterColorChange->stop();
-        EnableCalBtns(true);
+        // A run hides the data: closing then ends the run (the reading in flight dropped),
+        // and the window stays.
+        StopCalRunDroppingTheReadingInFlight();
         return false;
     }
     if (gbooFactoryMenusVisible) {

@@ -129,6 +129,16 @@ public:
     void StoredToFlashSo_StashOldRefAndMeasValues();
     void EraseMeasFieldsAndMaybeRefFields();
 
+    // A run that stops short leaves the window usable: data and menus shown, buttons enabled,
+    // no run flag, no countdown; a target read only in part is cleared.
+    void StopCalRun();
+    // The same, and the reading in flight is dropped when it comes.
+    void StopCalRunDroppingTheReadingInFlight();
+    // A reading the head flagged (error byte not "0") stops the run with a message; true then.
+    bool RefuseFlaggedReading();
+    void ForgetTargetReading(long colour);
+    bool booTooSmallShownForTarget = false;   // one such message per target
+
     // Readings of a target (reply step 45).
     void GotQ_MeasNowAddToAverageAndPrint();
     void PrintAndPutToGlobalAveragedRawUserMeasXYZ(double X, double Y, double Z);
@@ -259,3 +269,5 @@ FormCalFileMakeGeneral& FormCalFileMakeGeneralInstance();
 
 // Reply step 45: a reading of the unit under test for the maker's run.
 void CalMakeUnitReadingStep();
+// The head link gave up or its port is closed: a run of the open maker stops.
+void StopCalMakeRunAfterLinkFailure();

@@ -273,7 +273,8 @@ void FormCalFileMakeGeneral::TriggerTargetColorChangeAndMaybeAnotherRoundOfMeasu
             else if (geCalTargetColor >= 0 && geCalTargetColor <= 4)
                 word = words[geCalTargetColor];
             if (!word.isEmpty())
-                ShowText("Set the Pattern Generator Pattern to " + word + " then Press 'OK'", vbOKOnly);
+                ShowText("Set the Pattern Generator Pattern to " + word + " then Press 'OK'", vbOKOnly,
+                         QStringLiteral("Video Control: Manually Controlled"));
         }
         StartTargetCountdown();
         if (gbooCalAutoSequenceOn) {
@@ -301,6 +302,7 @@ void FormCalFileMakeGeneral::CheckTargetColorThenRequestReadings()
     gdouCalAvgY.fill(0.0);
     gdouCalAvgZ.fill(0.0);
     booReadingUnstable = false;
+    booTooSmallShownForTarget = false;
     if (gbooCalRunMeasuresUUT)
         SendCmdToColorimeterAndSetResponseCascade("N7", 15, 45);
     if (gbooCalRunMeasuresRefHead)
@@ -386,10 +388,12 @@ void FormCalFileMakeGeneral::GotQ_MeasNowAddToAverageAndPrint()
         } else {
             if (!IsColorimeterResponseValid()) {
                 ShowText("received garbled data from the measurement colorimeter", vbOKOnly);
-                EnableCalBtns(true);
+                StopCalRun();
                 return;
             }
             ParseN5ReplyToXYZ_xyY(gstrAccumCommMsg[0]);
+            if (RefuseFlaggedReading())
+                return;
             const double X = gdouRawX, Y = gdouRawY, Z = gdouRawZ;
             gdouCalAvgX[1] = ((n - 1) * gdouCalAvgX[1] + X) / n;
             gdouCalAvgY[1] = ((n - 1) * gdouCalAvgY[1] + Y) / n;
@@ -437,6 +441,9 @@ void FormCalFileMakeGeneral::PrintAndPutToGlobalAveragedRawUserMeasXYZ(double X,
         const double Zc = gA[7] * X + gA[8] * Y + gA[9] * Z;
         const double S = Xc + Yc + Zc;
         if (!(S >= 0.001)) {
+            if (booTooSmallShownForTarget)
+                return;
+            booTooSmallShownForTarget = true;
             ShowText("Too small a corrected user intensity value. Perhaps the aiming lights are on, perhaps you are using a "
                      "corrupted calibration file. Wait for cycle to finish, then get REFERENCE value again.",
                      vbOKOnly);

@@ -161,6 +161,16 @@ void ReportRefClmtrNotResponding()
 
 // ---- port and hook-up
 
+namespace {
+// A port that will not open is a comm failure: the maker shows it as one.
+void ReportRefPortNotOpening()
+{
+    ShowText("That Reference Colorimeter Comm Port is not opening");
+    if (FormCalFileMakeGeneral* maker = Maker())
+        maker->ClearRefClmtrDataBecauseOfCommFailure();
+}
+} // namespace
+
 void OpenRefClmtrCommPort(int port)
 {
     try {
@@ -176,7 +186,7 @@ void OpenRefClmtrCommPort(int port)
         QString error;
         if (!p->setCommPort(port, &error) || !p->setPortOpen(true, &error)) {
             // A number without a device, or a device that will not open, is an opening error.
-            ShowText("That Reference Colorimeter Comm Port is not opening");
+            ReportRefPortNotOpening();
             return;
         }
         if (!p->portOpen()) {
@@ -187,7 +197,7 @@ void OpenRefClmtrCommPort(int port)
         StartRefClmtrHookup();
         PrintRefClmtrCommPortStatus(port);
     } catch (...) {
-        ShowText("That Reference Colorimeter Comm Port is not opening");
+        ReportRefPortNotOpening();
     }
 }
 

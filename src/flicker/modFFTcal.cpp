@@ -11,6 +11,7 @@
 #include "link/modParse_xyy.h"
 
 #include <QLocale>
+#include <QStringList>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -290,6 +291,25 @@ void StoreAllFlickerCalRatiosToHead()
 }
 
 namespace {
+
+// The store in progress: which of ranges 2, 4 and 6 the head has answered.
+bool g_ratioStoreRunning = false;
+QList<int> g_rangesStored;
+
+void RangeAnswered(int range)
+{
+    if (g_ratioStoreRunning && !g_rangesStored.contains(range))
+        g_rangesStored.append(range);
+}
+
+QString RangeList(const QList<int>& ranges)
+{
+    QStringList texts;
+    for (int r : ranges)
+        texts << QString::number(r);
+    return texts.isEmpty() ? QStringLiteral("none") : texts.join(QStringLiteral(", "));
+}
+
 // The command, then its frame at once: one 5-byte reply answers both.
 void SendFlickerCalRatioGroup(const QByteArray& cmd, int range, long step, bool statusFirst)
 {
@@ -305,10 +325,45 @@ void SendFlickerCalRatioGroup(const QByteArray& cmd, int range, long step, bool 
     gbooWaitingForClmtrReply = false;
     SendBinaryCmdToColorimeterAndSetResponseCascade(PackFlickerCalRatioBytes(data), gintClmtrExpectedReplyLen,
                                                     geResponseCascadeStep);
+    // A frame without its command is no store: a resend repeats both.
+    if (gbooWaitingForClmtrReply)
+        gstrClmtrLastMsg = cmd + '\r' + gstrClmtrLastMsg;
 }
 } // namespace
 
-void SendT7_FlickerCalRatios() { SendFlickerCalRatioGroup("T7", 2, 46, true); }
-void SendT8_FlickerCalRatios() { SendFlickerCalRatioGroup("T8", 4, 47, false); }
-void SendT9_FlickerCalRatios() { SendFlickerCalRatioGroup("T9", 6, 48, false); }
-void GotT9_ResponseFlickerCalStored() { ShowFFTcalStatus("got T9 response"); }
+void SendT7_FlickerCalRatios()
+{
+    g_ratioStoreRunning = true;
+    g_rangesStored.clear();
+    SendFlickerCalRatioGroup("T7", 2, 46, true);
+}
+void SendT8_FlickerCalRatios()
+{
+    RangeAnswered(2);
+    SendFlickerCalRatioGroup("T8", 4, 47, false);
+}
+void SendT9_FlickerCalRatios()
+{
+    RangeAnswered(4);
+    SendFlickerCalRatioGroup("T9", 6, 48, false);
+}
+void GotT9_ResponseFlickerCalStored()
+{
+    g_ratioStoreRunning = false;
+    ShowFFTcalStatus("got T9 response");
+}
+
+void FlickerCalStoreEndedByTheLink()
+{
+    if (!g_ratioStoreRunning || geResponseCascadeStep < 46 || geResponseCascadeStep > 48)
+        return;
+    g_ratioStoreRunning = false;
+    QList<int> notStored;
+    for (int r : {2, 4, 6})
+        if (!g_rangesStored.contains(r))
+            notStored << r;
+    ShowFFTcalStatus("stored: " + RangeList(g_rangesStored) + "; not stored: " + RangeList(notStored));
+    ShowText("The flicker ratio store stopped. Ranges stored in the head: " + RangeList(g_rangesStored)
+                 + ". Ranges not stored: " + RangeList(notStored) + ".",
+             vbOKOnly);
+}

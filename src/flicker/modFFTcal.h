@@ -59,6 +59,9 @@ void SendT7_FlickerCalRatios();
 void SendT8_FlickerCalRatios();
 void SendT9_FlickerCalRatios();
 void GotT9_ResponseFlickerCalStored();
+// The link gave up on the store: the status line and a message say which ranges the head
+// took and which it did not.
+void FlickerCalStoreEndedByTheLink();
 // The 128 data bytes of range 2, 4 or 6's group: 64 words 32768 / factor, high byte first.
 QByteArray BuildFlickerCalRatioString(int range);
 // The data in its flash frame.

@@ -1,6 +1,8 @@
 #include "link/modCommCode.h"
 
+#include "calfiles/frmCalFileSaveAs.h"
 #include "calmake/FormCalFileMakeGeneral.h"
+#include "flicker/modFFTcal.h"
 #include "flicker/modFFT_run.h"
 #include "link/FormMyMessageBox.h"
 #include "mainwindow/afrmMain.h"
@@ -8,9 +10,11 @@
 #include "platform/AppVersion.h"
 #include "platform/SerialPort.h"
 #include "platform/Shape.h"
+#include "platform/TimeSeam.h"
 
 #include <QLineEdit>
 #include <QTimer>
+#include <algorithm>
 
 namespace {
 const QString CR = QStringLiteral("\r");
@@ -24,6 +28,14 @@ QString LastMsgWithoutCR() { return Latin1(gstrClmtrLastMsg.left(gstrClmtrLastMs
 QString VersionText()
 {
     return QStringLiteral("%1.%2.%3").arg(App_Major).arg(App_Minor).arg(App_Revision);
+}
+
+// Runs and stores that span several exchanges end with the link's failure on theirs.
+void TellWindowsTheLinkGaveUp()
+{
+    StopCalMakeRunAfterLinkFailure();
+    frmCalFileSaveAs::StoreEndedByTheLink();
+    FlickerCalStoreEndedByTheLink();
 }
 
 void BookkeepingSend(const QByteArray& cmd, const QByteArray& msg, int replyLen, long nextStep)
@@ -46,6 +58,28 @@ void BookkeepingSend(const QByteArray& cmd, const QByteArray& msg, int replyLen,
     SendMsgToColorimeterAndStartAccumTimer(gstrClmtrLastMsg);
 }
 } // namespace
+
+void AbandonReplyInProgress()
+{
+    constexpr qint64 kSlowestMsPerByte = 3;   // 9600 baud takes about 1.04 ms a byte
+    const int due = gintClmtrExpectedReplyLen - int(gstrAccumCommMsg[0].size());
+    gstrAccumCommMsg[0].clear();
+    gintAbandonedReplyBytesDue = std::max(0, due);
+    glngAbandonedReplyDeadlineMs = TimeSeam::NowMs() + 2000 + kSlowestMsPerByte * gintAbandonedReplyBytesDue;
+}
+
+void DropAbandonedReplyBytes(QByteArray& got)
+{
+    if (gintAbandonedReplyBytesDue <= 0)
+        return;
+    if (TimeSeam::NowMs() > glngAbandonedReplyDeadlineMs) {
+        gintAbandonedReplyBytesDue = 0;
+        return;
+    }
+    const int n = std::min(gintAbandonedReplyBytesDue, int(got.size()));
+    got.remove(0, n);
+    gintAbandonedReplyBytesDue -= n;
+}
 
 QString NowText() { return QDateTime::currentDateTime().toString("M/d/yyyy h:mm:ss AP"); }
 
@@ -151,6 +185,7 @@ void InitializePublicCommVariables()
     gintClmtrSilentTicks = 0;
     gstrAccumCommMsg[0].clear();
     gstrAccumFlickerMsg[0].clear();
+    gintAbandonedReplyBytesDue = 0;
     gbooContinuousMeasure = false;
     gdouRaw_x = gdouRaw_y = gdouRaw_Y = 0;
     gdouRawX = gdouRawY = gdouRawZ = 0;
@@ -182,6 +217,7 @@ void ReportCommPortNotOpenAtSend(int code)
     // The exchange ends here: nothing will answer a message that never went out, and a
     // waiting flag left set would make every later command wait behind it.
     gbooWaitingForClmtrReply = false;
+    TellWindowsTheLinkGaveUp();
     f.txtCurrentMainFormCalFileName->setText(QString());
     gbooStartupStringReceived = false;
     f.TurnOffMeasurementProcess();
@@ -253,8 +289,7 @@ void ReportColorimeterNotResponding()
                  vbOKOnly);
     }
     gbooStartupStringReceived = false;
-    if (gbooFormCalFileMakeGeneralIsOpen)
-        FormCalFileMakeGeneralInstance().EnableCalBtns(true);
+    TellWindowsTheLinkGaveUp();
 }
 
 void FlashCommActivityLamp()

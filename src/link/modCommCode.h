@@ -25,6 +25,14 @@ inline bool gbooNameListWindowWarned = false;    // this exchange showed its mis
 inline constexpr int kClmtrTimeoutTicks = 40;   // 2 s without a byte
 inline constexpr int kClmtrMaxSends = 4;        // first send and three resends
 
+// A reply whose exchange was abandoned while the head still sends it: its remaining bytes
+// are dropped as they arrive (until they are all in, or long past the time they would take),
+// so the next exchange does not take them for its reply.
+inline int gintAbandonedReplyBytesDue = 0;
+inline qint64 glngAbandonedReplyDeadlineMs = 0;
+void AbandonReplyInProgress();
+void DropAbandonedReplyBytes(QByteArray& got);
+
 void SendCmdToColorimeterAndSetResponseCascade(const QByteArray& cmd, int replyLen, long nextStep);
 void SendBinaryCmdToColorimeterAndSetResponseCascade(const QByteArray& block, int replyLen, long nextStep);
 void SendMsgToColorimeterAndStartAccumTimer(const QByteArray& msg);

@@ -109,8 +109,10 @@ bool afrmMain::Is_USB_gSN_Valid_or_Comm_Port_Open() { return MSCommColormtr1->po
 void afrmMain::PurgeMScommColormtr1Input_buffer()
 {
     gstrAccumCommMsg[0].clear();
-    if (MSCommColormtr1->portOpen())
-        MSCommColormtr1->input();
+    if (MSCommColormtr1->portOpen()) {
+        QByteArray dropped = MSCommColormtr1->input();
+        DropAbandonedReplyBytes(dropped);   // counts what an abandoned reply still owes
+    }
 }
 
 void afrmMain::If_MSCommColormtr1_IsOpenThenCloseIt()
@@ -140,7 +142,10 @@ void afrmMain::AccumTick()
     tmrAccumCommMsg->stop();
     QByteArray& reply = gstrAccumCommMsg[0];
     if (MSCommColormtr1->portOpen()) {
-        const QByteArray got = MSCommColormtr1->input();
+        QByteArray got = MSCommColormtr1->input();
+        if (!got.isEmpty())
+            gintClmtrSilentTicks = 0;   // the head is talking, if only the rest of an abandoned reply
+        DropAbandonedReplyBytes(got);
         if (!got.isEmpty()) {
             reply.append(got);
             DropStrayAutoRangeAnswer(reply);

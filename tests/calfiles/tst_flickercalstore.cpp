@@ -308,6 +308,37 @@ private slots:
         QCOMPARE(sim().messages().size(), 6);
     }
 
+    // The head stores range 2, then falls silent after "T8": every resend repeats "T8" with
+    // its frame, and when the link gives up the window says which ranges the head holds.
+    void silentAfterT8SaysWhatWasStored()
+    {
+        ScriptedMessageSink sink;
+        for (int g = 0; g < 3; ++g)
+            gdouFFTCalRangeArray[0][g] = RisingGroup(1.035 + 0.002 * g);
+        gbooGotFlickerCalRange2 = gbooGotFlickerCalRange4 = gbooGotFlickerCalRange6 = true;
+        const QByteArray oldBlock = sim().flickerCalBlock();
+        const QByteArray g2 = BuildFlickerCalRatioString(2), g4 = BuildFlickerCalRatioString(4);
+        // "T8" is taken with its frame each time, and never answered.
+        sim().setCommandHandler([this](const QByteArray& cmd) {
+            if (cmd != "T8")
+                return false;
+            sim().expectBinary(133, [](const QByteArray&) {});
+            return true;
+        });
+        w->btnStoreAllRatios_Click();
+        QTRY_COMPARE_WITH_TIMEOUT(w->Text8->text(), QString("stored: 2; not stored: 4, 6"), 20000);
+        sim().setCommandHandler({});
+        const QList<QByteArray> wire = sim().messages();
+        QList<QByteArray> want = {"T7\r", PackFlickerCalRatioBytes(g2) + '\r'};
+        for (int send = 0; send < kClmtrMaxSends; ++send)
+            want << "T8\r" << PackFlickerCalRatioBytes(g4) + '\r';
+        QCOMPARE(wire, want);
+        QCOMPARE(sim().flickerCalBlock(), g2 + oldBlock.mid(128));
+        QCOMPARE(w->Text8->text(), QString("stored: 2; not stored: 4, 6"));
+        QCOMPARE(sink.texts().last(), QString("The flicker ratio store stopped. Ranges stored in the head: 2. "
+                                              "Ranges not stored: 4, 6."));
+    }
+
     void lookedAt()
     {
         if (qEnvironmentVariableIsSet("FFT_CAL_PNG"))

@@ -19,6 +19,7 @@
 #include "mainwindow/afrmMain.h"
 #include "platform/MessageSink.h"
 #include "sim/SimHead.h"
+#include "support/HeadNumbers.h"
 #include "support/LayoutCheck.h"
 #include "support/TestSupport.h"
 
@@ -38,20 +39,30 @@ const QString kStored = QStringLiteral("Successfully Written to Flash in the Col
 // spec, no measured values.
 QByteArray RecordOfFileInUse(const QString& name, const QString& multiSpec = QString())
 {
-    SimCalFile f;
-    f.name = name;
-    f.multiSpecName = multiSpec;
-    f.measured = {};
+    UserRecordValues r;
+    r.name = name;
+    r.multiSpecName = multiSpec;
     for (int k = 0; k < 5; ++k)
-        f.whiteSpec[k] = kSpec[k + 1];
+        r.spec[k] = kSpec[k + 1];
     for (int k = 0; k < 9; ++k) {
-        f.rgbMatrix[k] = kB[k + 1];
-        f.correctionMatrix[k] = kA[k + 1];
+        r.rgb[k] = kB[k + 1];
+        r.correction[k] = kA[k + 1];
     }
-    return SimHead::makeUserCalRecord(f);
+    return UserRecordBytes(r);
 }
 
 int D9Count(SimHead& sim) { return CountOf(sim.commands(), "D9"); }
+
+// A maker run's readings waiting to become a matrix, the reference being them times 1.1.
+CalTargetXYZSet HoldNewReadings()
+{
+    const CalTargetXYZSet measured{0, 41, 21, 2, 36, 71, 12, 18, 7, 95, 95, 100, 108};
+    gMeasured = measured;
+    for (int i = 1; i <= 12; ++i)
+        gRef[i] = 1.1 * measured[i];
+    gbooMakeNewMatrixFromMeas = true;
+    return measured;
+}
 
 } // namespace
 
@@ -236,11 +247,7 @@ private slots:
     void stoppedStoreKeepsTheNewMatrix()
     {
         ScriptedMessageSink sink;
-        const CalTargetXYZSet measured{0, 41, 21, 2, 36, 71, 12, 18, 7, 95, 95, 100, 108};
-        gMeasured = measured;
-        for (int i = 1; i <= 12; ++i)
-            gRef[i] = 1.1 * measured[i];
-        gbooMakeNewMatrixFromMeas = true;
+        const CalTargetXYZSet measured = HoldNewReadings();
         frmCalFileSaveAs& w = Open();
         w.txtStoreFileNo->setText("20");
         w.txtStoreFileName->setText(QString::fromUtf8("Caf\u00e9"));
@@ -255,12 +262,12 @@ private slots:
         QCOMPARE(stored.mid(23, 36).toHex(), [&] {
             QByteArray m;
             for (int i = 1; i <= 12; ++i)
-                m += PackQ_float(measured[i]);
+                m += HeadFloat3Bytes(measured[i]);
             return m.toHex();
         }());
         // The computed matrix, the reference being the unit's readings times 1.1.
         for (int k = 1; k <= 9; ++k)
-            QVERIFY(std::fabs(UnpackQ_float(stored.mid(101 + 3 * (k - 1), 3)) - (k == 1 || k == 5 || k == 9 ? 1.1 : 0.0)) < 2e-3);
+            QVERIFY(std::fabs(UserRecordValue(stored, 26 + k) - (k == 1 || k == 5 || k == 9 ? 1.1 : 0.0)) < 2e-3);
         WaitLinkIdle();
     }
 
@@ -400,6 +407,7 @@ private slots:
         QTest::newRow("after the echo") << int(SimHead::StoreSilence::AfterEcho);
         QTest::newRow("after the frame") << int(SimHead::StoreSilence::AfterFrame);
     }
+    // Cancel pressed every 250 ms is refused all through the link's resends, until its report.
     void silentHeadEndsInTheLinkReport()
     {
         QFETCH(int, silence);
@@ -408,17 +416,116 @@ private slots:
         sim().setUserFileStoreSilence(SimHead::StoreSilence(silence));
         w.txtStoreFileNo->setText("30");
         w.txtStoreFileName->setText("Silent");
+        bool closedBeforeTheReport = false;
+        QTimer cancel;
+        cancel.setInterval(250);
+        connect(&cancel, &QTimer::timeout, this, [&] {
+            if (sink.count() == 0 && gbooFrmCalFileSaveAsIsOpen) {
+                w.btnCancelStoreMatrix->click();
+                closedBeforeTheReport = closedBeforeTheReport || !gbooFrmCalFileSaveAsIsOpen;
+            }
+        });
         w.btnStoreOK->click();
-        QTRY_VERIFY_WITH_TIMEOUT(frmCalFileSaveAs::StoreOnTheWire(), 2000);
-        w.btnCancelStoreMatrix->click();   // held while the head waits for the block
-        QVERIFY(gbooFrmCalFileSaveAsIsOpen);
-        QTRY_VERIFY_WITH_TIMEOUT(sink.count() >= 1, 20000);
+        QVERIFY(frmCalFileSaveAs::StoreOnTheWire());
+        cancel.start();
+        QTRY_VERIFY_WITH_TIMEOUT(sink.count() >= 1 || closedBeforeTheReport, 20000);
+        cancel.stop();
+        QVERIFY(!closedBeforeTheReport);
         QVERIFY(!sink.texts().contains(kStored));
         QVERIFY(gbooFrmCalFileSaveAsIsOpen);
+        QVERIFY(!frmCalFileSaveAs::StoreOnTheWire());
         QCOMPARE(gintCalFileNo, 4);
         QCOMPARE(D9Count(sim()), 1);
         w.btnCancelStoreMatrix->click();
         QVERIFY(!gbooFrmCalFileSaveAsIsOpen);
+    }
+
+    // The head answers late: the link resends while Cancel is pressed every 250 ms. The window
+    // stays until the store has ended, so the acknowledged "D9" gets its block.
+    void cancelHeldThroughResends()
+    {
+        ScriptedMessageSink sink;
+        frmCalFileSaveAs& w = Open();
+        sim().setReplyDelay(2600);
+        w.txtStoreFileNo->setText("31");
+        w.txtStoreFileName->setText("Late");
+        QTimer cancel;
+        cancel.setInterval(250);
+        connect(&cancel, &QTimer::timeout, this, [&] {
+            if (gbooFrmCalFileSaveAsIsOpen)
+                w.btnCancelStoreMatrix->click();
+        });
+        w.btnStoreOK->click();
+        cancel.start();
+        QTRY_VERIFY_WITH_TIMEOUT(!gbooFrmCalFileSaveAsIsOpen, 30000);
+        cancel.stop();
+        // The store ran to its end with the window there: the frame followed the acknowledged
+        // "D9", and the head's answer to it was reported (the resent "D9" went into the block
+        // the head was waiting for, so it refuses the frame: reported, not passed off as stored).
+        QCOMPARE(sink.count(), 1);
+        QVERIFY2(sink.texts()[0] == kStored || sink.texts()[0].startsWith("Not stored in flash. Reply was '"),
+                 qPrintable(sink.texts()[0]));
+        QVERIFY(sim().messages().join().contains(QByteArray(UserFileStorePrefix) + char(31) + "(Late            "));
+        sim().setReplyDelay(0);
+        WaitLinkIdle();
+    }
+
+    // A frame the head answers with anything but "<0>" is not stored: nothing of the store's
+    // after-steps runs, the new matrix and its readings stay, the window stays for another try.
+    void refusedFrameKeepsTheRun()
+    {
+        ScriptedMessageSink sink;
+        const CalTargetXYZSet measured = HoldNewReadings();
+        sim().setStoreAnswer(30, "<1>");
+        frmCalFileSaveAs& w = Open();
+        w.txtStoreFileNo->setText("30");
+        w.txtStoreFileName->setText("Refused");
+        w.btnStoreOK->click();
+        QTRY_VERIFY_WITH_TIMEOUT(sink.count() >= 1, 10000);
+        RunFor(300);
+        QCOMPARE(sink.texts(), QStringList{"Not stored in flash. Reply was '<1>'."});
+        QVERIFY(gbooFrmCalFileSaveAsIsOpen);
+        QVERIFY(!frmCalFileSaveAs::StoreOnTheWire());
+        QCOMPARE(gintCalFileNo, 4);
+        QCOMPARE(gMeasured, measured);
+        QVERIFY(gbooMakeNewMatrixFromMeas);
+        QVERIFY(!gbooCalFileStoredSoNextRunIsQC);
+        QCOMPARE(CountOf(sim().commands(), "D1"), 0);   // nothing recalled
+        // Another try, in another file, stores.
+        sink.clear();
+        w.txtStoreFileNo->setText("32");
+        w.btnStoreOK->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!gbooFrmCalFileSaveAsIsOpen, 10000);
+        QCOMPARE(sink.texts(), QStringList{kStored});
+        QCOMPARE(sim().userFile(32).left(16), QByteArray("Refused         "));
+        QVERIFY(!gbooMakeNewMatrixFromMeas);
+        WaitLinkIdle();
+        QCOMPARE(gintCalFileNo, 32);
+    }
+
+    // Closed while the head sends its name list: the rest of the list is dropped, so the next
+    // command gets its own reply.
+    void closedDuringTheNameListDropsItsRest()
+    {
+        ScriptedMessageSink sink;
+        sim().setPacing(true);   // about two seconds for the list
+        win = std::make_unique<frmCalFileSaveAs>();
+        win->Form_Load();
+        win->show();
+        QTRY_VERIFY_WITH_TIMEOUT(gbooWaitingForClmtrReply && geResponseCascadeStep == 14, 2000);
+        RunFor(600);
+        QVERIFY(gbooWaitingForClmtrReply && geResponseCascadeStep == 14);
+        win->close();
+        QVERIFY(!gbooFrmCalFileSaveAsIsOpen);
+        sim().setXYZ(30, 40, 50);
+        SendCmdToColorimeterAndSetResponseCascade("N5", 15, 52);
+        QTRY_VERIFY_WITH_TIMEOUT(!gbooWaitingForClmtrReply, 8000);
+        const QByteArray reply = gstrAccumCommMsg[0];
+        QCOMPARE(reply.left(2), QByteArray("N5"));
+        QCOMPARE(reply.size(), 15);
+        QCOMPARE(reply.right(3).left(1), QByteArray("<"));
+        QCOMPARE(CountOf(sim().commands(), "N5"), 1);
+        QCOMPARE(sink.count(), 0);
     }
 
     // Replies of the window's steps after it has gone.

@@ -24,6 +24,7 @@
 #include "platform/MessageSink.h"
 #include "platform/SysInfo.h"
 #include "sim/SimHead.h"
+#include "support/HeadNumbers.h"
 #include "support/LayoutCheck.h"
 #include "support/TestSupport.h"
 
@@ -41,7 +42,13 @@ using XYZ = std::array<double, 3>;
 const XYZ kTarget[5] = {{0, 0, 0}, {95, 100, 108}, {41, 21, 2}, {36, 71, 12}, {18, 7, 95}};
 const QStringList kColours = {"White", "Red", "Green", "Blue"};
 
-QByteArray Packed(double v) { return PackQ_float(v); }
+QByteArray Packed(double v) { return HeadFloat3Bytes(v); }
+
+// Value k (1-based, after the 23 name bytes) of a stored record.
+double RecordValue(const QByteArray& record, int k) { return UserRecordValue(record, k); }
+
+// Equal within the 15-bit mantissa of the head's numbers.
+bool SameAsStored(double stored, double want) { return std::fabs(stored - want) <= std::fabs(want) / 16384 + 1e-12; }
 
 // The record's bytes of values first..first + n - 1 (1-based value index after the 23 name bytes).
 QByteArray RecordValues(const QByteArray& record, int first, int n) { return record.mid(23 + 3 * (first - 1), 3 * n); }
@@ -58,6 +65,64 @@ QLineEdit* SpecBox(frmCalFileEditMakeWhiteSpec& e, const QString& name)
     if (name == "tol")
         return e.txtWhite_xy_tolerance;
     return e.txtWhite_L_tolerance;
+}
+
+using M3 = std::array<std::array<double, 3>, 3>;   // rows
+
+double Det(const M3& m)
+{
+    return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0])
+        + m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+}
+
+// Red, green, blue (rows) moved two thirds of the way to the sums at which they add up to
+// the white, each keeping its chromaticity.
+M3 WhiteAdjusted(const M3& primaries, const std::array<double, 3>& white)
+{
+    M3 p{};
+    std::array<double, 3> s{};
+    for (int c = 0; c < 3; ++c) {
+        s[c] = primaries[c][0] + primaries[c][1] + primaries[c][2];
+        for (int j = 0; j < 3; ++j)
+            p[c][j] = primaries[c][j] / s[c];
+    }
+    const double d = Det(p);
+    M3 out{};
+    for (int c = 0; c < 3; ++c) {
+        M3 q = p;
+        q[c] = white;
+        const double k = (2 * Det(q) / d + s[c]) / 3;
+        for (int j = 0; j < 3; ++j)
+            out[c][j] = k * p[c][j];
+    }
+    return out;
+}
+
+// The correction matrix (row by row) that takes each adjusted measured primary onto the
+// adjusted reference primary: Ref x Meas^-1 with the primaries as columns.
+std::array<double, 9> CorrectionMatrix(const M3& meas, const std::array<double, 3>& measWhite, const M3& ref,
+                                       const std::array<double, 3>& refWhite)
+{
+    const M3 m = WhiteAdjusted(meas, measWhite), r = WhiteAdjusted(ref, refWhite);
+    // Columns are primaries: Mc[j][c] = m[c][j].
+    M3 mc{}, rc{};
+    for (int c = 0; c < 3; ++c)
+        for (int j = 0; j < 3; ++j)
+            mc[j][c] = m[c][j], rc[j][c] = r[c][j];
+    const double d = Det(mc);
+    M3 inv{};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            // inverse by cofactors: inv[i][j] = cof[j][i] / d
+            const int r1 = (j + 1) % 3, r2 = (j + 2) % 3, c1 = (i + 1) % 3, c2 = (i + 2) % 3;
+            inv[i][j] = (mc[r1][c1] * mc[r2][c2] - mc[r1][c2] * mc[r2][c1]) / d;
+        }
+    std::array<double, 9> out{};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            for (int k = 0; k < 3; ++k)
+                out[3 * i + j] += rc[i][k] * inv[k][j];
+    return out;
 }
 
 } // namespace
@@ -322,6 +387,57 @@ private slots:
         WaitLinkIdle();
     }
 
+    // The maker's data-entry units (u'v') differ from the chart's (xy): the editor shows xy
+    // boxes, and what is typed under the x, y labels is stored as x, y, with an xy tolerance.
+    void makerUnitsDoNotChangeWhatTheLabelsSay()
+    {
+        ScriptedMessageSink sink;
+        geCurrentCIExy_uv_ab_graph_mode = 0;
+        geToleranceMode = 1;   // "SpecUnits: u ' v '" chosen in the maker
+        gbooFormCalFileMakeGeneralIsOpen = true;
+        frmCalFileEditMakeWhiteSpec& e = Open();
+        gbooFormCalFileMakeGeneralIsOpen = false;
+        QVERIFY(e.optCalView_xy->isChecked());
+        QCOMPARE(e.lblWhiteSpec_x->text(), QString("x"));
+        QCOMPARE(e.lblWhiteSpec_y->text(), QString("y"));
+        QCOMPARE(e.label_xy_tolerance->text(), QString("+/- xy"));
+        e.btnUnlockWhiteSpecValues->click();
+        TypeSpec(e, "0.3127", "0.3290", "100", "0.0050", "5.0");
+        StoreInNextSaveWindow(21, "Units");
+        e.btnSaveNewWhiteSpec->click();
+        QCOMPARE(sink.texts(), QStringList{"Successfully Written to Flash in the Colorimeter Head."});
+        const QByteArray record = sim().userFile(21);
+        QCOMPARE(quint8(record.at(22)) & 1, 0);   // an xy tolerance
+        const double want[] = {0.3127 * 100 / 0.3290, 100, (1 - 0.3127 - 0.3290) * 100 / 0.3290, 0.005, 5};
+        for (int k = 0; k < 5; ++k)
+            QVERIFY2(SameAsStored(RecordValue(record, 13 + k), want[k]),
+                     qPrintable(QString("spec %1: %2").arg(k + 1).arg(RecordValue(record, 13 + k))));
+        const double X = RecordValue(record, 13), Y = RecordValue(record, 14), Z = RecordValue(record, 15);
+        QVERIFY(std::fabs(X / (X + Y + Z) - 0.3127) < 1e-4);
+        QVERIFY(std::fabs(Y / (X + Y + Z) - 0.3290) < 1e-4);
+        WaitLinkIdle();
+    }
+
+    // A reading taken into the boxes is written in the units they are labelled with.
+    void readingFollowsTheLabels()
+    {
+        ScriptedMessageSink sink;
+        geCurrentCIExy_uv_ab_graph_mode = 0;
+        geToleranceMode = 1;
+        gbooFormCalFileMakeGeneralIsOpen = true;
+        frmCalFileEditMakeWhiteSpec& e = Open();
+        gbooFormCalFileMakeGeneralIsOpen = false;
+        e.btnUnlockWhiteSpecValues->click();
+        sim().setXYZ(30, 40, 50);
+        e.btnTakeWhiteSpecReadingNow->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!gbooWaitingForClmtrReply && CountOf(sim().commands(), "N7") == 1, 5000);
+        QTRY_VERIFY(!e.txtWhite_L_spec->text().isEmpty());
+        QCOMPARE(e.lblWhiteSpec_x->text(), QString("x"));
+        QCOMPARE(e.txtWhite_x_spec->text(), QString("0.2500"));   // 30 / 120 with the unity matrix
+        QCOMPARE(e.txtWhite_y_spec->text(), QString("0.3333"));
+        QCOMPARE(sink.count(), 0);
+    }
+
     void invalidReadingLeavesTheSpec()
     {
         ScriptedMessageSink sink;
@@ -417,14 +533,19 @@ private slots:
             box("Ref", c, "_y")->setText(QString::number(ref[c][1], 'f', 4));
             box("Ref", c, "_L")->setText(QString::number(ref[c][2], 'f', 2));
         }
-        // What the store must compute, from the run and the typed references.
+        // What the store must compute, from the run and the typed references (x, y, Y to X, Y, Z).
         const CalTargetXYZSet measured = gMeasured;
-        QVERIFY(m.Check_Ref_xyY_text_AndMoveItTo_gFreshRefXYZ(true));
-        QVERIFY(MakeCalMatrixFromMeasuredAndRef());
-        const CalMatrix expectedAA = gAA;
-        gMeasured = measured;
-        gbooMakeNewMatrixFromMeas = true;
-        gAA = {};
+        M3 measPrimaries{}, refPrimaries{};
+        for (int c = 0; c < 3; ++c)
+            for (int j = 0; j < 3; ++j)
+                measPrimaries[c][j] = measured[1 + 3 * c + j];
+        const auto xyYtoXYZ = [](const double* v) {
+            return std::array<double, 3>{v[0] * v[2] / v[1], v[2], (1 - v[0] - v[1]) * v[2] / v[1]};
+        };
+        for (int c = 0; c < 3; ++c)
+            refPrimaries[c] = xyYtoXYZ(ref[c + 2]);
+        const std::array<double, 9> expectedAA = CorrectionMatrix(
+            measPrimaries, {measured[10], measured[11], measured[12]}, refPrimaries, xyYtoXYZ(ref[1]));
         sim().setCommandHandler({});
         sim().setXYZ(50, 52, 55);
         QByteArray expectedSpec;
@@ -455,12 +576,12 @@ private slots:
         QCOMPARE(sink.texts(), QStringList{"Successfully Written to Flash in the Colorimeter Head."});
         const QByteArray record = sim().userFile(20);
         QCOMPARE(record.left(16), QByteArray("Maker File      "));
-        QByteArray aa, meas;
-        for (int k = 1; k <= 9; ++k)
-            aa += Packed(expectedAA[k]);
+        QByteArray meas;
         for (int k = 1; k <= 12; ++k)
             meas += Packed(measured[k]);
-        QCOMPARE(RecordValues(record, 27, 9).toHex(), aa.toHex());
+        for (int k = 0; k < 9; ++k)
+            QVERIFY2(std::fabs(RecordValue(record, 27 + k) - expectedAA[k]) <= 1e-4 * std::max(1.0, std::fabs(expectedAA[k])),
+                     qPrintable(QString("AA %1: %2, want %3").arg(k + 1).arg(RecordValue(record, 27 + k)).arg(expectedAA[k])));
         QCOMPARE(RecordValues(record, 1, 12).toHex(), meas.toHex());
         QCOMPARE(RecordValues(record, 13, 5).toHex(), expectedSpec.toHex());
         QVERIFY(!gbooMakeNewMatrixFromMeas);

@@ -73,6 +73,20 @@ class TestCalMakeRun : public QObject {
         }
     }
     int N7Count() const { return CountOf(head->sim().commands(), "N7"); }
+    // Every stop leaves the window as a finished run does: data and menus on view, buttons
+    // enabled, no run, no countdown caption.
+    void VerifyUsable()
+    {
+        QVERIFY(W().FrameData->isVisible());
+        QVERIFY(W().mnuFile->menuAction()->isVisible());
+        QVERIFY(W().mnuDisplayType->menuAction()->isEnabled());
+        QVERIFY(W().btnBeginQ_ClmtrMeasAutoSequence->isEnabled());
+        QVERIFY(W().btnStoreMatrix->isEnabled());
+        QVERIFY(W().btnMeasureRed->isEnabled());
+        QVERIFY(!gbooCalAutoSequenceOn);
+        QVERIFY(!W().tmrTimeAfterColorChange->isActive());
+        QVERIFY2(!W().windowTitle().contains("Countdown"), qPrintable(W().windowTitle()));
+    }
     bool Ended() const { return !W().btnBeginQ_ClmtrMeasAutoSequence->isEnabled() ? false : !gbooWaitingForClmtrReply; }
 
 private slots:
@@ -172,6 +186,8 @@ private slots:
         QCOMPARE(sink.texts(), (QStringList{pre + "WHITE,  wait 10 sec, then Press 'OK'", pre + "RED,  wait 10 sec, then Press 'OK'",
                                             pre + "GREEN,  wait 10 sec, then Press 'OK'", pre + "BLUE,  wait 10 sec, then Press 'OK'",
                                             pre + "WHITE again  for the next Q clmtr calibration, then Press 'OK'"}));
+        for (const ShownMessage& m : sink.shown())
+            QCOMPARE(m.title, QString("Video Control: Manually Controlled"));
         QCOMPARE(N7Count(), 24);
     }
 
@@ -260,8 +276,7 @@ private slots:
         });
         W().btnBeginQ_ClmtrMeasAutoSequence->click();
         QTRY_COMPARE_WITH_TIMEOUT(sink.texts(), QStringList{"received garbled data from the measurement colorimeter"}, 10000);
-        QVERIFY(W().btnBeginQ_ClmtrMeasAutoSequence->isEnabled());
-        QVERIFY(W().btnStoreMatrix->isEnabled());
+        VerifyUsable();
         RunFor(200);
         QCOMPARE(N7Count(), 3);
         disconnect(&sim(), &SimHead::messageReceived, this, nullptr);
@@ -272,11 +287,118 @@ private slots:
         ScriptedMessageSink sink;
         Open();
         sim().setSilent(true);
-        W().btnMeasureWhite->click();
+        W().btnBeginQ_ClmtrMeasAutoSequence->click();
         QTRY_VERIFY_WITH_TIMEOUT(sink.count() >= 1, 20000);
         QTRY_VERIFY(W().btnMeasureWhite->isEnabled());
-        QVERIFY(W().btnBeginQ_ClmtrMeasAutoSequence->isEnabled());
+        VerifyUsable();
         sim().setSilent(false);
+    }
+
+    void closedPortStopsTheRun()
+    {
+        ScriptedMessageSink sink;
+        Open();
+        MainForm().If_MSCommColormtr1_IsOpenThenCloseIt();
+        W().btnBeginQ_ClmtrMeasAutoSequence->click();
+        QTRY_VERIFY_WITH_TIMEOUT(sink.count() >= 1, 10000);
+        VerifyUsable();
+        QCOMPARE(N7Count(), 0);
+        head->reset();
+    }
+
+    // A reading the head flags is no reading: the run stops at it, nothing of it is kept.
+    void flaggedReadingStopsTheRun_data()
+    {
+        QTest::addColumn<char>("errorByte");
+        QTest::addColumn<long>("family");
+        QTest::newRow("O, Q-10") << 'O' << 2L;
+        QTest::newRow("R, Q-10") << 'R' << 2L;
+        QTest::newRow("O, Q-1") << 'O' << 1L;
+        QTest::newRow("L, Q-1") << 'L' << 1L;
+    }
+    void flaggedReadingStopsTheRun()
+    {
+        QFETCH(char, errorByte);
+        QFETCH(long, family);
+        ScriptedMessageSink sink;
+        geXYZ_AveragingType = family;
+        if (family == 1)
+            gstrStartupString = "Q-1    A00012345v01.12aA";
+        Open();
+        sim().setCommandHandler([this, errorByte](const QByteArray& cmd) {
+            if (cmd == "N7") {
+                const long c = geCalTargetColor >= 1 && geCalTargetColor <= 4 ? geCalTargetColor : 1;
+                sim().setXYZ(kTarget[c][0], kTarget[c][1], kTarget[c][2]);
+                sim().setErrorByte(c == 3 ? errorByte : '0');
+            }
+            return false;
+        });
+        W().btnBeginQ_ClmtrMeasAutoSequence->click();
+        QTRY_VERIFY_WITH_TIMEOUT(sink.count() >= 1, 20000);
+        RunFor(300);
+        QCOMPARE(sink.count(), 1);
+        QVERIFY2(sink.texts()[0].contains("Green") && sink.texts()[0].contains(QChar(errorByte)), qPrintable(sink.texts()[0]));
+        QCOMPARE(N7Count(), 13);
+        VerifyUsable();
+        QVERIFY(W().windowTitle() != "Make Q10 Calibration File Measurement Completed.");
+        for (int k = 4; k <= 6; ++k)
+            QCOMPARE(gMeasured[k], 0.0);
+        QVERIFY(Box("Meas", 3, "_x")->text().isEmpty());
+        QVERIFY(!Box("Meas", 2, "_x")->text().isEmpty());   // the targets before it stand
+        sim().setErrorByte('0');
+    }
+
+    // A dark target: one message for it, not one per reading; its boxes stay empty.
+    void tooSmallOncePerTarget()
+    {
+        ScriptedMessageSink sink;
+        Open();
+        sim().setCommandHandler([this](const QByteArray& cmd) {
+            if (cmd == "N7") {
+                const long c = geCalTargetColor >= 1 && geCalTargetColor <= 4 ? geCalTargetColor : 1;
+                const bool dark = c == 2 || c == 4;
+                sim().setXYZ(dark ? 0 : kTarget[c][0], dark ? 0 : kTarget[c][1], dark ? 0 : kTarget[c][2]);
+            }
+            return false;
+        });
+        W().btnBeginQ_ClmtrMeasAutoSequence->click();
+        QTRY_COMPARE_WITH_TIMEOUT(W().windowTitle(), QString("Make Q10 Calibration File Measurement Completed."), 20000);
+        QCOMPARE(N7Count(), 24);
+        QCOMPARE(sink.count(), 2);
+        QCOMPARE(sink.countContaining("Too small a corrected user intensity value."), 2);
+        QVERIFY(Box("Meas", 2, "_x")->text().isEmpty());
+        QVERIFY(Box("Meas", 4, "_L")->text().isEmpty());
+        QVERIFY(!Box("Meas", 3, "_x")->text().isEmpty());
+    }
+
+    // Closing during the readings ends the run: the reading in flight is dropped, the target
+    // read in part is cleared, and the next run reads every target afresh.
+    void closingDuringReadingsEndsTheRun()
+    {
+        ScriptedMessageSink sink;
+        Open();
+        int n = 0;
+        connect(&sim(), &SimHead::messageReceived, this, [&](const QByteArray& m) {
+            if (m.startsWith("N7") && ++n == 8)
+                W().close();
+        });
+        W().btnBeginQ_ClmtrMeasAutoSequence->click();
+        QTRY_COMPARE_WITH_TIMEOUT(n, 8, 10000);
+        disconnect(&sim(), &SimHead::messageReceived, this, nullptr);
+        RunFor(500);
+        QVERIFY(W().IsLoaded());
+        QCOMPARE(N7Count(), 8);
+        VerifyUsable();
+        QVERIFY(!gbooWaitingForClmtrReply);
+        QVERIFY(Box("Meas", 2, "_x")->text().isEmpty());
+        QCOMPARE(gMeasured[1], 0.0);
+        W().btnBeginQ_ClmtrMeasAutoSequence->click();
+        QTRY_COMPARE_WITH_TIMEOUT(W().windowTitle(), QString("Make Q10 Calibration File Measurement Completed."), 20000);
+        QCOMPARE(N7Count(), 32);
+        QCOMPARE(sink.count(), 0);
+        QVERIFY(Near(gMeasured[11], 100));
+        QCOMPARE(Box("Meas", 2, "_x")->text(), QString::number(41.0 / 64, 'f', 4));
+        QVERIFY(Near(gMeasured[8], 7));
     }
 
     void typedReferenceChecks_data()

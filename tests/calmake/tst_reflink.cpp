@@ -249,6 +249,26 @@ private slots:
         QCOMPARE(sink.count(), 0);
     }
 
+    // A port without a device is a comm failure, shown as one in the maker.
+    void portNotOpeningShownAsCommFailure_data()
+    {
+        QTest::addColumn<long>("type");
+        QTest::newRow("reference head") << 1L;
+        QTest::newRow("PR-650") << 2L;
+        QTest::newRow("CS-2000") << 4L;
+    }
+    void portNotOpeningShownAsCommFailure()
+    {
+        QFETCH(long, type);
+        ScriptedMessageSink sink;
+        OpenMaker(store(), type, 0);
+        geRefClmtrType = type;
+        OpenRefClmtrCommPort(9);
+        QCOMPARE(sink.texts(), QStringList{"That Reference Colorimeter Comm Port is not opening"});
+        QCOMPARE(W().textRefModelAndSN->text(), QString());
+        QCOMPARE(W().txtRefClmtrCommPort->text(), QString("no comm"));
+    }
+
     void readiness_data()
     {
         QTest::addColumn<long>("type");

@@ -1,0 +1,70 @@
+// How a run of the maker stops short: a bad or flagged reading, a link failure, a close.
+// Whatever stopped it, the window is left as a finished run leaves it, usable.
+#include "calmake/FormCalFileMakeGeneral.h"
+
+#include "link/FormMyMessageBox.h"
+#include "link/modCommCode.h"
+#include "link/modParse_xyy.h"
+#include "mainwindow/afrmMain.h"
+#include "platform/AppVersion.h"
+
+#include <QTimer>
+
+namespace {
+const char* const kTargetNames[] = {"White", "Red", "Green", "Blue"};
+const QString kCountdownCaption = QStringLiteral("Make Calibration File       Stabalization Countdown Seconds: ");
+} // namespace
+
+void FormCalFileMakeGeneral::StopCalRun()
+{
+    tmrTimeAfterColorChange->stop();
+    gbooCalAutoSequenceOn = false;
+    // A target read only in part is no reading of it.
+    const int n = giCalReadingCount[1];
+    if (gbooCalRunMeasuresUUT && n >= 1 && n < 6 && geCalTargetColor >= 1 && geCalTargetColor <= 4)
+        ForgetTargetReading(geCalTargetColor);
+    giCalReadingCount.fill(0);
+    FrameData->setVisible(true);
+    EnableCalFileMakerMenus(true);
+    EnableCalBtns(true);
+    if (windowTitle().startsWith(kCountdownCaption))
+        setWindowTitle(CaptionWithVersion(QStringLiteral("Make Calibration File")));
+}
+
+void FormCalFileMakeGeneral::ForgetTargetReading(long colour)
+{
+    static const int firstSlot[] = {0, 10, 1, 4, 7};
+    for (const char* e : {"_x", "_y", "_L"})
+        Box("Meas", colour, e)->clear();
+    for (int k = 0; k < 3; ++k)
+        gMeasured[firstSlot[colour] + k] = douMeas_xyY[firstSlot[colour] + k] = 0;
+}
+
+void FormCalFileMakeGeneral::StopCalRunDroppingTheReadingInFlight()
+{
+    if (gbooWaitingForClmtrReply && geResponseCascadeStep == 45) {
+        MainForm().tmrAccumCommMsg->stop();
+        gbooWaitingForClmtrReply = false;
+        AbandonReplyInProgress();
+    }
+    StopCalRun();
+}
+
+bool FormCalFileMakeGeneral::RefuseFlaggedReading()
+{
+    if (gintErrByte == '0')
+        return false;
+    const QString target = geCalTargetColor >= 1 && geCalTargetColor <= 4 ? kTargetNames[geCalTargetColor - 1]
+                                                                          : QStringLiteral("target");
+    ShowText("The colorimeter flagged a " + target + " reading (error byte '" + QString(QChar(gintErrByte))
+                 + "'). It is not used for the calibration; the measurement stopped. Please measure again.",
+             vbOKOnly);
+    StopCalRun();
+    return true;
+}
+
+void StopCalMakeRunAfterLinkFailure()
+{
+    if (gbooFormCalFileMakeGeneralIsOpen)
+        FormCalFileMakeGeneralInstance().StopCalRun();
+}

@@ -133,6 +133,8 @@ public:
     void setBlackCoeffRecord(const QByteArray& record);  // padded with blanks to 128
     QByteArray blackCoeffRecord() const { return m_blackCoeffRecord; }
     void setBlackMeasureDelay(int ms) { m_blackDelayMs = ms; }
+    // "S5"'s frame answered "<1>" and the coefficient record kept, as a head that refuses it.
+    void setBlackCoeffStoreRefused(bool refused) { m_blackCoeffStoreRefused = refused; }
     // Flicker groups stored with "T7"-"T9" (range 2, 4, 6) since the last reset.
     int flickerGroupsStored() const { return m_flickerGroupsStored; }
 
@@ -301,6 +303,7 @@ private:
     SimBlackCounts m_blackMeasured{}, m_blackRam{}, m_blackFlash{};
     QByteArray m_blackCoeffRecord;
     int m_blackDelayMs = 0;
+    bool m_blackCoeffStoreRefused = false;
     int m_oneReplyDelayMs = -1;   // the next reply's delay, when set
     int m_flickerGroupsStored = 0;
     StoreSilence m_userStoreSilence = StoreSilence::None;

@@ -24,6 +24,7 @@ void SimHead::resetFlashRecords()
     }
     m_blackCoeffRecord = QByteArray(36, '\0') + QByteArray(92, ' ');
     m_blackDelayMs = 0;
+    m_blackCoeffStoreRefused = false;
     m_oneReplyDelayMs = -1;
     m_flickerGroupsStored = 0;
     m_storeAnswers.clear();
@@ -73,9 +74,10 @@ std::optional<QByteArray> SimHead::flashStoreReply(const QByteArray& command)
         // The 128-byte record framed without a CR of its own; the head answers the frame.
         expectBinary(RecordLength + 5, [this](const QByteArray& frame) {
             const std::optional<QByteArray> data = braceFrameData(frame, RecordLength);
-            if (data)
+            const bool ok = data && !m_blackCoeffStoreRefused;
+            if (ok)
                 m_blackCoeffRecord = *data;
-            answer(data ? "<0>" : "<1>");
+            answer(ok ? "<0>" : "<1>");
         });
         return command;
     }

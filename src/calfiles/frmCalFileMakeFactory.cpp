@@ -25,6 +25,9 @@ constexpr CalMatrix kTypicalMatrix{0, 129, 3.2, 43, 12, 241, 1.6, -2.5, 10.4, 25
 
 frmCalFileMakeFactory* g_instance = nullptr;
 
+// The serial number of the "P1" that precedes a read's "Q0".
+QString g_serialBeingRead;
+
 QString Garbled() { return QStringLiteral("The record from the head is garbled. Nothing was changed."); }
 
 // x, y and Y of one colour into three boxes; "0" three times for a colour too dark to place.
@@ -49,6 +52,13 @@ void PrintSet_xyY(const std::array<QLineEdit*, 13>& boxes, const CalTargetXYZSet
 } // namespace
 
 frmCalFileMakeFactory* frmCalFileMakeFactory::Instance() { return g_instance; }
+
+void ForgetUUTColorMatrixRead()
+{
+    gsinUUTColorMatrix = {};
+    gbooUUTColorMatrixReadFromHead = false;
+    gstrUUTColorMatrixSN.clear();
+}
 
 void frmCalFileMakeFactory::ShowModal() { ShowNewModal(g_instance); }
 
@@ -174,8 +184,7 @@ void frmCalFileMakeFactory::ClearFactoryRecordFields()
         b->clear();
     for (int i = 1; i <= 9; ++i)
         textClmrMatrixFromHead[i]->clear();
-    gsinUUTColorMatrix = {};
-    gbooUUTColorMatrixReadFromHead = false;
+    ForgetUUTColorMatrixRead();
     for (QLineEdit* b : {textUUT_MatrixName, textUUT_CalDate, textUUT_DegC, textUUT_TempCnt, textUUT_CalLocation,
                          textUUT_CalInitials, textCalRefModel, textCalRefSN, textCalRefCalDate,
                          textHighTemperatureDegC, textHighTemperatureCnt})
@@ -217,6 +226,7 @@ void frmCalFileMakeFactory::GotUUT_Clmtr_SN_ProcessIt_GetMatrix_LoadToGlobalsAnd
         ShowText(Garbled());
         return;
     }
+    g_serialBeingRead = ParseModelSNRecord(*record).serial;
     if (g_instance)
         g_instance->ShowModelSNRecord(*record);
     SendCmdToColorimeterAndSetResponseCascade("Q0", kFactoryRecordReplyLength, 77);
@@ -231,6 +241,7 @@ void frmCalFileMakeFactory::GotUUTColorMatrix_LoadToGlobalsAndPrintToForm()
     }
     gsinUUTColorMatrix = ParseFactoryMatrixRecord(*record).matrix;
     gbooUUTColorMatrixReadFromHead = true;
+    gstrUUTColorMatrixSN = g_serialBeingRead;
     if (g_instance)
         g_instance->ShowFactoryMatrixRecord(*record);
 }
@@ -341,9 +352,11 @@ bool frmCalFileMakeFactory::MakeNewFactoryMatrixAndPrintIt()
 
 bool frmCalFileMakeFactory::Calc_gQQ_From_gAA_And_gsinUUTColorMatrix()
 {
-    // Without the head's own factory matrix the product would be a zero matrix.
+    // Without the head's own factory matrix the product would be a zero matrix; another
+    // unit's would be stored in this one.
     const CalMatrix& old = gsinUUTColorMatrix;
-    if (!gbooUUTColorMatrixReadFromHead || old[1] == 0.0 || old[5] == 0.0 || old[9] == 0.0) {
+    if (!gbooUUTColorMatrixReadFromHead || gstrUUTColorMatrixSN != strUUT_SN || old[1] == 0.0 || old[5] == 0.0
+        || old[9] == 0.0) {
         ShowText(QStringLiteral("The factory matrix of this head has not been read (or its diagonal holds a 0). "
                                 "Press 'Get Old Factory Matrix' first. No matrix will be stored."));
         return false;

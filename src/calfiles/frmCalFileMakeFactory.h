@@ -15,8 +15,13 @@ class QTimer;
 inline bool gbooFrmCalFileMakeFactoryIsOpen = false;
 // The new factory matrix of the last store.
 inline CalMatrix gQQ{};
-// gsinUUTColorMatrix holds a matrix read with "Q0" since the record fields were last cleared.
+// gsinUUTColorMatrix holds a matrix read with "Q0" since the record fields were last cleared,
+// from the unit whose "P1" serial number is gstrUUTColorMatrixSN.
 inline bool gbooUUTColorMatrixReadFromHead = false;
+inline QString gstrUUTColorMatrixSN;
+// The unit connected may be another one (new hook-up, head port changed, restart): a
+// computed store must read its factory matrix again.
+void ForgetUUTColorMatrixRead();
 
 class frmCalFileMakeFactory : public UnloadOnCloseDialog, public Ui::frmCalFileMakeFactory {
     Q_OBJECT

@@ -269,16 +269,22 @@ void frmFactoryBlackAndRangeCal::btnMakeAndStore40CMatrix_Click()
         ShowText("Hot and cold therm values are the same! Cannot make coefficients.", vbOKOnly);
         return;
     }
-    bool allInside = true;
+    bool allInside = true, allFitWord = true;
     for (int i = 1; i <= kBlackCoeffItems; ++i) {
         douBlackThermCoeff[i] = double(lngBlackCntRAM[i] - lngBlackCntFlash[i]) / double(d);
         textBlkCnt[i]->setText(Four(douBlackThermCoeff[i]));
         allInside = allInside && std::fabs(douBlackThermCoeff[i]) <= kCoeffLimit;
+        allFitWord = allFitWord && BlackThermCoeffFitsWord(douBlackThermCoeff[i]);
     }
-    if (allInside)
-        SendS5_StoreCoeffMatrix();
-    else
+    // A value beyond the head's word would be stored clamped and read back as another one.
+    if (!allInside)
         ShowText("One or more coeff values < -10 or > 10.. not storing", vbOKOnly);
+    else if (!allFitWord)
+        ShowText("One or more coeff values < -" + Four(kBlackThermCoeffWordMax / 4096.0) + " or > "
+                     + Four(kBlackThermCoeffWordMax / 4096.0) + ", more than the head holds.. not storing",
+                 vbOKOnly);
+    else
+        SendS5_StoreCoeffMatrix();
 }
 
 void frmFactoryBlackAndRangeCal::SendS5_StoreCoeffMatrix() { SendCmdUnlessAutoMeasuring("S5", 2, 73); }
@@ -290,6 +296,9 @@ void frmFactoryBlackAndRangeCal::StoreCoeffMatrixCmdSentNowSendMatrixData()
 
 void frmFactoryBlackAndRangeCal::StoredCoeffMatrixNowReportSuccess()
 {
-    // The frame's reply is not examined.
-    ShowText("The Coeff Matrix was stored in the head.", vbOKOnly);
+    // A head that refuses the frame keeps its old record.
+    if (gstrAccumCommMsg[0].startsWith("<0>"))
+        ShowText("The Coeff Matrix was stored in the head.", vbOKOnly);
+    else
+        ShowText("The Coeff Matrix was not stored.", vbOKOnly);
 }

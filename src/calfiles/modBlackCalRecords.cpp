@@ -26,12 +26,21 @@ bool BlackCountsFitForFlash(const QByteArray& reply)
     return true;
 }
 
+namespace {
+// The word's magnitude before any clamping: the coefficient in 1/4096 steps, rounded.
+double BlackThermCoeffMagnitude(double c) { return std::fabs(std::floor(c * 4096 + 0.5)); }
+} // namespace
+
+bool BlackThermCoeffFitsWord(double c)
+{
+    const double m = BlackThermCoeffMagnitude(c);
+    return std::isfinite(m) && m <= kBlackThermCoeffWordMax;
+}
+
 QByteArray PackBlackThermCoeffWord(double c)
 {
-    double m = std::floor(c * 4096 + 0.5);
-    const bool negative = m < 0;
-    if (negative)
-        m = -m;
+    const bool negative = std::floor(c * 4096 + 0.5) < 0;
+    double m = BlackThermCoeffMagnitude(c);
     if (!std::isfinite(m))
         m = 0;
     const int low = int(std::fmod(m, 256));

@@ -25,6 +25,10 @@ bool BlackCountsFitForFlash(const QByteArray& reply);
 // A coefficient as the head's sign-and-magnitude word, high byte first (a magnitude too
 // large keeps its low byte and gets the high byte 127).
 QByteArray PackBlackThermCoeffWord(double c);
+// The largest magnitude the word holds (32767 / 4096, about 7.9998).
+inline constexpr int kBlackThermCoeffWordMax = 32767;
+// The coefficient's magnitude fits the word's 15 bits, so it reads back as made.
+bool BlackThermCoeffFitsWord(double c);
 // The value of a coefficient word.
 double BlackThermCoeffFromWord(int word);
 // The 128-byte "S5" block: 18 words, then 92 blanks.

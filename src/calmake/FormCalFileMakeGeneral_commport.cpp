@@ -1,6 +1,7 @@
 // The maker's own menu for moving the head to another serial port: every port is
 // test-opened as the menu opens, the head's and the pattern generator's entries are
 // tagged, and choosing an entry moves the head there. Nothing is sent to any instrument.
+#include "calfiles/frmCalFileMakeFactory.h"
 #include "calmake/FormCalFileMakeGeneral.h"
 
 #include "flicker/modFFT_run.h"
@@ -100,6 +101,7 @@ void FormCalFileMakeGeneral::mnuQComm_Click(int index)
         afrmMain& f = MainForm();
         f.If_MSCommColormtr1_IsOpenThenCloseIt();
         gbooClmtrHookedUp = false;
+        ForgetUUTColorMatrixRead();
         if (index == 0) {
             mnuQComm[0]->setChecked(true);
             gintMScommColormtr1PortNo = 0;

@@ -213,8 +213,7 @@ void FormCalFileMakeGeneral::GetSetupDataFromFile(const QString& path)
         textSetupRefClmtrCalDate->setText(field(8));
         if (!matchesRef) {
             textSetupRefClmtrCalDate->clear();
-            frameLackingRefModelOrSN->move((frameQCStuff->width() - frameLackingRefModelOrSN->width()) / 2,
-                                           (frameQCStuff->height() - frameLackingRefModelOrSN->height()) / 2);
+            // Below the buttons, where it hides none of the boxes it asks to fill.
             frameLackingRefModelOrSN->setVisible(true);
             frameLackingRefModelOrSN->raise();
         }

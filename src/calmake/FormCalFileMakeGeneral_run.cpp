@@ -506,6 +506,9 @@ void FormCalFileMakeGeneral::CheckTargetDoneAndReportInstability()
 void FormCalFileMakeGeneral::ProcessTheReferenceCalColorMeasurement(double& X, double& Y, double& Z)
 {
     try {
+        // A sum past the largest number is no reading.
+        if (!std::isfinite(X + Y + Z))
+            throw std::overflow_error("reference sum");
         if (!(X + Y + Z >= 0.01)) {
             ShowText("The intensity is too small to use", vbOKOnly);
             return;

@@ -3,6 +3,7 @@
 // hook-up that forgets the previous unit, checks the new one's records and restarts.
 #include "calmake/FormCalFileMakeGeneral.h"
 
+#include "calfiles/frmCalFileMakeFactory.h"
 #include "calfiles/modBlackCalRecords.h"
 #include "calfiles/modFlashWriteFrame.h"
 #include "link/FormMyMessageBox.h"
@@ -152,6 +153,7 @@ void FormCalFileMakeGeneral::btnFreshQClmtrHookup_Click()
     gbooPositiveY_SinceHookup = false;
     gbooMatrixLoaded = false;
     gbooCalFileStoredSoNextRunIsQC = false;
+    ForgetUUTColorMatrixRead();
     setWindowTitle("Make Calibration File    New Hookup");
     gA.fill(0.0);
     gB.fill(0.0);

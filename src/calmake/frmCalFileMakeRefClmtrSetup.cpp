@@ -25,7 +25,7 @@ frmCalFileMakeRefClmtrSetup* g_instance = nullptr;
 // 500 units of the window design, in pixels.
 constexpr int kMargin500 = 500 / kTwipsPerPixel;
 constexpr int kLastPort = 16;
-constexpr int kChoiceOnlyMargin = 12;
+constexpr int kSmallMargin = 12;
 
 frmCalFileMakeRefClmtrSetup* Loaded() { return gbooFrmCalFileMakeRefClmtrSetupIsOpen ? g_instance : nullptr; }
 FormCalFileMakeGeneral* Maker() { return gbooFormCalFileMakeGeneralIsOpen ? &FormCalFileMakeGeneralInstance() : nullptr; }
@@ -194,12 +194,17 @@ void frmCalFileMakeRefClmtrSetup::ArrangeSetupFormForRefClmtrType()
         group = frameRefClmtrCorrrectionFileChoice->geometry();
         break;
     case 2:
-    case 4:
         ShowRefClmtrPortControls(true);
         frameRefClmtrCorrrectionFileChoice->setVisible(false);
         FrameGraphScan->setGeometry(m_graphFrameDesign);
         PictureSpectralScan->setGeometry(m_pictureDesign);
         group = FramePR650->geometry().united(FrameGraphScan->geometry());
+        break;
+    case 4:
+        // The CS-2000 has no frames of its own: the port controls and the echo boxes.
+        ShowRefClmtrPortControls(true);
+        frameRefClmtrCorrrectionFileChoice->setVisible(false);
+        group = btnHookupRefClmtr->geometry().united(TextRefClmtrMsgRcvd->geometry());
         break;
     default:
         ShowRefClmtrPortControls(false);
@@ -211,10 +216,11 @@ void frmCalFileMakeRefClmtrSetup::ArrangeSetupFormForRefClmtrType()
         FramePR650->setVisible(false);
         FrameGraphScan->setVisible(false);
     }
-    // Below the reference choice alone only a small margin, so the echo boxes stay out of view.
+    // Below the reference choice alone (the echo boxes stay out of view) or the CS-2000's
+    // echo boxes only a small margin.
     const int left = comboRefClmtrChoice->x();
-    const bool choiceOnly = geRefClmtrType != 1 && geRefClmtrType != 2 && geRefClmtrType != 4;
-    resize(group.right() + 1 + left, group.bottom() + 1 + (choiceOnly ? kChoiceOnlyMargin : kMargin500));
+    const bool smallMargin = geRefClmtrType != 1 && geRefClmtrType != 2;
+    resize(group.right() + 1 + left, group.bottom() + 1 + (smallMargin ? kSmallMargin : kMargin500));
 }
 
 // ---- reference choice

@@ -33,6 +33,11 @@ long CurveColour(long step)
     }
 }
 
+constexpr double kScanTextPoints = 7;
+
+// The scan's text row: 1 white or one colour, 2 red, 3 green, 4 blue.
+int ScanRow(long step) { return std::max(1, PR650ScanColumn(step) + 1); }
+
 bool ColumnHeld(size_t column)
 {
     const auto& c = gsinPR650ScanByColour[column];
@@ -177,15 +182,20 @@ bool frmCalFileMakeRefClmtrSetup::DrawScanCurve(long step, const PR650ScanPoints
     pic.ForeColor = CurveColour(step);
     for (int i = 1; i < 101; ++i)
         pic.Line(L + (i - 1) * dx, base - gain * points[size_t(i)], L + i * dx, base - gain * points[size_t(i + 1)]);
+    // The 1 nm spectrum in the scan's own colour, so each scan of a sequence stays told apart.
     const PR650Scan1nm s = MakePR650Scan1nm(points);
     for (int n = 380; n < 780; ++n)
         pic.Line(L + (n - 380) * dx / 4, base - gain * s[size_t(n - 380)], L + (n + 1 - 380) * dx / 4,
-                 base - gain * s[size_t(n + 1 - 380)], kBlue);
+                 base - gain * s[size_t(n + 1 - 380)], CurveColour(step));
     std::array<double, 101> peaks{};
     const long count = FindPR650ScanPeaks(s, peaks);
+    // Each scan's peak list on its own line, in the colour figures' font, in the order of
+    // their rows.
+    pic.SetFontSize(kScanTextPoints);
+    pic.SetFontBold(true);
     pic.ForeColor = kBlack;
     pic.CurrentX = 0;
-    pic.CurrentY = 0.1 * H;
+    pic.CurrentY = 0.1 * H + (ScanRow(step) - 1) * pic.TextHeight();
     QString text = "nm of peaks:";
     for (long k = 0; k < count; ++k)
         text += QString::number(peaks[size_t(k)]) + "  ";
@@ -197,14 +207,14 @@ bool frmCalFileMakeRefClmtrSetup::DrawScanCurve(long step, const PR650ScanPoints
 
 void frmCalFileMakeRefClmtrSetup::PrintPR650ScanColorCoordinates(long step, const PR650ScanPoints& points)
 {
-    const int row = std::max(1, PR650ScanColumn(step) + 1);
+    const int row = ScanRow(step);
     const ScanColour c = PR650ScanColourFigures(points);
     gdouPR650Scan_x[size_t(row)] = c.x;
     gdouPR650Scan_y[size_t(row)] = c.y;
     gdouPR650Scan_Y[size_t(row)] = c.Y;
     PictureImage& pic = PictureSpectralScan->Pic();
     const double W = pic.ScaleWidth(), H = pic.ScaleHeight();
-    pic.SetFontSize(7);
+    pic.SetFontSize(kScanTextPoints);
     pic.SetFontBold(true);
     pic.CurrentX = 0.6 * W;
     pic.CurrentY = 0.01 * H + 0.04 * H * row;

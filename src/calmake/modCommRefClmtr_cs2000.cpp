@@ -79,8 +79,9 @@ void GotCS2000_Ref_Clmtr_StartupStringNowUseIt()
             ShowText("CS2000 does not say OK to the IDDR command.");
             return;
         }
-        // The fifth comma; with fewer, the last one found.
-        qsizetype comma = -1;
+        // The fifth comma, searched from the second character on; with fewer, the last one
+        // found (with none, the first character stands in for it).
+        qsizetype comma = 0;
         for (int i = 0; i < 5; ++i) {
             const qsizetype next = reply.indexOf(QLatin1Char(','), comma + 1);
             if (next >= 0)

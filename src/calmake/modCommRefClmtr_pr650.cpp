@@ -100,6 +100,12 @@ void GotPR650SerialNumberNowDisplayIt()
 void ParsePR650MeasurementData()
 {
     const QString reply = RefClmtrReplyText(gstrRefClmtrReply);
+    // Any code but "00" flags the reading (a target too dark resends the previous data).
+    const QString code = reply.left(2);
+    if (code != QLatin1String("00")) {
+        ShowText("The PR-650 reported code " + code + " with its reading; the reading was not used.");
+        return;
+    }
     double Y = 0, x = 0, y = 0;
     const bool hasY = ReadingField(reply, 6, 9, Y);
     const bool hasX = ReadingField(reply, 16, 5, x);

@@ -24,6 +24,12 @@ inline bool gbooNameListWindowWarned = false;    // this exchange showed its mis
 
 inline constexpr int kClmtrTimeoutTicks = 40;   // 2 s without a byte
 inline constexpr int kClmtrMaxSends = 4;        // first send and three resends
+// "B9" measures black for about 20 s before it answers: it is awaited that long, and
+// never resent, as a resend would start the measurement over.
+inline constexpr int kClmtrBlackMeasureTimeoutTicks = 600;   // 30 s without a byte
+inline bool ClmtrExchangeIsBlackMeasure() { return gstrClmtrLastCmd == "B9"; }
+inline int ClmtrTimeoutTicks() { return ClmtrExchangeIsBlackMeasure() ? kClmtrBlackMeasureTimeoutTicks : kClmtrTimeoutTicks; }
+inline int ClmtrMaxSends() { return ClmtrExchangeIsBlackMeasure() ? 1 : kClmtrMaxSends; }
 
 // A reply whose exchange was abandoned while the head still sends it: its remaining bytes
 // are dropped as they arrive (until they are all in, or long past the time they would take),

@@ -166,7 +166,7 @@ void afrmMain::AccumTick()
         return;
     }
     ++gintClmtrSilentTicks;
-    if (gintClmtrSilentTicks < kClmtrTimeoutTicks) {
+    if (gintClmtrSilentTicks < ClmtrTimeoutTicks()) {
         tmrAccumCommMsg->start();
         // The ticks go on while a box is up, so the missing-window box is shown once per
         // exchange; otherwise every tick would stack another one.
@@ -190,7 +190,7 @@ void afrmMain::AccumTick()
     // Time-out: resend, or report after the last attempt.
     gbooWaitingForClmtrReply = false;
     ++gintClmtrResendCount;
-    if (gintClmtrResendCount < kClmtrMaxSends) {
+    if (gintClmtrResendCount < ClmtrMaxSends()) {
         reply.clear();
         SendMsgToColorimeterAndStartAccumTimer(gstrClmtrLastMsg);
     } else {

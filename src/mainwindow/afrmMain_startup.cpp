@@ -1,5 +1,6 @@
 // Start-up and restart of the main window: Form_Load, the start-up pause, the deferred
 // hook-up of the colorimeter and the request of its start-up string.
+#include "calfiles/frmCalFileMakeFactory.h"
 #include "colour/frmKelvinCalculator.h"
 #include "colour/modKelvin_calcs.h"
 #include "flicker/modFFT_run.h"
@@ -267,6 +268,7 @@ void afrmMain::RestartProgram()
 {
     ResetCalFileBoxesAndStartupFlags();
     gintClmtrResendCount = 0;
+    ForgetUUTColorMatrixRead();
     InitializePublicCommVariables();
     InitColorimetryTables();
     LayoutSpecSliders();

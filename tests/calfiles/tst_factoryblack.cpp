@@ -186,12 +186,16 @@ private slots:
 
     // ---- coefficients ----
 
+    // Hot minus cold over the thermal count difference, stored as sign-and-magnitude words
+    // of 1/4096 and read back with "S0".
     void coefficientsMadeAndStored()
     {
         ScriptedMessageSink sink;
-        SimHead::SimBlackCounts cold = Counts(600, 1000), hot = Counts(600, 1500);
-        hot[0] = 1100;               // (1100 - 600) / 500 = 1
-        hot[1] = 600 + 10 + 5000;    // 10.0: stored as the clamped word
+        SimHead::SimBlackCounts cold = Counts(600, 1000), hot = Counts(600, 1100);
+        cold[2] = 1500;
+        hot[0] = 700;                // (700 - 600) / 100 = 1
+        hot[1] = 610 + 799;          // 7.99: 32727 / 4096 = 0x7FD7
+        hot[2] = 1500 - 799;         // -7.99: the sign bit over the same magnitude
         sim().setBlackFlash(cold);
         sim().setBlackMeasurement(hot);
         w->btnCaptureHotBlackToRAM->click();
@@ -202,47 +206,83 @@ private slots:
         sim().clearMessages();
         w->btnMakeAndStore40CMatrix->click();
         WaitIdle();
-        QCOMPARE(w->textBlkCnt[1]->text(), QString("1.0000"));
-        QCOMPARE(w->textBlkCnt[2]->text(), QString("10.0000"));
-        QCOMPARE(w->textBlkCnt[3]->text(), QString("0.0000"));
+        QCOMPARE(BoxTexts(4), (QStringList{"1.0000", "7.9900", "-7.9900", "0.0000"}));
         QCOMPARE(sim().commands().first(), QByteArray("S5"));
         const QByteArray frame = sim().messages().at(1);
         QCOMPARE(frame.size(), 134);
         QCOMPARE(frame.left(1), QByteArray("{"));
-        QCOMPARE(frame.mid(1, 4), QByteArray("\x10\x00\x7F\x00", 4));
+        QCOMPARE(frame.mid(1, 8), QByteArray("\x10\x00\x7F\xD7\xFF\xD7\x00\x00", 8));
         QCOMPARE(frame.mid(37, 92), QByteArray(92, ' '));
         QCOMPARE(frame.mid(129), QByteArray("}") + FlashWriteTrailer + '\r');
         QCOMPARE(sim().blackCoeffRecord(), frame.mid(1, 128));
         QCOMPARE(sink.texts(), QStringList{"The Coeff Matrix was stored in the head."});
-        // "S0" reads the stored words back.
+        // "S0" reads the stored words back as they were made.
         w->btnRecallFlashCoeffMatrix->click();
         WaitIdle();
-        QCOMPARE(w->textBlkCnt[1]->text(), QString("1.0000"));
-        QCOMPARE(w->textBlkCnt[2]->text(), QString("7.9375"));
+        QCOMPARE(BoxTexts(4), (QStringList{"1.0000", "7.9900", "-7.9900", "0.0000"}));
         QVERIFY(w->textBlkCnt[19]->text().isEmpty());
+    }
+
+    // A head that answers the frame with "<1>" keeps its old record; nothing claims the store.
+    void aRefusedCoefficientFrameIsReported()
+    {
+        ScriptedMessageSink sink;
+        const QByteArray old = QByteArray("\x7F\x33\xFF\x33", 4) + QByteArray(32, '\0') + QByteArray(92, ' ');
+        sim().setBlackCoeffRecord(old);
+        sim().setBlackCoeffStoreRefused(true);
+        sim().setBlackFlash(Counts(600, 1000));
+        SimHead::SimBlackCounts hot = Counts(600, 1500);
+        hot[0] = 400;   // -0.4
+        sim().setBlackMeasurement(hot);
+        w->btnCaptureHotBlackToRAM->click();
+        WaitIdle();
+        w->btnRecallFlashBlackMatrix2->click();
+        WaitIdle();
+        w->btnMakeAndStore40CMatrix->click();
+        WaitIdle();
+        QVERIFY(sim().commands().contains("S5"));
+        QCOMPARE(sim().blackCoeffRecord(), old);
+        QCOMPARE(sink.texts(), QStringList{"The Coeff Matrix was not stored."});
     }
 
     void coefficientRefusals_data()
     {
         QTest::addColumn<bool>("recallCold");
         QTest::addColumn<int>("hotTherm");
-        QTest::addColumn<int>("hotFirst");
+        QTest::addColumn<QList<int>>("coldFirst");   // the first counts of the cold set
+        QTest::addColumn<QList<int>>("hotFirst");    // and of the hot one
+        QTest::addColumn<QStringList>("shown");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no cold set") << false << 1500 << 1100 << "Must first recall hot and cold values.";
-        QTest::newRow("equal thermal counts") << true << 1000 << 1100
+        const QString beyondWord = "One or more coeff values < -7.9998 or > 7.9998, more than the head holds.. not storing";
+        QTest::newRow("no cold set") << false << 1500 << QList<int>{600} << QList<int>{1100} << QStringList{}
+                                     << "Must first recall hot and cold values.";
+        QTest::newRow("equal thermal counts") << true << 1000 << QList<int>{600} << QList<int>{1100} << QStringList{}
                                               << "Hot and cold therm values are the same! Cannot make coefficients.";
-        QTest::newRow("12.8 is out of range") << true << 1500 << 7000 << "One or more coeff values < -10 or > 10.. not storing";
+        QTest::newRow("12.8 is out of range") << true << 1500 << QList<int>{600} << QList<int>{7000}
+                                              << QStringList{"12.8000"} << "One or more coeff values < -10 or > 10.. not storing";
+        // d = 100: 920, -970, 800 and 1000 counts apart are more than the word's 32767 / 4096.
+        QTest::newRow("beyond the word") << true << 1100 << QList<int>{600, 1610, 620, 630}
+                                         << QList<int>{1520, 640, 1420, 1630}
+                                         << QStringList{"9.2000", "-9.7000", "8.0000", "10.0000"} << beyondWord;
+        QTest::newRow("just beyond the word") << true << 1100 << QList<int>{600, 610, 2000} << QList<int>{600, 610, 1200}
+                                              << QStringList{"0.0000", "0.0000", "-8.0000"} << beyondWord;
     }
     void coefficientRefusals()
     {
         QFETCH(bool, recallCold);
         QFETCH(int, hotTherm);
-        QFETCH(int, hotFirst);
+        QFETCH(QList<int>, coldFirst);
+        QFETCH(QList<int>, hotFirst);
+        QFETCH(QStringList, shown);
         QFETCH(QString, message);
         ScriptedMessageSink sink;
-        sim().setBlackFlash(Counts(600, 1000));
-        SimHead::SimBlackCounts hot = Counts(600, hotTherm);
-        hot[0] = quint16(hotFirst);
+        SimHead::SimBlackCounts cold = Counts(600, 1000), hot = Counts(600, hotTherm);
+        for (int i = 0; i < coldFirst.size(); ++i)
+            cold[size_t(i)] = quint16(coldFirst[i]);
+        for (int i = 0; i < hotFirst.size(); ++i)
+            hot[size_t(i)] = quint16(hotFirst[i]);
+        const QByteArray record = sim().blackCoeffRecord();
+        sim().setBlackFlash(cold);
         sim().setBlackMeasurement(hot);
         w->btnCaptureHotBlackToRAM->click();
         WaitIdle();
@@ -255,8 +295,32 @@ private slots:
         WaitIdle();
         QCOMPARE(sink.texts(), QStringList{message});
         QVERIFY(!sim().commands().contains("S5"));
-        if (hotFirst == 7000)
-            QCOMPARE(w->textBlkCnt[1]->text(), QString("12.8000"));
+        QCOMPARE(sim().blackCoeffRecord(), record);
+        if (!shown.isEmpty())
+            QCOMPARE(BoxTexts(int(shown.size())), shown);
+    }
+
+    // The head measures black for about 20 s before it answers "B9": the link waits for it
+    // instead of sending "B9" again every 2 s and giving up mid-measurement.
+    void aSlowBlackMeasurementIsAwaited_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("cold capture") << "btnMeasBlackToRAM";
+        QTest::newRow("hot capture") << "btnCaptureHotBlackToRAM";
+    }
+    void aSlowBlackMeasurementIsAwaited()
+    {
+        QFETCH(QString, button);
+        ScriptedMessageSink sink;
+        sim().setBlackMeasureDelay(5000);
+        sim().setBlackMeasurement(Counts(700, 1500));
+        w->findChild<QPushButton*>(button)->click();
+        QTRY_VERIFY_WITH_TIMEOUT(w->lngBlackCntRAM[1] == 700 || sink.count() > 1, 20000);
+        WaitIdle();
+        QCOMPARE(sim().commands().first(), QByteArray("B9"));
+        QCOMPARE(CountOf(sim().commands(), "B9"), 1);
+        QCOMPARE(w->lngBlackCntRAM[1], 700L);
+        QVERIFY(!sink.texts().join('\n').contains("not responding"));
     }
 
     void outsideFactoryModeCaptureAndStoreAreDisabled()

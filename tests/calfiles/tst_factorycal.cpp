@@ -14,6 +14,7 @@
 #include "link/modQfloat.h"
 #include "link/modSN_Recognize.h"
 #include "link/modUserCalRecord.h"
+#include "mainwindow/afrmMain.h"
 #include "platform/MessageSink.h"
 #include "sim/SimHead.h"
 #include "support/LayoutCheck.h"
@@ -302,27 +303,33 @@ private slots:
         QCOMPARE(sink.count(), 0);
     }
 
-    // gQQ = gAA x old matrix, shown with 3 decimals and written as HeadFloat4.
+    // gQQ = gAA x old matrix, shown with 3 decimals and written as HeadFloat4. References
+    // twice the unit's readings make gAA twice the identity, so the new matrix is twice the
+    // old one, whose elements the head's number holds exactly.
     void computedStore()
     {
         ScriptedMessageSink sink;
+        sim().setFactoryMatrix({128, 2.5, 40, 12, 240, 1.5, -2.5, 10, 256});
         MakerTexts();
         frmCalFileMakeFactory& w = Open();
         ReadRecords();
-        QVERIFY(MakeCalMatrixFromMeasuredAndRef());
-        const CalMatrix expected = MultiplyCalMatrices(gAA, gsinUUTColorMatrix);
-        gRef = RefSet();
-        gMeasured = MeasuredSet();
+        gMeasured = RefSet();
+        for (int i = 1; i <= 12; ++i)
+            gRef[i] = 2 * RefSet()[i];
         sim().clearMessages();
         StoreComputed();
         QCOMPARE(sink.texts(), QStringList{kStored});
         QCOMPARE(sim().commands().mid(0, 2), (QList<QByteArray>{"P1", "Q5"}));
         QCOMPARE(sim().factoryRecordsStored(), 1);
+        // By hand: sign; e with 2^(e-1) <= |x| < 2^e; |x| / 2^e in 1/65536 steps, high byte first.
+        const QByteArray bytes[9] = {Bytes({0, 9, 128, 0}), Bytes({0, 3, 160, 0}),  Bytes({0, 7, 160, 0}),
+                                     Bytes({0, 5, 192, 0}), Bytes({0, 9, 240, 0}),  Bytes({0, 2, 192, 0}),
+                                     Bytes({1, 3, 160, 0}), Bytes({0, 5, 160, 0}),  Bytes({0, 10, 128, 0})};
+        const QStringList shown = {"256.000", "5.000", "80.000", "24.000", "480.000", "3.000", "-5.000", "20.000", "512.000"};
         const QByteArray record = sim().factoryMatrixRecord();
         for (int i = 1; i <= 9; ++i) {
-            QVERIFY2(std::fabs(gQQ[i] - expected[i]) < 1e-9, qPrintable(QString::number(i)));
-            QCOMPARE(record.mid(4 * i - 4, 4), ConvertReal2_qfloatString(expected[i]));
-            QCOMPARE(w.textNewColorMatrix[i]->text(), QLocale().toString(expected[i], 'f', 3));
+            QCOMPARE(record.mid(4 * i - 4, 4), bytes[i - 1]);
+            QCOMPARE(w.textNewColorMatrix[i]->text(), shown[i - 1]);
         }
         const QByteArray tail = QByteArray(14, ' ') + QByteArray("factory cal matrix").leftJustified(30, ' ')
             + QDate::currentDate().toString("yyMMdd").toLatin1() + " 24" + '\0' + "LABJD CS-2000REF123456240115"
@@ -330,6 +337,62 @@ private slots:
         QCOMPARE(record.mid(36), tail);
         QVERIFY(gbooCalFileStoredSoNextRunIsQC);
         QVERIFY(gbooFrmCalFileMakeFactoryIsOpen);
+    }
+
+    // Unit A's matrix is read; unit B (another serial) then hangs on the port. A computed
+    // store must not write A's matrix into B: the matrix is forgotten when the unit may have
+    // changed, and a serial number other than the one read with "Q0" refuses the store.
+    void anotherUnitNeedsItsOwnMatrix_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("new hook-up") << "hookup";
+        QTest::newRow("head port chosen") << "port";
+        QTest::newRow("restart") << "restart";
+        QTest::newRow("unnoticed swap") << "none";
+    }
+    void anotherUnitNeedsItsOwnMatrix()
+    {
+        QFETCH(QString, change);
+        ScriptedMessageSink sink;
+        MakerTexts();
+        Open();
+        ReadRecords();
+        QVERIFY(gbooUUTColorMatrixReadFromHead);
+        sim().setModelSNRecord("Q-10   C00099999");
+        sim().setFactoryMatrix({100, 0, 0, 0, 200, 0, 0, 0, 300});
+        FormCalFileMakeGeneral& maker = FormCalFileMakeGeneralInstance();
+        if (change == "hookup") {
+            maker.btnFreshQClmtrHookup_Click();
+            QTRY_VERIFY_WITH_TIMEOUT(sim().commands().contains("S0"), 8000);
+        } else if (change == "port") {
+            maker.mnuQComm_Click(1);
+        } else if (change == "restart") {
+            MainForm().RestartProgram();
+        }
+        WaitIdle();
+        MainForm().timWaitThenRun->stop();   // the start-up reads are not part of this
+        gMeasured = RefSet();
+        gRef = RefSet();
+        sim().clearMessages();
+        sink.clear();
+        StoreComputed();
+        QCOMPARE(sink.count(), 1);
+        QVERIFY2(sink.texts().at(0).contains(kNotRead), qPrintable(sink.texts().join('|')));
+        QCOMPARE(sim().commands(), QList<QByteArray>{"P1"});
+        QCOMPARE(sim().factoryRecordsStored(), 0);
+        // Read from unit B, its own matrix is the one kept (gAA the identity).
+        sink.clear();
+        ReadRecords();
+        StoreComputed();
+        QCOMPARE(sink.texts(), QStringList{kStored});
+        const QByteArray record = sim().factoryMatrixRecord();
+        const QByteArray diagonal[3] = {Bytes({0, 7, 200, 0}), Bytes({0, 8, 200, 0}), Bytes({0, 9, 150, 0})};
+        for (int i = 1; i <= 9; ++i) {
+            if (i == 1 || i == 5 || i == 9)
+                QCOMPARE(record.mid(4 * i - 4, 4), diagonal[(i - 1) / 4]);
+            else
+                QVERIFY(std::fabs(Convert_qfloat_String2Real(record.mid(4 * i - 4, 4))) < 1e-9);
+        }
     }
 
     // Each check stops the store with its messages before "Q5".

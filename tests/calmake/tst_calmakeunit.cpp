@@ -314,15 +314,23 @@ private slots:
         QCOMPARE(sim().blackFlash(), flash);
     }
 
-    // "B9" has the link's ordinary time-out and resends: a silent head is reported and the
-    // buttons stay usable.
+    // The head measures black for about 20 s: "B9" is sent once and awaited through 30 s of
+    // silence (600 ticks of the link; the ticks are shortened here), then a silent head is
+    // reported and the buttons stay usable.
     void silentHeadEndsTheCalibrationWithTheLinksReport()
     {
         ScriptedMessageSink sink;
         sim().setSilent(true);
+        const int tick = f().tmrAccumCommMsg->interval();
+        f().tmrAccumCommMsg->setInterval(5);
         W().btnBlackLevelCalibrate->click();
-        QTRY_VERIFY_WITH_TIMEOUT(sink.count() > 0, 15000);
-        QCOMPARE(CountOf(sim().commands(), "B9"), 4);
+        // Four times the ordinary time-out of silence: no resend, no report.
+        QTRY_VERIFY_WITH_TIMEOUT(gintClmtrSilentTicks >= 4 * kClmtrTimeoutTicks, 10000);
+        QCOMPARE(CountOf(sim().commands(), "B9"), 1);
+        QCOMPARE(sink.count(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(sink.count() > 0, 30000);
+        f().tmrAccumCommMsg->setInterval(tick);
+        QCOMPARE(CountOf(sim().commands(), "B9"), 1);
         QVERIFY(sink.texts().first().contains("The Colorimeter is not responding (on Comm Port 1)."));
         QVERIFY(!gbooWaitingForClmtrReply);
         QCOMPARE(W().TextBlackMessage->text(), QString("Wait 20 sec"));

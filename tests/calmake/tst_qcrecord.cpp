@@ -22,6 +22,7 @@
 #include "platform/MessageSink.h"
 #include "platform/SysInfo.h"
 #include "sim/SimHead.h"
+#include "support/LayoutCheck.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -528,11 +529,17 @@ private slots:
         QCOMPARE(BoxTexts(), (QStringList{"Station2.txt", "23.5", "41, dry", "Line 2", "ABC", shownModel, "12345678",
                                           shownDate, "LCD", "Acme", "M27", "SN-778"}));
         QCOMPARE(W().frameLackingRefModelOrSN->isVisibleTo(W().frameQCStuff), lacking);
-        const QString png = qEnvironmentVariable("QCRECORD_PNG");
-        if (lacking && !png.isEmpty()) {
+        if (lacking) {
+            // Shown, the request covers none of the boxes it asks to fill, nor any other.
             W().frameQCStuff->setVisible(true);
-            W().grab().save(png);
+            QVERIFY(QTest::qWaitForWindowExposed(&W()));
+            const QStringList faults = OverlapsAndCutCaptions(W().frameQCStuff, {});
+            QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
+            QVERIFY(W().frameQCStuff->rect().contains(W().frameLackingRefModelOrSN->geometry()));
         }
+        const QString png = qEnvironmentVariable("QCRECORD_PNG");
+        if (lacking && !png.isEmpty())
+            W().grab().save(png);
         QCOMPARE(gstrRefClmtrModel, globalModel);
         QCOMPARE(sink.count(), 0);
     }

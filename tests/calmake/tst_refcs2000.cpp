@@ -169,12 +169,23 @@ private slots:
         QVERIFY(!MainForm().tmrCommRefClmtrMsgAccum->isActive());
     }
 
+    // Fewer than five commas: the serial number follows the last one found; with none, the
+    // search's start (the first character) stands in for the comma.
+    void anIdentityWithFewerCommasTakesTheLastOne_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("serial");
+        QTest::newRow("two commas") << QByteArray("OK00,CS-2000,SN77\r") << "SN77";
+        QTest::newRow("no comma") << QByteArray("OK00CS2000SN1234\r") << "K00CS2000SN1234";
+    }
     void anIdentityWithFewerCommasTakesTheLastOne()
     {
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, serial);
         ScriptedMessageSink sink;
-        sim->setNextReply("IDDR", "OK00,CS-2000,SN77\r");
+        sim->setNextReply("IDDR", reply);
         hookUp();
-        QCOMPARE(gstrRefClmtrSN, QString("SN77"));
+        QCOMPARE(gstrRefClmtrSN, serial);
     }
 
     // ---- one reading
@@ -236,6 +247,24 @@ private slots:
         GotRefClmtrCommMsgNowRunNext();
         QTRY_COMPARE(sink.count(), 1);
         QCOMPARE(sink.texts(), QStringList{"No 'cr' in the returned CS2000MeasurementParse, maybe missing data as well."});
+    }
+
+    // Numbers so large their sum overflows are no reading: nothing reaches gRef or the boxes.
+    void anOverflowingReadingIsAnError()
+    {
+        ScriptedMessageSink sink;
+        hookUp();
+        sink.clear();
+        disconnect(sim, nullptr, this, nullptr);
+        geCalTargetColor = 1;
+        gRef = {};
+        const QStringList before = {Box("Ref", 1, "_x")->text(), Box("Ref", 1, "_y")->text(), Box("Ref", 1, "_L")->text()};
+        sim->setNextReply("MEDR,2,0,01", "OK00,1.00e308,1.00e308,1.00e308\r");
+        SendRefClmtrMsg("MEAS,1\r", 9, 10, 19);
+        QTRY_VERIFY_WITH_TIMEOUT(sink.count() > 0, 5000);
+        QCOMPARE(sink.texts(), QStringList{"error in ProcessTheReferenceCalColorMeasurement"});
+        QCOMPARE(gRef, CalTargetXYZSet{});
+        QCOMPARE((QStringList{Box("Ref", 1, "_x")->text(), Box("Ref", 1, "_y")->text(), Box("Ref", 1, "_L")->text()}), before);
     }
 
     // ---- the maker's reference run

@@ -198,6 +198,39 @@ private slots:
         QCOMPARE(gRef[11], 100.0);
     }
 
+    // Only code "00" is a reading; a flagged one (a target too dark, the previous data resent)
+    // is reported with its code and not taken.
+    void theReadingsCodeIsLookedAt_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<double>("Y");
+        QTest::newRow("00") << QByteArray("00,0,100.00000,.3127,.3290\r\n") << QStringList{} << 100.0;
+        QTest::newRow("19") << QByteArray("19,0,100.00000,.3127,.3290\r\n")
+                            << QStringList{"The PR-650 reported code 19 with its reading; the reading was not used."} << 0.0;
+        QTest::newRow("01") << QByteArray("01,0, 50.00000,.3127,.3290\r\n")
+                            << QStringList{"The PR-650 reported code 01 with its reading; the reading was not used."} << 0.0;
+    }
+    void theReadingsCodeIsLookedAt()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(QStringList, messages);
+        QFETCH(double, Y);
+        ScriptedMessageSink sink;
+        hookUp();
+        disconnect(sim, nullptr, this, nullptr);
+        geCalTargetColor = 1;
+        gRef = {};
+        W().txtRefWhite_x->clear();
+        sim->setNextReply("M", reply);
+        SendRefClmtrMsg("M\r", 28, 30, 3);
+        QTRY_VERIFY_WITH_TIMEOUT(sim->commands().count("M") == 2 && !MainForm().tmrCommRefClmtrMsgAccum->isActive(), 5000);
+        RunFor(100);
+        QCOMPARE(sink.texts(), messages);
+        QCOMPARE(gRef[11], Y);
+        QCOMPARE(W().txtRefWhite_x->text(), Y > 0 ? QString("0.3127") : QString());
+    }
+
     void aReferenceRunReadsEachTargetOnce()
     {
         ScriptedMessageSink sink;

@@ -49,6 +49,25 @@ PR650ScanPoints PointsOf(const std::function<double(double)>& f)
     return p;
 }
 
+// Bands of rows holding dark (text) pixels left of the graph, in its upper half: the peak
+// lists printed there.
+int TextLinesAtTheLeft(const QImage& img)
+{
+    const int L = int(0.1 * img.width());
+    int bands = 0;
+    bool inBand = false;
+    for (int y = 0; y < img.height() / 2; ++y) {
+        bool dark = false;
+        for (int x = 0; x < L && !dark; ++x) {
+            const QColor c = img.pixelColor(x, y);
+            dark = c.red() < 80 && c.green() < 80 && c.blue() < 80;
+        }
+        bands += dark && !inBand ? 1 : 0;
+        inBand = dark;
+    }
+    return bands;
+}
+
 const QString kNoPoints = "PR650 did not acquire 101 points, exiting routine.";
 const QString kTooLong = "PR650 sent back too long a data string, exiting routine.";
 
@@ -198,15 +217,30 @@ private slots:
 
     void colourFigures()
     {
-        // One line at 552 nm: its chromaticity is the table's at that row.
+        // Each column of the table sums to 1: an equal-energy spectrum sits at x = y = 1/3,
+        // and its luminance figure is 73041 times the level.
+        PR650ScanPoints flat{};
+        for (size_t i = 1; i <= 101; ++i)
+            flat[i] = 2.0f;
+        const ScanColour e = PR650ScanColourFigures(flat);
+        QVERIFY(std::fabs(e.x - 1.0 / 3) < 1e-5);
+        QVERIFY(std::fabs(e.y - 1.0 / 3) < 1e-5);
+        QVERIFY(std::fabs(e.Y - 73041.0 * 2) < 0.05);
+        // Three lines of different strength: each colour-matching function summed over them.
+        const std::pair<int, float> lines[] = {{452, 1.0f}, {552, 2.5f}, {612, 4.0f}};
         PR650ScanPoints p{};
-        const size_t row = (552 - 380) / 4 + 1;
-        p[row] = 2.0f;
+        double X = 0, Y = 0, Z = 0;
+        for (const auto& [nm, level] : lines) {
+            const size_t row = size_t((nm - 380) / 4 + 1);
+            p[row] = level;
+            X += gsinCIE_XYZ_4nm[1][row] * double(level);
+            Y += gsinCIE_XYZ_4nm[2][row] * double(level);
+            Z += gsinCIE_XYZ_4nm[3][row] * double(level);
+        }
         const ScanColour c = PR650ScanColourFigures(p);
-        const double xb = gsinCIE_XYZ_4nm[1][row], yb = gsinCIE_XYZ_4nm[2][row], zb = gsinCIE_XYZ_4nm[3][row];
-        QVERIFY(std::fabs(c.x - xb / (xb + yb + zb)) < 1e-9);
-        QVERIFY(std::fabs(c.y - yb / (xb + yb + zb)) < 1e-9);
-        QVERIFY(std::fabs(c.Y - 73041.0 * 2 * yb) < 1e-6);
+        QVERIFY(std::fabs(c.x - X / (X + Y + Z)) < 1e-6);
+        QVERIFY(std::fabs(c.y - Y / (X + Y + Z)) < 1e-6);
+        QVERIFY(std::fabs(c.Y - 73041.0 * Y) < 1e-6 * c.Y);
     }
 
     void theFileAgainstItsGolden()
@@ -290,8 +324,24 @@ private slots:
             const size_t top = size_t(std::max_element(col.begin() + 1, col.end()) - col.begin());
             QCOMPARE(380 + 4 * (int(top) - 1), int(centres[k]));
         }
+        // Each scan's curves in its own colour: the white, red and green scans are not all
+        // blue, and each peak list stands on a line of its own.
+        {
+            const QImage img = S().PictureSpectralScan->Pic().Image();
+            const QColor white(255, 255, 255), red(255, 0, 0), green(0, 255, 0), blue(0, 0, 255);
+            QMap<QRgb, int> count;
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x)
+                    ++count[img.pixel(x, y) & 0xFFFFFF];
+            const int b = count.value(blue.rgb() & 0xFFFFFF);
+            for (const QColor& c : {white, red, green})
+                QVERIFY2(count.value(c.rgb() & 0xFFFFFF) * 3 > b,
+                         qPrintable(c.name() + " " + QString::number(count.value(c.rgb() & 0xFFFFFF)) + " blue " + QString::number(b)));
+            QCOMPARE(TextLinesAtTheLeft(img), 4);
+        }
         const QString png = qEnvironmentVariable("REFSCAN_PNG");
         if (!png.isEmpty()) {
+            S().PictureSpectralScan->Pic().Image().save(png + "_picture.png");
             S().grab().save(png + "_large.png");
             S().resize(40, 40);
             QCoreApplication::processEvents();

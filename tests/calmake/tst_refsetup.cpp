@@ -311,13 +311,22 @@ private slots:
         QCOMPARE(S().labelRefClmtrCommPort->isVisible(), port);
         QCOMPARE(S().btnHookupRefClmtr->isVisible(), port);
         QCOMPARE(S().frameRefClmtrCorrrectionFileChoice->isVisible(), type == 1);
-        QWidget* group = type == 1 ? static_cast<QWidget*>(S().frameRefClmtrCorrrectionFileChoice)
-                                   : port ? static_cast<QWidget*>(S().FrameGraphScan) : static_cast<QWidget*>(S().btnClose);
+        // The PR-650 is sized for its frames, the CS-2000, which has none, for the echo boxes.
+        QWidget* group = type == 1   ? static_cast<QWidget*>(S().frameRefClmtrCorrrectionFileChoice)
+                         : type == 2 ? static_cast<QWidget*>(S().FrameGraphScan)
+                         : type == 4 ? static_cast<QWidget*>(S().TextRefClmtrMsgRcvd)
+                                     : static_cast<QWidget*>(S().btnClose);
         const int left = S().comboRefClmtrChoice->x();
         QWidget* widest = type == 0 || type == 3 ? static_cast<QWidget*>(S().comboRefClmtrChoice) : group;
         QCOMPARE(S().width(), widest->geometry().right() + 1 + left);
-        QCOMPARE(S().height(), group->geometry().bottom() + 1 + (port ? k500 : 12));
+        QCOMPARE(S().height(), group->geometry().bottom() + 1 + (type == 1 || type == 2 ? k500 : 12));
         QVERIFY(port || S().height() <= S().labelMsgSent->y());
+        if (type != 2)
+            QVERIFY(!S().FramePR650->isVisibleTo(&S()) && !S().FrameGraphScan->isVisibleTo(&S()));
+        // Everything shown is inside the window.
+        for (QWidget* child : S().findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (child->isVisibleTo(&S()) && child->objectName() != "menuBar" && child->y() < S().height())
+                QVERIFY2(S().rect().contains(child->geometry()), qPrintable(child->objectName()));
         if (type == 2)
             RefClmtrSetupShowPR650Frames();   // as when the PR-650 answers
         QVERIFY(QTest::qWaitForWindowExposed(&S()));

@@ -798,15 +798,7 @@ private slots:
     // Flicker from the head's stream: 20 % at 50 Hz and 5 % at 30 Hz.
     void flickerFromTheHead()
     {
-        head->resetForFlicker();
-        gbooFFTcosineOn = true;
-        gbooFlickerSmoothingOn = false;
-        geFlickerTestSignal = 0;
-        geFFT_DisplayMode = 0;
-        sim().setFlickerWaveform(20000, {{50, 0.20}, {30, 0.05}});
-        f().btnFlicker->click();
-        QTRY_VERIFY(sim().isStreamingFlicker());
-        QTRY_VERIFY_WITH_TIMEOUT(sim().flickerFramesSent() >= 11, 5000);
+        StartFlickerFromTheHead({{50, 0.20}, {30, 0.05}});
         f().btnHold->click();
         QTRY_VERIFY(!sim().isStreamingFlicker());
         RunFor(200);

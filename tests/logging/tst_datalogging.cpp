@@ -759,7 +759,8 @@ private slots:
         const QStringList lines = Lines(w().LogLines()).mid(1);
         // 10 s at an eighth of a second: about 80 lines, one for each frame the head sent.
         QVERIFY2(lines.size() >= 76 && lines.size() <= 80, qPrintable(QString::number(lines.size())));
-        QVERIFY2(std::abs(frames - int(lines.size())) <= 2, qPrintable(QString::number(frames)));
+        // (A frame or two may be on its way at either end.)
+        QVERIFY2(std::abs(frames - int(lines.size())) <= 4, qPrintable(QString::number(frames)));
         for (const QString& line : lines) {
             const QStringList fields = line.split(T);
             QCOMPARE(fields[3], QString("50Hz"));

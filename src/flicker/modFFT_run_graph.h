@@ -31,7 +31,8 @@ inline std::array<double, 4> gdouTopFlickerPeak{};      // display unit; -100 wh
 inline std::array<long, 4> glngTopFlickerPeakBin{};     // 1 when no peak
 inline std::array<int, 4> gintTopFlickerPeakHz{};       // 0 when no peak
 inline std::array<QString, 4> gstrTopFlickerPeakText{};
-inline bool gbooFlickerPass = true;
+inline bool gbooFlickerPass = true;              // the latest result's verdict, shown or not
+inline long glngFlickerPeakReports = 0;          // peak reports made: each a new flicker result
 
 // A text as printed on the graph: where, in which colour and weight.
 struct FlickerGraphText {

@@ -79,9 +79,8 @@ FlickerPeakReport MakeFlickerPeakReport()
     }
     if (!dB)
         m = PercentOf(m);
-    if (!gbooShowFlickerOKNoPass)
-        return report;
 
+    // Every result is judged (a log line carries its verdict); the list shows it only when asked.
     double limit = gdouMaxFlickerValue;
     if (gbooMaxFlickerPercentMode && dB) {
         if (limit <= 0) {
@@ -92,9 +91,10 @@ FlickerPeakReport MakeFlickerPeakReport()
     } else if (!gbooMaxFlickerPercentMode && !dB) {
         m = DBOfPercent(m <= 0 ? 0.0001 : m);
     }
-    report.judged = true;
+    report.judged = gbooShowFlickerOKNoPass;
     report.pass = m <= limit;
     gbooFlickerPass = report.pass;
+    ++glngFlickerPeakReports;
     return report;
 }
 
@@ -133,6 +133,8 @@ void PrintMaxDB()
 {
     try {
         PrintMaxDBOn(MainForm().picPeakList->Pic());
+        // The frame's result is complete now: the data logging window may take it.
+        MainForm().GotFFT_or_ColorMeasurement_MaybePrintToSinglePointDataLoggingForm();
     } catch (...) {
         ShowText("error in sub PrintMaxDB", vbOKOnly);
     }

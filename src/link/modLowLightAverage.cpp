@@ -4,6 +4,8 @@
 #include "gamma/frmMeasGamma.h"
 #include "mainwindow/afrmMain.h"
 #include "link/modParse_xyy.h"
+#include "logging/frmContrastRatio.h"
+#include "logging/frmz_LongStability.h"
 
 #include <QLineEdit>
 #include <cmath>
@@ -20,6 +22,13 @@ bool AveragingApplies(double y)
     default: return true;
     }
 }
+
+// Windows that judge the head's own readings take them as measured.
+bool ReadingsTakenUnaveraged()
+{
+    return gbooFrmMeasGammaOpen || gbooFrmContrastRatioIsOpen
+        || (gbooFrmz_LongStabilityIsOpen && gbooLongStabilityTestRunning);
+}
 } // namespace
 
 void LowLightAverageReading()
@@ -30,7 +39,7 @@ void LowLightAverageReading()
         box->hide();
         return;
     }
-    if (gbooFrmMeasGammaOpen)
+    if (ReadingsTakenUnaveraged())
         return;
     PushReadingIntoLowLightHistory();
     AverageLowLightHistory();

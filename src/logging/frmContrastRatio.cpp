@@ -7,6 +7,7 @@
 #include "link/modParse_xyy.h"
 #include "link/modQfloat.h"
 #include "link/modSliderCalc.h"
+#include "logging/MeasurementReply.h"
 #include "mainwindow/afrmMain.h"
 #include "mainwindow/afrmMain_reading.h"
 #include "mainwindow/afrmMain_settings.h"
@@ -60,8 +61,12 @@ frmContrastRatio::frmContrastRatio(QWidget* parent) : UnloadOnCloseDialog(parent
     onClick(btnReRunBlack, "btnReRunBlack_Click", &F::btnReRunBlack_Click);
     onClick(btnClear, "btnClear_Click", &F::btnClear_Click);
     connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
-    connect(btnContrastRatioSetupClose, &QPushButton::clicked, frameContrastRatioSetup, &QWidget::hide);
-    connect(txtContrastRatioOK, &QLineEdit::textChanged, this, [this] { txtContrastRatioOK_Change(); });
+    connect(btnContrastRatioSetupClose, &QPushButton::clicked, this, [this] {
+        txtContrastRatioOK_LostFocus();
+        frameContrastRatioSetup->hide();
+    });
+    // The limit is judged when the box is left: clamping each keystroke would eat a typed point or digit.
+    connect(txtContrastRatioOK, &QLineEdit::editingFinished, this, [this] { txtContrastRatioOK_LostFocus(); });
     connect(mnuSetupContrastRatioTest, &QAction::triggered, this,
             Trapped("mnuSetupContrastRatioTest_Click", [this] { mnuSetupContrastRatioTest_Click(); }));
     connect(mnuVidGenSetup, &QAction::triggered, this,
@@ -97,6 +102,8 @@ void frmContrastRatio::Form_Load()
 void frmContrastRatio::Form_Unload()
 {
     m_loaded = false;
+    if (!frameContrastRatioSetup->isHidden())
+        txtContrastRatioOK_LostFocus();
     SaveSetting(kSection, kLimitKey, Num(douContrastRatioOK_limit));
     booPhaseRunning = false;
     gbooFrmContrastRatioIsOpen = false;
@@ -194,7 +201,7 @@ void frmContrastRatio::TakeReading()
 {
     if (!booPhaseRunning || intIntensityReadingCount >= kReadingsPerPhase)
         return;
-    if (!IsColorimeterResponseValid()) {
+    if (!IsMeasurementReplyWhole()) {
         // A garbled reply is no reading: answered as the live reading does.
         if (++intBadReplyCount >= kMostBadReplies) {
             SetPhaseRunning(false);
@@ -272,19 +279,14 @@ void frmContrastRatio::mnuSetupContrastRatioTest_Click()
     frameContrastRatioSetup->raise();
 }
 
-void frmContrastRatio::txtContrastRatioOK_Change()
+void frmContrastRatio::txtContrastRatioOK_LostFocus()
 {
-    if (m_settingLimitText)
-        return;
     try {
         const double value = std::clamp(Safe_CDbl(txtContrastRatioOK->text()), 1.0, 1000000.0);
-        m_settingLimitText = true;
         txtContrastRatioOK->setText(Num(value));
-        m_settingLimitText = false;
         douContrastRatioOK_limit = value;
         txtContrastRatioOKreadOnly->setText(Num(value));
     } catch (...) {
-        m_settingLimitText = false;
         ShowText("Invalid Contrast Ratio Test Value", vbOKOnly);
     }
 }

@@ -39,7 +39,8 @@ public:
     void btnReRunBlack_Click();
     void btnClear_Click();
     void mnuSetupContrastRatioTest_Click();
-    void txtContrastRatioOK_Change();
+    // The typed limit, clamped to 1...1,000,000, taken and written back as the box is left.
+    void txtContrastRatioOK_LostFocus();
     void mnuVidGenSetup_Click();
     void mnuPrint_Click();
 
@@ -69,5 +70,4 @@ private:
     void SendReadingCmd();
     void SetPhaseRunning(bool running);
     bool m_loaded = false;
-    bool m_settingLimitText = false;
 };

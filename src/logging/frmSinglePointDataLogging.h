@@ -38,7 +38,8 @@ public:
     static void Show();
     // The open window, or nullptr.
     static frmSinglePointDataLogging* Instance();
-    // The main window hands over each finished colour reading.
+    // The main window hands over each finished colour reading, and each flicker result once
+    // its peaks are worked out (a frame's colour values come earlier, while it is parsed).
     static void CheckIfPrintToSinglePointDataLoggingFormFromMain();
 
     // Log time and pause lists: captions and seconds.
@@ -154,7 +155,6 @@ public:
     std::array<QDateTime, 3> gdatLogMinTime{}, gdatLogMaxTime{};
     int gintStatsFirstRow = 3;
     long geHeaderShowChoice = -1;
-    bool gbooLogReadingPass = false;
     // The column header is due in the daily file and in the user's file; each keeps its own.
     bool gbooNewHeaderForDailyFile = false;
     bool gbooNewHeaderForUserFile = false;
@@ -171,6 +171,12 @@ private:
     void SelectLoggingTimeEntry(int index);
     void SelectSamplePauseEntry(int index);
     void ShowVerdict(bool pass);
+    // The verdict of the reading shown, for the chosen columns.
+    bool ReadingPasses() const;
+    // Advances with each reading or flicker result of the kind logged that is handed over.
+    long ResultsHandedOver() const;
+    // During a run a line takes a result that came after the line before it.
+    bool RunHasNoNewResult() const;
     void SetHeaderRow(int row, const QString& text);
     bool IsLogListFull() const;
     // The verdict column of a line ("Pass" or "No P" and a TAB), counted; empty without it.
@@ -183,6 +189,10 @@ private:
                            const std::array<QDateTime, 3>& when) const;
     // Appends the lines to the file, the column header first when due; false on failure.
     static bool AppendLines(const QString& path, const QString& header, const QString& line);
+    static constexpr long kNoLineYet = -1;   // the next line may take the result shown
+    long m_readingsHandedOver = 0;
+    long m_integratedFlickerHandedOver = 0;
+    long m_resultsAtLastLine = kNoLineYet;
     DataLogList* m_lines = nullptr;
     bool m_loaded = false;
 };

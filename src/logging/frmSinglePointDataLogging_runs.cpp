@@ -132,6 +132,7 @@ void frmSinglePointDataLogging::ClearLoggedData()
 
 void frmSinglePointDataLogging::StartLoggingTimerAndMeasure()
 {
+    m_resultsAtLastLine = kNoLineYet;   // a run's first line takes the result shown
     RequestMainFormMeasurement();
     shpMeasIndicator->setFillColor(kIndicatorRunning);
     tmrSinglePointDataLoggingTimer->start();

@@ -44,14 +44,34 @@ void frmSinglePointDataLogging::CheckIfPrintToSinglePointDataLoggingFormFromMain
     w->Text_x->setText(main.txbVal1->text());
     w->Text_y->setText(main.txbVal2->text());
     w->Text_L->setText(main.txbVal3->text());
-    switch (w->geShow_xyY_xy_or_Y_only) {
-    case 0: w->gbooLogReadingPass = gbooY_Pass; break;
-    case 2: w->gbooLogReadingPass = gboo_xy_Pass; break;
-    default: w->gbooLogReadingPass = gboo_xy_Pass && gbooY_Pass; break;
-    }
-    w->ShowVerdict(w->gbooLogReadingPass);
+    if (!gbooFFT_WindowShowing)
+        ++w->m_readingsHandedOver;
+    else if (giFlickerList == 1 && gbooFFTStringParsedOK)
+        ++w->m_integratedFlickerHandedOver;   // drawn with the frame; there are no peaks to wait for
+    w->ShowVerdict(w->ReadingPasses());
     if (w->glngSamplePauseSec == 0 && w->gbooLoggingRunning)
         w->PrintMeasurementMaybeResetTimer();
+}
+
+bool frmSinglePointDataLogging::ReadingPasses() const
+{
+    switch (geShow_xyY_xy_or_Y_only) {
+    case 0: return gbooY_Pass;
+    case 2: return gboo_xy_Pass;
+    default: return gboo_xy_Pass && gbooY_Pass;
+    }
+}
+
+long frmSinglePointDataLogging::ResultsHandedOver() const
+{
+    if (!IsFlickerType(geLoggedDataType))
+        return m_readingsHandedOver;
+    return giFlickerList == 1 ? m_integratedFlickerHandedOver : glngFlickerPeakReports;
+}
+
+bool frmSinglePointDataLogging::RunHasNoNewResult() const
+{
+    return gbooLoggingRunning && !gbooLogSinglePending && ResultsHandedOver() == m_resultsAtLastLine;
 }
 
 void frmSinglePointDataLogging::ShowVerdict(bool pass)
@@ -151,6 +171,7 @@ void frmSinglePointDataLogging::ReprintDataHeaders()
         PrintDataHeaderToScreen();
         m_lines->append(TellMe_xyY_orFlicker_DataHeader());
         ListBoxDataLog->scrollToBottom();
+        m_resultsAtLastLine = kNoLineYet;   // the count of another kind of result
         gbooNewHeaderForDailyFile = true;
         gbooNewHeaderForUserFile = true;
     } catch (...) {
@@ -220,6 +241,12 @@ void frmSinglePointDataLogging::PrintMeasurementMaybeResetTimer()
         tmrSinglePointDataLoggingTimer->stop();
         glngPauseTickCount = 0;
         PrintHeaderIfModeHasChanged();
+        if (RunHasNoNewResult()) {
+            // The measuring may have stopped (a range button): the last result is not logged again.
+            tmrSinglePointDataLoggingTimer->setInterval(50);
+            tmrSinglePointDataLoggingTimer->start();
+            return;
+        }
         const bool goOn = IsFlickerType(geLoggedDataType) ? FlickerStep() : ColourStep();
         if (!goOn)
             return;
@@ -241,6 +268,7 @@ void frmSinglePointDataLogging::LogTheLine(const QString& line, bool intoList)
     } else {
         AppendLineToBothTabDelimitedFiles(line);
     }
+    m_resultsAtLastLine = ResultsHandedOver();
     gbooLogSinglePending = false;
     TextNumberOfSamples->setText(QString::number(gintSampleCount + 1));
     UpdateTestTimeRemaining();
@@ -259,7 +287,7 @@ bool frmSinglePointDataLogging::ColourStep()
     }
     tmrSinglePointDataLoggingTimer->setInterval(1000);
     const QDateTime now = CurrentDateTime();
-    QString line = DateText(now) + TAB + TimeText(now) + TAB + VerdictColumn(gbooLogReadingPass);
+    QString line = DateText(now) + TAB + TimeText(now) + TAB + VerdictColumn(ReadingPasses());
     if (gbooShow_xy)
         line += texts[0] + TAB + texts[1] + TAB;
     if (gbooShowY)

@@ -141,11 +141,14 @@ void frmTestQ1::WriteMinTestFile(const QString& path)
 {
     // Line by line: a failure ends the store, and what was written stays.
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return;
+    bool ok = file.open(QIODevice::WriteOnly | QIODevice::Truncate);
     for (const QString& line : MinTestFileLines()) {
         const QByteArray bytes = line.toUtf8() + "\r\n";
-        if (file.write(bytes) != bytes.size())
-            return;
+        ok = ok && file.write(bytes) == bytes.size();
     }
+    ok = ok && file.flush();
+    if (!ok)
+        ShowText("error storing tab delimited database in q1test: " + path
+                     + ". Be sure Excel does not have the file open.",
+                 vbOKOnly);
 }

@@ -7,6 +7,7 @@
 #include "link/modPublicVariables.h"
 #include "link/modQfloat.h"
 #include "link/modSliderCalc.h"
+#include "logging/MeasurementReply.h"
 #include "mainwindow/afrmMain.h"
 #include "platform/AppVersion.h"
 #include "platform/Clock.h"
@@ -197,7 +198,7 @@ void frmTestQ2::TakeReading()
         return;   // a reply of a test that has ended
     booReplyAwaited = false;
     const QByteArray& reply = gstrAccumCommMsg[0];
-    if (!IsColorimeterResponseValid() || reply.size() < 13 || reply.at(12) != '<') {
+    if (!IsMeasurementReplyWhole()) {
         // A garbled reply is no reading: answered as the live reading does.
         if (++intBadReplyCount >= kMostBadReplies) {
             EndTest();

@@ -318,6 +318,7 @@ void frmz_LongStability::StartLongStabilityTest()
     m_toldTooSmallToProcess = m_toldTooSmallToCheck = false;
     m_aveSum = 0;
     m_aveCount = 0;
+    m_lastSampleSlot = 0;
     m_graph = GraphState{};
     // Sized for the planned run (the arrays grow should the settings change during it).
     const double readings = std::ceil(douTestSecondsLong * 8);

@@ -61,7 +61,8 @@ public:
     void mnuAbout_Click();
 
     // Readings and export.
-    void ProcessStabilitySample();
+    // A sample formed, its group ending at the slot.
+    void ProcessStabilitySample(long lastSlot);
     void StopTimeBetweenMeasTimer();
     void RestartTimeBetweenMeasTimer();
     void tmrTimeBetweenMeasurement_Timer() { ++lngTicksBetweenMeas; }
@@ -125,6 +126,7 @@ private:
     bool m_toldTooSmallToCheck = false;
     double m_aveSum = 0;
     long m_aveCount = 0;
+    long m_lastSampleSlot = 0;   // the last slot holding a formed sample
 
     // Where the last drawing stopped, so the next one draws only what is new.
     struct GraphState {

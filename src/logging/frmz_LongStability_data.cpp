@@ -63,17 +63,17 @@ void frmz_LongStability::TakeReading()
         ++m_aveCount;
         txtLongTimeAverage->setText(Regional(m_aveSum / double(m_aveCount), 2));
         if (intSamplesPerSecond == 8) {
-            ProcessStabilitySample();
+            ProcessStabilitySample(k);
         } else if (intSamplesPerSecond == 4 && k % 2 == 0) {
             if (k == 2)
                 gdouLongTimeDataCount = 2;
             averageGroup(2);
-            ProcessStabilitySample();
+            ProcessStabilitySample(k);
         } else if (intSamplesPerSecond == 2 && k % 4 == 0) {
             if (k == 4)
                 gdouLongTimeDataCount = 4;
             averageGroup(4);
-            ProcessStabilitySample();
+            ProcessStabilitySample(k);
         }
 
         const long L = IntervalReadings();
@@ -114,8 +114,9 @@ void frmz_LongStability::TakeReading()
     }
 }
 
-void frmz_LongStability::ProcessStabilitySample()
+void frmz_LongStability::ProcessStabilitySample(long lastSlot)
 {
+    m_lastSampleSlot = lastSlot;
     if (lngTicksBetweenMeas > intMaxTicksBetweenMeas) {
         intMaxTicksBetweenMeas = lngTicksBetweenMeas;
         txtMaxTimeBetweenMeas->setText(TickSeconds(intMaxTicksBetweenMeas));
@@ -145,7 +146,8 @@ void frmz_LongStability::RestartTimeBetweenMeasTimer()
 QStringList frmz_LongStability::StabilityIntensityLines() const
 {
     QStringList lines{"Rel Intensity" + TAB + "100% x Abs((Max-Min)/Ave) for   " + txtSN->text()};
-    const long count = std::min(long(gdouLongTimeDataCount), long(douLongTimeData.size()) - 1);
+    // At 4 and 2 a second the count runs ahead of the samples formed; the slots beyond are unmeasured.
+    const long count = std::min({long(gdouLongTimeDataCount), m_lastSampleSlot, long(douLongTimeData.size()) - 1});
     const long L = IntervalReadings();
     const double d1 = douLongTimeData.size() > 1 ? douLongTimeData[1] : 0;
     for (long i = 1; i <= count; ++i) {
@@ -174,7 +176,7 @@ void frmz_LongStability::btnExportToExcel_Click()
 
 QString frmz_LongStability::ChooseIntensityDataFile()
 {
-    return AskSaveFileName(gstrBaseFilePath + "/Database/IntensityData.xls",
+    return AskSaveFileName(gstrBaseFilePath + "/DataBase/IntensityData.xls",
                            "Tab Delimited Excel Text Files (*.xls*);;Text Files (*.txt*);;All Files (*.*)");
 }
 

@@ -523,7 +523,7 @@ private slots:
         FlickerPeakReport r = MakeFlickerPeakReport();
         QVERIFY(r.lines.isEmpty());
         QVERIFY(!r.judged);
-        QVERIFY(!gbooFlickerPass);   // unchanged
+        QVERIFY(gbooFlickerPass);   // judged though not shown: a flat spectrum passes
 
         gbooShowFlickerOKNoPass = true;   // a flat spectrum passes any limit
         giFlickerList = 2;

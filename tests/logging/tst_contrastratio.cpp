@@ -19,6 +19,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QtTest>
@@ -251,35 +252,100 @@ private slots:
     void limitEntry_data()
     {
         QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("leave");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("below one") << "0.5" << "1";
-        QTest::newRow("emptied") << "" << "1";
-        QTest::newRow("zero") << "0" << "1";
-        QTest::newRow("above the top") << "2000000" << "1000000";
-        QTest::newRow("point left alone") << "1." << "1";
-        QTest::newRow("plain") << "350" << "350";
-        QTest::newRow("fraction") << "250.5" << "250.5";
-        QTest::newRow("not a number") << "abc" << "1";
+        QTest::newRow("below one") << "0.5" << "enter" << "1";
+        QTest::newRow("emptied") << "" << "close" << "1";
+        QTest::newRow("zero") << "0" << "enter" << "1";
+        QTest::newRow("above the top") << "2000000" << "focus" << "1000000";
+        QTest::newRow("point left alone") << "1." << "enter" << "1";
+        QTest::newRow("plain") << "350" << "close" << "350";
+        QTest::newRow("after a backspace") << "500" << "focus" << "500";
+        QTest::newRow("fraction") << "250.5" << "enter" << "250.5";
+        QTest::newRow("fraction below ten") << "2.5" << "window" << "2.5";
+        QTest::newRow("not a number") << "abc" << "window" << "1";
     }
     void limitEntry()
     {
         QFETCH(QString, typed);
+        QFETCH(QString, leave);
         QFETCH(QString, shown);
         Open();
+        w().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w()));
         w().mnuSetupContrastRatioTest->trigger();
         QVERIFY(w().frameContrastRatioSetup->isVisible());
-        QCOMPARE(w().txtContrastRatioOK->text(), QString("200"));
-        w().txtContrastRatioOK->setText(typed);   // as pasted: every change is judged
-        QCOMPARE(w().txtContrastRatioOK->text(), shown);
-        QCOMPARE(w().txtContrastRatioOKreadOnly->text(), shown);
-        QCOMPARE(w().douContrastRatioOK_limit, shown.toDouble());
-        QCOMPARE(sink->count(), 0);
-        w().btnContrastRatioSetupClose->click();
-        QVERIFY(w().frameContrastRatioSetup->isHidden());
+        QLineEdit* box = w().txtContrastRatioOK;
+        QCOMPARE(box->text(), QString("200"));
+        box->setFocus();
+        // Typed key by key: the box keeps what is typed until it is left.
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QCOMPARE(box->text(), QString());
+        QTest::keyClicks(box, typed);
+        QCOMPARE(box->text(), typed);
+        QCOMPARE(w().douContrastRatioOK_limit, 200.0);
+        if (leave == "enter") {
+            QTest::keyClick(box, Qt::Key_Return);
+        } else if (leave == "focus") {
+            w().btnContrastRatioSetupClose->setFocus();
+            QTRY_VERIFY(!box->hasFocus());
+        } else if (leave == "close") {
+            w().btnContrastRatioSetupClose->click();
+            QVERIFY(w().frameContrastRatioSetup->isHidden());
+        }
+        if (leave != "window") {
+            QCOMPARE(box->text(), shown);
+            QCOMPARE(w().txtContrastRatioOKreadOnly->text(), shown);
+            QCOMPARE(w().douContrastRatioOK_limit, shown.toDouble());
+        }
         w().close();
+        QCOMPARE(sink->count(), 0);
         QCOMPARE(head->settings().values.value("Settings/ContrastRatioOK_limit"), shown);
         Open();
         QCOMPARE(w().douContrastRatioOK_limit, shown.toDouble());
+    }
+
+    // --- low light: the head's readings, not the main window's running average ---
+
+    void lowLightReadingsAreTheHeads_data()
+    {
+        QTest::addColumn<QList<double>>("white");
+        QTest::addColumn<QList<double>>("black");
+        QTest::addColumn<QString>("limit");
+        QTest::addColumn<QString>("blackShown");
+        QTest::addColumn<QString>("ratio");
+        // Seven counted blacks of 0.25: 250 / 0.25 = 1000 > 990.
+        QTest::newRow("black 0.25") << QList<double>(11, 250.0)
+                                    << QList<double>{0.26, 0.26, 0.26, 0.26, 0.25, 0.25, 0.25, 0.25, 0.25, 0.25, 0.25}
+                                    << "990" << "0.250" << "1,000.0";
+        // 200 / 0.010 = 20000 > 15000, shown as "10000+".
+        QTest::newRow("black 0.010") << QList<double>(11, 200.0)
+                                     << QList<double>{0.020, 0.018, 0.016, 0.014, 0.010, 0.010, 0.010, 0.010, 0.010, 0.010,
+                                                      0.010}
+                                     << "15000" << "0.010" << "10000+";
+    }
+    void lowLightReadingsAreTheHeads()
+    {
+        QFETCH(QList<double>, white);
+        QFETCH(QList<double>, black);
+        QFETCH(QString, limit);
+        QFETCH(QString, blackShown);
+        QFETCH(QString, ratio);
+        head->settings().values["Settings/ContrastRatioOK_limit"] = limit;
+        QList<SimReading> script;
+        for (const QList<double>* phase : {&white, &black})
+            for (double v : *phase)
+                script.append(SimReading{0.95 * v, v, 1.09 * v});
+        sim().setReadingScript(script);
+        Open();
+        QCOMPARE(w().douContrastRatioOK_limit, limit.toDouble());
+        w().btnRunContrastRatioTest->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!w().txtCR_OK->text().isEmpty(), 10000);
+        QCOMPARE(N5Sent(), 22);
+        QCOMPARE(w().txtBlackReading->text(), blackShown);
+        QCOMPARE(w().txtContrastRatio->text(), ratio);
+        QCOMPARE(w().txtCR_OK->text(), QString("OK"));
     }
 
     // --- the video source ---
@@ -385,6 +451,7 @@ private slots:
         QTest::addColumn<int>("position");
         QTest::newRow("echo") << 1;
         QTest::newRow("second echo byte") << 2;
+        QTest::newRow("opening marker") << 13;
         QTest::newRow("end marker") << 15;
     }
     void garbledReplyIsAskedAgain()

@@ -23,6 +23,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QtTest>
 
@@ -94,6 +95,20 @@ class TestDataLogging : public QObject {
         // The next reading shows the same.
         gbooNewReadingShown = false;
         QTRY_VERIFY(gbooNewReadingShown);
+    }
+    // The head streams flicker of the components; the flicker view is up when its window is full.
+    void StartFlickerFromTheHead(const QList<SimFlickerComponent>& components)
+    {
+        head->resetForFlicker();
+        gbooFFTcosineOn = true;
+        gbooFlickerSmoothingOn = false;
+        geFlickerTestSignal = 0;
+        geFFT_DisplayMode = 0;
+        sim().setFlickerWaveform(20000, components);
+        f().btnFlicker->click();
+        QTRY_VERIFY(sim().isStreamingFlicker());
+        QTRY_VERIFY_WITH_TIMEOUT(sim().flickerFramesSent() >= 11, 5000);
+        QVERIFY(gbooFFT_WindowShowing);
     }
     // One line for the reading the main window shows now.
     void LogOne() { w().btnLogSingle_xyY_or_Flicker_Measurement->click(); }
@@ -328,12 +343,16 @@ private slots:
         QTest::addColumn<QString>("header");
         QTest::addColumn<QString>("peaks");
         QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("value");
+        // A bin holds half a sine's amplitude (the other half is at the negative frequency): a
+        // bin of 1.63 % of the mean is a 3.26 % amplitude, 6.52 % from peak to peak, the way the
+        // head's modulation is given (see flickerFromTheHead).
         QTest::newRow("percent 16 Hz") << 0L << 256 << 17L << 0.0163 << "freq\tpercent\tfreq\tpercent\tfreq\tpercent\tSN#"
-                                       << "16Hz\t6.52%\tx Hz\tdim\tx Hz\tdim\t" << "Flicker percent Data";
+                                       << "16Hz\t6.52%\tx Hz\tdim\tx Hz\tdim\t" << "Flicker percent Data" << "6.52";
         QTest::newRow("dB 12.5 Hz") << 1L << 512 << 26L << -20.5 << "freq\t   dB\tfreq\t   dB\tfreq\t   dB\tSN#"
-                                    << "12.5Hz\t-20.50 dB\tx Hz\tdim\tx Hz\tdim\t" << "Flicker dB Data";
+                                    << "12.5Hz\t-20.50 dB\tx Hz\tdim\tx Hz\tdim\t" << "Flicker dB Data" << "-20.50";
         QTest::newRow("signal as dB") << 2L << 256 << 33L << -3.0 << "freq\t   dB\tfreq\t   dB\tfreq\t   dB\tSN#"
-                                      << "32Hz\t-3.00 dB\tx Hz\tdim\tx Hz\tdim\t" << "Flicker dB Data";
+                                      << "32Hz\t-3.00 dB\tx Hz\tdim\tx Hz\tdim\t" << "Flicker dB Data" << "-3.00";
     }
     void flickerLines()
     {
@@ -344,6 +363,7 @@ private slots:
         QFETCH(QString, header);
         QFETCH(QString, peaks);
         QFETCH(QString, title);
+        QFETCH(QString, value);
         geFFT_DisplayMode = mode;
         gintFlickerSampleSize = sampleSize;
         gbooFFT_Rolloff_On = true;
@@ -361,7 +381,6 @@ private slots:
         QCOMPARE(w().TextPeakRangeSaturation->text(), QString("100%"));
         QCOMPARE(w().TextHistoricalRangeSaturation->text(), QString("100%"));
         const QString unit = mode == 0 ? "% " : mode == 1 ? "dB" : "signal";
-        const QString value = Regional(mode == 0 ? peak * 400 : peak, 2);   // percent: 200 x A (2) x the peak
         const QString freq = QLocale().toString(float((bin - 1) * 256.0 / sampleSize), 'g', 7);
         QCOMPARE(rows[3], "Min" + T + freq + "Hz" + T + value + unit + T + "3/20/17" + T + T + "10:11:12");
         QCOMPARE(rows[4], "Max" + T + freq + "Hz" + T + value + unit + T + "3/20/17" + T + T + "10:11:12");
@@ -442,6 +461,8 @@ private slots:
         while (w().LogLines()->count() < frmSinglePointDataLogging::kListCapacity)
             w().LogLines()->append("filler");
         const QByteArray before = ReadAll(colourFolder() + "/MyData");
+        gbooNewReadingShown = false;
+        QTRY_VERIFY(gbooNewReadingShown);   // a reading for the next line
         w().PrintMeasurementMaybeResetTimer();
         QCOMPARE(sink->texts(), QStringList{"The List is full. 32,760 items."});
         QCOMPARE(w().LogLines()->count(), frmSinglePointDataLogging::kListCapacity);
@@ -459,6 +480,7 @@ private slots:
             w().LogLines()->append("filler");
         const long samples = w().gintSampleCount;
         At(kDay, QTime(10, 30, 0));
+        ++glngFlickerPeakReports;   // the peak search's next result
         w().PrintMeasurementMaybeResetTimer();
         QVERIFY(sink->texts().isEmpty());
         QCOMPARE(w().LogLines()->count(), frmSinglePointDataLogging::kListCapacity);
@@ -659,18 +681,125 @@ private slots:
         QCOMPARE(w().TextNumberOfSamples->text(), QString::number(w().gintSampleCount));
     }
 
+    // --- each line from its own reading ---
+
+    void firstLineCarriesTheReadingsVerdict_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("Log Single Measurement") << "btnLogSingle_xyY_or_Flicker_Measurement";
+        QTest::newRow("Begin Logging") << "btnBeginRecordingSamples";
+    }
+    void firstLineCarriesTheReadingsVerdict()
+    {
+        QFETCH(QString, button);
+        w().close();
+        QTRY_VERIFY(!frmSinglePointDataLogging::Instance());
+        Reading(95.047, 100, 108.883);   // the default white: Y and xy pass
+        sim().setSilent(true);   // the main window keeps showing it; no reading reaches the window
+        RunFor(100);
+        QVERIFY(gbooY_Pass && gboo_xy_Pass);
+        Open();
+        w().findChild<QPushButton*>(button)->click();
+        w().btnStopRecordingSamples->click();
+        QVERIFY2(w().LogLines()->count() == 2, qPrintable(Lines(w().LogLines()).join("\n")));
+        QCOMPARE(w().LogLines()->line(1).split(T).at(2), QString("Pass"));
+        QCOMPARE(HeaderRows()[6], "Pass: " + T + "1" + T + "NoPass" + T + "0");
+    }
+
+    void rangeLockWritesNoStaleColourLines()
+    {
+        QList<SimReading> script;
+        for (int i = 0; i < 2000; ++i) {
+            const double Y = 10.0 + 0.1 * i;
+            script.append({0.95047 * Y, Y, 1.08883 * Y});
+        }
+        sim().setReadingScript(script);
+        Choose(w().ComboDataLoggingFrequency, "1 Sec");
+        w().btnBeginRecordingSamples->click();
+        QTRY_VERIFY_WITH_TIMEOUT(w().LogLines()->count() >= 4, 10000);
+        w().btnAutoRangeOff->click();   // "Lock Present Range"
+        QTRY_COMPARE(CountOf(sim().commands(), "J7"), 2);
+        const int atLock = w().LogLines()->count();
+        const int readingsAtLock = sim().scriptReadingsTaken();
+        RunFor(3000);
+        QVERIFY(w().gbooLoggingRunning);
+        QCOMPARE(sim().scriptReadingsTaken(), readingsAtLock);   // the head measures no more
+        // A reading that came before the lock may still make one line; none is logged twice.
+        QVERIFY2(w().LogLines()->count() <= atLock + 1, qPrintable(Lines(w().LogLines()).join("\n")));
+        QStringList Ys;
+        for (const QString& line : Lines(w().LogLines()).mid(1))
+            Ys << line.split(T).at(5);
+        QCOMPARE(QSet<QString>(Ys.begin(), Ys.end()).size(), Ys.size());
+    }
+
+    void rangeLockWritesNoStaleFlickerLines()
+    {
+        StartFlickerFromTheHead({{30, 0.25}});
+        Choose(w().ComboDataLoggingFrequency, "1 Sec");
+        w().btnBeginRecordingSamples->click();
+        QTRY_VERIFY_WITH_TIMEOUT(w().LogLines()->count() >= 3, 10000);
+        w().btnAutoRangeOff->click();   // "Lock Present Range"
+        sim().setFlickerWaveform(20000, {{30, 0.05}});
+        QTRY_VERIFY(!sim().isStreamingFlicker());
+        const int atLock = w().LogLines()->count();
+        RunFor(3000);
+        QVERIFY(w().gbooLoggingRunning);
+        QVERIFY2(w().LogLines()->count() <= atLock + 1, qPrintable(Lines(w().LogLines()).join("\n")));
+    }
+
+    void fastFlickerRunLogsEachResultOnce()
+    {
+        StartFlickerFromTheHead({{50, 0.10}, {30, 0.03}});
+        Choose(w().ComboDataLoggingFrequency, "fast");
+        Choose(w().ComboDataLoggingTime, "10 Sec");
+        const int framesBefore = sim().flickerFramesSent();
+        w().btnBeginRecordingSamples->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!w().gbooLoggingRunning, 20000);
+        const int frames = sim().flickerFramesSent() - framesBefore;
+        const QStringList lines = Lines(w().LogLines()).mid(1);
+        // 10 s at an eighth of a second: about 80 lines, one for each frame the head sent.
+        QVERIFY2(lines.size() >= 76 && lines.size() <= 80, qPrintable(QString::number(lines.size())));
+        // (A frame or two may be on its way at either end.)
+        QVERIFY2(std::abs(frames - int(lines.size())) <= 4, qPrintable(QString::number(frames)));
+        for (const QString& line : lines) {
+            const QStringList fields = line.split(T);
+            QCOMPARE(fields[3], QString("50Hz"));
+            QVERIFY2(std::fabs(QLocale().toDouble(fields[4].chopped(1)) - 10) < 0.1, qPrintable(line));
+            QCOMPARE(fields[5], QString("30Hz"));
+            QVERIFY2(std::fabs(QLocale().toDouble(fields[6].chopped(1)) - 3) < 0.1, qPrintable(line));
+        }
+    }
+
+    void flickerVerdictWithTheDisplayOff()
+    {
+        const auto restore = qScopeGuard([limit = gdouMaxFlickerValue, percent = gbooMaxFlickerPercentMode] {
+            gdouMaxFlickerValue = limit;
+            gbooMaxFlickerPercentMode = percent;
+            gbooShowFlickerOKNoPass = true;
+        });
+        gdouMaxFlickerValue = 10;
+        gbooMaxFlickerPercentMode = true;
+        gbooShowFlickerOKNoPass = true;
+        StartFlickerFromTheHead({{30, 0.25}});
+        Choose(w().ComboDataLoggingFrequency, "1 Sec");
+        w().btnBeginRecordingSamples->click();
+        QTRY_VERIFY_WITH_TIMEOUT(w().LogLines()->count() >= 2, 10000);
+        gbooShowFlickerOKNoPass = false;
+        sim().setFlickerWaveform(20000, {{30, 0.05}});
+        auto percentOf = [](const QString& line) { return QLocale().toDouble(line.split(T).at(4).chopped(1)); };
+        QTRY_VERIFY_WITH_TIMEOUT(std::fabs(percentOf(w().LogLines()->last()) - 5) < 0.1, 15000);
+        w().btnStopRecordingSamples->click();
+        const QStringList lines = Lines(w().LogLines()).mid(1);
+        QVERIFY(std::fabs(percentOf(lines.first()) - 25) < 0.1);
+        // Each line judged against the 10 % limit by its own percent.
+        for (const QString& line : lines)
+            QCOMPARE(line.split(T).at(2), percentOf(line) <= 10 ? QString("Pass") : QString("No P"));
+    }
+
     // Flicker from the head's stream: 20 % at 50 Hz and 5 % at 30 Hz.
     void flickerFromTheHead()
     {
-        head->resetForFlicker();
-        gbooFFTcosineOn = true;
-        gbooFlickerSmoothingOn = false;
-        geFlickerTestSignal = 0;
-        geFFT_DisplayMode = 0;
-        sim().setFlickerWaveform(20000, {{50, 0.20}, {30, 0.05}});
-        f().btnFlicker->click();
-        QTRY_VERIFY(sim().isStreamingFlicker());
-        QTRY_VERIFY_WITH_TIMEOUT(sim().flickerFramesSent() >= 11, 5000);
+        StartFlickerFromTheHead({{50, 0.20}, {30, 0.05}});
         f().btnHold->click();
         QTRY_VERIFY(!sim().isStreamingFlicker());
         RunFor(200);

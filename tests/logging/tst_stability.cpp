@@ -409,6 +409,76 @@ private slots:
         QCOMPARE(Exported().size(), 9);
     }
 
+    void exportEndsAtTheLastSampleFormed_data()
+    {
+        QTest::addColumn<int>("sps");
+        QTest::addColumn<int>("readings");
+        QTest::addColumn<QStringList>("exported");
+        // Readings 100, 101, ...: pairs (or fours) averaged, relative to the first sample.
+        QTest::newRow("4 a second, 13 readings")
+            << 4 << 13 << QStringList{"100.00", "101.99", "103.98", "105.97", "107.96", "109.95"};
+        QTest::newRow("2 a second, 15 readings") << 2 << 15 << QStringList{"100.00", "103.94", "107.88"};
+    }
+    void exportEndsAtTheLastSampleFormed()
+    {
+        QFETCH(int, sps);
+        QFETCH(int, readings);
+        QFETCH(QStringList, exported);
+        QList<SimReading> script;
+        for (int i = 0; i < readings + 10; ++i)
+            script.append({95.0, 100.0 + i, 109.0});
+        sim().setReadingScript(script);
+        Open();
+        w().intSamplesPerSecond = sps;
+        w().booRangeLocked = true;
+        // Stopped as the reading after the last is asked for.
+        connect(&sim(), &SimHead::messageReceived, this, [&](const QByteArray& m) {
+            if (m == "N5\r" && CountOf(sim().commands(), "N5") == readings + 1 && gbooLongStabilityTestRunning)
+                w().btnStopLongStabilityTest->click();
+        });
+        w().btnRunTest->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!gbooLongStabilityTestRunning, 10000);
+        disconnect(&sim(), &SimHead::messageReceived, this, nullptr);
+        QCOMPARE(w().intLongTimeDataIndex, long(readings) + 1);
+        QCOMPARE(Exported().mid(1), exported);
+        QCOMPARE(sink->count(), 0);
+    }
+
+    void lowLightReadingsAreTheHeads_data()
+    {
+        QTest::addColumn<double>("Y");
+        QTest::newRow("Y 20") << 20.0;
+        QTest::newRow("Y 1, where the main window averages") << 1.0;
+    }
+    void lowLightReadingsAreTheHeads()
+    {
+        // A lamp 0.8 % brighter every other reading: each 1 s interval of 8 readings varies
+        // 0.8 / 1.004 %, above the 0.5 % limit.
+        QFETCH(double, Y);
+        stored()["Settings/Test Seconds Long"] = "5";
+        stored()["Settings/TestIntervalTime"] = "1";
+        stored()["Settings/FlickerHeightLimitOverall"] = "0.5";
+        stored()["Settings/FlickersPerSec"] = "0";
+        QList<SimReading> script;
+        for (int i = 0; i < 60; ++i) {
+            const double v = i % 2 ? 1.008 * Y : Y;
+            script.append({0.95 * v, v, 1.09 * v});
+        }
+        sim().setReadingScript(script);
+        Open();
+        QCOMPARE(w().douTestIntervalTime, 1.0);
+        QCOMPARE(w().douAllowedFlickerHeightOverall, 0.5);
+        QCOMPARE(w().douAllowedFlickersPerTest, 0.0);
+        w().booRangeLocked = true;
+        w().btnRunTest->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!gbooLongStabilityTestRunning, 15000);
+        for (int j = 1; j <= 5; ++j)
+            QVERIFY2(std::fabs(w().douIntervalVariation[size_t(j)] - 100 * 0.008 / 1.004) < 0.005,
+                     qPrintable(QString::number(w().douIntervalVariation[size_t(j)])));
+        QCOMPARE(w().txtNoOfFlickers->text(), QString("5 flickers"));
+        QCOMPARE(w().txtPassNoPass->text(), QString("Flicker Count  No Pass"));
+    }
+
     void firstReadingOfZeroStopsTheRun()
     {
         StartFed();
@@ -466,7 +536,7 @@ private slots:
         dialog.queuePath(path);
         w().btnExportToExcel->click();
         QCOMPARE(dialog.asked().size(), 1);
-        QCOMPARE(dialog.asked().first().proposedPath, data.path() + "/Database/IntensityData.xls");
+        QCOMPARE(dialog.asked().first().proposedPath, data.path() + "/DataBase/IntensityData.xls");
         QCOMPARE(dialog.asked().first().filter,
                  QString("Tab Delimited Excel Text Files (*.xls*);;Text Files (*.txt*);;All Files (*.*)"));
         QFile file(path);

@@ -516,6 +516,22 @@ private slots:
         w().btnWriteArray->click();
         QCOMPARE(sink->count(), 2);
     }
+
+    void failedStoreSaysSo()
+    {
+        Open();
+        // The chosen file is a folder: nothing can be written, and the user is told which file.
+        const QString folder = data.path() + "/AFolder.xls";
+        QVERIFY(QDir().mkpath(folder));
+        ScriptedFileDialog dialog;
+        dialog.queuePath(folder);
+        sink->queue(vbYes);
+        w().btnWriteArray->click();
+        QCOMPARE(sink->texts(), (QStringList{"That file already exists. Overwrite it?",
+                                             "error storing tab delimited database in q1test: " + folder
+                                                 + ". Be sure Excel does not have the file open."}));
+        QVERIFY(QFileInfo(folder).isDir());
+    }
 };
 
 QTEST_MAIN(TestQ1)

@@ -1,4 +1,5 @@
 #include "mainwindow/afrmMain.h"
+#include "platform/QuitOnSignal.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -10,6 +11,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName("Olvan Colorimeter");
     afrmMain& main = MainForm();
     main.show();  // the window's Form_Load runs as it is first shown; Form_Unload when it closes
+    QuitOnSignals(&main);
     // Start-up timing: announce the shown window and leave at once.
     if (qEnvironmentVariableIsSet("QCOLORIMETER_EXIT_WHEN_SHOWN")) {
         QTimer::singleShot(0, [] {

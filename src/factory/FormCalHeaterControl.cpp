@@ -25,6 +25,7 @@ constexpr int kRelayPolls = 10;        // outside the band: direction on the ten
 constexpr long kMostGoalSegments = 100000;
 const char* const kHeaterPortKey = "MSCommColormtrHeaterControlPortNo";
 const char* const kOL462PortKey = "MSComm_OL462CommPortNo";
+const char* const kNoOffConfirmed = "Heater did not confirm OFF. Switch it off by hand.";
 
 QString TwoDecimals(double v) { return QString::number(v, 'f', 2); }
 
@@ -127,10 +128,21 @@ void FormCalHeaterControl::btnTryHeaterComm_Click()
 {
     const long n = RoundToLong(LeadingNumber(TextCommQHeatControllerNo->text()));
     SerialPort* port = MSCommColormtrHeaterControl;
-    if (port->portOpen())
+    // A number the machine has no device for is refused before the board's port is touched.
+    if (n < 0 || n > 255 || SerialPort::DevicePathForPort(int(n)).isEmpty())
+        throw std::runtime_error("no such port");
+    if (port->portOpen()) {
+        // The board keeps its relays when its port closes: the element goes off first.
+        if (booTh2ControlRunning || booHeaterMayBeOn || intHeaterOffTries > 0) {
+            if (intHeaterOffTries == 0)
+                EndControlAndSwitchHeaterOff();
+            TimeSeam::WaitUntil([this] { return intHeaterOffTries == 0; }, 4000);
+            if (booHeaterMayBeOn)
+                return;  // not confirmed: the warning was shown, the port stays as it was
+        }
         port->setPortOpen(false);
-    // A number the machine has no device for cannot be set, as on the original.
-    if (n < 0 || n > 255 || !port->setCommPort(int(n)) || SerialPort::DevicePathForPort(int(n)).isEmpty())
+    }
+    if (!port->setCommPort(int(n)))
         throw std::runtime_error("no such port");
     port->setPortOpen(true);
     booHeaterWaitingForReply = false;
@@ -172,6 +184,8 @@ void FormCalHeaterControl::SendQ_HeaterControlCmd(const QByteArray& cmd, int rep
             lngHeaterTicks = 0;
             lngHeaterNextStep = nextStep;
             booHeaterWaitingForReply = true;
+            if (cmd == "A5")
+                booHeaterMayBeOn = true;
             port->output(cmd + '\r');
             tmrQ_HeaterAccumCommMsg->start();
             return;
@@ -216,6 +230,8 @@ void FormCalHeaterControl::tmrQ_HeaterAccumCommMsg_Timer()
 void FormCalHeaterControl::DispatchHeaterReply()
 {
     booHeaterWaitingForReply = false;
+    if (strHeaterReply.startsWith("A1"))
+        booHeaterMayBeOn = false;
     switch (lngHeaterNextStep) {
     case kStepShow:
         GotHeaterCmdReplyNowShowIt();
@@ -349,8 +365,11 @@ void FormCalHeaterControl::EndControlAndSwitchHeaterOff()
     booHeaterWaitingForReply = false;  // whatever was pending is abandoned
     intHeaterOffTries = 1;
     SendQ_HeaterControlCmd("A1", 5, 1, kStepConfirmOff);
-    if (!booHeaterWaitingForReply)
+    if (!booHeaterWaitingForReply) {
         intHeaterOffTries = 0;  // not sent: the port's message said why
+        if (booHeaterMayBeOn)
+            ShowText(kNoOffConfirmed, vbOKOnly);
+    }
 }
 
 void FormCalHeaterControl::RetryHeaterOff()
@@ -359,14 +378,14 @@ void FormCalHeaterControl::RetryHeaterOff()
     tmrQ_HeaterAccumCommMsg->stop();
     if (intHeaterOffTries >= kOffTries) {
         intHeaterOffTries = 0;
-        ShowText("Heater did not confirm OFF. Switch it off by hand.", vbOKOnly);
+        ShowText(kNoOffConfirmed, vbOKOnly);
         return;
     }
     ++intHeaterOffTries;
     SendQ_HeaterControlCmd("A1", 5, 1, kStepConfirmOff);
     if (!booHeaterWaitingForReply) {
         intHeaterOffTries = 0;
-        ShowText("Heater did not confirm OFF. Switch it off by hand.", vbOKOnly);
+        ShowText(kNoOffConfirmed, vbOKOnly);
     }
 }
 

@@ -61,6 +61,8 @@ public:
     bool booTh2ControlRunning = false;
     // "A1" tries of the switch-off now under way; 0 when none is.
     int intHeaterOffTries = 0;
+    // "A5" went out and no "A1" has been confirmed since: the element may be powered.
+    bool booHeaterMayBeOn = false;
     // The sinusoidal cycle.
     long lngTh2Max = 0, lngTh2Min = 0;
     double douTestLengthSec = 0;
@@ -135,7 +137,10 @@ public:
     void SendOL462Ack();
     void AskOL462ForData();
     void ShowReading3Response();
-    void ParseStatusByte(const QByteArray& data);
+    // False when the data is no status of one or two hexadecimal digits.
+    bool ParseStatusByte(const QByteArray& data);
+    void ListOL462State();
+    void TrackConfirmedOL462Command();
     void RecordOL462fL();
     void AskOL462Status();
     void ToggleOL462Lamp();
@@ -188,6 +193,9 @@ public:
     void LogOlvanRoutineA();
     void LogOlvanRoutineB();
     void Update_degF_targetAndVerifyThermalControlIsRunning();
+    // th2 of a "Set deg F" line, and whether the sensor can read it (refused with a message).
+    double SetDegFLineTh2(const QString& line);
+    bool SetDegFTargetReachable(const QString& line);
     void EnableOrDisableManualControls(bool enable);
 
     // Log Routine A: the head under test read with the light source into a CSV log.

@@ -264,8 +264,10 @@ void FormCalHeaterControl::TimerAccumulateOL463MsgComm_Timer()
 
 void FormCalHeaterControl::RunOL462ReplyStep()
 {
-    if (lngOL462NextStep == 1)
+    if (lngOL462NextStep == 1) {
+        TrackConfirmedOL462Command();
         AskOL462ForData();
+    }
     else if (lngOL462NextStep == 2)
         ShowReading3Response();
 }
@@ -297,7 +299,8 @@ void FormCalHeaterControl::ShowReading3Response()
         TextDetectorNowReads3->setText(TextDetectorNowReads3->text() + "  Done!");
         booOL462ReplyReceived = true;
         SendOL462Ack();
-        ParseStatusByte(reply.mid(1, etx - 1));
+        if (!ParseStatusByte(reply.mid(1, etx - 1)))
+            ListOL462State();
         if (strLastOL462Cmd == "l") {
             RecordOL462fL();
             if (booContinueN5AfterOL462Status) {
@@ -330,8 +333,25 @@ void FormCalHeaterControl::ShowReading3Response()
     });
 }
 
-void FormCalHeaterControl::ParseStatusByte(const QByteArray& data)
+// The source answers a command it carries out with ACK ACK: a confirmed toggle or freeze
+// changes the state kept here. No reply the source gives to "l" carries its lamp or shutter
+// in the one- or two-character form the status is decoded from, so without this the lamp and
+// shutter lines of a program would act on the state the window opened with.
+void FormCalHeaterControl::TrackConfirmedOL462Command()
 {
+    if (strOL462Reply.size() < 2 || strOL462Reply.at(0) != kAck || strOL462Reply.at(1) != kAck)
+        return;
+    if (strLastOL462Cmd == "B")
+        booOL462LampOn = !booOL462LampOn;
+    else if (strLastOL462Cmd == "S")
+        booOL462ShutterOpen = !booOL462ShutterOpen;
+    else if (strLastOL462Cmd == "A")
+        booOL462ApertureSteady = true;  // a frozen aperture does not move
+}
+
+bool FormCalHeaterControl::ParseStatusByte(const QByteArray& data)
+{
+    bool decoded = false;
     Trap("error in sub ParseStatusByte", [&] {
         ListStatus->clear();
         QByteArray s = data.trimmed();
@@ -350,13 +370,20 @@ void FormCalHeaterControl::ParseStatusByte(const QByteArray& data)
         booOL462LampOn = status & 16;
         booOL462ApertureSteady = !(status & 8);
         booOL462Ramping = status & 4;
-        ListStatus->addItem(QStringLiteral("Lamp ") + (booOL462LampOn ? "ON" : "OFF") + " - "
-                            + (booOL462Ramping ? " ramping" : " steady"));
-        ListStatus->addItem(QStringLiteral("     ---------"));
-        ListStatus->addItem(QStringLiteral("Shutter ") + (booOL462ShutterOpen ? "Open" : "closed"));
-        ListStatus->addItem(QStringLiteral("Aperture ") + (booOL462ApertureSteady ? "steady" : "moving"));
-        ListStatus->addItem(QStringLiteral("     ---------"));
+        decoded = true;
+        ListOL462State();
     });
+    return decoded;
+}
+
+void FormCalHeaterControl::ListOL462State()
+{
+    ListStatus->addItem(QStringLiteral("Lamp ") + (booOL462LampOn ? "ON" : "OFF") + " - "
+                        + (booOL462Ramping ? " ramping" : " steady"));
+    ListStatus->addItem(QStringLiteral("     ---------"));
+    ListStatus->addItem(QStringLiteral("Shutter ") + (booOL462ShutterOpen ? "Open" : "closed"));
+    ListStatus->addItem(QStringLiteral("Aperture ") + (booOL462ApertureSteady ? "steady" : "moving"));
+    ListStatus->addItem(QStringLiteral("     ---------"));
 }
 
 void FormCalHeaterControl::RecordOL462fL()

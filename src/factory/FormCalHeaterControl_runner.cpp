@@ -50,12 +50,9 @@ void FormCalHeaterControl::btnRunSteppedThermalTest_Click()
             needLightSource = true;
         if (line.contains(QLatin1String("Set deg F"))) {
             needHeater = true;
-            const double th2 = TellMe_th2_FromDegF(Safe_CDbl(line));
-            // A target the sensor cannot read is never reached: the element would stay on.
-            if (!(th2 >= 1 && th2 <= 254)) {
-                ShowText("Set deg F out of range: " + line, vbOKOnly);
+            const double th2 = SetDegFLineTh2(line);
+            if (!SetDegFTargetReachable(line))
                 return;
-            }
             th2Max = qMax(th2Max, th2);
             th2Min = qMin(th2Min, th2);
         }
@@ -222,12 +219,29 @@ void FormCalHeaterControl::LogOlvanRoutineB() { RunNextThermalTestStep(); }
 void FormCalHeaterControl::Update_degF_targetAndVerifyThermalControlIsRunning()
 {
     Trap("error in sub Update_degF_targetAndVerifyThermalControlIsRunning", [this] {
-        const double th2 = TellMe_th2_FromDegF(Safe_CDbl(strThermalTestCurrentLine));
+        // The list can be edited during a run: a line added since "Run" is checked here too.
+        if (!SetDegFTargetReachable(strThermalTestCurrentLine)) {
+            btnEndSteppedThermalTest_Click();
+            return;
+        }
+        const double th2 = SetDegFLineTh2(strThermalTestCurrentLine);
         douStepTh2Target = std::floor(th2 * 10 + 0.5) / 10;
         if (!booTh2ControlRunning)
             BeginTh2ControlledCycle();
         RunNextThermalTestStep();
     });
+}
+
+double FormCalHeaterControl::SetDegFLineTh2(const QString& line) { return TellMe_th2_FromDegF(Safe_CDbl(line)); }
+
+bool FormCalHeaterControl::SetDegFTargetReachable(const QString& line)
+{
+    const double th2 = SetDegFLineTh2(line);
+    // A target the sensor cannot read is never reached: the element would stay on.
+    if (th2 >= 1 && th2 <= 254)
+        return true;
+    ShowText("Set deg F out of range: " + line, vbOKOnly);
+    return false;
 }
 
 void FormCalHeaterControl::btnEndSteppedThermalTest_Click()

@@ -107,6 +107,8 @@ public:
     std::array<double, 3> douBestFitCoeff{};
     NmCurve douBestX{}, douBestY{}, douBestZ{};
     double douBestMismatchX = 0, douBestMismatchY = 0, douBestMismatchZ = 0;
+    // The last analysis found no best matrix: nothing may be stored until one is found again.
+    bool booBestMatrixMissing = false;
 
     // The head under test.
     QString strUUT_Model;
@@ -184,7 +186,9 @@ public:
     void ScaleCIE_to_XYZ_and_PrintToMSFlexGrid();
     // The five-column CIE table of one analysis: [column][nm].
     using CieColumns = std::array<NmCurve, 6>;
-    void DetermineBestFitCalMatrixUsingReportedValues(const NmCurve& base, const NmCurve& other1,
+    void ForgetBestMatrix();
+    // False when the search failed (its message shown).
+    bool DetermineBestFitCalMatrixUsingReportedValues(const NmCurve& base, const NmCurve& other1,
                                                       const NmCurve& other2, const CieColumns& cie, int refColumn,
                                                       int matrixRow);
     void StoreFactoryXYZfiltersInHead();

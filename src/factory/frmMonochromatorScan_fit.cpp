@@ -125,15 +125,22 @@ void frmMonochromatorScan::ScaleCIE_to_XYZ_and_PrintToMSFlexGrid()
             PutTextIntoGridCell(0, p.gridCol, p.title + Percent(Divided(diff[p.curve], sum[p.curve])) + "%");
 
         auto& m = douBestMatrix;
-        DetermineBestFitCalMatrixUsingReportedValues(w[QX], w[QY], w[QZ], cie, 5, 1);
-        m[1] = 1.0, m[2] = douBestFitCoeff[1], m[3] = douBestFitCoeff[2];
-        DetermineBestFitCalMatrixUsingReportedValues(w[QY], w[QX], w[QZ], cie, 3, 2);
-        m[4] = douBestFitCoeff[1], m[5] = 1.0, m[6] = douBestFitCoeff[2];
-        DetermineBestFitCalMatrixUsingReportedValues(w[QZ], w[QX], w[QY], cie, 4, 3);
-        m[7] = douBestFitCoeff[1], m[8] = douBestFitCoeff[2], m[9] = 1.0;
         // The best-matrixed rows reach row 102 whatever the scan's length.
         if (MSFlexGrid->Rows() <= kLastGridRow)
             MSFlexGrid->SetRows(kLastGridRow + 1);
+        // A failed search leaves no coefficients: an earlier analysis' must not stand in.
+        bool found = DetermineBestFitCalMatrixUsingReportedValues(w[QX], w[QY], w[QZ], cie, 5, 1);
+        m[1] = 1.0, m[2] = douBestFitCoeff[1], m[3] = douBestFitCoeff[2];
+        found = DetermineBestFitCalMatrixUsingReportedValues(w[QY], w[QX], w[QZ], cie, 3, 2) && found;
+        m[4] = douBestFitCoeff[1], m[5] = 1.0, m[6] = douBestFitCoeff[2];
+        found = DetermineBestFitCalMatrixUsingReportedValues(w[QZ], w[QX], w[QY], cie, 4, 3) && found;
+        m[7] = douBestFitCoeff[1], m[8] = douBestFitCoeff[2], m[9] = 1.0;
+        if (!found) {
+            ForgetBestMatrix();
+            TextDone->setText("No best matrix found");
+            return;
+        }
+        booBestMatrixMissing = false;
         PutTextIntoGridCell(19, 0, "Best Matrix:");
         for (int k = 1; k <= 9; ++k)
             PutTextIntoGridCell(19 + k, 0, QString::number(m[k], 'f', 6));
@@ -182,7 +189,21 @@ void frmMonochromatorScan::ScaleCIE_to_XYZ_and_PrintToMSFlexGrid()
     }
 }
 
-void frmMonochromatorScan::DetermineBestFitCalMatrixUsingReportedValues(const NmCurve& base, const NmCurve& other1,
+void frmMonochromatorScan::ForgetBestMatrix()
+{
+    booBestMatrixMissing = true;
+    douBestMatrix.fill(0);
+    douBestMismatchX = douBestMismatchY = douBestMismatchZ = 0;
+    for (int r = 19; r <= 28; ++r)
+        PutTextIntoGridCell(r, 0, QString());
+    for (int c = 25; c <= 27; ++c)
+        PutTextIntoGridCell(0, c, QString());
+    for (int r = 2; r <= kLastGridRow; ++r)
+        for (int c = 23; c <= 30; ++c)
+            PutTextIntoGridCell(r, c, QString());
+}
+
+bool frmMonochromatorScan::DetermineBestFitCalMatrixUsingReportedValues(const NmCurve& base, const NmCurve& other1,
                                                                         const NmCurve& other2, const CieColumns& cie,
                                                                         int refColumn, int /*matrixRow*/)
 {
@@ -231,7 +252,9 @@ void frmMonochromatorScan::DetermineBestFitCalMatrixUsingReportedValues(const Nm
             ShowText("One or more off axis coeff of Best Matrix exceeds 0.05");
         douBestFitCoeff[1] = bestI * 0.001;
         douBestFitCoeff[2] = bestJ * 0.001;
+        return true;
     } catch (const std::exception&) {
         ShowText("error in function DetermineBestFitCalMatrixUsingReportedValues");
+        return false;
     }
 }

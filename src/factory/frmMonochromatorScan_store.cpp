@@ -79,6 +79,10 @@ void frmMonochromatorScan::StoreFactoryXYZfiltersInHead()
             ShowText("Need to be using factory cal values to make best correction matrix.");
             return;
         }
+        if (booBestMatrixMissing) {
+            ShowText("No best matrix was found for the last scan: nothing is stored.");
+            return;
+        }
         gdouScanStep_nm = 8;
         gdouMinScan_nm = 350;
         gdouMaxScan_nm = 750;

@@ -47,6 +47,12 @@ void frmMonochromatorScan::btnQColorimeterScan_Click()
         booDiodeScanDone && okBegin && okStep && begin == douDiodeScanBegin_nm && step == douDiodeScanStep_nm;
     if (!matches && ShowText("No reference diode scan with this begin and step. Scan anyway?", vbYesNo) != vbYes)
         return;
+    // The best matrix is fitted at 350, 354, .., 750 nm: a scan that misses those points finds none.
+    const bool onBestGrid = okBegin && okStep && std::fmod(begin - 350, 4) == 0 && std::fmod(step, 4) == 0;
+    if (!onBestGrid
+        && ShowText("No best matrix can be found with this begin and step (350 nm + 4 nm steps). Scan anyway?",
+                    vbYesNo) != vbYes)
+        return;
     booScanAfterHookup = true;
     ClearUUTAndHookup();
 }

@@ -67,8 +67,9 @@ void frmMonochromatorXYZ_CIE_graphs::Form_Load()
     m_buttonGap = btnSaveCIE_data->y() - (picFilterCIE->y() + picFilterCIE->height());
     LabelGraphExplain->setText(
         "Graph showing optical transmission vs wavelength for each of the three filters in this  " + gstrProductName
-        + " \r\r" + "Close match to CIE, for accurate xyY and deg K measurements over a wide variety of display types."
-        + "\r\r"
+        // A label breaks at line feeds only: two carriage returns would run the paragraphs together.
+        + " \n\n" + "Close match to CIE, for accurate xyY and deg K measurements over a wide variety of display types."
+        + "\n\n"
         + "Additional xyY and Tduv Y measurement accuracy can be achieved by creating a calibration file with a "
           "reference device, or "
         + "obtaining a display wavelength file from Olvan and combining it with the filter wavelength data shown.");

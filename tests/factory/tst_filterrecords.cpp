@@ -547,6 +547,12 @@ private slots:
         QVERIFY(!g.btnSaveCIE_data->geometry().intersects(g.btnClose->geometry()));
         QVERIFY(g.LabelGraphExplain->heightForWidth(g.LabelGraphExplain->width()) <= g.LabelGraphExplain->height());
         QVERIFY(g.LabelGraphExplain->geometry().bottom() < g.height());
+        // Three paragraphs, each on lines of its own: at least three lines and two blank ones.
+        const QString text = g.LabelGraphExplain->text();
+        QCOMPARE(text.count("\n\n"), 2);
+        QVERIFY(!text.contains('\r'));
+        const int lineHeight = g.LabelGraphExplain->fontMetrics().lineSpacing();
+        QVERIFY(g.LabelGraphExplain->heightForWidth(100000) >= 5 * lineHeight);
         g.close();
     }
 };

@@ -590,19 +590,53 @@ private slots:
         QCOMPARE(sink->count(), 0);
     }
 
-    void vanishedBoardCountsAsClosed()
+    // Heats from 77 F toward th2 100: direction on the tenth poll, power on the eleventh.
+    void HeatingTowardTh2_100()
     {
         OpenPort();
-        BeginHeldAt(120);
-        NextPoll();
+        BeginHeldAt(100);
+        for (int poll = 1; poll <= 11; ++poll)
+            NextPoll();
+        QVERIFY(board->powerOn() && board->hot());
+        board->clearLog();
+    }
+
+    void vanishedBoardCountsAsClosed()
+    {
+        HeatingTowardTh2_100();
         board->vanish();
         TimeSeam::Advance(1200);
         QVERIFY(!w->MSCommColormtrHeaterControl->portOpen() || w->booHeaterWaitingForReply);
         TimeSeam::Advance(3000);
         QVERIFY(!w->booTh2ControlRunning);
         QVERIFY(!w->TimerCalHeater->isActive());
+        // The element was powered and no "A1" could go out: the operator is told.
+        QVERIFY2(sink->texts().contains(kNoOff), qPrintable(sink->texts().join(" | ")));
         QVERIFY(board->start());
         settings->values["Ports/Comm6"] = board->devicePath();
+    }
+
+    void commPressedMidCycle()
+    {
+        HeatingTowardTh2_100();
+        // A number with no device: refused before the board's port is touched; the control goes on.
+        w->TextCommQHeatControllerNo->setText("9");
+        w->btnTryHeaterComm->click();
+        QCOMPARE(sink->texts(), QStringList{"error in sub btnTryHeaterComm_Click"});
+        QVERIFY(w->MSCommColormtrHeaterControl->portOpen());
+        QVERIFY(w->booTh2ControlRunning);
+        NextPoll();
+        sink->clear();
+        board->clearLog();
+        // A number with a device: the element is switched off, confirmed, before the port closes.
+        w->TextCommQHeatControllerNo->setText("7");
+        w->btnTryHeaterComm->click();
+        QCOMPARE(board->commands().last(), QByteArray("A1"));
+        QVERIFY(!board->powerOn());
+        QVERIFY(!w->booTh2ControlRunning);
+        QCOMPARE(sink->texts(), QStringList{"Comm port 7 did not open."});
+        TimeSeam::Advance(3000);
+        QVERIFY(!board->powerOn());
     }
 
     void conversions()

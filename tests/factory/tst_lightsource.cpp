@@ -152,7 +152,9 @@ private slots:
         QVERIFY(w->TextDetectorNowReads3->text().endsWith("  Done!"));
         TimeSeam::Advance(0);
         QVERIFY(source->rawInput().endsWith(kAck));
-        QCOMPARE(Lines(w->ListStatus), (QStringList{"", "fL: 100"}));
+        // The state kept since the window opened (lamp off, shutter closed), then the luminance.
+        QCOMPARE(Lines(w->ListStatus), (QStringList{"Lamp OFF -  steady", "     ---------", "Shutter closed",
+                                                    "Aperture moving", "     ---------", "", "fL: 100"}));
     }
 
     void silenceTimesOutOnTick61AndHoldsTheLink()
@@ -201,11 +203,9 @@ private slots:
         QTest::addColumn<bool>("shutterOpen");
         QTest::addColumn<bool>("apertureSteady");
         QTest::addColumn<bool>("ramping");
-        const QStringList none;
-        QTest::newRow("50") << QByteArray("50")
-                            << QStringList{"Lamp ON -  steady", "     ---------", "Shutter closed", "Aperture steady",
-                                           "     ---------"}
-                            << true << false << true << false;
+        const QStringList kept50{"Lamp ON -  steady", "     ---------", "Shutter closed", "Aperture steady",
+                                 "     ---------"};
+        QTest::newRow("50") << QByteArray("50") << kept50 << true << false << true << false;
         QTest::newRow("5") << QByteArray("5")
                            << QStringList{"Lamp OFF -  ramping", "     ---------", "Shutter Open", "Aperture steady",
                                           "     ---------"}
@@ -213,10 +213,10 @@ private slots:
         QTest::newRow("4c") << QByteArray(" 4c") << QStringList{"Lamp OFF -  ramping", "     ---------", "Shutter closed",
                                                                "Aperture moving", "     ---------"}
                             << false << false << false << true;
-        // Unchanged from the set-up's "50": nothing decoded.
-        QTest::newRow("G5") << QByteArray("G5") << none << true << false << true << false;
-        QTest::newRow("empty") << QByteArray("") << none << true << false << true << false;
-        QTest::newRow("l reply") << QByteArray() << none << true << false << true << false;
+        // Unchanged from the set-up's "50": nothing decoded, the state kept is listed.
+        QTest::newRow("G5") << QByteArray("G5") << kept50 << true << false << true << false;
+        QTest::newRow("empty") << QByteArray("") << kept50 << true << false << true << false;
+        QTest::newRow("l reply") << QByteArray() << kept50 << true << false << true << false;
     }
     void statusThroughReplies()
     {
@@ -227,7 +227,12 @@ private slots:
         QFETCH(bool, apertureSteady);
         QFETCH(bool, ramping);
         OpenPort();
-        w->ParseStatusByte("50");
+        // The source reports the status "50"; its letter does not match, so the data is asked
+        // again and an "l" reply follows.
+        source->setNextData("50");
+        w->btn_l->click();
+        Ticks(4);
+        QVERIFY(w->booOL462ReplyReceived);
         // A status reply carries no luminance where an "l" reply has it.
         const bool plainReply = QByteArray(QTest::currentDataTag()) == "l reply";
         if (!plainReply)
@@ -243,10 +248,39 @@ private slots:
         // The echoed letter did not match: the data is asked again, and the "l" reply that
         // comes leaves every flag as it was.
         Ticks(2);
-        QCOMPARE(Lines(w->ListStatus), (QStringList{"", "fL: 100"}));
+        QCOMPARE(Lines(w->ListStatus), (lines + QStringList{"", "fL: 100"}));
         QCOMPARE(w->booOL462LampOn, lamp);
         QCOMPARE(w->booOL462ShutterOpen, shutterOpen);
         QCOMPARE(w->douOL462fL, 100.0);
+    }
+
+    // The lamp and shutter kept by the window follow what the source carried out: a toggle
+    // it acknowledged, not one it refused.
+    void statusListsTheStateTheSourceConfirmed()
+    {
+        OpenPort();
+        w->btnToggleLamp->click();
+        Ticks(4);
+        source->nakNextCommand();
+        w->btnToggleShutter->click();  // refused: not carried out
+        Ticks(10);
+        w->btnToggleShutter->click();
+        Ticks(4);
+        QVERIFY(source->lampOn() && source->shutterOpen());
+        w->btn_l->click();
+        Ticks(4);
+        QCOMPARE(Lines(w->ListStatus), (QStringList{"Lamp ON -  steady", "     ---------", "Shutter Open",
+                                                    "Aperture moving", "     ---------", "", "fL: 100"}));
+        w->btnOL465_DisableAperture_Acmd->click();
+        Ticks(4);
+        w->btnToggleLamp->click();
+        Ticks(4);
+        w->btn_l->click();
+        Ticks(4);
+        QVERIFY(!source->lampOn() && source->apertureFrozen());
+        QCOMPARE(Lines(w->ListStatus).mid(0, 4),
+                 (QStringList{"Lamp OFF -  steady", "     ---------", "Shutter Open", "Aperture steady"}));
+        QCOMPARE(sink->count(), 0);
     }
 
     void mismatchedLetterAskedAgainTwiceAtMost()

@@ -175,7 +175,13 @@ private slots:
         w->Form_Load();
         w->TextSelectOl462Comm->setText("5");
         w->btnSelectOL462Comm->click();
-        w->ParseStatusByte("50");  // lamp on, aperture steady, not ramping
+        // Lamp on and aperture frozen (steady) at the source, its luminance not ramping.
+        w->btnOL465_DisableAperture_Acmd->click();
+        TimeSeam::Advance(300);
+        w->btnToggleLamp->click();
+        TimeSeam::Advance(300);
+        QVERIFY(source->lampOn() && source->apertureFrozen() && !source->ramping());
+        source->clearLog();
     }
     void cleanup()
     {

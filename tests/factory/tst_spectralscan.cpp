@@ -364,6 +364,57 @@ private slots:
         QVERIFY(mono->shutterOpen());
     }
 
+    // A head scan whose points miss the best-fit grid (350 nm + 4 nm steps) after one that
+    // found a matrix: asked first, then no matrix at all, never the earlier one, and nothing stored.
+    void headScanOffTheBestGridLeavesNoMatrix()
+    {
+        BenchHead(false);
+        LoadHookedUp();
+        ScriptedFileDialog dialog;  // cancels the grid's save
+        const QString failed = "error in function DetermineBestFitCalMatrixUsingReportedValues";
+        // A diode scan, then a head scan, both by 4 nm from the begin.
+        auto scanFrom = [this](const QString& begin, const QString& end) {
+            w->TextBeginScan_nm->setText(begin);
+            w->TextEndScan_nm->setText(end);
+            w->TextStepsize->setText("4");
+            w->MonochromatorScanMode = 1;
+            w->BeginScan();
+            QVERIFY(TimeSeam::AdvanceUntil([this] { return ScanOver(); }, 600000));
+            w->btnQColorimeterScan->click();
+            QVERIFY(Pump([this] { return w->MonochromatorScanMode == 2; }, 20000));
+            QVERIFY2(Pump([this] {
+                         const QString done = w->TextDone->text();
+                         return (done.endsWith("..saving") || done == "No best matrix found") && LinksIdle();
+                     }),
+                     qPrintable(w->TextDone->text() + " | " + sink->texts().join(" | ")));
+        };
+        scanFrom("350", "650");
+        QVERIFY2(!sink->texts().contains(failed) && w->TextDone->text().endsWith("..saving"),
+                 qPrintable(sink->texts().join(" | ")));
+        QVERIFY(w->MSFlexGrid->TextMatrix(19, 0) == "Best Matrix:");
+        QVERIFY(w->douBestMatrix[1] == 1.0 && w->douBestMismatchY > 0);
+
+        sink->clear();
+        sink->queue(vbYes);
+        scanFrom("400", "600");
+        QCOMPARE(sink->texts().value(0),
+                 QString("No best matrix can be found with this begin and step (350 nm + 4 nm steps). Scan anyway?"));
+        QCOMPARE(sink->texts().mid(1), (QStringList{failed, failed, failed}));
+        QCOMPARE(w->TextDone->text(), QString("No best matrix found"));
+        for (int k = 1; k <= 9; ++k) {
+            QCOMPARE(w->douBestMatrix[size_t(k)], 0.0);
+            QCOMPARE(w->MSFlexGrid->TextMatrix(19 + k, 0), QString());
+        }
+        QCOMPARE(w->MSFlexGrid->TextMatrix(19, 0), QString());
+        QCOMPARE(w->douBestMismatchX + w->douBestMismatchY + w->douBestMismatchZ, 0.0);
+        sink->clear();
+        const QByteArray before = head->sim().userFile(93);
+        w->btnStoreFactoryXYZfiltersInHead->click();
+        QCOMPARE(sink->texts(), QStringList{"No best matrix was found for the last scan: nothing is stored."});
+        QTest::qWait(300);
+        QCOMPARE(head->sim().userFile(93), before);
+    }
+
     void headScanBy20AsksAboutTheDiodeScan_data()
     {
         QTest::addColumn<int>("answer");

@@ -56,6 +56,21 @@ class TestSteppedProgram : public QObject {
     {
         return TimeSeam::AdvanceUntil([this] { return !w->booSteppedThermalTestRunning; }, limitMs);
     }
+    // The source's lamp and shutter switched with the window's buttons, before a program.
+    void SwitchAtTheSource(bool lampOn, bool shutterOpen)
+    {
+        if (lampOn) {
+            w->btnToggleLamp->click();
+            TimeSeam::Advance(300);
+        }
+        if (shutterOpen) {
+            w->btnToggleShutter->click();
+            TimeSeam::Advance(300);
+        }
+        QCOMPARE(source->lampOn(), lampOn);
+        QCOMPARE(source->shutterOpen(), shutterOpen);
+        source->clearLog();
+    }
     bool Done() const { return w->ListStatus->count() > 0 && w->ListStatus->item(w->ListStatus->count() - 1)->text() == "Test is Done"; }
     QList<QByteArray> Sent() const { return source->commands(); }
     bool ManualControlsEnabled() const
@@ -149,6 +164,23 @@ private slots:
         QVERIFY(source->log().isEmpty());
     }
 
+    void setDegFAddedDuringARunIsRefusedAndEndsIt()
+    {
+        OpenPorts();
+        Run({"Set deg F: 80", "Wait: 20 sec"});
+        TimeSeam::Advance(5000);
+        QVERIFY(w->booTh2ControlRunning);
+        Program({"Set deg F: 300", "Wait: 2 hrs"});
+        QVERIFY(TimeSeam::AdvanceUntil([this] { return !w->booSteppedThermalTestRunning; }, 30'000));
+        QCOMPARE(sink->texts(), QStringList{"Set deg F out of range: Set deg F: 300"});
+        QVERIFY(!w->booTh2ControlRunning);
+        QVERIFY(!w->TimerThermalTestSecondClick->isActive());
+        TimeSeam::Advance(3000);
+        QCOMPARE(board->commands().last(), QByteArray("A1"));
+        QVERIFY(!board->powerOn());
+        QVERIFY(ManualControlsEnabled());
+    }
+
     void setDegFOutOfRangeStopsRun()
     {
         OpenPorts();
@@ -168,7 +200,7 @@ private slots:
     {
         QFETCH(bool, lampOn);
         OpenPorts();
-        w->booOL462LampOn = lampOn;
+        SwitchAtTheSource(lampOn, false);
         Run({"Wait: 2 sec"});
         QVERIFY(ManualControlsDisabled());
         TimeSeam::Advance(100);
@@ -182,6 +214,7 @@ private slots:
         const QList<QByteArray> expected = lampOn ? QList<QByteArray>{"l", "l", "B", "l", "l"}
                                                   : QList<QByteArray>{"l", "l", "l", "l"};
         QCOMPARE(Sent(), expected);
+        QVERIFY(!source->lampOn());  // every program ends with the lamp off
         QVERIFY(Done());
         QVERIFY(ManualControlsEnabled());
         TimeSeam::Advance(200);
@@ -245,15 +278,61 @@ private slots:
         QFETCH(bool, shutterOpen);
         QFETCH(QByteArray, sent);
         OpenPorts();
-        w->booOL462LampOn = lampOn;
-        w->booOL462ShutterOpen = shutterOpen;
+        SwitchAtTheSource(lampOn, shutterOpen);
         Run({line});
         TimeSeam::Advance(150);  // the first status query, then the line
         const QList<QByteArray> expected{"l", sent.isEmpty() ? QByteArray("l") : sent};
         QCOMPARE(Sent(), expected);
+        // A lamp or shutter line leaves the source as it names.
+        if (line.contains("Lamp"))
+            QCOMPARE(source->lampOn(), line.endsWith("On"));
+        if (line.contains("Shutter"))
+            QCOMPARE(source->shutterOpen(), line.endsWith("Open"));
         if (line.contains("Set fL"))
             QCOMPARE(w->douOL462fLTarget, line.endsWith("10") ? 10.0 : 0.05);
         w->btnEndSteppedThermalTest->click();
+    }
+
+    void lampAndShutterProgramsLeaveTheSourceAsTheyName_data()
+    {
+        QTest::addColumn<bool>("lampBefore");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QList<QByteArray>>("toggles");  // "B" and "S" as they went out
+        QTest::addColumn<bool>("shutterAfter");
+        QTest::newRow("lamp on, then the end") << false << QStringList{"OL462 Lamp On", "Wait: 2 sec"}
+                                               << QList<QByteArray>{"B", "B"} << false;
+        QTest::newRow("lamp on twice") << false
+                                       << QStringList{"OL462 Lamp On", "Wait: 1 sec", "OL462 Lamp On", "Wait: 1 sec"}
+                                       << QList<QByteArray>{"B", "B"} << false;
+        QTest::newRow("lamp on before run") << true << QStringList{"OL462 Lamp On", "Wait: 1 sec"}
+                                            << QList<QByteArray>{"B"} << false;
+        QTest::newRow("lamp off, lit before run") << true << QStringList{"OL462 Lamp Off", "Wait: 1 sec"}
+                                                  << QList<QByteArray>{"B"} << false;
+        QTest::newRow("shutter open, close")
+            << false << QStringList{"OL462 Shutter Open", "Wait: 1 sec", "OL462 Shutter Close"}
+            << QList<QByteArray>{"S", "S"} << false;
+        QTest::newRow("shutter left open") << false << QStringList{"OL462 Shutter Open", "Wait: 1 sec"}
+                                           << QList<QByteArray>{"S"} << true;
+    }
+    void lampAndShutterProgramsLeaveTheSourceAsTheyName()
+    {
+        QFETCH(bool, lampBefore);
+        QFETCH(QStringList, lines);
+        QFETCH(QList<QByteArray>, toggles);
+        QFETCH(bool, shutterAfter);
+        OpenPorts();
+        SwitchAtTheSource(lampBefore, false);
+        Run(lines);
+        QVERIFY(RunsToTheEnd());
+        QVERIFY(Done());
+        QList<QByteArray> sentToggles;
+        for (const QByteArray& c : Sent())
+            if (c == "B" || c == "S")
+                sentToggles << c;
+        QCOMPARE(sentToggles, toggles);
+        QVERIFY(!source->lampOn());
+        QCOMPARE(source->shutterOpen(), shutterAfter);
+        QCOMPARE(sink->count(), 0);
     }
 
     void unrecognizedLightSourceLineStallsUntilEnd()
@@ -313,8 +392,7 @@ private slots:
     void endStopsCountdownAndControl()
     {
         OpenPorts();
-        source->setLamp(true);
-        w->booOL462LampOn = true;
+        SwitchAtTheSource(true, false);
         Run({"Set deg F: 70    (th2 = 135.3)", "Wait: 1 hour"});
         TimeSeam::Advance(5000);
         QVERIFY(w->TimerThermalTestSecondClick->isActive());

@@ -393,7 +393,8 @@ void frmStatisticalControl::btnOpenAlternateDataBase_Click()
 
 void frmStatisticalControl::mnuConnectDBSetup_Click()
 {
-    frameDB_setup->move(Px(500), menuBar->height() + Px(200));
+    // Over the grid, clear of the filter row: its caption would cover "Sort Criteria:".
+    frameDB_setup->move(Px(500), MSFlexGrid2->y() + Px(600));
     frameDB_setup->show();
     frameDB_setup->raise();
 }

@@ -215,7 +215,7 @@ int main(int argc, char** argv)
     // The report: groups built and the first page drawn, on screen and to a PDF page.
     std::vector<double> screen, paper;
     int pages = 0;
-    qint64 measurements = 0;
+    qint64 measurements = 0, pageRows = 0;
     for (int run = 0; run < std::clamp(runs, 1, 5); ++run) {
         ScriptedPrintDialog print;
         print.queuePrint();
@@ -235,14 +235,15 @@ int main(int argc, char** argv)
         CALLGRIND_STOP_INSTRUMENTATION;
         pages = s.intGroupCount;
         measurements = s.ShownPage().n;
+        pageRows = s.ShownPage().rows;
         s.close();
     }
     std::sort(screen.begin(), screen.end());
     std::sort(paper.begin(), paper.end());
-    std::printf("Draw Graphs, %d page(s), first of %lld measurements: %.1f (%.1f-%.1f) ms on screen, %.1f (%.1f-%.1f) "
-                "ms to a PDF page, median (range) of %zu (goal < 1000 ms each)\n",
-                pages, measurements, screen[screen.size() / 2], screen.front(), screen.back(), paper[paper.size() / 2],
-                paper.front(), paper.back(), screen.size());
+    std::printf("Draw Graphs on %lld rows, %d page(s), first of %lld rows, %lld measurements: %.1f (%.1f-%.1f) ms on "
+                "screen, %.1f (%.1f-%.1f) ms to a PDF page, median (range) of %zu (goal < 1000 ms each)\n",
+                rows, pages, pageRows, measurements, screen[screen.size() / 2], screen.front(), screen.back(),
+                paper[paper.size() / 2], paper.front(), paper.back(), screen.size());
     // "report" as third argument: nothing after the report.
     if (argc > 3 && QByteArray(argv[3]) == "report")
         return 0;

@@ -2,6 +2,7 @@
 // helpers every window uses. Paths are written with "/".
 #include "gamma/modGammaExcel.h"
 #include "link/FormMyMessageBox.h"
+#include "mainwindow/DataBaseError.h"
 #include "mainwindow/afrmMain.h"
 #include "platform/AppVersion.h"
 #include "platform/DataRoot.h"
@@ -182,7 +183,13 @@ long afrmMain::ShowFileSize(const QString& path)
 
 void afrmMain::PrintDataBaseError(int errorNumber, const QString& moduleName)
 {
+    PrintDataBaseErrorWithReason(errorNumber, moduleName, {});
+}
+
+void PrintDataBaseErrorWithReason(int errorNumber, const QString& moduleName, const QString& reason)
+{
     ::ShowText(" " + gstrProductName + "  v " + QStringLiteral("%1.%2.%3").arg(App_Major).arg(App_Minor).arg(App_Revision)
-                 + CR + "There was an error in " + moduleName + " module. Error#" + QString::number(errorNumber),
+                 + CR + "There was an error in " + moduleName + " module. Error#" + QString::number(errorNumber)
+                 + (reason.isEmpty() ? QString() : CR + reason),
              vbOKOnly);
 }

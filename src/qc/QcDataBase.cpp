@@ -168,7 +168,15 @@ bool QcDataBase::FirstRowMatchesColumnNames() const
 }
 
 bool QcDataBase::Begin() { return Db().transaction(); }
-bool QcDataBase::Commit() { return Db().commit(); }
+bool QcDataBase::Commit()
+{
+    if (!Db().commit())
+        return false;
+    // The rows go into the file itself at once: a copy of the .db alone, as a user makes
+    // one while the program runs, holds every recorded test.
+    QSqlQuery(Db()).exec("PRAGMA wal_checkpoint(PASSIVE)");
+    return true;
+}
 void QcDataBase::Rollback() { Db().rollback(); }
 
 std::optional<qint64> QcDataBase::InsertRow(const QVariantList& values, QString* error)
@@ -249,8 +257,9 @@ QList<QStringList> QcDataBase::FirstAppearances(const QStringList& columns) cons
 
 QString QcFilter::Where(QVariantList* binds) const
 {
-    // Column names are fixed here; every value is bound. Texts compare as Jet did,
-    // without regard to case.
+    // Column names are fixed here; every value is bound. Texts compare case and all, as
+    // the lists and the report's groups tell values apart, so an entry's count, rows and
+    // pages agree.
     QString w = " WHERE \"Deletion_Note\" = 'ok' COLLATE NOCASE";
     const struct {
         const char* column;
@@ -259,7 +268,7 @@ QString QcFilter::Where(QVariantList* binds) const
     for (const auto& t : texts) {
         if (t.value.isEmpty())
             continue;
-        w += QStringLiteral(" AND \"%1\" = ? COLLATE NOCASE").arg(QLatin1String(t.column));
+        w += QStringLiteral(" AND \"%1\" = ?").arg(QLatin1String(t.column));
         binds->append(t.value);
     }
     if (!fromIso.isEmpty()) {

@@ -45,7 +45,8 @@ public:
     bool FirstRowMatchesColumnNames() const;
 
     // One recorded test: rows between Begin and Commit land together or not at all; a row
-    // that fails is dropped alone (its savepoint rolled back).
+    // that fails is dropped alone (its savepoint rolled back). After Commit the .db file
+    // alone holds the rows (the log is copied into it).
     bool Begin();
     bool Commit();
     void Rollback();

@@ -61,6 +61,12 @@ void Uncheck(QRadioButton* b)
     b->setAutoExclusive(true);
 }
 
+bool IsSlotVerdict(const QString& text)
+{
+    return text == QLatin1String("OK") || text == QLatin1String("NotUnf") || text == QLatin1String("NoPass")
+           || text == QLatin1String("Pass");
+}
+
 // " 20%": a blank, the number, a percent sign.
 QString PercentText(double v) { return " " + QString::number(v) + "%"; }
 } // namespace
@@ -89,6 +95,8 @@ frmMultiPointMeasure::frmMultiPointMeasure(QWidget* parent) : UnloadOnCloseDialo
                 btnMultiSpec_Click(k);
         });
     OnClick(txtMultiSpec1, [this] { btnMultiSpec_Click(1); });
+    OnClick(txtOpr, Trapped("txtOpr_Click", [this] { txtOpr_Click(); }));
+    OnClick(txtShift, Trapped("txtShift_Click", [this] { txtShift_Click(); }));
     connect(ComboMultiPointNumber, &QComboBox::textActivated, this,
             [this](const QString& t) { ComboMultiPointNumber_Click(t); });
     connect(mnuToggleMeasPoints, &QAction::triggered, this, [this] { mnuToggleMeasPoints_Click(); });
@@ -526,8 +534,8 @@ void frmMultiPointMeasure::TestIfAllMultiSpecCollected()
     }
     if (gintMultiPtCurrentPoint == 5) {
         btnAddTestToRecord->setEnabled(true);
-        const QString r = txtMultiSpec1->text();
-        if (r != QLatin1String("NoPass") && r != QLatin1String("Pass"))
+        // A slot's verdict is what gets recorded: the Y may only fill a box without one.
+        if (!IsSlotVerdict(txtMultiSpec1->text()))
             txtMultiSpec1->setText(Regional(gsin_cor_L, 2));
         return;
     }

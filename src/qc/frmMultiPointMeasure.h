@@ -19,8 +19,9 @@ QString QcLiveDataBasePath();
 QString QcTemplateDataBasePath(int copy);   // 1 the template, 2 and 3 its copies
 // Later hooks of the recording path.
 bool Check_SN_AgainstListAndDisplayMsgIfWrongCalFile(const QString& serialNumber);
-// Makes gintCalFileNo the file in use: the head's file through "D1", or the factory default.
-void RecallCalFileNumberFromHead();
+// Makes file n the one in use: a head file through "D1" (gintCalFileNo changes once the
+// head has sent it), or the factory default (0) at once.
+void RecallCalFileNumberFromHead(int n);
 bool ArchiveTheMonthsQCDataFile(int year, int month);
 // Structure check of Table1 behind the test window's Data1.
 bool VerifyMainFormsDataBase();
@@ -122,6 +123,8 @@ public:
     void btnEditOprShiftList_Click();
     void cmbOprName_Click();
     void cmbShiftName_Click();
+    void txtOpr_Click();
+    void txtShift_Click();
     bool booOprListChanged = false;
     bool booShiftListChanged = false;
 
@@ -138,7 +141,8 @@ public:
     bool CheckPointOfCurrentSpec();
     void ShowAbsurdValueWarning(const QString& slotName, const QString& label, double measured, double spec,
                                 double tolerance);
-    void WriteRecordToQC_DataBase();
+    // False, with the error shown, when the slot's row was not written.
+    bool WriteRecordToQC_DataBase();
     void ShowRecordAddedAndClear();
     void ShowRecentDataBaseAdditions();
     void btnViewMainDataBase_Click();

@@ -2,6 +2,7 @@
 #include "qc/frmMultiPointMeasure.h"
 
 #include "link/FormMyMessageBox.h"
+#include "mainwindow/DataBaseError.h"
 #include "mainwindow/afrmMain.h"
 #include "mainwindow/afrmMain_settings.h"
 #include "platform/FileDialog.h"
@@ -15,6 +16,8 @@
 namespace {
 const QString CR = QStringLiteral("\r");
 constexpr int kNumberedArchives = 20;
+// The reason of a failure before any copy was tried.
+const QString kLiveNotOpened = QStringLiteral("the database could not be opened");
 
 QString ArchiveFolder() { return QFileInfo(QcLiveDataBasePath()).absolutePath() + "/Archive"; }
 
@@ -62,7 +65,7 @@ bool ArchiveTheMonthsQCDataFile(int year, int month)
             }
             name = stem + QString(" %1.db").arg(n, 2, 10, QChar('0'));
         }
-        QString reason;
+        QString reason = kLiveNotOpened;
         if (!WithWindowsParked(w, false, [&](QcDataBase& live) { return live.CopyCheckedTo(name, &reason); }))
             throw std::runtime_error(reason.toStdString());
         if (ShowText("I suggest that you clear out the data from the previous month." + CR
@@ -72,6 +75,9 @@ bool ArchiveTheMonthsQCDataFile(int year, int month)
             && !WithWindowsParked(w, false, [](QcDataBase& live) { return live.ClearTable(); }))
             throw std::runtime_error("the table was not emptied");
         return true;
+    } catch (const std::exception& e) {
+        PrintDataBaseErrorWithReason(1, "ArchiveTheMonthsQCDataFile", QString::fromStdString(e.what()));
+        return false;
     } catch (...) {
         afrmMain::PrintDataBaseError(1, "ArchiveTheMonthsQCDataFile");
         return false;
@@ -110,12 +116,15 @@ void frmMultiPointMeasure::GetFileNameThenArchiveAndClearDatabase(bool clear)
 bool frmMultiPointMeasure::ArchiveAndClearDataBase(const QString& path, bool clear)
 {
     // The table is emptied only after its copy has been checked.
-    QString reason;
+    QString reason = kLiveNotOpened;
     const bool done = WithWindowsParked(this, true, [&](QcDataBase& live) {
-        return live.CopyCheckedTo(path, &reason) && (!clear || live.ClearTable());
+        if (!live.CopyCheckedTo(path, &reason))
+            return false;
+        reason = "the table was not emptied";
+        return !clear || live.ClearTable();
     });
     if (!done) {
-        ShowText("error in ArchiveAndClearDataBase", vbOKOnly);
+        ShowText("error in ArchiveAndClearDataBase" + (reason.isEmpty() ? QString() : CR + reason), vbOKOnly);
         return false;
     }
     strLastExportFileName.clear();

@@ -116,12 +116,11 @@ void frmMultiPointMeasure::HideCalFileWarningFrame()
 void frmMultiPointMeasure::btnChangeCalFileToTheSN_IndicatedCalFile_Click()
 {
     HideCalFileWarningFrame();
-    gintCalFileNo = int(lngSN_IndicatedCalFileNo);
     ClearDataForNextUnit();
     ShowText("Please retake the measurement. The record cannot be added to the database " + CR
                  + "because new cal file has been changed and new measurements need to be taken with the new cal file.",
              vbOKOnly);
-    RecallCalFileNumberFromHead();
+    RecallCalFileNumberFromHead(int(lngSN_IndicatedCalFileNo));
 }
 
 void frmMultiPointMeasure::btnContinueToUseCurrentCalFile_Click()
@@ -149,21 +148,23 @@ void frmMultiPointMeasure::btnNoCheckCalFileBasedOnSN_Click()
     booCheckProperCalFile_SerialNumberMultiProbeSyncronization = false;
 }
 
-void RecallCalFileNumberFromHead()
+void RecallCalFileNumberFromHead(int n)
 {
-    const int n = gintCalFileNo;
     if (n < 0 || n > 96) {
         ShowText("Please Select a Matrix Number 0 to 96", vbOKOnly);
         return;
     }
     if (n >= 1) {
-        // Step 19 sends the number (or refuses 94-96), step 20 makes the file the one in use.
-        // Measuring stops first, so no reading is outstanding when "D1" goes out.
+        // Step 19 sends the number (or refuses 94-96), step 20 makes the file the one in use:
+        // until the head has sent it, the number in use stays, so a refused or unanswered
+        // change is never taken for done. Measuring stops first, so no reading is
+        // outstanding when "D1" goes out.
         MainForm().TurnOffMeasurementProcess();
         gintCalFileNoOnItsWay = n;
         SendCmdToColorimeterAndSetResponseCascade("D1", 2, 19);
         return;
     }
+    gintCalFileNo = 0;
     LoadFactoryDefaultCalState();
     StartMultiSpecDownload();
     CheckDownloadedCalMatrix();

@@ -4,6 +4,7 @@
 
 #include "colour/modKelvin_calcs.h"
 #include "link/FormMyMessageBox.h"
+#include "mainwindow/DataBaseError.h"
 #include "mainwindow/afrmMain.h"
 #include "mainwindow/afrmMain_settings.h"
 #include "platform/FileDialog.h"
@@ -14,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QLocale>
 #include <QSqlQuery>
 #include <QSqlError>
@@ -77,7 +79,7 @@ std::unique_ptr<ExportSource> OpenSource()
         s->q.prepare(QcDataBase::AllRowsSql());
     }
     if (!s->q.exec())
-        throw std::runtime_error("cannot read the rows");
+        throw std::runtime_error("cannot read the rows: " + s->q.lastError().text().toStdString());
     return s;
 }
 
@@ -111,21 +113,31 @@ QList<int> LuminancePoints(int points)
 
 // Writes the header, then each row through writeRow (which appends the row's line), with
 // the statistics window's progress frame and Cancel. True only when every row was written.
+// The rows go to a file beside the chosen one that takes its name only when written
+// whole (or cut short by Cancel): a failure leaves no part file, and a file chosen for
+// overwriting stays as it was. The exceptions carry the reason.
 bool WriteRows(const QString& path, ExportSource& src, const QByteArray& header,
                const std::function<void(const QSqlQuery&, std::string&)>& writeRow)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw std::runtime_error("cannot create the file");
+    QSaveFile f(path);
+    auto failed = [&f](const char* what) {
+        return std::runtime_error(std::string(what) + ": " + f.errorString().toStdString());
+    };
+    if (!f.open(QIODevice::WriteOnly))
+        throw failed("cannot create the file");
     std::string block;
     block.reserve(kBlock + 4096);
     auto flush = [&] {
         if (f.write(block.data(), qint64(block.size())) != qint64(block.size()))
-            throw std::runtime_error("cannot write the file");
+            throw failed("cannot write the file");
         block.clear();
     };
+    auto commit = [&] {
+        if (!f.commit())
+            throw failed("cannot write the file");
+    };
     if (f.write(header) != header.size())
-        throw std::runtime_error("cannot write the file");
+        throw failed("cannot write the file");
     gbooCancelFileWrite = false;
     // The bar counts the rows of a short file, else thousandths of the whole: a finer
     // bar looks the same and costs its redrawing checks on every row.
@@ -159,6 +171,7 @@ bool WriteRows(const QString& path, ExportSource& src, const QByteArray& header,
         if (gbooCancelFileWrite) {
             gbooCancelFileWrite = false;
             flush();
+            commit();
             ShowText("The file is partially written.", vbOKOnly);
             return false;
         }
@@ -174,11 +187,19 @@ bool WriteRows(const QString& path, ExportSource& src, const QByteArray& header,
         more = src.q.next();
     }
     if (src.q.lastError().isValid())
-        throw std::runtime_error("cannot read the rows");
+        throw std::runtime_error("cannot read the rows: " + src.q.lastError().text().toStdString());
     flush();
-    if (!f.flush())
-        throw std::runtime_error("cannot write the file");
+    commit();
     return true;
+}
+
+// Each export's failure message, with the reason on a line of its own when known.
+void ReportExportFailure(int kind, const QString& reason)
+{
+    if (kind == 1)
+        ShowText("error in StoreTabDelimitedIntensityOnly" + (reason.isEmpty() ? QString() : "\r" + reason), vbOKOnly);
+    else
+        PrintDataBaseErrorWithReason(10, "StoreTabDelimitedDatabase", reason);
 }
 
 bool MayWrite(const QString& path)
@@ -195,7 +216,7 @@ bool frmMultiPointMeasure::StoreTabDelimitedIntensityOnly(const QString& path)
         std::unique_ptr<ExportSource> src = OpenSource();
         // The first row's point count sets the columns; an empty source has none.
         if (!src->q.first())
-            throw std::runtime_error("no rows");
+            throw std::runtime_error("there are no rows to export");
         const QList<int> points = LuminancePoints(src->q.value("No_Points").toInt());
         QByteArray header;
         for (const char* t : {"Line_No", "Date", "Model", "SN", "Q_SN"})
@@ -216,8 +237,11 @@ bool frmMultiPointMeasure::StoreTabDelimitedIntensityOnly(const QString& path)
                 ValueField(text, line, q.value(c));
             line += "\r\n";
         });
+    } catch (const std::exception& e) {
+        ReportExportFailure(1, QString::fromStdString(e.what()));
+        return false;
     } catch (...) {
-        ShowText("error in StoreTabDelimitedIntensityOnly", vbOKOnly);
+        ReportExportFailure(1, {});
         return false;
     }
 }
@@ -270,8 +294,11 @@ bool frmMultiPointMeasure::StoreTabDelimitedDatabase(const QString& path)
                 ValueField(text, line, q.value(c));
             line += "\r\n";
         });
+    } catch (const std::exception& e) {
+        ReportExportFailure(0, QString::fromStdString(e.what()));
+        return false;
     } catch (...) {
-        afrmMain::PrintDataBaseError(10, "StoreTabDelimitedDatabase");
+        ReportExportFailure(0, {});
         return false;
     }
 }
@@ -300,7 +327,12 @@ void frmMultiPointMeasure::ExportDataChosenToTabDelimitedFile(int kind, bool& ok
         ok = kind == 0 ? StoreTabDelimitedDatabase(path) : StoreTabDelimitedIntensityOnly(path);
         const QString name = QFileInfo(path).fileName();
         strLastExportFileName = name.left(name.indexOf('.'));
+    } catch (const std::exception& e) {
+        // The rows could not be read (a view without Table1): said, not passed over.
+        ok = false;
+        ReportExportFailure(kind, QString::fromStdString(e.what()));
     } catch (...) {
         ok = false;
+        ReportExportFailure(kind, {});
     }
 }

@@ -3,6 +3,7 @@
 #include "qc/frmMultiPointMeasure.h"
 
 #include "link/FormMyMessageBox.h"
+#include "link/frmSetupQColorimeter.h"
 #include "mainwindow/afrmMain.h"
 #include "qc/modOprShiftList.h"
 
@@ -134,3 +135,7 @@ void frmMultiPointMeasure::SaveListFile(QComboBox* list, const QString& path, co
 
 void frmMultiPointMeasure::SaveOperatorListFile() { SaveListFile(cmbOprName, OperatorListPath(), "Opr"); }
 void frmMultiPointMeasure::SaveShiftListFile() { SaveListFile(cmbShiftName, ShiftListPath(), "Shift"); }
+
+// The boxes show the names in use; a click opens the colorimeter set-up.
+void frmMultiPointMeasure::txtOpr_Click() { frmSetupQColorimeter::ShowModal(); }
+void frmMultiPointMeasure::txtShift_Click() { frmSetupQColorimeter::ShowModal(); }

@@ -5,6 +5,7 @@
 #include "colour/modKelvin_calcs.h"
 #include "link/FormMyMessageBox.h"
 #include "link/modWhiteSpec.h"
+#include "mainwindow/DataBaseError.h"
 #include "mainwindow/afrmMain.h"
 #include "mainwindow/afrmMain_settings.h"
 #include "platform/AppVersion.h"
@@ -196,6 +197,13 @@ void frmMultiPointMeasure::RecordTestToDataBase()
         // Rows go to the live file only, whatever a monthly archive did with Data1.
         if (!m_data1.IsAttached() || m_data1.Path() != QcLiveDataBasePath())
             TurnOn_Data1_DataBaseConnections();
+        // A table of an older, narrower layout takes no row: nothing to archive for it either.
+        if (const int columns = m_data1.ColumnCount(); columns < QcDataBase::kColumnCount) {
+            PrintDataBaseErrorWithReason(5, "WriteRecordToQC_DataBase",
+                                         QString("Table1 has %1 columns, %2 are needed").arg(columns).arg(
+                                             QcDataBase::kColumnCount));
+            return;
+        }
         if (m_data1.LastLineNo()) {
             const QDate last = m_data1.LastRowDate();
             const QDate today = CurrentDateTime().date();
@@ -213,7 +221,13 @@ void frmMultiPointMeasure::RecordTestToDataBase()
             throw std::runtime_error("no transaction");
         for (int s = 1; s <= std::min(3, slotCount); ++s) {
             gintMultiSpecCurrentSlot = s;
-            WriteRecordToQC_DataBase();
+            // A unit is recorded whole or not at all: its readings stay for another press.
+            if (!WriteRecordToQC_DataBase()) {
+                m_data1.Rollback();
+                m_firstRowWritten = 0;
+                m_lastRowWritten = -1;
+                return;
+            }
         }
         if (!m_data1.Commit()) {
             m_data1.Rollback();
@@ -259,6 +273,13 @@ bool frmMultiPointMeasure::CheckPointOfCurrentSpec()
     // A zero tolerance or target leaves nothing to judge against: the check cannot run.
     if (tol == 0 || Yspec == 0 || Ytol == 0)
         throw std::runtime_error("division by zero");
+    auto askForReading = [s] {
+        ShowText("Please get a display color test reading for MultiSpec Value # " + QString::number(s), vbOKOnly);
+        return false;
+    };
+    // An unmeasured point holds zeros, which are no reading to judge as far off.
+    if (gintMultiPtStatus[s][p] == 0)
+        return askForReading();
     const double xp = gdouMultiPt_xu[s][p], yp = gdouMultiPt_yv[s][p], Yp = gdouMultiPt_L[s][p];
     if (SlotToleranceMode(s) == 1) {
         const double us = Convert_xy_to_u(xs, ys), vs = Convert_xy_to_v(xs, ys);
@@ -279,11 +300,8 @@ bool frmMultiPointMeasure::CheckPointOfCurrentSpec()
         ShowAbsurdValueWarning(name, "'Y'", Yp, Yspec, Ytol);
         return false;
     }
-    // An unmeasured point would be recorded as a zero reading.
-    if (SlotResultBox(s)->text().isEmpty() || gintMultiPtStatus[s][p] == 0) {
-        ShowText("Please get a display color test reading for MultiSpec Value # " + QString::number(s), vbOKOnly);
-        return false;
-    }
+    if (SlotResultBox(s)->text().isEmpty())
+        return askForReading();
     if (gvarOperator.size() > 3 || gstrShift.size() > 3) {
         ShowText("Opr and Shift each must be 3 letters or less", vbOKOnly);
         return false;
@@ -321,7 +339,7 @@ void frmMultiPointMeasure::ShowAbsurdValueWarning(const QString& slotName, const
              vbOKOnly);
 }
 
-void frmMultiPointMeasure::WriteRecordToQC_DataBase()
+bool frmMultiPointMeasure::WriteRecordToQC_DataBase()
 {
     try {
         const int s = gintMultiSpecCurrentSlot;
@@ -348,8 +366,10 @@ void frmMultiPointMeasure::WriteRecordToQC_DataBase()
         if (m_lastRowWritten < m_firstRowWritten)
             m_firstRowWritten = *id;
         m_lastRowWritten = *id;
+        return true;
     } catch (...) {
         afrmMain::PrintDataBaseError(5, "WriteRecordToQC_DataBase");
+        return false;
     }
 }
 
@@ -380,9 +400,8 @@ void frmMultiPointMeasure::ShowRows(const QString& sql, const QVariantList& boun
         q.addBindValue(b);
     if (!q.exec())
         throw std::runtime_error(q.lastError().text().toStdString());
+    // The grid fetches further rows as it is scrolled to them.
     m_grid->setQuery(std::move(q));
-    while (m_grid->canFetchMore())
-        m_grid->fetchMore();
     SetRecordGridColumns();
 }
 

@@ -107,6 +107,7 @@ frmStatisticalControl::frmStatisticalControl(QWidget* parent) : UnloadOnCloseDia
                  {cmbDayEnd, "cmbDayEnd_Click"},          {cmbWorkOrderNo, "cmbWorkOrderNo_Click"}};
     for (const auto& l : lists)
         connect(l.list, &QComboBox::activated, this, Trapped(l.name, [this] { ApplyQCFilters(); }));
+    m_filterLists = {lstMatrixCal, ComboOprName, comboShiftName, comboQ_SN, cmbDayBegin, cmbDayEnd, cmbWorkOrderNo};
     connect(cmbDayBegin, &QComboBox::activated, this, Trapped("cmbDayBegin_Click", [this] { cmbDayBegin_Click(); }));
 }
 
@@ -169,6 +170,10 @@ void frmStatisticalControl::Form_Load()
 
 void frmStatisticalControl::Form_Unload()
 {
+    // A list holding typed text reports it as picked when it loses the focus as the window
+    // goes: closing runs no filter.
+    for (QComboBox* c : m_filterLists)
+        disconnect(c, &QComboBox::activated, this, nullptr);
     try {
         tmrPrintOneReportFromMeasureWindow->stop();
         TurnOff_Data2_DataBaseConnections();
@@ -388,7 +393,8 @@ void frmStatisticalControl::btnOpenAlternateDataBase_Click()
 
 void frmStatisticalControl::mnuConnectDBSetup_Click()
 {
-    frameDB_setup->move(Px(500), menuBar->height() + Px(200));
+    // Over the grid, clear of the filter row: its caption would cover "Sort Criteria:".
+    frameDB_setup->move(Px(500), MSFlexGrid2->y() + Px(600));
     frameDB_setup->show();
     frameDB_setup->raise();
 }

@@ -119,4 +119,5 @@ private:
     QVariantList m_binds;
     qint64 m_count = 0;
     bool m_loaded = false;
+    QList<QComboBox*> m_filterLists;   // the lists whose pick narrows the rows
 };

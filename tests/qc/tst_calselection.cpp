@@ -2,6 +2,7 @@
 // Selection File, its warning frame, the change through the simulated head) and the
 // operator and shift lists of the test window.
 #include "calfiles/frmCalFileRecall.h"
+#include "link/frmSetupQColorimeter.h"
 #include "link/modCommCode.h"
 #include "link/modPublicVariables.h"
 #include "link/modWhiteSpec.h"
@@ -215,16 +216,19 @@ private slots:
     void changeRefusedOrToTheDefault_data()
     {
         QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("silent");
         QTest::addColumn<QStringList>("messages");
-        QTest::newRow("file 0: factory default") << QByteArray("ABC; 0\r\n") << QStringList{kRetakeChanged};
-        QTest::newRow("file 94") << QByteArray("ABC; 94\r\n")
+        QTest::newRow("file 0: factory default") << QByteArray("ABC; 0\r\n") << false << QStringList{kRetakeChanged};
+        QTest::newRow("file 94") << QByteArray("ABC; 94\r\n") << false
                                  << QStringList{kRetakeChanged, "Please Enter a Matrix Number 1 to 93"};
-        QTest::newRow("a default of 100") << QByteArray("Default; 100\r\n")
+        QTest::newRow("file 5, the head silent") << QByteArray("ABC; 5\r\n") << true << QStringList{kRetakeChanged};
+        QTest::newRow("a default of 100") << QByteArray("Default; 100\r\n") << false
                                           << QStringList{kRetakeChanged, "Please Select a Matrix Number 0 to 96"};
     }
     void changeRefusedOrToTheDefault()
     {
         QFETCH(QByteArray, file);
+        QFETCH(bool, silent);
         QFETCH(QStringList, messages);
         SelectionFile(file);
         ScriptedMessageSink sink;
@@ -234,16 +238,41 @@ private slots:
         geXYZ_AveragingType = 2;
         head->sim().clearMessages();
         QVERIFY(!Check("ABC"));
+        head->sim().setSilent(silent);
         w().btnChangeCalFileToTheSN_IndicatedCalFile->click();
         RunFor(500);
+        head->sim().setSilent(false);
         QCOMPARE(sink.texts(), messages);
         QVERIFY(!head->sim().commands().contains("D7"));
-        if (file.startsWith("ABC; 0")) {
-            QCOMPARE(gintCalFileNo, 0);
+        const bool toDefault = file.startsWith("ABC; 0");
+        if (toDefault)
             QCOMPARE(gstrCalFileName, QString("Default LCD file      "));
-        }
-        if (file.contains("94"))
+        if (file.contains("94") || silent)
             QVERIFY(head->sim().commands().endsWith(QByteArray("D1")));
+        // Only a change that happened counts: otherwise file 3 stays in use and the next
+        // check of the unit warns again.
+        QCOMPARE(gintCalFileNo, toDefault ? 0 : 3);
+        if (!toDefault) {
+            sink.clear();
+            QVERIFY(!Check("ABC"));
+            QVERIFY(w().FrameWarningCalFileNotProper->isVisible());
+        }
+    }
+
+    void theOprAndShiftBoxesOpenTheSetUp()
+    {
+        ScriptedMessageSink sink;
+        Open();
+        for (QLineEdit* box : {w().txtOpr, w().txtShift}) {
+            bool seen = false;
+            OnNextModal([&](QWidget* top) {
+                seen = top == frmSetupQColorimeter::Instance() && gbooFrmSetupQColorimeterIsOpen;
+                top->close();
+            });
+            QTest::mouseClick(box, Qt::LeftButton);
+            QVERIFY2(seen, qPrintable(box->objectName()));
+            QVERIFY(!frmSetupQColorimeter::Instance());
+        }
     }
 
     void continueRecordsAndCloseDoesNot()

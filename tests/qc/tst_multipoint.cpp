@@ -19,6 +19,8 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QFile>
+#include <QSqlQuery>
 #include <QtTest>
 #include <cmath>
 #include <memory>
@@ -80,11 +82,11 @@ class TestMultiPoint : public QObject {
         RunFor(60);
     }
     // File 20 holds `count` specs: "A1" xy (tolerance 0.01, 10 %), "B2" u'v' and tighter
-    // (0.004, 2 %), "C3" xy; files 21 and 22 follow it.
-    void LoadSet(int count)
+    // (0.004, 2 % unless told), "C3" xy (0.02, 15 %); files 21 and 22 follow it.
+    void LoadSet(int count, double b2Ytolerance = 2)
     {
         sim().setUserFile(20, SpecFile("Panel line", "A1", {kD65[0], kD65[1], kD65[2], 0.01, 10}, count, false));
-        sim().setUserFile(21, SpecFile("Panel line", "B2", {kD65[0], kD65[1], kD65[2], 0.004, 2}, 0, true));
+        sim().setUserFile(21, SpecFile("Panel line", "B2", {kD65[0], kD65[1], kD65[2], 0.004, b2Ytolerance}, 0, true));
         sim().setUserFile(22, SpecFile("Panel line", "C3", {kD65[0], kD65[1], kD65[2], 0.02, 15}, 0, false));
         store()["Settings/CalFileName"] = QString("Panel line").leftJustified(16);
         gintCalFileNo = 20;
@@ -393,12 +395,69 @@ private slots:
         gintMultiSpecCurrentSlot = 2;
         gintMultiPtCurrentPoint = 5;
         gsin_cor_L = 123.456;
+        // A slot's verdict is never replaced; only a box holding none shows the Y.
+        for (const QString verdict : {"OK", "NotUnf", "NoPass", "Pass"}) {
+            w().txtMultiSpec1->setText(verdict);
+            w().btnAddTestToRecord->setEnabled(false);
+            w().TestIfAllMultiSpecCollected();
+            QVERIFY(w().btnAddTestToRecord->isEnabled());
+            QCOMPARE(w().txtMultiSpec1->text(), verdict);
+        }
+        w().txtMultiSpec1->clear();
         w().TestIfAllMultiSpecCollected();
         QVERIFY(w().btnAddTestToRecord->isEnabled());
         QCOMPARE(w().txtMultiSpec1->text(), QString("123.46"));
         gintMultiPtCurrentPoint = 3;
         w().TestIfAllMultiSpecCollected();
         QVERIFY(!w().btnAddTestToRecord->isEnabled());
+    }
+
+    // Three slots measured through the head, Y = 100 + 0.7 x point + slot: slot 1's "OK"
+    // stays while later slots' point 5 enables recording, and the unit is recorded with
+    // each slot's verdict.
+    void slotVerdictsStayAndAreRecorded_data()
+    {
+        QTest::addColumn<QList<int>>("order");
+        QTest::newRow("1, 3, 5, 7, 9") << QList<int>{1, 3, 5, 7, 9};
+        QTest::newRow("1, 3, 7, 9, 5") << QList<int>{1, 3, 7, 9, 5};
+    }
+    void slotVerdictsStayAndAreRecorded()
+    {
+        QFETCH(QList<int>, order);
+        QFile::remove(QcLiveDataBasePath());
+        LoadSet(3, 5);
+        gvarOperator = "Op1";
+        gstrShift = "Sh1";
+        ScriptedMessageSink sink;
+        Open();
+        w().txtSN->setText("V1");
+        for (int s = 1; s <= 3; ++s) {
+            w().SlotOption(s)->click();
+            QCOMPARE(gintMultiSpecCurrentSlot, s);
+            for (int p : order) {
+                sim().setReadingScript({D65At(100 + 0.7 * p + s)});
+                Measure(p);
+                StopMeasuring();
+                if (s > 1)
+                    QCOMPARE(w().txtMultiSpec1->text(), QString("OK"));
+            }
+            QCOMPARE(w().txtMultiSpec1->text(), QString("OK"));
+        }
+        // B2 allows 5 %: its point 9 (108.3) is np.
+        QCOMPARE(w().txtMultiSpec2->text(), QString("NoPass"));
+        QCOMPARE(w().txtMultiSpec3->text(), QString("OK"));
+        QVERIFY(w().btnAddTestToRecord->isEnabled());
+        w().btnAddTestToRecord->click();
+        QCOMPARE(sink.texts(), QStringList{});
+        QCOMPARE(w().txtPriorSNWritten->text(), QString("Data for SN# 'V1' added to DB"));
+        QcDataBase db("test-reader");
+        QVERIFY(db.Attach(QcLiveDataBasePath()));
+        QSqlQuery q(db.Db());
+        QVERIFY(q.exec("SELECT \"ModelExt\", \"OK\", \"L5\" FROM \"Table1\" ORDER BY \"Line_No\""));
+        QStringList rows;
+        while (q.next())
+            rows << q.value(0).toString() + " " + q.value(1).toString() + " " + QString::number(q.value(2).toDouble(), 'f', 1);
+        QCOMPARE(rows, QStringList({"A1 + 104.5", "B2 - 105.5", "C3 + 106.5"}));
     }
 
     void readingsAreJudgedAndStored_data()

@@ -20,6 +20,8 @@
 #include <QFile>
 #include <QSqlQuery>
 #include <QtTest>
+#include <csignal>
+#include <sys/resource.h>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -115,6 +117,24 @@ void WriteVaried(const QString& path, int count)
 }
 
 QByteArray Line(const QStringList& fields) { return (fields.join('\t') + "\t\r\n").toUtf8(); }
+
+// Files of this process cannot grow beyond the limit while it lives: writes past it fail
+// as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_kept);
+        rlimit limit = m_kept;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_kept); }
+
+private:
+    rlimit m_kept{};
+};
 } // namespace
 
 class TestQcExport : public QObject {
@@ -170,9 +190,12 @@ private slots:
     }
     void cleanup()
     {
+        // Closed first, as the program closes them, then destroyed.
         if (stats)
-            stats->Form_Unload();
+            stats->close();
         stats.reset();
+        if (win)
+            win->close();
         win.reset();
     }
 
@@ -337,7 +360,7 @@ private slots:
         sink.clear();
         QCOMPARE(Export(0, Folder() + "all.xls").count('\t'), 65);
         QCOMPARE(Export(1, Folder() + "y.xls"), QByteArray("failed"));
-        QCOMPARE(sink.texts(), QStringList{"error in StoreTabDelimitedIntensityOnly"});
+        QCOMPARE(sink.texts(), QStringList{"error in StoreTabDelimitedIntensityOnly\rthere are no rows to export"});
         QVERIFY(!QFile::exists(Folder() + "y.xls"));
     }
 
@@ -510,12 +533,99 @@ private slots:
         ScriptedFileDialog files;
         files.queuePath(root.path() + "/nowhere/a.db");
         w().GetFileNameThenArchiveAndClearDatabase(true);
-        QCOMPARE(sink.texts(), QStringList{"error in ArchiveAndClearDataBase"});
+        // The message keeps its text and says why on a line of its own.
+        QCOMPARE(sink.count(), 1);
+        const QStringList message = sink.texts().first().split('\r');
+        QCOMPARE(message.size(), 2);
+        QCOMPARE(message[0], QString("error in ArchiveAndClearDataBase"));
+        QVERIFY2(!message[1].trimmed().isEmpty(), qPrintable(message[1]));
         QCOMPARE(LineNumbers(Live()), QList<qint64>({1, 2}));
         QCOMPARE(w().Data1().Path(), Live());
         QVERIFY(stats->Data2().IsAttached());
         QCOMPARE(stats->RecordCount(), 2);
         QVERIFY(!QFile::exists(root.path() + "/nowhere"));
+    }
+
+    // Writing stops part way (a file size limit stands in for a full disk): neither export
+    // leaves part of a file under the chosen name, a file chosen for overwriting stays as
+    // it was, and the message says why.
+    void aFailedExportLeavesNoPartFile_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("existing");
+        QTest::addColumn<QString>("start");
+        QTest::newRow("every parameter") << 0 << false << "There was an error in StoreTabDelimitedDatabase module. Error#10";
+        QTest::newRow("every parameter, overwriting") << 0 << true
+                                                      << "There was an error in StoreTabDelimitedDatabase module. Error#10";
+        QTest::newRow("luminance") << 1 << false << "error in StoreTabDelimitedIntensityOnly";
+        QTest::newRow("luminance, overwriting") << 1 << true << "error in StoreTabDelimitedIntensityOnly";
+    }
+    void aFailedExportLeavesNoPartFile()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, existing);
+        QFETCH(QString, start);
+        QList<Row> rows;
+        for (int i = 0; i < 400; ++i)
+            rows << Row{9, "x", 3127, 3290, "W1"};
+        Write(Live(), rows);
+        ScriptedMessageSink sink;
+        Open();
+        sink.clear();
+        const QString path = Folder() + "out.xls";
+        if (existing) {
+            QVERIFY(WriteFileBytes(path, "kept as it was"));
+            sink.queue(vbYes);
+        }
+        bool ok = true;
+        {
+            ScriptedFileDialog files;
+            files.queuePath(path);
+            FileSizeLimit limit(4096);
+            w().ExportDataChosenToTabDelimitedFile(kind, ok);
+        }
+        QVERIFY(!ok);
+        const QString text = sink.texts().value(existing ? 1 : 0);
+        QVERIFY2(text.contains(start + "\r"), qPrintable(text));
+        QVERIFY2(!text.section('\r', -1).trimmed().isEmpty(), qPrintable(text));
+        if (existing)
+            QCOMPARE(ReadFileBytes(path), QByteArray("kept as it was"));
+        else
+            QVERIFY(!QFile::exists(path));
+        QCOMPARE(QDir(Folder()).entryList({"*out*"}, QDir::Files | QDir::Hidden), existing ? QStringList{"out.xls"}
+                                                                                            : QStringList{});
+    }
+
+    // The sorted-data export of a view without Table1 says it failed; Cancel in the save
+    // dialog stays silent.
+    void aFailedSortedExportSaysSo()
+    {
+        Write(Live(), {{5, "x", 3127, 3290, "W1"}});
+        const QString other = root.path() + "/other.db";
+        {
+            QcDataBase db("test-other");
+            QVERIFY(db.Attach(other));
+            QVERIFY(QSqlQuery(db.Db()).exec("CREATE TABLE \"Other\" (\"a\")"));
+        }
+        ScriptedMessageSink sink;
+        Open();
+        OpenStatistics();
+        ScriptedFileDialog files;
+        files.queuePath(other);
+        stats->btnOpenAlternateDataBase->click();
+        QCOMPARE(stats->Text1->text(), other);
+        sink.clear();
+        stats->mnuExportSortedToExcelDoNotClear->trigger();
+        QCOMPARE(sink.count(), 1);
+        QVERIFY2(sink.texts().first().contains("There was an error in StoreTabDelimitedDatabase module. Error#10\r"),
+                 qPrintable(sink.texts().join("|")));
+        // Back on the live file, Cancel says nothing.
+        files.queuePath(Live());
+        stats->btnOpenAlternateDataBase->click();
+        sink.clear();
+        files.queueCancel();
+        stats->mnuExportSortedToExcelDoNotClear->trigger();
+        QCOMPARE(sink.texts(), QStringList{});
     }
 };
 

@@ -223,6 +223,9 @@ private slots:
         QTest::newRow("4-letter operator") << "opr" << QStringList{"Opr and Shift each must be 3 letters or less"} << 1;
         QTest::newRow("unmeasured point")
             << "unmeasured" << QStringList{"Please get a display color test reading for MultiSpec Value # 1"} << 7;
+        // Its zeros are no reading: whatever the threshold, it is asked for, not judged.
+        QTest::newRow("unmeasured point, threshold 1")
+            << "unmeasured, 1" << QStringList{"Please get a display color test reading for MultiSpec Value # 1"} << 7;
         QTest::newRow("zero tolerance") << "zero" << QStringList{"error 4"} << 0;
     }
     void checksStopBeforeWriting()
@@ -245,8 +248,12 @@ private slots:
         }
         if (change == "opr")
             gvarOperator = "Oper";
-        if (change == "unmeasured")
+        if (change.startsWith("unmeasured")) {
             gintMultiPtStatus[1][7] = 0;
+            gdouMultiPt_xu[1][7] = gdouMultiPt_yv[1][7] = gdouMultiPt_L[1][7] = 0;
+        }
+        if (change == "unmeasured, 1")
+            gdouTestWarningThreshold = 1;
         if (change == "zero")
             gdouMultiSpec[2][4] = 0;
         ScriptedMessageSink sink;
@@ -263,7 +270,7 @@ private slots:
             QCOMPARE(gintMultiPtCurrentPoint, point);
     }
 
-    void aRowFailingInTheWriterLeavesTheOthers()
+    void aRowFailingInTheWriterRecordsNothing()
     {
         FinishedTest();
         w().Data1().Park();
@@ -280,10 +287,97 @@ private slots:
         w().btnAddTestToRecord_Click();
         QCOMPARE(sink.count(), 1);
         QVERIFY(sink.texts().first().contains("WriteRecordToQC_DataBase module. Error#5"));
+        // Slot 1's row went back with the unit; the unit stays for another press.
+        QCOMPARE(Rows(Live()).size(), 0);
+        QCOMPARE(w().txtSN->text(), QString("A123"));
+        QCOMPARE(w().txtPriorSNWritten->text(), QString());
+        QCOMPARE(gintMultiPtStatus[1][1], 1);
+    }
+
+    // Another program holds the write lock: the unit is not recorded and not thrown away;
+    // once the lock is gone the next press records it once.
+    void aLockedFileKeepsTheUnit()
+    {
+        Exec(Live(), {TableSql(QcDataBase::Columns())});
+        FinishedTest(2);
+        w().txtSN->setText("LOCK1");
+        QcDataBase other("test-other-program");
+        QVERIFY(other.Attach(Live()));
+        QVERIFY(QSqlQuery(other.Db()).exec("BEGIN IMMEDIATE"));
+        ScriptedMessageSink sink;
+        w().btnAddTestToRecord_Click();
+        QCOMPARE(sink.count(), 1);
+        QVERIFY(sink.texts().first().contains("WriteRecordToQC_DataBase module. Error#5"));
+        QCOMPARE(w().txtPriorSNWritten->text(), QString());
+        QCOMPARE(w().txtSN->text(), QString("LOCK1"));
+        QCOMPARE(gdouMultiPt_L[2][9], 109.0);
+        QVERIFY(QSqlQuery(other.Db()).exec("ROLLBACK"));
+        other.Park();
+        QCOMPARE(Rows(Live()).size(), 0);
+        sink.clear();
+        w().btnAddTestToRecord_Click();
+        QCOMPARE(sink.texts(), QStringList{});
+        QCOMPARE(w().txtPriorSNWritten->text(), QString("Data for SN# 'LOCK1' added to DB"));
         const QList<QVariantMap> rows = Rows(Live());
         QCOMPARE(rows.size(), 2);
-        QCOMPARE(rows[1]["ModelExt"].toString(), QString(" "));
-        QCOMPARE(w().GridModel()->rowCount(), 2);
+        QCOMPARE(rows[0]["SN"].toString(), QString("LOCK1"));
+        QCOMPARE(rows[1]["ModelExt"].toString(), QString("B2"));
+    }
+
+    // A live table of an older layout takes no row: each press says so, and no month
+    // archive is made of it.
+    void anOlderLayoutIsNotArchivedOnEveryPress()
+    {
+        Exec(Live(), {TableSql({"Line_No", "Date", "Model", "SN"}),
+                      "INSERT INTO \"Table1\" (\"Date\", \"Model\", \"SN\") VALUES ('2024-03-15', 'M', 'OLD')"});
+        ScriptedMessageSink sink;
+        FinishedTest(2);
+        for (int press = 1; press <= 2; ++press) {
+            sink.clear();
+            w().btnAddTestToRecord_Click();
+            QCOMPARE(sink.count(), 1);
+            QVERIFY2(sink.texts().first().contains("WriteRecordToQC_DataBase module. Error#5"),
+                     qPrintable(sink.texts().join("|")));
+            QCOMPARE(w().txtSN->text(), QString("A123"));
+        }
+        QVERIFY(!QDir(root.path() + "/DataBase/Archive").exists()
+                || QDir(root.path() + "/DataBase/Archive").entryList(QDir::Files).isEmpty());
+        QCOMPARE(Rows(Live()).size(), 1);
+    }
+
+    // While the window is open a copy of the .db alone, as a user makes one, holds the
+    // test just recorded.
+    void theFileAloneHoldsEachRecordedTest()
+    {
+        ScriptedMessageSink sink;
+        FinishedTest();
+        w().btnAddTestToRecord_Click();
+        QCOMPARE(sink.texts(), QStringList{});
+        QVERIFY(w().Data1().IsAttached());
+        const QString copy = root.path() + "/copy-of-live.db";
+        QFile::remove(copy);
+        QVERIFY(QFile::copy(Live(), copy));
+        QCOMPARE(Rows(copy).size(), 3);
+    }
+
+    // "Show DataBase" on a large table reads the rows the grid comes to, not all at once.
+    void theWholeTableIsFetchedAsScrolled()
+    {
+        Exec(Live(), {TableSql(QcDataBase::Columns()),
+                      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
+                      "INSERT INTO \"Table1\" (\"Date\", \"SN\") SELECT '2017-03-01', 'S' || i FROM n"});
+        ScriptedMessageSink sink;
+        Open();
+        w().btnViewMainDataBase->click();
+        QCOMPARE(sink.texts(), QStringList{});
+        QVERIFY(w().GridModel()->rowCount() > 0);
+        QVERIFY(w().GridModel()->rowCount() < 5000);
+        for (int i = 0; i < 100 && w().GridModel()->canFetchMore(); ++i) {
+            w().MSFlexGrid1->scrollToBottom();
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(w().GridModel()->rowCount(), 5000);
+        QCOMPARE(w().GridModel()->record(4999).value("SN").toString(), QString("S5000"));
     }
 
     void rowsGoToTheLiveFileWhateverDataOneWasLeftOn()

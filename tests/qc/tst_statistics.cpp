@@ -105,7 +105,13 @@ private slots:
             g->clear();
         gbooPrintOneReportFromMeasureWindow = false;
     }
-    void cleanup() { win.reset(); }
+    void cleanup()
+    {
+        // Closed first, as the program closes it, then destroyed.
+        if (win)
+            win->close();
+        win.reset();
+    }
 
     void theListsInOrderOfFirstAppearance()
     {
@@ -147,7 +153,10 @@ private slots:
         QTest::addColumn<int>("count");
         QTest::newRow("Sort with nothing chosen") << "" << "" << "" << 3;
         QTest::newRow("All Models") << "lstMatrixCal" << "All Models" << "" << 3;
-        QTest::newRow("model, case aside") << "lstMatrixCal" << "ABC" << "" << 2;
+        // An entry selects its own rows, case and all, as the lists tell the two apart.
+        QTest::newRow("model, case and all") << "lstMatrixCal" << "ABC" << "" << 1;
+        QTest::newRow("model in lower case") << "lstMatrixCal" << "abc" << "" << 1;
+        QTest::newRow("model typed in lower case") << "lstMatrixCal@" << "abc" << "" << 1;
         QTest::newRow("model of one blank") << "lstMatrixCal" << " " << "" << 3;
         QTest::newRow("All Oprs") << "ComboOprName" << "All Oprs" << "" << 3;
         QTest::newRow("operator") << "ComboOprName" << "Op2" << "" << 1;
@@ -415,6 +424,58 @@ private slots:
         QVERIFY2(found.isEmpty(), qPrintable(found.join("\n")));
         QVERIFY(w().rect().contains(w().frameDB_setup->geometry()));
         w().grab().save(QDir::tempPath() + "/statistics_setup.png");
+        // The frame lies over the grid alone: its caption and buttons clear every other
+        // control of the window.
+        found = OverlapsAndCutCaptions(&w(), {"MSFlexGrid2"});
+        QVERIFY2(found.isEmpty(), qPrintable(found.join("\n")));
+    }
+
+    // Typed text in a list that keeps the focus: closing runs no filter, however the
+    // window is closed.
+    void closingRunsNoFilter_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("close box") << "box";
+        QTest::newRow("Escape") << "escape";
+        QTest::newRow("Close") << "button";
+    }
+    void closingRunsNoFilter()
+    {
+        QFETCH(QString, how);
+        Write(Live(), kFixture);
+        ScriptedMessageSink sink;
+        Open();
+        w().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w()));
+        w().lstMatrixCal->setFocus();
+        QTest::keyClicks(w().lstMatrixCal, "ABC");
+        QCOMPARE(w().lstMatrixCal->currentText(), QString("ABC"));
+        QVERIFY(w().lstMatrixCal->hasFocus());
+        sink.clear();
+        if (how == "box")
+            w().close();
+        else if (how == "escape")
+            QTest::keyClick(w().lstMatrixCal, Qt::Key_Escape);
+        else
+            w().btnExit->click();
+        RunFor(20);
+        QVERIFY(!w().isVisible());
+        QCOMPARE(sink.texts(), QStringList{});
+    }
+
+    // An entry's count, grid and report pages agree.
+    void anEntrysPagesAreItsRows()
+    {
+        Write(Live(), kFixture);
+        ScriptedMessageSink sink;
+        Open();
+        Pick(w().lstMatrixCal, "abc");
+        QCOMPARE(w().Text2->text(), QString("1"));
+        w().btnGraph->click();
+        QCOMPARE(sink.texts(), QStringList{});
+        QCOMPARE(w().intGroupCount, 1);
+        QCOMPARE(w().Groups().value(0).model, QString("abc"));
+        QCOMPARE(w().Groups().value(0).records, 1);
     }
 };
 

@@ -5,6 +5,20 @@
 #include <QSaveFile>
 
 namespace {
+// Writes the bytes whole; a write the disk takes in part returns short, and the next one
+// gives the reason.
+bool WriteAll(QFileDevice& file, const QByteArray& bytes)
+{
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
 bool Fail(const QString& why, QString* reason)
 {
     if (reason)
@@ -22,7 +36,7 @@ bool AppendWhole(const QString& path, const QByteArray& bytes, QString* reason)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
         return Fail(file.errorString(), reason);
     const qint64 before = file.size();
-    const bool written = file.write(bytes) == bytes.size();
+    const bool written = WriteAll(file, bytes);
     const QString why = written ? QString() : file.errorString();
     file.close();
     if (written && file.error() == QFileDevice::NoError)
@@ -37,9 +51,10 @@ bool AppendWhole(const QString& path, const QByteArray& bytes, QString* reason)
 bool WriteWholeFile(const QString& path, const QByteArray& bytes, QString* reason)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered: a refused write is reported by the write, with its reason.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return Fail(file.errorString(), reason);
-    if (file.write(bytes) != bytes.size()) {
+    if (!WriteAll(file, bytes)) {
         const QString why = file.errorString();
         file.cancelWriting();
         return Fail(why, reason);

@@ -52,7 +52,7 @@ void ResetMultiColorimeterLimits()
         gdou_x_pass[k] = 0.333;
         gdou_y_pass[k] = 0.333;
         gdou_xy_passTolerance[k] = 0.01;
-        gdouFlickerPassMax[k] = 1;
+        gdouFlickerPassMax[k] = FirstStartFlickerMax(true);
         gstrBoxName[k] = k == 0 ? QString() : QString::number(k);
     }
     gdouBrightnessUniformitySpec = 50;

@@ -27,6 +27,8 @@ class SerialPort;
 // A box value's verdict colours.
 inline const QColor kBoxPassColour(0, 128, 0);
 inline const QColor kBoxFailColour(255, 0, 0);
+// A lost head's last values: the grey of the main window's stale reading.
+inline const QColor kBoxStaleColour(200, 200, 200);
 
 inline constexpr int kStationBoxes = 9;   // boxes 1..9; index 0 the volt-control port
 inline constexpr int kStationPortList = 32;   // ports listed in a chooser; 1..16 can be chosen
@@ -112,15 +114,27 @@ void GatherBoxControls(QWidget* root, BoxArray<W*>& array, const char* stem)
     }
 }
 
+// A flicker maximum in the other unit, to two decimals: p % is 20 log10(p / 200) dB. A
+// percentage that has no dB value (0 or less) is kept as it is.
+double FlickerMaxPercentToDb(double percent);
+double FlickerMaxDbToPercent(double dB);
+// The maximum of every box at first start, in the unit in force.
+inline constexpr double kFirstStartFlickerMaxPercent = 10;
+double FirstStartFlickerMax(bool dB);
+
 // Back to a closed station: every box's link state and identity cleared, the limits at
 // their first-start values.
 void InitializeMultiColorimeterGlobals();
 void ResetMultiColorimeterLimits();
 // The remembered result file of the kind (0 colour, 1 flicker), or the kind's first file.
 QString PreviousResultFile(long choice);
+// Text kept on one line of a result file's columns: TAB, CR and LF as blanks.
+QString OneFieldText(QString text);
 // The " x" beside a saved value (a trailing mark in the box, not part of its text); a new
 // text takes it away.
 void MarkSaved(QLineEdit* box);
+// A new reading or a clear takes the mark away, whatever the text.
+void UnmarkSaved(QLineEdit* box);
 bool IsMarkedSaved(const QLineEdit* box);
 // A text box's text colour (verdict colours).
 void SetTextColour(QLineEdit* box, const QColor& colour);
@@ -209,6 +223,10 @@ public:
     void StartMeasurementOnPort(int head);
     void StartFlickerOnPort(int head);
     void StartFlickerStreamOnPort(int head);
+    // The head's flicker window empty and its range taken again, as at the stream's start.
+    void RestartFlickerWindow(int head);
+    // The head awaits a reply to a command (a flicker stream does not count).
+    bool IsHeadBusy(int head) const;
     void HoldThisBox(int box);
     void GotxyYMeasForMultiColorimeterNowParseIt(int head);
     void ParseFFTMultiResponse(int head);
@@ -219,6 +237,12 @@ public:
     int DisplayBoxOfHead(int head) const;
     // Heads whose results move from box to box with the pressed button.
     bool IsRovingHead(int head) const;
+    // The boxes that show the head's results in the current layout.
+    QList<int> BoxesOfHead(int head) const;
+    // A lost head's values are greyed and kept out of verdicts, files and records until
+    // its box shows a new reading or is cleared.
+    void ShowBoxAsStale(int box);
+    bool IsBoxStale(int box) const { return m_staleBox[box]; }
 
     // Verdicts.
     int HowManyBoxesAreThere() const;
@@ -229,6 +253,8 @@ public:
     void TestAllValidBoxesForPassFail_MultiColorimeterData();
     void TestFor_xyY_and_BUniformity_PassFail();
     void ResetPassNoPassLabelAndBoxResults();
+    // The verdict a result file line takes: that of the last complete set, ". . ." when none.
+    QString SetVerdictForFiles() const;
     void ClearBoxTestResults();
     // "OK" in green or "NG" in red on the uniformity label.
     void ShowUniformityVerdict(bool ok);
@@ -244,6 +270,8 @@ public:
     void btnSelectNewSaveFile_Click();
     void ShowCurrentBU_FileName();
     void PrintBrightnessUniformityValuesTo_FlexGrid_and_to_Files();
+    // The message of a record that failed, with the reason when a file refused it.
+    void ReportRecordFailure(bool groupLineWritten, const QString& reason);
     QString TellMeLastLineOfThisFile(QString& path);
     void CreateBrightnessUniformityFolders();
     // What one recorded unit is made of, taken when the operator asks for the record.
@@ -321,7 +349,12 @@ private:
     // A box that shows readings: 1..9.
     static void CheckShownBox(int box);
 
-    BoxArray<bool> m_portLost{};   // the port vanished; the next tick ends the box
+    // "Pass" or "Fail" of the last complete set, kept for the result files (the label is
+    // blanked a second after it shows) until Run, a clear or a save.
+    QString m_setVerdict;
+    BoxArray<bool> m_portLost{};
+    BoxArray<bool> m_staleBox{};
+    bool m_saidNoGroupFile = false;   // that no group record file is chosen   // the port vanished; the next tick ends the box
     bool m_indicatorLit = false;
     bool m_heightSetShown = false;
 };

@@ -232,9 +232,25 @@ void frmMultiColorimetersSetup::btnYonly_Click()
         SetYonlyOrYxyDisplay(true);
 }
 
-void frmMultiColorimetersSetup::btnMultiFlickerUnits_dB_Click() { geFFT_DisplayMode = 1; }
+void frmMultiColorimetersSetup::btnMultiFlickerUnits_dB_Click() { SwitchFlickerUnit(1); }
 
-void frmMultiColorimetersSetup::btnMultiFlickerUnitsPercent_Click() { geFFT_DisplayMode = 0; }
+void frmMultiColorimetersSetup::btnMultiFlickerUnitsPercent_Click() { SwitchFlickerUnit(0); }
+
+void frmMultiColorimetersSetup::SwitchFlickerUnit(long unit)
+{
+    if (geFFT_DisplayMode == unit || !booSetupIsLoaded) {
+        geFFT_DisplayMode = unit;   // the window takes the unit in force as it loads
+        return;
+    }
+    const bool toDb = unit == 1;
+    auto convert = [toDb](double v) { return toDb ? FlickerMaxPercentToDb(v) : FlickerMaxDbToPercent(v); };
+    // The maxima keep their meaning: typed ones and those in force both change unit.
+    for (int k = 1; k <= kStationBoxes; ++k) {
+        gdouFlickerPassMax[k] = convert(gdouFlickerPassMax[k]);
+        text_flickerMax[k]->setText(NumberText(convert(TypedLimit(text_flickerMax[k]->text()))));
+    }
+    geFFT_DisplayMode = unit;
+}
 
 void frmMultiColorimetersSetup::btnShow_xyY_PassNoPass_Click()
 {
@@ -332,19 +348,29 @@ void frmMultiColorimetersSetup::ArrangeSetupRowsForModeAndLayout()
             SetTwips(btnMakeAllPassSameAsBox1, TwipsProp::Left, LeftOf(textPassYmin[1]));
         }
     }
+    btnMakeAllPassSameAsBox1->setText("Make All xyY Pass Criteria same as Box" + BlankSigned(FirstShownRow()));
     if (booSetupIsLoaded)
         Station().ClearAllData();
 }
 
+int frmMultiColorimetersSetup::FirstShownRow() const
+{
+    return RowsShownFor(frmMultiColorimeters::Instance() ? Station().HowManyBoxesAreThere() : kStationBoxes).value(0, 1);
+}
+
 void frmMultiColorimetersSetup::btnMakeAllPassSameAsBox1_Click()
 {
-    for (int k = 2; k <= kStationBoxes; ++k) {
+    // The row on top is copied: in the one-box layout that is box 5's, the only one shown.
+    const int from = FirstShownRow();
+    for (int k = 1; k <= kStationBoxes; ++k) {
+        if (k == from)
+            continue;
         if (geMultiColorimeterColorChoice == 0) {
             for (const BoxArray<QLineEdit*>* column :
                  {&textPassYmin, &textPassYmax, &text_x_pass, &text_y_pass, &text_xy_passTolerance})
-                (*column)[k]->setText((*column)[1]->text());
+                (*column)[k]->setText((*column)[from]->text());
         } else {
-            text_flickerMax[k]->setText(text_flickerMax[1]->text());
+            text_flickerMax[k]->setText(text_flickerMax[from]->text());
         }
     }
 }
@@ -356,7 +382,7 @@ void frmMultiColorimetersSetup::btnSave_xyY_PassNoPassCriteria_Click()
         for (int k = 1; k <= kStationBoxes; ++k) {
             gdouPassYMin[k] = gdouPassYmax[k] = gdou_x_pass[k] = gdou_y_pass[k] = gdou_xy_passTolerance[k] = 0;
             gstrBoxName[k].clear();
-            gdouFlickerPassMax[k] = 1;
+            gdouFlickerPassMax[k] = FirstStartFlickerMax(geFFT_DisplayMode == 1);
             try {
                 gdouPassYMin[k] = TypedLimit(textPassYmin[k]->text());
                 gdouPassYmax[k] = TypedLimit(textPassYmax[k]->text());

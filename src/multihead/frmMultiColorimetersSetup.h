@@ -43,6 +43,8 @@ public:
     void btnYonly_Click();
     void btnMultiFlickerUnits_dB_Click();
     void btnMultiFlickerUnitsPercent_Click();
+    // The unit in force (0 percent, 1 dB), every maximum converted to it.
+    void SwitchFlickerUnit(long unit);
     void btnShow_xyY_PassNoPass_Click();
     void btnHide_xyY_PassNoPass_Click();
     void btnShowDataList_Click();
@@ -72,5 +74,7 @@ protected:
 private:
     static frmMultiColorimeters& Station();
     QList<QWidget*> RowControls(int k) const;
+    // The box whose limits row is shown on top: the one the copy button copies.
+    int FirstShownRow() const;
     BoxArray<int> m_slotTop{};   // design top of each row's name box, in pixels
 };

@@ -19,6 +19,7 @@ void frmMultiColorimeters::PrintStringsToIndexed_xyY_Box(double x, double y, dou
         CheckShownBox(box);
         const QString xs = Regional(x, 3), ys = Regional(y, 3), Ys = Regional(Y, 2);
         gdouMultiClmtr_L[box] = Y;
+        m_staleBox[box] = false;
         if (cmboCommList[box]->isVisibleTo(this))
             cmboCommList[box]->setVisible(false);
         const bool tested = TestBoxColourReading(x, y, Y, box);
@@ -27,6 +28,8 @@ void frmMultiColorimeters::PrintStringsToIndexed_xyY_Box(double x, double y, dou
             textMultiClmtr_x[box]->setText(xs);
             textMultiClmtr_y[box]->setText(ys);
         }
+        for (QLineEdit* t : {textMultiClmtr_x[box], textMultiClmtr_y[box], textMultiClmtr_L[box]})
+            UnmarkSaved(t);
         if (tested)
             TestAllValidBoxesForPassFail_MultiColorimeterData();
     } catch (...) {

@@ -7,7 +7,9 @@
 #include "link/FormMyMessageBox.h"
 #include "mainwindow/afrmMain_settings.h"
 #include "platform/Clock.h"
+#include "platform/DataRoot.h"
 #include "platform/FileDialog.h"
+#include "platform/FileWrites.h"
 #include "platform/SettingsStore.h"
 
 #include <QAction>
@@ -37,13 +39,6 @@ ResultKind KindOf(long choice)
 
 QString Repeat(const QString& s, int n) { return s.repeated(n); }
 
-// Text from the operator kept on one line of its columns.
-QString OneField(QString text)
-{
-    text.replace('\t', ' ').replace('\r', ' ').replace('\n', ' ');
-    return text;
-}
-
 QStringList PositionNames(int groups)
 {
     switch (groups) {
@@ -72,6 +67,12 @@ QIcon MarkIcon(const QLineEdit* box)
 }
 } // namespace
 
+QString OneFieldText(QString text)
+{
+    text.replace('\t', ' ').replace('\r', ' ').replace('\n', ' ');
+    return text;
+}
+
 QAction* SavedMarkOf(const QLineEdit* box) { return box->findChild<QAction*>(QLatin1String(kMarkName)); }
 
 bool IsMarkedSaved(const QLineEdit* box)
@@ -91,6 +92,12 @@ void MarkSaved(QLineEdit* box)
         QObject::connect(box, &QLineEdit::textChanged, mark, [mark] { mark->setVisible(false); });
     }
     mark->setVisible(true);
+}
+
+void UnmarkSaved(QLineEdit* box)
+{
+    if (QAction* mark = SavedMarkOf(box))
+        mark->setVisible(false);
 }
 
 QString PreviousResultFile(long choice)
@@ -157,27 +164,40 @@ void frmMultiColorimeters::StoreMultiUnitDataToNewOrAppendFile(int& mode)
 }
 
 namespace {
-// Opens the result file for one more line: appended, or new with its header. False (and
-// the message shown) when it cannot be opened or its header not written.
-bool OpenResultFile(QFile& file, const QStringList& header)
+// Adds one line to the result file, with its header lines first when the file is new, all
+// or nothing: a refused write leaves the file as it was (a file it made is removed). False
+// (and the message shown) when it cannot.
+bool AppendResultLine(const QString& path, const QStringList& header, const QString& line, const char* routine)
 {
-    const bool exists = QFileInfo::exists(file.fileName());
-    bool ok = file.open(exists ? QIODevice::Append : QIODevice::WriteOnly);
-    if (ok && !exists)
-        for (const QString& line : header)
-            ok = ok && file.write((line + "\r\n").toLatin1()) >= 0;
-    if (!ok) {
-        file.close();
-        ShowText("error in StoringTabDelimitedData, perhaps the excel file is already open.", vbOKOnly);
+    const bool exists = QFileInfo::exists(path);
+    if (exists) {
+        QFile file(path);
+        if (!file.open(QIODevice::Append)) {
+            ShowText("error in StoringTabDelimitedData, perhaps the excel file is already open.\r" +
+                         FileFailureText(path, file.errorString()),
+                     vbOKOnly);
+            return false;
+        }
     }
-    return ok;
+    QByteArray text;
+    if (!exists)
+        for (const QString& h : header)
+            text += (h + "\r\n").toLatin1();
+    text += (line + "\r\n").toLatin1();
+    QString reason;
+    if (AppendWhole(path, text, &reason))
+        return true;
+    ShowText("error in " + QLatin1String(routine) +
+                 ". If the data is correct, perhaps the excel file is already open.\r" + FileFailureText(path, reason),
+             vbOKOnly);
+    return false;
 }
 
 QString LineStart(const QString& model, const QString& serial, const QString& verdict)
 {
     const QDateTime now = CurrentDateTime();
     return QLocale().toString(now.date(), QLocale::ShortFormat) + kTab + now.toString(QStringLiteral("H:mm")) + kTab +
-           OneField(model) + kTab + OneField(serial) + kTab + verdict + kTab;
+           OneFieldText(model) + kTab + OneFieldText(serial) + kTab + verdict + kTab;
 }
 } // namespace
 
@@ -195,27 +215,19 @@ void frmMultiColorimeters::StoreTabDelimitedColorFile(QString& path, int& /*mode
     header[2] = path + Repeat(kTab, 5);
     header[3] = Repeat(kTab, 5);
     header[4] = "Date\tTime\tUUT Model\tUUT SN#\tPass/No\t";
-    QString data = LineStart(textModel->text(), textSN->text(), Label_xyY_PassNoPass->text());
+    QString data = LineStart(textModel->text(), textSN->text(), SetVerdictForFiles());
     for (int g = 0; g < groups.size(); ++g) {
         const int box = groups[g];
         header[2] += Repeat((box ? "Box" + BlankSigned(box) : QString()) + kTab, 3);
         header[3] += Repeat(names.value(g) + kTab, 3);
         header[4] += "x\ty\tY\t";
         for (QLineEdit* const* texts : {textMultiClmtr_x.data(), textMultiClmtr_y.data(), textMultiClmtr_L.data()})
-            data += (box ? texts[box]->text() : QString()) + kTab;
+            data += (box && !IsBoxStale(box) ? texts[box]->text() : QString()) + kTab;
     }
-    QFile file(path);
-    if (!OpenResultFile(file, header))
+    if (!AppendResultLine(path, header, data, "StoreTabDelimitedColorFile"))
         return;
-    if (file.write((data + "\r\n").toLatin1()) < 0 || !file.flush()) {
-        file.close();
-        ShowText("error in StoreTabDelimitedColorFile. If the data is correct, perhaps the excel file is already open.",
-                 vbOKOnly);
-        return;
-    }
-    file.close();
     for (int box : groups)
-        if (box)
+        if (box && !IsBoxStale(box))
             for (QLineEdit* t : {textMultiClmtr_x[box], textMultiClmtr_y[box], textMultiClmtr_L[box]})
                 MarkSaved(t);
     ResetPassNoPassLabelAndBoxResults();
@@ -237,26 +249,19 @@ void frmMultiColorimeters::StoreTabDelimitedFlickerFile(QString& path, int& /*mo
     header[2] = path + Repeat(kTab, 5);
     header[3] = Repeat(kTab, 5);
     header[4] = "Date\tTime\tModel\tSN#\tPass/No\t";
-    QString data = LineStart(textModel->text(), textSN->text(), Label_xyY_PassNoPass->text());
+    QString data = LineStart(textModel->text(), textSN->text(), SetVerdictForFiles());
     for (int g = 0; g < groups.size(); ++g) {
         const int box = groups[g];
         header[2] += Repeat((box ? "Box" + BlankSigned(box) : QString()) + kTab, 2);
         header[3] += Repeat(names.value(g) + kTab, 2);
         header[4] += "freq\tflicker\t";
-        data += (box ? textFreq[box]->text() : QString()) + kTab + (box ? TextFFTval[box]->text() : QString()) + kTab;
+        const bool shown = box && !IsBoxStale(box);
+        data += (shown ? textFreq[box]->text() : QString()) + kTab + (shown ? TextFFTval[box]->text() : QString()) + kTab;
     }
-    QFile file(path);
-    if (!OpenResultFile(file, header))
+    if (!AppendResultLine(path, header, data, "StoreTabDelimitedFlickerFile"))
         return;
-    if (file.write((data + "\r\n").toLatin1()) < 0 || !file.flush()) {
-        file.close();
-        ShowText("error in StoreTabDelimitedFlickerFile. If the data is correct, perhaps the excel file is already open.",
-                 vbOKOnly);
-        return;
-    }
-    file.close();
     for (int box : groups) {
-        if (box && !TextFFTval[box]->text().isEmpty()) {
+        if (box && !IsBoxStale(box) && !TextFFTval[box]->text().isEmpty()) {
             MarkSaved(textFreq[box]);
             MarkSaved(TextFFTval[box]);
         }

@@ -80,7 +80,8 @@ void frmMultiColorimeters::GotBoxStartupStringNowUseIt(int box)
     gbooBoxFlickerCalLoaded[box] =
         LoadThisStartupBStringToFFTCalRange(reply.mid(kFlickerCalFrom, kFFTCalBlockBytes), box);
     gbooBoxInitialized[box] = true;
-    gstrBoxSN[box] = QString::fromLatin1(reply.mid(kSerialFrom, kSerialLen));
+    // A noisy start-up string may hold line breaks in the serial: it is one field of the files' headers.
+    gstrBoxSN[box] = OneFieldText(QString::fromLatin1(reply.mid(kSerialFrom, kSerialLen)));
     labelProbeCommMsg[box]->setText("SN#" + gstrBoxSN[box] + "  comm" + BlankSigned(glngMultiColorPortNo[box]));
     // Only the head's user files can be asked of it; any other number is the factory default.
     gintBoxCalFileNo[box] = gintCalFileNo >= 1 && gintCalFileNo <= kLastUserFile ? gintCalFileNo : 0;

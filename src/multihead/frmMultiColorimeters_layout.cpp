@@ -39,7 +39,10 @@ void frmMultiColorimeters::Form_Resize()
     SetTwips(MSFlexGridMultiColormeterData, TwipsProp::Left, right);
     SetTwips(MSFlexGridMultiColormeterData, TwipsProp::Top,
              TopOf(btnTestBrightnessUniformity) + HeightOf(btnTestBrightnessUniformity) + kGapDown);
-    MSFlexGridMultiColormeterData->setVisible(gbooMultiColorimterBU_DataAnd_NG_OK_Visible);
+    // Flicker readings leave no Y of the unit: nothing there can be recorded.
+    const bool colour = geMultiColorimeterColorChoice == 0;
+    MSFlexGridMultiColormeterData->setVisible(gbooMultiColorimterBU_DataAnd_NG_OK_Visible && colour);
+    btnTestBrightnessUniformity->setVisible(colour);
     Label_xyY_PassNoPass_Label->setVisible(gbooShow_xyY_MultiPassNoPass);
     Label_xyY_PassNoPass->setVisible(gbooShow_xyY_MultiPassNoPass);
     btnSave_xyY_ColorToExcel->setVisible(gbooShow_xyY_MultiPassNoPass);

@@ -61,6 +61,8 @@ QString frmMultiColorimeters::EndBoxAfterPortFailure(int box)
     gstrAccumFlickerMsg[box].clear();
     MSCommMultipleColorimeters[box]->setPortOpen(false);
     labelCalFileMsg[box]->setText("no comm / no response");
+    for (int shown : BoxesOfHead(box))
+        ShowBoxAsStale(shown);
     return "Error in tmrAccumCommMsg_Timer.\rI stopped checking responses at Box#" + BlankSigned(box) +
            "Probable Cause: Box" + BlankSigned(box) + ", comm" + BlankSigned(glngMultiColorPortNo[box]) +
            "\rPlease use the menu Setup to reselect the ports";

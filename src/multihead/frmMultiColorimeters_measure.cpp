@@ -41,6 +41,18 @@ std::array<double, 3> RawXYZ(const QByteArray& reply)
 }
 } // namespace
 
+double FlickerMaxPercentToDb(double percent)
+{
+    return percent > 0 ? std::round(2000 * std::log10(percent / 200)) / 100 : percent;
+}
+
+double FlickerMaxDbToPercent(double dB) { return std::round(20000 * std::pow(10.0, dB / 20)) / 100; }
+
+double FirstStartFlickerMax(bool dB)
+{
+    return dB ? FlickerMaxPercentToDb(kFirstStartFlickerMaxPercent) : kFirstStartFlickerMaxPercent;
+}
+
 void SetTextColour(QLineEdit* box, const QColor& colour)
 {
     // Each reading sets its colour again; a new palette costs a resolve and repaint.
@@ -55,6 +67,29 @@ bool frmMultiColorimeters::IsRovingHead(int head) const
 {
     const long L = geMultiColorimeterTestQty;
     return ((L == 1 || L == 4 || L == 5) && head == 5) || (L == 2 && head == 2);
+}
+
+QList<int> frmMultiColorimeters::BoxesOfHead(int head) const
+{
+    if (!IsRovingHead(head))
+        return {head};
+    // The moved head serves every box of its layout but the centre head's box of layout 2.
+    QList<int> boxes;
+    const int n = HowManyBoxesAreThere();
+    for (int k = 1; k <= kStationBoxes; ++k)
+        if (IsThisBoxInThisLayout(k, n) && !(geMultiColorimeterTestQty == 2 && k == 5))
+            boxes << k;
+    return boxes;
+}
+
+void frmMultiColorimeters::ShowBoxAsStale(int box)
+{
+    CheckShownBox(box);
+    m_staleBox[box] = true;
+    for (QLineEdit* t : {textMultiClmtr_x[box], textMultiClmtr_y[box], textMultiClmtr_L[box], TextFFTval[box], textFreq[box]})
+        SetTextColour(t, kBoxStaleColour);
+    BoxTestState[box] = 0;
+    booFreshUniformityResult = false;
 }
 
 int frmMultiColorimeters::DisplayBoxOfHead(int head) const
@@ -120,16 +155,21 @@ void frmMultiColorimeters::ClearAllBoxReadings()
 void frmMultiColorimeters::ClearBoxColorTexts(int box)
 {
     CheckShownBox(box);
-    textMultiClmtr_x[box]->clear();
-    textMultiClmtr_y[box]->clear();
-    textMultiClmtr_L[box]->clear();
+    m_staleBox[box] = false;
+    for (QLineEdit* t : {textMultiClmtr_x[box], textMultiClmtr_y[box], textMultiClmtr_L[box]}) {
+        t->clear();
+        UnmarkSaved(t);
+    }
 }
 
 void frmMultiColorimeters::ClearBoxFlickerTexts(int box)
 {
     CheckShownBox(box);
-    TextFFTval[box]->clear();
-    textFreq[box]->clear();
+    m_staleBox[box] = false;
+    for (QLineEdit* t : {TextFFTval[box], textFreq[box]}) {
+        t->clear();
+        UnmarkSaved(t);
+    }
 }
 
 void frmMultiColorimeters::btnClearData_Click() { ClearDataListAndReprintHeader(); }
@@ -138,6 +178,7 @@ void frmMultiColorimeters::RunMeasurementForBox(int box)
 {
     CheckBox(box);
     QList<int> heads;
+    int rovingTo = 0;   // the box the moved head is sent to
     switch (geMultiColorimeterTestQty) {
     case 0:
         heads = {5};
@@ -145,7 +186,7 @@ void frmMultiColorimeters::RunMeasurementForBox(int box)
     case 1:
     case 4:
     case 5:
-        gintRovingProbeBox = box;
+        rovingTo = box;
         heads = {5};
         break;
     case 2:
@@ -153,23 +194,42 @@ void frmMultiColorimeters::RunMeasurementForBox(int box)
         if (box == 5) {
             heads = {5};
         } else {
-            gintRovingProbeBox = box;
+            rovingTo = box;
             heads = {2};
         }
         break;
     case 3:
-        ClearAllBoxReadings();
         heads = {1, 3, 5, 7, 9};
         break;
     case 6:
-        ClearAllBoxReadings();
         heads = {1, 2, 3, 4, 5, 6, 7, 8, 9};
         break;
     default:
         break;
     }
+    // A refused press changes nothing: the reading in flight stays with the box it was asked for.
+    QList<int> busy;
     for (int head : heads)
-        StartMeasurementOnPort(head);
+        if (IsHeadBusy(head))
+            busy << head;
+    if (!busy.isEmpty()) {
+        ShowText("We are already running a command for Box" + BlankSigned(busy.first()) + "'s comm port.", vbOKOnly);
+        if (rovingTo || busy.size() == heads.size())
+            return;
+    }
+    m_setVerdict.clear();
+    if (rovingTo)
+        gintRovingProbeBox = rovingTo;
+    if (heads.size() > 1)
+        ClearAllBoxReadings();
+    for (int head : heads)
+        if (!busy.contains(head))
+            StartMeasurementOnPort(head);
+}
+
+bool frmMultiColorimeters::IsHeadBusy(int head) const
+{
+    return gbooMultiClmtrWaitingForReturnSoDoPrintToThisBox[head] && !gbooFFT_is_Active[head];
 }
 
 void frmMultiColorimeters::StartMeasurementOnPort(int head)
@@ -180,10 +240,6 @@ void frmMultiColorimeters::StartMeasurementOnPort(int head)
         ClearBoxColorTexts(shownIn);
     else
         ClearBoxFlickerTexts(shownIn);
-    if (gbooMultiClmtrWaitingForReturnSoDoPrintToThisBox[head] && !gbooFFT_is_Active[head]) {
-        ShowText("We are already running a command for Box" + BlankSigned(head) + "'s comm port.", vbOKOnly);
-        return;
-    }
     if (!gbooMultiColorPortOpen[head])
         return;
     gbooMeasBtnHasBeenPressed[head] = true;
@@ -212,20 +268,28 @@ void frmMultiColorimeters::StartFlickerOnPort(int head)
         StartFlickerStreamOnPort(head);
         return;
     }
-    // A streaming moved head only shows its next frame in the newly pressed box.
+    // A streaming head starts its sample window again, so the value shown for this press
+    // holds no light from before it; the frame being received is kept, or the next would
+    // be read out of step.
+    RestartFlickerWindow(head);
     if (IsRovingHead(head))
         gbooMultiClmtrWaitingForReturnSoDoPrintToThisBox[head] = true;
 }
 
-void frmMultiColorimeters::StartFlickerStreamOnPort(int head)
+void frmMultiColorimeters::RestartFlickerWindow(int head)
 {
     gintFlickerRangeLastUsed[head] = 0;
-    for (int i = 1; i <= 256; ++i) {
+    for (int i = 1; i <= kFlickerMaxSamples; ++i) {
         gdouFlickerSamples[head][i] = 0;
         gdouFlickerFFTWork[head][i] = 0;
     }
     for (int i = 0; i <= FlickerWindowSize() / 2; ++i)
         gdouFlickerMagnitude[head][i] = 0;
+}
+
+void frmMultiColorimeters::StartFlickerStreamOnPort(int head)
+{
+    RestartFlickerWindow(head);
     gbooUseFlickerCal = true;
     gstrAccumFlickerMsg[head].clear();
     gstrAccumCommMsg[head].clear();
@@ -364,6 +428,7 @@ void frmMultiColorimeters::ParseFFTMultiResponse(int head)
 void frmMultiColorimeters::ShowFlickerInBox(double ratio, const QString& flickerText, const QString& freqText, int box)
 {
     CheckShownBox(box);
+    m_staleBox[box] = false;
     QLineEdit* value = TextFFTval[box];
     // No verdict while no value is shown (range countdown, very small signal).
     if (gbooShow_xyY_MultiPassNoPass && !flickerText.isEmpty()) {
@@ -380,6 +445,8 @@ void frmMultiColorimeters::ShowFlickerInBox(double ratio, const QString& flicker
         cmboCommList[box]->setVisible(false);
     value->setText(flickerText);
     textFreq[box]->setText(freqText);
+    UnmarkSaved(value);
+    UnmarkSaved(textFreq[box]);
 }
 
 void frmMultiColorimeters::StopAllFlickerStreams()

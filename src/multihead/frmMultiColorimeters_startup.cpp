@@ -74,12 +74,12 @@ void frmMultiColorimeters::Form_Load()
     for (int k = 1; k <= kStationBoxes; ++k)
         gstrBoxName[k] = GetSetting(kSection, QStringLiteral("gstrBoxName%1").arg(k), QString::number(k));
     SetBoxLabels();
-    ReadBoxDoubles("gdouFlickerPassMax", gdouFlickerPassMax, 1);
+    const bool dB = GetSettingBool(kSection, "gbooFFT_MultiDisplayMode_dB", true);
+    ReadBoxDoubles("gdouFlickerPassMax", gdouFlickerPassMax, FirstStartFlickerMax(dB));
     gdouBrightnessUniformitySpec = GetSettingDouble(kSection, "gdouBrightnessUniformitySpec", 50);
     gstrCurrentBrightnessUniformityFileNamePath = GetSetting(kSection, "gstrCurrentBrightnessUniformityFileNamePath");
     gintMultiColorimeterListCount = GetSettingLong(kSection, "gintMultiColorimeterListCount", 1);
     ShowCurrentBU_FileName();
-    const bool dB = GetSettingBool(kSection, "gbooFFT_MultiDisplayMode_dB", true);
     const QString model = GetSetting(kSection, "textMultClmtrUUTModel", "abc");
     const QString serial = GetSetting(kSection, "textMultClmtrUUT_SN", "A001");
 

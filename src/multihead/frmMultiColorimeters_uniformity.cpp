@@ -7,7 +7,9 @@
 #include "link/modQfloat.h"
 #include "mainwindow/afrmMain.h"
 #include "platform/Clock.h"
+#include "platform/DataRoot.h"
 #include "platform/FileDialog.h"
+#include "platform/FileWrites.h"
 #include "platform/SettingsStore.h"
 
 #include <QDir>
@@ -28,6 +30,8 @@ const QByteArray kLineEnd = "\r\n";
 const char* const kBU = "/BrightnessUniformity";
 const char* const kAllSets = "/BrightnessUniformity/All_Sets";
 const char* const kGroup = "/BrightnessUniformity/Group";
+const QString kNoGroupFile = QStringLiteral(
+    "No group record file is chosen.\rUse 'Change Br Uniformity Group Record File' to choose one before recording.");
 
 // The uniformity as the files show it: no decimals, the locale's digit grouping, "%".
 QString UniformityText(double u) { return QLocale().toString(u, 'f', 0) + "%"; }
@@ -40,15 +44,19 @@ QString Fields(const QStringList& fields)
     return line;
 }
 
-// Appends the text to the file, creating it when missing; throws when it cannot.
+// A group or unit file that could not be written: the path and the reason, as shown.
+struct WriteFailure {
+    QString text;
+};
+
+// Appends the text whole to the file, creating it when missing; throws when it cannot.
 void AppendToFile(const QString& path, const QByteArray& text)
 {
     if (path.isEmpty())
         throw std::runtime_error("no file");
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(text) != text.size() || !file.flush())
-        throw std::runtime_error("not written");
-    file.close();
+    QString reason;
+    if (!AppendWhole(path, text, &reason))
+        throw WriteFailure{FileFailureText(path, reason)};
 }
 } // namespace
 
@@ -135,10 +143,21 @@ QString frmMultiColorimeters::BU_GroupHeaderLine() const
 
 void frmMultiColorimeters::CreateFileAndWriteDataHeaderInto_gstrCurrentBrightnessUniformityFileNamePath()
 {
+    if (gstrCurrentBrightnessUniformityFileNamePath.isEmpty()) {
+        // Said once: every layout or mode change comes here.
+        if (!m_saidNoGroupFile)
+            ShowText(kNoGroupFile, vbOKOnly);
+        m_saidNoGroupFile = true;
+        return;
+    }
     try {
         AppendToFile(gstrCurrentBrightnessUniformityFileNamePath, BU_GroupHeaderLine().toLatin1() + kLineEnd);
         gintMultiColorimeterListCount = 1;
         SaveGroupFileSettings();
+    } catch (const WriteFailure& e) {
+        ShowText("error in subroutine CreateFileAndWriteDataHeaderInto_gstrCurrentBrightnessUniformityFileNamePath" +
+                     kCR + e.text,
+                 vbOKOnly);
     } catch (...) {
         ShowText("error in subroutine CreateFileAndWriteDataHeaderInto_gstrCurrentBrightnessUniformityFileNamePath",
                  vbOKOnly);
@@ -225,6 +244,8 @@ frmMultiColorimeters::BU_Set frmMultiColorimeters::TakeBU_Set() const
     set.uniformity = gdouBrightnessUniformity;
     set.uniformityOk = gdouBrightnessUniformity >= gdouBrightnessUniformitySpec;
     for (int k = 1; k <= kStationBoxes; ++k) {
+        if (IsBoxStale(k))
+            continue;   // a lost head's values are not this unit's
         set.x[k] = textMultiClmtr_x[k]->text();
         set.y[k] = textMultiClmtr_y[k]->text();
         set.Y[k] = textMultiClmtr_L[k]->text();
@@ -267,20 +288,20 @@ QByteArray frmMultiColorimeters::BU_UnitFileText(const BU_Set& set) const
 
 bool frmMultiColorimeters::StoreTabDelimitedFile(QString& path, const BU_Set& set, const QString& writtenNote)
 {
+    QString why = QStringLiteral("Cannot store to a file that is open.");
     try {
         CreateBrightnessUniformityFolders();
-        const QByteArray text = BU_UnitFileText(set);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size() || !file.flush())
-            throw std::runtime_error("not written");
-        file.close();
-        return true;
+        QString reason;
+        if (WriteWholeFile(path, BU_UnitFileText(set), &reason))
+            return true;
+        // The real reason (no space left, a name too long), not a guess.
+        why = FileFailureText(path, reason);
     } catch (...) {
-        ShowText("error in subroutine StoreTabDelimitedFile" + kCR + "Cannot store to a file that is open." +
-                     (writtenNote.isEmpty() ? QString() : kCR + kCR + writtenNote),
-                 vbOKOnly);
-        return false;
     }
+    ShowText("error in subroutine StoreTabDelimitedFile" + kCR + why +
+                 (writtenNote.isEmpty() ? QString() : kCR + kCR + writtenNote),
+             vbOKOnly);
+    return false;
 }
 
 void frmMultiColorimeters::PrintBrightnessUniformityValuesTo_FlexGrid_and_to_Files()
@@ -301,6 +322,10 @@ void frmMultiColorimeters::PrintBrightnessUniformityValuesTo_FlexGrid_and_to_Fil
             ShowText(fault + kCR + "No Data Recorded.", vbOKOnly, "B.U. Error");
             return;
         }
+        if (gstrCurrentBrightnessUniformityFileNamePath.isEmpty()) {
+            ShowText(kNoGroupFile, vbOKOnly, "B.U. Error");
+            return;
+        }
         // The set the operator confirms: the heads go on measuring under the question.
         const BU_Set set = TakeBU_Set();
         const bool failed = !set.uniformityOk;
@@ -311,8 +336,11 @@ void frmMultiColorimeters::PrintBrightnessUniformityValuesTo_FlexGrid_and_to_Fil
             if (ShowText(question, vbOKCancel, "B.U. Test Error") == vbCancel)
                 return;
         }
-        if (!afrmMain::FileOrDirExists(gstrCurrentBrightnessUniformityFileNamePath))
+        if (!afrmMain::FileOrDirExists(gstrCurrentBrightnessUniformityFileNamePath)) {
             CreateFileAndWriteDataHeaderInto_gstrCurrentBrightnessUniformityFileNamePath();
+            if (!afrmMain::FileOrDirExists(gstrCurrentBrightnessUniformityFileNamePath))
+                return;   // said why; a record without its header is no use
+        }
         const QString record = BU_RecordLine(set);
         if (geMultiColorimeterTestQty != 0) {
             RestartEraseTimer();
@@ -333,17 +361,26 @@ void frmMultiColorimeters::PrintBrightnessUniformityValuesTo_FlexGrid_and_to_Fil
         gintMultiColorimeterListCount += 1;
         SaveGroupFileSettings();
         ClearAllData();
+    } catch (const WriteFailure& e) {
+        ReportRecordFailure(groupLineWritten, e.text);
     } catch (...) {
-        QString text = "error in subroutine PrintBrightnessUniformityValuesTo_FlexGrid_and_to_Files" + kCR + kCR +
-                       "In Order for Data to be Written," + kCR +
-                       "The Data File Must be Closed and must have a valid SN for the All_Sets filename.";
-        if (groupLineWritten) {
-            // The line is in the group file: its number is used.
-            text += kCR + kCR + "Record" + QStringLiteral(" %1").arg(gintMultiColorimeterListCount) +
-                    " was written to " + gstrCurrentBrightnessUniformityFileNamePath + ".";
-            gintMultiColorimeterListCount += 1;
-            SaveGroupFileSettings();
-        }
-        ShowText(text, vbOKOnly);
+        ReportRecordFailure(groupLineWritten, {});
     }
+}
+
+void frmMultiColorimeters::ReportRecordFailure(bool groupLineWritten, const QString& reason)
+{
+    QString text = "error in subroutine PrintBrightnessUniformityValuesTo_FlexGrid_and_to_Files" + kCR + kCR +
+                   "In Order for Data to be Written," + kCR +
+                   "The Data File Must be Closed and must have a valid SN for the All_Sets filename.";
+    if (!reason.isEmpty())
+        text += kCR + kCR + reason;
+    if (groupLineWritten) {
+        // The line is in the group file: its number is used.
+        text += kCR + kCR + "Record" + QStringLiteral(" %1").arg(gintMultiColorimeterListCount) + " was written to " +
+                gstrCurrentBrightnessUniformityFileNamePath + ".";
+        gintMultiColorimeterListCount += 1;
+        SaveGroupFileSettings();
+    }
+    ShowText(text, vbOKOnly);
 }

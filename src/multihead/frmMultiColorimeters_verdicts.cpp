@@ -14,6 +14,7 @@ namespace {
 constexpr long kVerdictGood = 0x00FF00;   // bright green
 constexpr long kVerdictBad = 0x0000FF;    // red
 constexpr long kVerdictNone = 0x000000;
+const char* const kNoVerdict = ". . .";
 
 // Strictly inside the limits: a value on either limit fails.
 bool Inside(double v, double low, double high) { return low < v && v < high; }
@@ -97,6 +98,7 @@ void frmMultiColorimeters::TestFor_xyY_and_BUniformity_PassFail()
             return;
         if (fresh == 0)
             ShowText("MyBoxes number is in error", vbOKOnly);
+        m_setVerdict = anyFail ? QStringLiteral("Fail") : QStringLiteral("Pass");
         ShowVerdict(Label_xyY_PassNoPass, anyFail ? "Fail" : "Pass", anyFail ? kVerdictBad : kVerdictGood);
         // Flicker readings leave no Y of this unit: a uniformity would come from old colour readings.
         if (gbooMultiColorimterBU_DataAnd_NG_OK_Visible && geMultiColorimeterColorChoice == 0) {
@@ -125,6 +127,11 @@ void frmMultiColorimeters::TestFor_xyY_and_BUniformity_PassFail()
     }
 }
 
+QString frmMultiColorimeters::SetVerdictForFiles() const
+{
+    return m_setVerdict.isEmpty() ? QLatin1String(kNoVerdict) : m_setVerdict;
+}
+
 void frmMultiColorimeters::ShowUniformityVerdict(bool ok)
 {
     ShowVerdict(LabelIntensUnifPassNoPass, ok ? "OK" : "NG", ok ? kVerdictGood : kVerdictBad);
@@ -145,7 +152,8 @@ void frmMultiColorimeters::TimerToErase_OK_NG_AfterShowingItFor4Seconds_Timer()
 
 void frmMultiColorimeters::ResetPassNoPassLabelAndBoxResults()
 {
-    ShowVerdict(Label_xyY_PassNoPass, ". . .", kVerdictNone);
+    ShowVerdict(Label_xyY_PassNoPass, kNoVerdict, kVerdictNone);
+    m_setVerdict.clear();
     ClearBoxTestResults();
 }
 

@@ -13,6 +13,7 @@
 #include "patterns/modVidPatGenComm.h"
 #include "platform/DataRoot.h"
 #include "platform/FileDialog.h"
+#include "platform/FileWrites.h"
 #include "platform/SettingsStore.h"
 
 #include <QFile>
@@ -205,19 +206,6 @@ void frmMeasPanel::StoreDeltaE_Data(const QString& path)
 {
     // The block is built whole and goes in one write; a failed write is cut back off, so
     // the user's earlier data never ends in half a block.
-    QFile file(path);
-    try {
-        const QByteArray bytes = DeltaE_FileBlock().toLocal8Bit();
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-            throw std::runtime_error("cannot open");
-        const qint64 before = file.size();
-        if (file.write(bytes) != bytes.size() || !file.flush()) {
-            file.resize(before);
-            throw std::runtime_error("cannot write");
-        }
-        file.close();
-    } catch (...) {
-        file.close();
+    if (!AppendWhole(path, DeltaE_FileBlock().toLocal8Bit()))
         ShowText(kStoreFailure, vbOKOnly);
-    }
 }

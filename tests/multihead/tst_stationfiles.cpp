@@ -1,6 +1,7 @@
 // The station's colour and flicker result files against simulated heads: header lines
 // by layout, data lines, append or save as, the remembered file and captions, the marks
 // beside saved values, and a file that cannot be opened.
+#include "support/FileSizeLimit.h"
 #include "support/StationFixture.h"
 
 #include "flicker/modFFT_run.h"
@@ -16,6 +17,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -70,8 +72,23 @@ class TestStationFiles : public QObject, StationCase {
             w.textFreq[k]->setText(QString(" %1 Hz").arg(10 * k));
             w.TextFFTval[k]->setText(QString(" %1.5%").arg(k));
         }
-        w.Label_xyY_PassNoPass->setText("Pass");
+        // A complete set that passed.
+        for (int k = 1; k <= 9; ++k)
+            w.BoxTestState[k] = frmMultiColorimeters::IsThisBoxInThisLayout(k, w.HowManyBoxesAreThere()) ? 2 : 0;
+        w.TestFor_xyY_and_BUniformity_PassFail();
+        QCOMPARE(w.Label_xyY_PassNoPass->text(), QStringLiteral("Pass"));
         sink->clear();
+    }
+    // Every line of the file has the TABs given and ends in CR LF.
+    static void CheckWholeLines(const QString& path, int lineCount, int tabs)
+    {
+        const QByteArray bytes = ReadFileBytes(path);
+        QVERIFY(bytes.endsWith("\r\n"));
+        QCOMPARE(bytes.count("\r\n"), lineCount);
+        const QStringList lines = Lines(path);
+        QCOMPARE(lines.size(), lineCount);
+        for (const QString& line : lines)
+            QCOMPARE(line.count('\t'), tabs);
     }
 
 private slots:
@@ -255,6 +272,159 @@ private slots:
         w.close();
     }
 
+    void aFullDiskLeavesEveryLineWhole_data()
+    {
+        QTest::addColumn<long>("choice");
+        QTest::addColumn<int>("tabs");
+        QTest::addColumn<QString>("routine");
+        QTest::newRow("colour") << 0L << 5 + 27 << "StoreTabDelimitedColorFile";
+        QTest::newRow("flicker") << 1L << 5 + 18 << "StoreTabDelimitedFlickerFile";
+    }
+    void aFullDiskLeavesEveryLineWhole()
+    {
+        QFETCH(long, choice);
+        QFETCH(int, tabs);
+        QFETCH(QString, routine);
+        geMultiColorimeterColorChoice = choice;
+        frmMultiColorimeters w;
+        Open(w, 6);
+        const QString path = gstrBaseFilePath + QString("/batch 15 %1.xls").arg(choice);
+        ScriptedFileDialog dialog;
+        dialog.queuePath(path);
+        w.mnuSaveToNewExcelFile->trigger();
+        for (int save = 2; save <= 14; ++save)
+            w.mnuAppendToExistingExcelFile->trigger();
+        CheckWholeLines(path, 5 + 14, tabs);
+        QCOMPARE(sink->count(), 0);
+        {
+            // Save 15 finds room for part of its line only.
+            FileSizeLimit full(QFileInfo(path).size() + 101);
+            w.mnuAppendToExistingExcelFile->trigger();
+        }
+        QCOMPARE(sink->texts(), QStringList{"error in " + routine +
+                                            ". If the data is correct, perhaps the excel file is already open.\r" +
+                                            FileFailureText(path, FileSizeLimit::Reason())});
+        CheckWholeLines(path, 5 + 14, tabs);
+        w.mnuAppendToExistingExcelFile->trigger();
+        CheckWholeLines(path, 5 + 15, tabs);
+        w.close();
+    }
+
+    void aNewFileWhoseHeaderIsRefusedIsNotKept()
+    {
+        frmMultiColorimeters w;
+        Open(w, 0);
+        const QString path = gstrBaseFilePath + "/new batch.xls";
+        ScriptedFileDialog dialog;
+        dialog.queuePath(path);
+        {
+            FileSizeLimit full(100);
+            w.mnuSaveToNewExcelFile->trigger();
+        }
+        QCOMPARE(sink->count(), 1);
+        QVERIFY(!QFile::exists(path));
+        QVERIFY(!IsMarkedSaved(w.textMultiClmtr_L[5]));
+        // With room the next save makes the file again, header first.
+        sink->clear();
+        dialog.queuePath(path);
+        w.btnSave_xyY_ColorToExcel_Click();
+        QCOMPARE(sink->texts(), QStringList{"File does not exist, need to create it."});
+        const QStringList lines = Lines(path);
+        QCOMPARE(lines.size(), 6);
+        QVERIFY(lines[0].startsWith("xyY Color Data\t"));
+        QVERIFY(lines[5].startsWith("3/5/24\t9:07\t"));
+        w.close();
+    }
+
+    void aNewReadingTakesTheMarkAwayWhateverItsText()
+    {
+        frmMultiColorimeters w;
+        Open(w, 0);
+        w.PrintStringsToIndexed_xyY_Box(0.3, 0.4, 100, 5);
+        ScriptedFileDialog dialog;
+        dialog.queuePath(gstrBaseFilePath + "/marks.xls");
+        w.mnuSaveToNewExcelFile->trigger();
+        QVERIFY(IsMarkedSaved(w.textMultiClmtr_L[5]));
+        // The same texts ("100.00") from a new reading.
+        w.PrintStringsToIndexed_xyY_Box(0.3, 0.4, 100.001, 5);
+        QCOMPARE(w.textMultiClmtr_L[5]->text(), QStringLiteral("100.00"));
+        for (QLineEdit* t : {w.textMultiClmtr_x[5], w.textMultiClmtr_y[5], w.textMultiClmtr_L[5]})
+            QVERIFY(!IsMarkedSaved(t));
+        w.close();
+    }
+
+    void aHeadSerialWithLineBreaksStaysInItsField()
+    {
+        // Bytes 10-18 of a noisy start-up string.
+        fx->head(1).setSerial(QStringLiteral("A1\t2\r\n345"));
+        frmMultiColorimeters w;
+        Open(w, 3);
+        QCOMPARE(w.labelProbeCommMsg[1]->text(), QStringLiteral("SN#A1 2  345  comm 1"));
+        ScriptedFileDialog dialog;
+        const QString path = gstrBaseFilePath + "/serials.xls";
+        dialog.queuePath(path);
+        w.mnuSaveToNewExcelFile->trigger();
+        const QStringList lines = Lines(path);
+        QCOMPARE(lines.size(), 6);
+        QVERIFY2(lines[0].startsWith("xyY Color Data" + T.repeated(5) + "Olvan SN#: A1 2  345" + T.repeated(3)),
+                 qPrintable(lines[0]));
+        for (int i = 0; i < 6; ++i)
+            QCOMPARE(lines[i].count('\t'), i < 2 ? 5 + 27 : 5 + 15);
+        w.close();
+    }
+
+    void theLineHoldsTheLastSetsVerdict_data()
+    {
+        QTest::addColumn<long>("choice");
+        QTest::addColumn<long>("layout");
+        QTest::addColumn<QList<int>>("heads");
+        QTest::addColumn<QList<int>>("presses");
+        QTest::newRow("colour, five heads") << 0L << 3L << QList<int>{1, 3, 5, 7, 9} << QList<int>{5};
+        QTest::newRow("flicker, nine heads") << 1L << 6L << QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9} << QList<int>{5};
+        QTest::newRow("colour, the moved head") << 0L << 1L << QList<int>{5} << QList<int>{1, 3, 5, 7, 9};
+    }
+    void theLineHoldsTheLastSetsVerdict()
+    {
+        QFETCH(long, choice);
+        QFETCH(long, layout);
+        QFETCH(QList<int>, heads);
+        QFETCH(QList<int>, presses);
+        geMultiColorimeterColorChoice = choice;
+        gintFlickerSampleSize = 256;
+        SaveSetting("Settings", "gbooShow_xyY_MultiPassNoPass", "True");
+        SaveSetting("Settings", "gbooMultiColorimterBU_DataAnd_NG_OK_Visible", "True");
+        StoreStationPorts(int(layout), heads);
+        for (int k : heads) {
+            fx->head(k).setXYZ(50, 50, 50);   // x = y = .333, Y = 50: inside the first-start limits
+            fx->head(k).setFlickerWaveform(40000, {{50.0, 0.05}});   // 5 %, under the first-start 10 %
+        }
+        frmMultiColorimeters w;
+        w.Form_Load();
+        QVERIFY(RunUntilIdle(w));
+        for (int box : presses) {
+            w.btnRunMeas_Click(box);
+            if (presses.size() > 1)
+                QVERIFY(TickUntil(w, [&] { return !w.textMultiClmtr_L[box]->text().isEmpty(); }));
+        }
+        QVERIFY(TickUntil(w, [&] { return w.Label_xyY_PassNoPass->text() == "Pass"; }));
+        w.btnHold_Click(5);
+        // A second later the label is blanked; the save then asks for the new file.
+        w.TimerToErase_OK_NG_AfterShowingItFor4Seconds_Timer();
+        QCOMPARE(w.Label_xyY_PassNoPass->text(), QStringLiteral(".  .  ."));
+        ScriptedFileDialog dialog;
+        const QString path = gstrBaseFilePath + QString("/verdict %1.xls").arg(layout);
+        dialog.queuePath(path);
+        w.btnSave_xyY_ColorToExcel_Click();
+        QCOMPARE(sink->texts().last(), QStringLiteral("File does not exist, need to create it."));
+        const QStringList lines = Lines(path);
+        QCOMPARE(lines.size(), 6);
+        QCOMPARE(lines[5].split(T)[4], QStringLiteral("Pass"));
+        // A save uses the verdict up.
+        w.mnuAppendToExistingExcelFile->trigger();
+        QCOMPARE(Lines(path)[6].split(T)[4], QStringLiteral(". . ."));
+        w.close();
+    }
+
     void aFileThatCannotBeOpenedChangesNothing()
     {
         frmMultiColorimeters w;
@@ -264,7 +434,9 @@ private slots:
         SaveSetting("Settings", "PreviousMultiColorFile", path);
         ScriptedFileDialog dialog;
         w.btnSave_xyY_ColorToExcel_Click();
-        QCOMPARE(sink->texts(), QStringList{"error in StoringTabDelimitedData, perhaps the excel file is already open."});
+        QCOMPARE(sink->count(), 1);
+        QVERIFY(sink->texts()[0].startsWith("error in StoringTabDelimitedData, perhaps the excel file is already open.\r" +
+                                            FileFailureText(path, QString()).chopped(1)));
         QVERIFY(!IsMarkedSaved(w.textMultiClmtr_L[5]));
         QCOMPARE(w.Label_xyY_PassNoPass->text(), QStringLiteral("Pass"));
         w.close();

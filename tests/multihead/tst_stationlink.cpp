@@ -8,11 +8,15 @@
 #include "link/modSN_Recognize.h"
 #include "mainwindow/afrmMain.h"
 #include "multihead/frmMultiColorimeters.h"
+#include "platform/DataRoot.h"
 #include "platform/DropDownComboBox.h"
+#include "platform/FileDialog.h"
 #include "platform/MessageSink.h"
 #include "platform/SerialPort.h"
 
 #include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
 #include <QTimer>
 #include <QtTest>
 
@@ -344,6 +348,55 @@ private slots:
             if (k != box)
                 QVERIFY2(gbooBoxCalFileLoaded[k], qPrintable(QString::number(k)));
         fx->head(box).start();
+    }
+
+    void aLostHeadsValuesAreStale()
+    {
+        gstrBaseFilePath = DataRoot();
+        gbooMultiColorimterBU_DataAnd_NG_OK_Visible = true;
+        frmMultiColorimeters w;
+        const QList<int> boxes{1, 3, 5, 7, 9};
+        HookUpLayout(w, 3, boxes);
+        QVERIFY(RunUntilIdle(w));
+        for (int k : boxes)
+            fx->head(k).setXYZ(50, 40 + k, 50);
+        w.btnRunMeas_Click(5);
+        QVERIFY(TickUntil(w, [&] { return w.booFreshUniformityResult; }));
+        w.btnHold_Click(5);
+        QVERIFY(RunUntilIdle(w));
+        const QString y3 = w.textMultiClmtr_L[3]->text();
+        QCOMPARE(y3, QStringLiteral("43.00"));
+        fx->head(3).vanish();
+        QVERIFY(HoldPollUntil(w, [&] { return !w.MSCommMultipleColorimeters[3]->portOpen(); }));
+        Tick(w);
+        QCOMPARE(sink->count(), 1);
+        QCOMPARE(w.labelCalFileMsg[3]->text(), QStringLiteral("no comm / no response"));
+        // Still shown, in grey.
+        QCOMPARE(w.textMultiClmtr_L[3]->text(), y3);
+        for (QLineEdit* t : {w.textMultiClmtr_x[3], w.textMultiClmtr_y[3], w.textMultiClmtr_L[3]})
+            QCOMPARE(t->palette().color(QPalette::Text), kBoxStaleColour);
+        QVERIFY(w.textMultiClmtr_L[1]->palette().color(QPalette::Text) != kBoxStaleColour);
+        // Not this unit's: no record, and the result file leaves the box empty.
+        sink->clear();
+        w.btnTestBrightnessUniformity_Click();
+        QCOMPARE(sink->texts(),
+                 QStringList{"The Brightness Uniformity Test does not have complete or fresh data.   No Data Recorded."});
+        ScriptedFileDialog dialog;
+        const QString path = gstrBaseFilePath + "/lost head.xls";
+        dialog.queuePath(path);
+        w.mnuSaveToNewExcelFile->trigger();
+        const QStringList lines = QString::fromLatin1(ReadFileBytes(path)).split("\r\n");
+        QVERIFY(lines.size() >= 6);
+        const QStringList fields = lines[5].split('\t');
+        QCOMPARE(fields.mid(5, 3), (QStringList{w.textMultiClmtr_x[1]->text(), w.textMultiClmtr_y[1]->text(), "41.00"}));
+        QCOMPARE(fields.mid(8, 3), (QStringList{"", "", ""}));
+        QCOMPARE(fields[13], QStringLiteral("45.00"));
+        // A new reading in the box is current again.
+        w.PrintStringsToIndexed_xyY_Box(0.333, 0.333, 60, 3);
+        QVERIFY(!w.IsBoxStale(3));
+        QVERIFY(w.textMultiClmtr_L[3]->palette().color(QPalette::Text) != kBoxStaleColour);
+        gbooMultiColorimterBU_DataAnd_NG_OK_Visible = false;
+        fx->head(3).start();
     }
 
     void headWithoutFlickerCorrectionIsMarked()

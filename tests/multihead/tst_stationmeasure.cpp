@@ -246,6 +246,78 @@ private slots:
         w.btnHold_Click(5);
     }
 
+    void aRefusedPressChangesNeitherBox_data()
+    {
+        QTest::addColumn<long>("layout");
+        QTest::addColumn<int>("head");
+        QTest::addColumn<QList<int>>("heads");
+        QTest::newRow("five boxes, one head") << 1L << 5 << QList<int>{5};
+        QTest::newRow("the corner head") << 2L << 2 << QList<int>{2, 5};
+    }
+    void aRefusedPressChangesNeitherBox()
+    {
+        QFETCH(long, layout);
+        QFETCH(int, head);
+        QFETCH(QList<int>, heads);
+        frmMultiColorimeters w;
+        HookUp(w, layout, heads);
+        sink->clear();
+        fx->head(head).setXYZ(30, 33, 30);
+        fx->head(head).setReplyDelay(300);
+        w.btnRunMeas_Click(1);
+        QTest::qWait(60);
+        w.btnRunMeas_Click(3);
+        QCOMPARE(sink->texts(), QStringList{QString("We are already running a command for Box %1's comm port.").arg(head)});
+        QCOMPARE(gintRovingProbeBox, 1);
+        // The reading shows where the head was when Run was pressed.
+        QVERIFY(TickUntil(w, [&] { return !T(w.textMultiClmtr_L[1]).isEmpty(); }));
+        QCOMPARE(T(w.textMultiClmtr_L[1]), QStringLiteral("33.00"));
+        QCOMPARE(T(w.textMultiClmtr_L[3]), QString());
+        QCOMPARE(w.BoxTestState[3], 0L);
+        QCOMPARE(gdouMultiClmtr_L[3], 0.0);
+    }
+
+    void runWhileNineHeadsMeasureSaysSoOnce()
+    {
+        frmMultiColorimeters w;
+        HookUp(w, 6, {1, 2, 3, 4, 5, 6, 7, 8, 9});
+        sink->clear();
+        for (int k = 1; k <= 9; ++k)
+            fx->head(k).setReplyDelay(300);
+        w.btnRunMeas_Click(5);
+        QCOMPARE(sink->count(), 0);
+        w.btnRunMeas_Click(5);
+        QCOMPARE(sink->texts(), QStringList{"We are already running a command for Box 1's comm port."});
+        w.btnHold_Click(5);
+        QTest::qWait(400);   // the replies in flight come in and are dropped
+    }
+
+    void aPressRestartsTheMovedHeadsFlickerWindow()
+    {
+        geMultiColorimeterColorChoice = 1;
+        frmMultiColorimeters w;
+        HookUp(w, 1, {5});
+        auto percent = [](const QString& text) { return text.chopped(1).toDouble(); };
+        fx->head(5).setFlickerWaveform(40000, {{50, 0.1}});
+        w.btnRunMeas_Click(1);
+        QVERIFY(TickUntil(w, [&] { return !T(w.TextFFTval[1]).isEmpty(); }, 200));
+        const QString first = T(w.TextFFTval[1]);
+        QVERIFY2(qAbs(percent(first) - 10) <= 0.05, qPrintable(first));
+        // The source changes and box 3 is pressed at once: its value holds the new light only.
+        fx->head(5).setFlickerWaveform(40000, {{50, 0.4}});
+        w.btnRunMeas_Click(3);
+        bool countdown = false;
+        QVERIFY(TickUntil(w, [&] {
+            countdown = countdown || T(w.textFreq[3]).startsWith("range");
+            return !T(w.TextFFTval[3]).isEmpty();
+        }, 200));
+        QVERIFY(countdown);
+        QVERIFY2(qAbs(percent(T(w.TextFFTval[3])) - 40) <= 0.05, qPrintable(T(w.TextFFTval[3])));
+        QCOMPARE(T(w.TextFFTval[1]), first);
+        w.btnHold_Click(5);
+        QVERIFY(HoldPollUntil(w, [&] { return !fx->head(5).isStreamingFlicker(); }));
+    }
+
     void stationReadingsLeaveTheMainReadingAlone()
     {
         frmMultiColorimeters w;

@@ -2,6 +2,7 @@
 // file against small files; the questions and refusals before a record; the serial
 // number's "+incr SN"; the choice of the group file and its running number; the group
 // file's header written by the setup window's layout and type choices.
+#include "support/FileSizeLimit.h"
 #include "support/StationFixture.h"
 
 #include "link/FormMyMessageBox.h"
@@ -15,6 +16,7 @@
 #include "platform/TextGrid.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +24,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtTest>
+#include <cerrno>
+#include <cstring>
+#include <optional>
 
 namespace {
 const QString T = QStringLiteral("\t");
@@ -280,7 +285,9 @@ private slots:
         w.btnTestBrightnessUniformity->click();
         QCOMPARE(sink->count(), 1);
         const QString text = sink->shown()[0].text;
-        QVERIFY(text.startsWith("error in subroutine StoreTabDelimitedFile\rCannot store to a file that is open."));
+        QVERIFY2(text.startsWith("error in subroutine StoreTabDelimitedFile\rThe file\r" + AllSets() +
+                                 "/C3.txt\rcannot be written: "),
+                 qPrintable(text));
         QVERIFY2(text.contains("Record 1 is in the group file " + group), qPrintable(text));
         QCOMPARE(Lines(group).size(), 2);
         QCOMPARE(gintMultiColorimeterListCount, 2L);
@@ -305,14 +312,95 @@ private slots:
         ShowSet(w);
         sink->clear();
         w.btnTestBrightnessUniformity->click();
-        QCOMPARE(sink->texts().last(),
-                 QStringLiteral("error in subroutine PrintBrightnessUniformityValuesTo_FlexGrid_and_to_Files\r\r"
-                                "In Order for Data to be Written,\rThe Data File Must be Closed and must have a valid SN "
-                                "for the All_Sets filename."));
+        QVERIFY(sink->texts().last().startsWith(
+            QStringLiteral("error in subroutine PrintBrightnessUniformityValuesTo_FlexGrid_and_to_Files\r\r"
+                           "In Order for Data to be Written,\rThe Data File Must be Closed and must have a valid SN "
+                           "for the All_Sets filename.\r\rThe file\r") +
+            gstrCurrentBrightnessUniformityFileNamePath + "\rcannot be written: "));
         QCOMPARE(gintMultiColorimeterListCount, 1L);
         QCOMPARE(w.textSN->text(), QStringLiteral("D1"));
         QVERIFY(w.booFreshUniformityResult);
         QVERIFY(!QFile::exists(AllSets() + "/D1.txt"));
+        w.close();
+    }
+
+    void aFullDiskLeavesEveryGroupLineWhole()
+    {
+        frmMultiColorimeters w;
+        Open(w, 6);
+        const QString group = Group() + "/batch9.xls";
+        ChooseGroupFile(w, group);
+        for (int unit = 1; unit <= 12; ++unit) {
+            w.textSN->setText(QString("N%1").arg(unit));
+            ShowSet(w);
+            w.btnTestBrightnessUniformity->click();
+        }
+        QCOMPARE(Lines(group).size(), 13);
+        sink->clear();
+        w.textSN->setText("N13");
+        ShowSet(w);
+        {
+            // Room for part of the line only.
+            FileSizeLimit full(QFileInfo(group).size() + 100);
+            w.btnTestBrightnessUniformity->click();
+        }
+        QCOMPARE(sink->count(), 1);
+        const QString text = sink->texts()[0];
+        QVERIFY(text.startsWith("error in subroutine PrintBrightnessUniformityValuesTo_FlexGrid_and_to_Files\r"));
+        QVERIFY2(text.endsWith(FileFailureText(group, FileSizeLimit::Reason())), qPrintable(text));
+        QCOMPARE(gintMultiColorimeterListCount, 13L);
+        QCOMPARE(w.textSN->text(), QStringLiteral("N13"));
+        QCOMPARE(Lines(group).size(), 13);
+        QVERIFY(ReadFileBytes(group).endsWith("\r\n"));
+        QVERIFY(!QFile::exists(AllSets() + "/N13.txt"));
+        // With room again the unit is recorded as line 13, whole.
+        w.btnTestBrightnessUniformity->click();
+        const QByteArray bytes = ReadFileBytes(group);
+        const QStringList lines = Lines(group);
+        QCOMPARE(lines.size(), 14);
+        QCOMPARE(bytes.count("\r\n"), 14);
+        QVERIFY(bytes.endsWith("\r\n"));
+        for (const QString& line : lines)
+            QCOMPARE(line.count('\t'), 2 + 4 + 9 + 1 + 27);
+        QCOMPARE(lines[13].split(T)[2], QStringLiteral("13"));
+        QCOMPARE(lines[13].split(T)[3], QStringLiteral("N13"));
+        w.close();
+    }
+
+    void aRefusedUnitFileSaysWhy_data()
+    {
+        QTest::addColumn<QString>("sn");
+        QTest::addColumn<bool>("full");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("full disk") << "E1" << true << FileSizeLimit::Reason();
+        QTest::newRow("name too long") << QString(300, 'L') << false << QString::fromLocal8Bit(std::strerror(ENAMETOOLONG));
+    }
+    void aRefusedUnitFileSaysWhy()
+    {
+        QFETCH(QString, sn);
+        QFETCH(bool, full);
+        QFETCH(QString, reason);
+        frmMultiColorimeters w;
+        Open(w, 0);
+        const QString group = Group() + "/batch7.xls";
+        ChooseGroupFile(w, group);
+        QVERIFY(QDir().mkpath(AllSets()));
+        w.textSN->setText(sn);
+        ShowSet(w);
+        {
+            // Room for the group line, not for the unit's file.
+            std::optional<FileSizeLimit> limit;
+            if (full)
+                limit.emplace(200);
+            w.btnTestBrightnessUniformity->click();
+        }
+        const QString unitFile = AllSets() + "/" + sn + ".txt";
+        QCOMPARE(Lines(group).size(), 2);
+        QCOMPARE(sink->texts(),
+                 QStringList{"error in subroutine StoreTabDelimitedFile\r" + FileFailureText(unitFile, reason) +
+                             "\r\rRecord 1 is in the group file " + group + " and the data list; " + unitFile +
+                             " was not written."});
+        QVERIFY(!QFile::exists(unitFile));
         w.close();
     }
 
@@ -432,13 +520,44 @@ private slots:
         QCOMPARE(w.btnTestBrightnessUniformity->text(), QStringLiteral("Record and Save in ''"));
     }
 
-    void headerWithoutAGroupFileIsReported()
+    void withoutAGroupFileTheSetupSaysSoOnce()
+    {
+        frmMultiColorimeters w;
+        Open(w, 3);
+        QCOMPARE(gstrCurrentBrightnessUniformityFileNamePath, QString());
+        gintMultiColorimeterListCount = 4;
+        frmMultiColorimetersSetup s(&w);
+        s.Form_Load();
+        for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{
+                 s.btnNineBoxesNineProbes, s.btnFlickerChoice, s.btnColorChoice, s.btnFiveBoxesFiveProbes})
+            b->click();
+        const QString none =
+            "No group record file is chosen.\rUse 'Change Br Uniformity Group Record File' to choose one before recording.";
+        // (The new layout's heads not hooked up is said as well.)
+        QCOMPARE(sink->texts().filter("group record file"), QStringList{none});
+        QCOMPARE(gintMultiColorimeterListCount, 4L);
+        sink->queue(vbNo);
+        s.btnCloseSetup->click();
+        QCOMPARE(sink->texts().filter("group record file"), QStringList{none});
+        QCOMPARE(sink->texts().last(), QStringLiteral("Do you wish to save any changes made?"));
+        // A record asks for the file each time.
+        w.textSN->setText("F1");
+        ShowSet(w);
+        w.btnTestBrightnessUniformity->click();
+        QCOMPARE(sink->texts().last(), none);
+        w.close();
+    }
+
+    void aGroupFileThatCannotBeMadeIsReported()
     {
         frmMultiColorimeters w;
         gintMultiColorimeterListCount = 4;
+        gstrCurrentBrightnessUniformityFileNamePath = gstrBaseFilePath + "/no such folder/batch.xls";
         w.CreateFileAndWriteDataHeaderInto_gstrCurrentBrightnessUniformityFileNamePath();
-        QCOMPARE(sink->texts(),
-                 QStringList{"error in subroutine CreateFileAndWriteDataHeaderInto_gstrCurrentBrightnessUniformityFileNamePath"});
+        QCOMPARE(sink->count(), 1);
+        QVERIFY(sink->texts()[0].startsWith(
+            "error in subroutine CreateFileAndWriteDataHeaderInto_gstrCurrentBrightnessUniformityFileNamePath\rThe file\r" +
+            gstrCurrentBrightnessUniformityFileNamePath + "\rcannot be written: "));
         QCOMPARE(gintMultiColorimeterListCount, 4L);
     }
 

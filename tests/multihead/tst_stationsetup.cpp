@@ -22,6 +22,7 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <QtTest>
+#include <cmath>
 
 namespace {
 const QList<int> kAllBoxes{1, 2, 3, 4, 5, 6, 7, 8, 9};
@@ -314,36 +315,76 @@ private slots:
     void copyRowOneByMode_data()
     {
         QTest::addColumn<long>("choice");
-        QTest::newRow("colour") << 0L;
-        QTest::newRow("flicker") << 1L;
+        QTest::addColumn<int>("layout");
+        QTest::addColumn<int>("from");   // the row shown on top
+        QTest::newRow("one box, colour") << 0L << 0 << 5;
+        QTest::newRow("one box, flicker") << 1L << 0 << 5;
+        QTest::newRow("five boxes, colour") << 0L << 3 << 1;
+        QTest::newRow("five boxes, flicker") << 1L << 3 << 1;
     }
     void copyRowOneByMode()
     {
         QFETCH(long, choice);
-        StoreStationPorts(0, {5});
+        QFETCH(int, layout);
+        QFETCH(int, from);
+        StoreStationPorts(layout, {5});
         geMultiColorimeterColorChoice = choice;
         frmMultiColorimeters w;
         Open(w);
         frmMultiColorimetersSetup s(&w);
         s.Form_Load();
+        QCOMPARE(ShownRows(s).first(), from);
+        QCOMPARE(s.btnMakeAllPassSameAsBox1->text(), QString("Make All xyY Pass Criteria same as Box %1").arg(from));
         const QList<BoxArray<QLineEdit*>*> colour{&s.textPassYmin, &s.textPassYmax, &s.text_x_pass, &s.text_y_pass,
                                                   &s.text_xy_passTolerance};
-        int i = 0;
-        for (auto* column : colour)
-            (*column)[1]->setText(QString::number(++i * 10));
-        s.text_flickerMax[1]->setText("7");
-        s.text_BoxName[1]->setText("First");
-        s.btnMakeAllPassSameAsBox1->click();
+        const QStringList typed{"80", "120", ".3127", ".329", ".02"};
+        for (int c = 0; c < colour.size(); ++c)
+            (*colour[c])[from]->setText(typed[c]);
+        s.text_flickerMax[from]->setText("7");
+        s.text_BoxName[from]->setText("First");
         const QStringList loaded{" 0", " 200", " .333", " .333", " .01"};
-        for (int k = 2; k <= 9; ++k) {   // hidden rows too: only row 5 is shown
+        const QString flickerLoaded = s.text_flickerMax[from == 5 ? 1 : 5]->text();
+        s.btnMakeAllPassSameAsBox1->click();
+        for (int k = 1; k <= 9; ++k) {   // hidden rows too
             for (int c = 0; c < colour.size(); ++c)
-                QCOMPARE((*colour[c])[k]->text(), choice == 0 ? QString::number((c + 1) * 10) : loaded[c]);
-            QCOMPARE(s.text_flickerMax[k]->text(), choice == 1 ? QStringLiteral("7") : QStringLiteral(" 1"));
-            QCOMPARE(s.text_BoxName[k]->text(), QString::number(k));
+                QCOMPARE((*colour[c])[k]->text(), choice == 0 || k == from ? typed[c] : loaded[c]);
+            QCOMPARE(s.text_flickerMax[k]->text(), choice == 1 || k == from ? QStringLiteral("7") : flickerLoaded);
+            QCOMPARE(s.text_BoxName[k]->text(), k == from ? QStringLiteral("First") : QString::number(k));
         }
         // Nothing reaches the globals before saving.
         QCOMPARE(gdouPassYmax[2], 200.0);
-        QCOMPARE(gdouFlickerPassMax[2], 1.0);
+        QCOMPARE(gdouFlickerPassMax[2], FirstStartFlickerMax(true));
+        CloseSetup(s, vbNo);
+        w.close();
+    }
+
+    void flickerMaximaFollowTheUnit()
+    {
+        StoreStationPorts(0, {5});
+        frmMultiColorimeters w;
+        Open(w);
+        // First start: dB, and a maximum of 10 %.
+        QCOMPARE(geFFT_DisplayMode, 1L);
+        const double tenPercent = std::round(100 * 20 * std::log10(10.0 / 200)) / 100;
+        QCOMPARE(tenPercent, -26.02);
+        for (int k = 1; k <= 9; ++k)
+            QCOMPARE(gdouFlickerPassMax[k], tenPercent);
+        frmMultiColorimetersSetup s(&w);
+        Load(s);
+        QCOMPARE(s.text_flickerMax[5]->text(), QStringLiteral("-26.02"));
+        s.btnMultiFlickerUnitsPercent->click();
+        QCOMPARE(geFFT_DisplayMode, 0L);
+        for (int k = 1; k <= 9; ++k) {
+            QCOMPARE(s.text_flickerMax[k]->text(), QStringLiteral(" 10"));
+            QCOMPARE(gdouFlickerPassMax[k], 10.0);
+        }
+        // A typed maximum changes unit too: 5 % is -32.04 dB, and back.
+        s.text_flickerMax[5]->setText("5");
+        s.btnMultiFlickerUnits_dB->click();
+        QCOMPARE(s.text_flickerMax[5]->text(), QStringLiteral("-32.04"));
+        QCOMPARE(s.text_flickerMax[4]->text(), QStringLiteral("-26.02"));
+        s.btnMultiFlickerUnitsPercent->click();
+        QCOMPARE(s.text_flickerMax[5]->text(), QStringLiteral(" 5"));
         CloseSetup(s, vbNo);
         w.close();
     }

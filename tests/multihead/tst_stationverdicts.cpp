@@ -226,6 +226,7 @@ private slots:
         geMultiColorimeterColorChoice = 1;
         geMultiColorimeterTestQty = 3;
         gbooShow_xyY_MultiPassNoPass = true;
+        gdouFlickerPassMax.fill(1);   // 1 %: the readings below pass
         frmMultiColorimeters w;
         EraseLabels(w);
         // Colour readings of an earlier unit.

@@ -136,7 +136,7 @@ private slots:
             QCOMPARE(gdou_x_pass[k], 0.333);
             QCOMPARE(gdou_y_pass[k], 0.333);
             QCOMPARE(gdou_xy_passTolerance[k], 0.01);
-            QCOMPARE(gdouFlickerPassMax[k], 1.0);
+            QCOMPARE(gdouFlickerPassMax[k], -26.02);   // 10 %: 20 log10(10 / 200) dB
             QCOMPARE(gstrBoxName[k], QString::number(k));
             QCOMPARE(w.frameMultiClmtr[k]->title(), QString("Box %1: %1").arg(k));
         }
@@ -421,6 +421,30 @@ private slots:
         w.cmboCommList[5]->hide();
         QTest::mouseClick(w.labelProbeCommMsg[5], Qt::LeftButton);
         QVERIFY(!w.cmboCommList[5]->isHidden());
+        w.close();
+    }
+
+    void flickerShowsNoRecordButtonOrDataList_data()
+    {
+        QTest::addColumn<long>("choice");
+        QTest::newRow("colour") << 0L;
+        QTest::newRow("flicker") << 1L;
+    }
+    void flickerShowsNoRecordButtonOrDataList()
+    {
+        QFETCH(long, choice);
+        StoreStationPorts(3, {1, 3, 5, 7, 9});
+        SaveSetting("Settings", "gbooMultiColorimterBU_DataAnd_NG_OK_Visible", "True");
+        SaveSetting("Settings", "gbooShow_xyY_MultiPassNoPass", "True");
+        geMultiColorimeterColorChoice = choice;
+        frmMultiColorimeters w;
+        w.Form_Load();
+        w.show();
+        QVERIFY(RunUntilIdle(w));
+        // Flicker readings are never recorded: nothing offers it.
+        QCOMPARE(w.btnTestBrightnessUniformity->isVisible(), choice == 0);
+        QCOMPARE(w.MSFlexGridMultiColormeterData->isVisible(), choice == 0);
+        QVERIFY(w.btnSave_xyY_ColorToExcel->isVisible());
         w.close();
     }
 

@@ -22,6 +22,7 @@
 #include "support/LayoutCheck.h"
 #include "support/PatGenSupport.h"
 #include "support/TestSupport.h"
+#include "support/FileSizeLimit.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -949,6 +950,24 @@ private slots:
         const QByteArray bytes = ReadFileBytes(file);
         QVERIFY(bytes.startsWith("earlier data\r\n\tRaw\tRaw\tRaw\t"));
         QCOMPARE(bytes.mid(14), w().DeltaE_FileBlock().toLatin1());
+    }
+
+    void aFullDiskLeavesTheEarlierDataWhole()
+    {
+        const QString file = DeltaE_Folder() + "/full.xls";
+        QVERIFY(QDir(data.path()).mkpath("VozEzizo DeltaE Test"));
+        QVERIFY(WriteFileBytes(file, "earlier data\r\n"));
+        OpenQuiet(1);
+        {
+            // Room for part of the block only.
+            FileSizeLimit full(14 + 100);
+            w().StoreDeltaE_Data(file);
+        }
+        QCOMPARE(sink->texts(), QStringList{"error in subroutine StoreDeltaE_Data"});
+        QCOMPARE(ReadFileBytes(file), QByteArray("earlier data\r\n"));
+        // With room the block follows whole.
+        w().StoreDeltaE_Data(file);
+        QCOMPARE(ReadFileBytes(file).mid(14), w().DeltaE_FileBlock().toLatin1());
     }
 };
 

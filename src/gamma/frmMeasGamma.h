@@ -263,9 +263,25 @@ private:
     void ReadWindowSettings();
     void WriteUnloadSettings();
     void SetCaptionsByMode();
-    // Sets the window's width or height in twips; the resize rules of the view then run.
+    // The window's inside width and height in twips, and setting them (framed or not); the
+    // resize rules of the view then run.
+    double WindowWidth() const;
+    double WindowHeight() const;
     void SetWindowWidth(double twips);
     void SetWindowHeight(double twips);
+    double FrameWidthTwips() const;
+    double FrameHeightTwips() const;
+    // The screen's available area, and the inside width and height a window filling it has.
+    QRect AvailableArea() const;
+    double AvailableWidth() const;
+    double AvailableHeight() const;
+    // The "White Y" label and box: beside Close Graph in the chart view, else where designed.
+    void PlaceWhiteYBox();
+    int m_whiteYBoxRight = 0, m_whiteYLabelGap = 0;
+    // The gamut chart view's inside height: the chart picture whole.
+    double ChartViewHeight() const;
+    // A window not maximised is made to fit the screen's available area.
+    void KeepWithinTheScreen();
     void SetColorButtonsLocked(bool locked);
     void AddLine(const QString& line);
     void SendGammaReadingCmd(const char* cmd);

@@ -112,6 +112,9 @@ void frmMeasGamma::ShowCIE2Graph()
     // Below the scroll bar's frame, which sits under the menu bar here.
     const int top = frameVidSlider->y() + frameVidSlider->height();
     picCIE2->setGeometry(0, top, width(), width());
+    // The view's height again, now that the picture has its square size: it was set above
+    // from the size the picture had before.
+    SetWindowHeight(ChartViewHeight());
     PictureImage& pic = picCIE2->Pic();
     pic.ClearBackground();
     pic.Cls();

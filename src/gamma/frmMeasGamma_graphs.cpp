@@ -95,6 +95,7 @@ void frmMeasGamma::ShowTheGammaGraphs(PictureSurface& s, int target)
         if (target == 0 && &s == &picGamma->Pic()) {
             if (!(windowState() & Qt::WindowMaximized))
                 setWindowState(windowState() | Qt::WindowMaximized);
+            KeepWithinTheScreen();   // where maximising is not honoured
             picGamma->setGeometry(0, 0, width(), int(std::lround(0.95 * height())));
             picGamma->show();
             picGamma->SetBorderStyle(0);
@@ -288,6 +289,14 @@ void frmMeasGamma::GraphAnotherGamma(int c, double D, double top, double C, doub
         const double ln80 = std::log(80.0);
         const long series = SeriesColour(c, target);
 
+        // The luminance curve's scale: its top is what the axis top stands for (in the
+        // four-colour test the white field's top, for every colour).
+        double Ymax = 0.01;
+        for (long i = 0; i <= N; ++i)
+            Ymax = std::max(Ymax, value(i));
+        if (type == 1)
+            Ymax = Yof(0, 0);
+
         s.ForeColor = 0;
         s.SetFontSize(D);
         s.DrawWidth = 4;
@@ -332,17 +341,22 @@ void frmMeasGamma::GraphAnotherGamma(int c, double D, double top, double C, doub
                     PrintAt(s, B - A / 100 - 22 * sz, top - C / 300 - 10 * sz, "1");
             } else if (c == 0 || view == 3) {
                 const QString unit = (c == 0 || type != 0) ? UnitOfLuminance() : QString("%");
-                const QString topValue = OneDecimalOfMagnitude(view == 4 ? value(0) - value(N) : value(0));
                 const double edge = B - A / 50;
-                PrintAt(s, edge - s.TextWidth(topValue), top - 11 * sz, topValue);
-                s.CurrentX = edge - s.TextWidth(unit);
-                PrintLine(s, unit);
+                if (view == 4) {
+                    // The top point's gridline label gives the top value; the unit goes above it.
+                    PrintAt(s, edge - s.TextWidth(unit), top - 11 * sz - s.TextHeight(), unit);
+                } else {
+                    const QString topValue = OneDecimalOfMagnitude(Ymax);
+                    PrintAt(s, edge - s.TextWidth(topValue), top - 11 * sz, topValue);
+                    s.CurrentX = edge - s.TextWidth(unit);
+                    PrintLine(s, unit);
+                }
             }
             // Bottom label.
             const double yBottom = top + C - 4 * sz - C / 40;
             if (view == 3) {
                 const QString bottom = Fixed(value(N), 2);
-                PrintAt(s, B - A / 50 - s.TextWidth(bottom), top + C * (1 - value(N) / value(0)) - 11 * sz, bottom);
+                PrintAt(s, B - A / 50 - s.TextWidth(bottom), top + C * (1 - value(N) / Ymax) - 11 * sz, bottom);
             } else if (view == 4) {
                 PrintAt(s, B - A / 50 - s.TextWidth("0.2"), yBottom, "0.2");
             } else if (delta) {
@@ -392,14 +406,9 @@ void frmMeasGamma::GraphAnotherGamma(int c, double D, double top, double C, doub
         }
 
         // Data.
-        double Ymax = 0.01;
-        for (long i = 0; i <= N; ++i)
-            Ymax = std::max(Ymax, value(i));
         s.SetFontSize(D);
         const double sz = s.FontSize();
         s.DrawWidth = 1;
-        if (type == 1)
-            Ymax = Yof(0, 0);
         if (delta && (c == 0 || c == 1)) {
             s.FillStyle = 0;
             s.FillColor = kWhite;

@@ -21,6 +21,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 
@@ -208,7 +209,8 @@ private slots:
         QCOMPARE(w().eGammaView(), 0L);
         QCOMPARE(w().btnShowData->text(), QString("Hide Data Log"));
         QVERIFY(w().btnPrintData->isVisible() && w().btnSaveToText->isVisible());
-        QVERIFY(qAbs(WidthOf(win.get()) - (9615 + 752 * font)) <= 15);
+        const double screenWidth = w().screen()->availableGeometry().width() * 15.0;
+        QVERIFY(qAbs(WidthOf(win.get()) - std::min(9615 + 752 * font, screenWidth)) <= 15);
         w().btnShowData->click();
         QCOMPARE(w().eGammaView(), 1L);
         QCOMPARE(WidthOf(win.get()), 9615.f);
@@ -217,8 +219,29 @@ private slots:
         // With lines, the fourth line's length sets it.
         w().lstGammaData->addItems({"a", "b", "c", QString(40, 'x')});
         w().btnShowData->click();
-        QVERIFY(qAbs(WidthOf(win.get()) - (9615 + 18 * font * 40)) <= 15);
+        QVERIFY(qAbs(WidthOf(win.get()) - std::min(9615 + 18 * font * 40, screenWidth)) <= 15);
         QVERIFY(OverlapsAndCutCaptions(win.get(), {"frameGammaTarget"}).isEmpty());
+        w().btnShowData->click();
+        // A later line the longest (a run's summary at the end): the window fits it, up to
+        // the width the screen has.
+        const QString summary = "Threshold Video Value for inclusion in the Gamma Calcs: 1";
+        w().lstGammaData->clear();
+        w().lstGammaData->addItems({"Gamma Test", "Date:", "", "White Field", "255  0.3127", summary,
+                                    "Y Gamma of White Field: 2.04"});
+        w().btnShowData->click();
+        const double available = w().screen()->availableGeometry().width() * 15.0;
+        QVERIFY(WidthOf(win.get()) <= available);
+        const double wanted = 9615 + 18 * font * summary.size();
+        QVERIFY2(qAbs(WidthOf(win.get()) - std::min(wanted, available)) <= 15, qPrintable(QString::number(WidthOf(win.get()))));
+        if (wanted <= available) {
+            const int room = w().lstGammaData->viewport()->width();
+            QVERIFY2(w().lstGammaData->fontMetrics().horizontalAdvance(summary) < room, qPrintable(QString::number(room)));
+        }
+        w().btnShowData->click();
+        // A line longer than the screen is wide: the window stops at the screen's edge.
+        w().lstGammaData->addItem(QString(400, 'x'));
+        w().btnShowData->click();
+        QVERIFY2(qAbs(WidthOf(win.get()) - available) <= 15, qPrintable(QString::number(WidthOf(win.get()))));
         // View 1 keeps its normal size.
         w().btnShowData->click();
         SetTwips(win.get(), TwipsProp::Width, 12000);
@@ -792,8 +815,9 @@ private slots:
         QTest::addColumn<long>("mode");
         QTest::addColumn<QString>("view");
         for (long mode : {0L, 1L, 2L})
-            for (const char* view : {"normal", "log", "large", "setup"})
-                QTest::newRow(qPrintable(QStringLiteral("mode %1 %2").arg(mode).arg(view))) << mode << view;
+            for (const char* view : {"normal", "log", "large", "setup", "chart"})
+                if (mode != 1 || QString(view) != "chart")   // the intensity test has no chart
+                    QTest::newRow(qPrintable(QStringLiteral("mode %1 %2").arg(mode).arg(view))) << mode << view;
     }
     void nothingOverlapsNoCaptionIsCut()
     {
@@ -815,6 +839,13 @@ private slots:
             // The frame lies over the window: its own controls are looked at.
             w().mnuGammaSetup->trigger();
             root = mode == 1 ? w().frameIntensitySetup : w().frameGammaSetup;
+        } else if (view == "chart") {
+            // The chart covers the controls below the scroll bar by design.
+            w().btnTestGamma_Click();   // the algorithm test's fixed data
+            w().ShowGamutChartView();
+            QCOMPARE(w().eGammaView(), 7L);
+            backdrops << "picCIE2";
+            QVERIFY(!w().btnCloseGraph->geometry().intersects(w().picCIE2->geometry()));
         }
         RunFor(20);
         if (qEnvironmentVariableIsSet("GAMMA_WINDOW_GRABS"))
@@ -827,5 +858,20 @@ private:
     static afrmMain& f() { return MainForm(); }
 };
 
-QTEST_MAIN(TestGammaWindow)
+int main(int argc, char** argv)
+{
+    // A screen wider than the data log view needs, so that the log's longest line can fit.
+    QTemporaryDir dir;
+    const QString config = dir.filePath("screens.json");
+    QFile f(config);
+    if (!f.open(QIODevice::WriteOnly))
+        return 2;
+    f.write(R"({"screens": [{"name": "A", "x": 0, "y": 0, "width": 1600, "height": 1000, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    f.close();
+    qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toUtf8());
+    QApplication app(argc, argv);
+    TestGammaWindow t;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&t, argc, argv);
+}
 #include "tst_gammawindow.moc"

@@ -61,8 +61,8 @@ void frmMeasGamma::ShowModal() { ShowNewModal(g_instance); }
 frmMeasGamma::frmMeasGamma(QWidget* parent) : UnloadOnCloseDialog(parent)
 {
     setupUi(this);
-    m_whiteYBoxRight = textGammaY->x() + textGammaY->width();
-    m_whiteYLabelGap = textGammaY->x() - (labelY->x() + labelY->width());
+    m_whiteYBoxTop = textGammaY->y();
+    m_whiteYLabelDrop = labelY->y() - textGammaY->y();
     setWindowFlags(kWindowWithoutMinMax | Qt::WindowMaximizeButtonHint);
     btnSetColor = {btnSetColor_0, btnSetColor_1, btnSetColor_2, btnSetColor_3, btnSetColor_4};
     btnAddedPause = {btnAddedPause_0, btnAddedPause_1, btnAddedPause_2,
@@ -439,14 +439,24 @@ void frmMeasGamma::Form_Resize()
 
 void frmMeasGamma::PlaceWhiteYBox()
 {
-    // In the chart view Close Graph takes the top right corner: the "White Y" box moves left
-    // of it, whole and readable; elsewhere it keeps its place in the design.
-    const int gap = 6;
-    int boxRight = m_whiteYBoxRight;
-    if (m_eGammaView == 7)
-        boxRight = std::min(boxRight, btnCloseGraph->x() - gap);
-    textGammaY->move(boxRight - textGammaY->width(), textGammaY->y());
-    labelY->move(textGammaY->x() - m_whiteYLabelGap - labelY->width(), labelY->y());
+    // In the chart view Close Graph takes the top right corner, below the menu bar: the
+    // "White Y" box goes to a row of its own under the scroll bar, whole and readable, and
+    // the chart below it; elsewhere the box keeps its place in the design.
+    const int gap = 4;
+    if (m_eGammaView == 7) {
+        btnCloseGraph->move(btnCloseGraph->x(), menuBar->height() + 2);
+        const int row = frameVidSlider->y() + frameVidSlider->height() + gap;
+        textGammaY->move(textGammaY->x(), row);
+        labelY->move(labelY->x(), row + m_whiteYLabelDrop);
+    } else {
+        textGammaY->move(textGammaY->x(), m_whiteYBoxTop);
+        labelY->move(labelY->x(), m_whiteYBoxTop + m_whiteYLabelDrop);
+    }
+}
+
+int frmMeasGamma::ChartTop() const
+{
+    return textGammaY->y() + textGammaY->height() + 4;
 }
 
 void frmMeasGamma::btnShowData_Click()

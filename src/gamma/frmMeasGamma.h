@@ -76,6 +76,9 @@ public:
 
     // ---- views ----
     long eGammaView() const { return m_eGammaView; }
+    // The window's inside width and height in twips, as its size rules see them.
+    double WindowWidth() const;
+    double WindowHeight() const;
     void SetGammaView(long view) { m_eGammaView = view; }
     void btnShowData_Click();
     bool IsGammaDataReadyForGraphs();
@@ -263,10 +266,8 @@ private:
     void ReadWindowSettings();
     void WriteUnloadSettings();
     void SetCaptionsByMode();
-    // The window's inside width and height in twips, and setting them (framed or not); the
-    // resize rules of the view then run.
-    double WindowWidth() const;
-    double WindowHeight() const;
+    // Setting the window's inside width and height (framed or not); the resize rules of the
+    // view then run.
     void SetWindowWidth(double twips);
     void SetWindowHeight(double twips);
     double FrameWidthTwips() const;
@@ -277,7 +278,9 @@ private:
     double AvailableHeight() const;
     // The "White Y" label and box: beside Close Graph in the chart view, else where designed.
     void PlaceWhiteYBox();
-    int m_whiteYBoxRight = 0, m_whiteYLabelGap = 0;
+    int m_whiteYBoxTop = 0, m_whiteYLabelDrop = 0;
+    // Top of the gamut chart in its view: below the scroll bar and the "White Y" row.
+    int ChartTop() const;
     // The gamut chart view's inside height: the chart picture whole.
     double ChartViewHeight() const;
     // A window not maximised is made to fit the screen's available area.

@@ -440,7 +440,7 @@ void frmMeasGamma::GraphAnotherGamma(int c, double D, double top, double C, doub
             r -= 1.25 * C;
         }
         if (ownCurve && (view != 4 || plotLog)) {
-            double px = 0, py = 0, lastLabelled = r - C;
+            double px = 0, py = 0, lastLined = r - C, lastLabelled = r - C;
             const long last = view == 4 ? N - 1 : N;
             for (long i = 0; i <= last; ++i) {
                 double x, y;
@@ -462,11 +462,15 @@ void frmMeasGamma::GraphAnotherGamma(int c, double D, double top, double C, doub
                     s.FillColor = below ? kWhite : series;
                     SafeCircle(s, x, y, below ? 30 : 40);
                     s.FillStyle = 1;
-                    if (!below && y > lastLabelled + 0.08 * C) {
+                    if (!below && y > lastLined + 0.08 * C) {
                         SafeLine(s, B, y, B + A, y, 0);
-                        const QString label = OneDecimalOfMagnitude(d);
-                        PrintAt(s, B - A / 50 - s.TextWidth(label), y - 11 * sz, label);
-                        lastLabelled = y;
+                        lastLined = y;
+                        // A label too near the one above would overprint it: its line alone.
+                        if (y > lastLabelled + s.TextHeight()) {
+                            const QString label = OneDecimalOfMagnitude(d);
+                            PrintAt(s, B - A / 50 - s.TextWidth(label), y - 11 * sz, label);
+                            lastLabelled = y;
+                        }
                     }
                 } else {
                     if (value(i) < 0)

@@ -348,10 +348,6 @@ QRect frmMeasGamma::AvailableArea() const
     return screen ? screen->availableGeometry() : QRect(0, 0, QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
 }
 double frmMeasGamma::AvailableWidth() const { return AvailableArea().width() * double(kTwipsPerPixel) - FrameWidthTwips(); }
-double frmMeasGamma::AvailableHeight() const
-{
-    return AvailableArea().height() * double(kTwipsPerPixel) - FrameHeightTwips();
-}
 double frmMeasGamma::ChartViewHeight() const
 {
     // The square chart below the scroll bar, whole: the menu bar and the scroll bar's row lie
@@ -359,22 +355,6 @@ double frmMeasGamma::ChartViewHeight() const
     return std::max(WidthOf(picCIE2) + HeightOf(frameVidSlider) + 500.0, double(TopOf(picCIE2) + WidthOf(picCIE2)));
 }
 
-void frmMeasGamma::KeepWithinTheScreen()
-{
-    if (WindowWidth() > AvailableWidth())
-        SetWindowWidth(AvailableWidth());
-    if (WindowHeight() > AvailableHeight())
-        SetWindowHeight(AvailableHeight());
-    const QRect area = AvailableArea();
-    QRect frame = frameGeometry();
-    if (frame.bottom() > area.bottom())
-        frame.moveBottom(area.bottom());
-    if (frame.right() > area.right())
-        frame.moveRight(area.right());
-    frame.moveTopLeft(QPoint(std::max(frame.left(), area.left()), std::max(frame.top(), area.top())));
-    if (frame.topLeft() != frameGeometry().topLeft())
-        move(frame.topLeft());
-}
 void frmMeasGamma::SetWindowWidth(double twips) { SetTwips(this, TwipsProp::Width, twips + FrameWidthTwips()); }
 void frmMeasGamma::SetWindowHeight(double twips) { SetTwips(this, TwipsProp::Height, twips + FrameHeightTwips()); }
 

@@ -272,10 +272,9 @@ private:
     void SetWindowHeight(double twips);
     double FrameWidthTwips() const;
     double FrameHeightTwips() const;
-    // The screen's available area, and the inside width and height a window filling it has.
+    // The screen's available area, and the inside width a window filling it has.
     QRect AvailableArea() const;
     double AvailableWidth() const;
-    double AvailableHeight() const;
     // The "White Y" label and box: beside Close Graph in the chart view, else where designed.
     void PlaceWhiteYBox();
     int m_whiteYBoxTop = 0, m_whiteYLabelDrop = 0;
@@ -283,8 +282,6 @@ private:
     int ChartTop() const;
     // The gamut chart view's inside height: the chart picture whole.
     double ChartViewHeight() const;
-    // A window not maximised is made to fit the screen's available area.
-    void KeepWithinTheScreen();
     void SetColorButtonsLocked(bool locked);
     void AddLine(const QString& line);
     void SendGammaReadingCmd(const char* cmd);

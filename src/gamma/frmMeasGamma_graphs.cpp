@@ -95,7 +95,6 @@ void frmMeasGamma::ShowTheGammaGraphs(PictureSurface& s, int target)
         if (target == 0 && &s == &picGamma->Pic()) {
             if (!(windowState() & Qt::WindowMaximized))
                 setWindowState(windowState() | Qt::WindowMaximized);
-            KeepWithinTheScreen();   // where maximising is not honoured
             picGamma->setGeometry(0, 0, width(), int(std::lround(0.95 * height())));
             picGamma->show();
             picGamma->SetBorderStyle(0);

@@ -36,8 +36,10 @@ double WhatPercentRGBin_NTSC_EBU_from_xy_or_uv_values(long standard, const Trian
             if (!std::isfinite(X[i]) || !std::isfinite(Y[i]))
                 throw std::domain_error("vertex is not a number");
         auto same = [&](int i, int j) { return X[i] == X[j] && Y[i] == Y[j]; };
-        if (same(4, 5) || same(5, 6) || same(6, 4) || same(1, 2) || same(2, 3) || same(3, 1))
+        if (same(4, 5) || same(5, 6) || same(6, 4) || same(1, 2) || same(2, 3) || same(3, 1)) {
+            gdouTotalGamutRatio = 0;   // a triangle without area: no total, not the last run's
             return 0;
+        }
 
         const double overlap = MakeOrderedCoordinateListOfPolygonOfIntersectionOfTrianglesCalcArea(X, Y, space);
         // The reference area is needed for the total ratio even when nothing overlaps.

@@ -61,6 +61,8 @@ void frmMeasGamma::ShowModal() { ShowNewModal(g_instance); }
 frmMeasGamma::frmMeasGamma(QWidget* parent) : UnloadOnCloseDialog(parent)
 {
     setupUi(this);
+    m_whiteYBoxTop = textGammaY->y();
+    m_whiteYLabelDrop = labelY->y() - textGammaY->y();
     setWindowFlags(kWindowWithoutMinMax | Qt::WindowMaximizeButtonHint);
     btnSetColor = {btnSetColor_0, btnSetColor_1, btnSetColor_2, btnSetColor_3, btnSetColor_4};
     btnAddedPause = {btnAddedPause_0, btnAddedPause_1, btnAddedPause_2,
@@ -151,9 +153,9 @@ void frmMeasGamma::Form_Load()
         const double margin = LeftOf(btnRunGammaRGBW);
         const double width = LeftOf(frameGammaTarget) + WidthOf(frameGammaTarget) + margin;
         const double height = TopOf(frameGammaTarget) + HeightOf(frameGammaTarget) + margin + 700;
-        SetTwips(this, TwipsProp::Height, height);
-        SetTwips(this, TwipsProp::Width, width);
-        geometryAtLoad = {HeightOf(this), width, LeftOf(frameGammaTarget), TopOf(frameGammaTarget),
+        SetWindowHeight(height);
+        SetWindowWidth(width);
+        geometryAtLoad = {WindowHeight(), width, LeftOf(frameGammaTarget), TopOf(frameGammaTarget),
                           HeightOf(frameGammaTarget), WidthOf(frameGammaTarget), HeightOf(picGammaTarget),
                           WidthOf(picGammaTarget), LeftOf(picGammaTarget), TopOf(picGammaTarget)};
 
@@ -334,8 +336,27 @@ void frmMeasGamma::mnuCloseGraph_Click()
 
 // ---- sizes and views ----
 
-void frmMeasGamma::SetWindowWidth(double twips) { SetTwips(this, TwipsProp::Width, twips); }
-void frmMeasGamma::SetWindowHeight(double twips) { SetTwips(this, TwipsProp::Height, twips); }
+// The size rules work on the window's inside: the size recorded at load, before the window
+// has a frame, then means the same as every size set later, framed or not.
+double frmMeasGamma::FrameWidthTwips() const { return (frameGeometry().width() - width()) * double(kTwipsPerPixel); }
+double frmMeasGamma::FrameHeightTwips() const { return (frameGeometry().height() - height()) * double(kTwipsPerPixel); }
+double frmMeasGamma::WindowWidth() const { return WidthOf(this) - FrameWidthTwips(); }
+double frmMeasGamma::WindowHeight() const { return HeightOf(this) - FrameHeightTwips(); }
+QRect frmMeasGamma::AvailableArea() const
+{
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+}
+double frmMeasGamma::AvailableWidth() const { return AvailableArea().width() * double(kTwipsPerPixel) - FrameWidthTwips(); }
+double frmMeasGamma::ChartViewHeight() const
+{
+    // The square chart below the scroll bar, whole: the menu bar and the scroll bar's row lie
+    // inside the window here, above the chart.
+    return std::max(WidthOf(picCIE2) + HeightOf(frameVidSlider) + 500.0, double(TopOf(picCIE2) + WidthOf(picCIE2)));
+}
+
+void frmMeasGamma::SetWindowWidth(double twips) { SetTwips(this, TwipsProp::Width, twips + FrameWidthTwips()); }
+void frmMeasGamma::SetWindowHeight(double twips) { SetTwips(this, TwipsProp::Height, twips + FrameHeightTwips()); }
 
 void frmMeasGamma::resizeEvent(QResizeEvent* e)
 {
@@ -353,14 +374,14 @@ void frmMeasGamma::Form_Resize()
     const double normalWidth = geometryAtLoad.windowWidth, normalHeight = geometryAtLoad.windowHeight;
     switch (m_eGammaView) {
     case 0: {
-        if (HeightOf(this) < normalHeight)
+        if (WindowHeight() < normalHeight)
             SetWindowHeight(normalHeight);
-        if (WidthOf(this) < normalWidth + 4000)
-            SetWindowWidth(normalWidth + 4000);
-        const double listWidth = WidthOf(this) - LeftOf(lstGammaData) - 800;
+        if (WindowWidth() < std::min(normalWidth + 4000, AvailableWidth()))
+            SetWindowWidth(std::min(normalWidth + 4000, AvailableWidth()));
+        const double listWidth = WindowWidth() - LeftOf(lstGammaData) - 800;
         if (listWidth > 200)
             SetTwips(lstGammaData, TwipsProp::Width, listWidth);
-        const double h = HeightOf(this) - TopOf(lstGammaData) - 3.5 * HeightOf(btnPrintData);
+        const double h = WindowHeight() - TopOf(lstGammaData) - 3.5 * HeightOf(btnPrintData);
         if (h > 200) {
             SetTwips(lstGammaData, TwipsProp::Height, h);
             for (QPushButton* b : {btnPrintData, btnSaveToText})
@@ -369,40 +390,66 @@ void frmMeasGamma::Form_Resize()
         break;
     }
     case 1:
-        if (HeightOf(this) != float(normalHeight))
+        if (float(WindowHeight()) != float(normalHeight))
             SetWindowHeight(normalHeight);
-        if (WidthOf(this) != float(normalWidth))
+        if (float(WindowWidth()) != float(normalWidth))
             SetWindowWidth(normalWidth);
         break;
     case 2: break;
     case 3: case 4: case 5: case 6: ShowTheGammaGraphs(); break;
     case 7:
-        if (long(WidthOf(this)) != lngCIE2DrawnWidth) {
-            lngCIE2DrawnWidth = long(WidthOf(this));
-            if (WidthOf(this) < normalWidth / 2) {
+        if (long(WindowWidth()) != lngCIE2DrawnWidth) {
+            lngCIE2DrawnWidth = long(WindowWidth());
+            if (WindowWidth() < normalWidth / 2) {
                 SetWindowWidth(normalWidth / 2);
                 return;
             }
             ShowCIE2Graph();
         }
-        SetWindowHeight(WidthOf(picCIE2) + HeightOf(frameVidSlider) + 500);
+        SetWindowHeight(ChartViewHeight());
         break;
     default: break;
     }
     if (m_eGammaView >= 3 && m_eGammaView <= 7) {
-        SetTwips(btnCloseGraph, TwipsProp::Left, WidthOf(this) - WidthOf(btnCloseGraph) - HeightOf(btnCloseGraph));
+        SetTwips(btnCloseGraph, TwipsProp::Left, WindowWidth() - WidthOf(btnCloseGraph) - HeightOf(btnCloseGraph));
         SetTwips(btnCloseGraph, TwipsProp::Top, HeightOf(btnCloseGraph) / 2);
     }
+    PlaceWhiteYBox();
+}
+
+void frmMeasGamma::PlaceWhiteYBox()
+{
+    // In the chart view Close Graph takes the top right corner, below the menu bar: the
+    // "White Y" box goes to a row of its own under the scroll bar, whole and readable, and
+    // the chart below it; elsewhere the box keeps its place in the design.
+    const int gap = 4;
+    if (m_eGammaView == 7) {
+        btnCloseGraph->move(btnCloseGraph->x(), menuBar->height() + 2);
+        const int row = frameVidSlider->y() + frameVidSlider->height() + gap;
+        textGammaY->move(textGammaY->x(), row);
+        labelY->move(labelY->x(), row + m_whiteYLabelDrop);
+    } else {
+        textGammaY->move(textGammaY->x(), m_whiteYBoxTop);
+        labelY->move(labelY->x(), m_whiteYBoxTop + m_whiteYLabelDrop);
+    }
+}
+
+int frmMeasGamma::ChartTop() const
+{
+    return textGammaY->y() + textGammaY->height() + 4;
 }
 
 void frmMeasGamma::btnShowData_Click()
 {
     const double fontSize = FontSizeOf(lstGammaData);
-    const double extra = lstGammaData->count() < 3 ? fontSize * 752
-                                                   : fontSize * 18 * lstGammaData->item(3)->text().size();
+    // Room for the log's longest line, the summary lines at its end included.
+    qsizetype longest = 0;
+    for (int i = 0; i < lstGammaData->count(); ++i)
+        longest = std::max(longest, lstGammaData->item(i)->text().size());
+    const double extra = lstGammaData->count() < 3 ? fontSize * 752 : fontSize * 18 * double(longest);
     if (m_eGammaView != 0) {
         m_eGammaView = 0;
-        SetWindowWidth(geometryAtLoad.windowWidth + extra);
+        SetWindowWidth(std::min(geometryAtLoad.windowWidth + extra, AvailableWidth()));
         btnShowData->setText("Hide Data Log");
         btnPrintData->show();
         btnSaveToText->show();
@@ -418,8 +465,7 @@ void frmMeasGamma::btnShowData_Click()
 void frmMeasGamma::ShowLargeTestTarget()
 {
     m_eGammaView = 2;
-    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, width(), height());
+    const QRect area = AvailableArea();
     move(area.topLeft());
     resize(area.size() - (frameGeometry().size() - size()));
     // The menu bar stays above the target.

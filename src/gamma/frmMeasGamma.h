@@ -76,6 +76,9 @@ public:
 
     // ---- views ----
     long eGammaView() const { return m_eGammaView; }
+    // The window's inside width and height in twips, as its size rules see them.
+    double WindowWidth() const;
+    double WindowHeight() const;
     void SetGammaView(long view) { m_eGammaView = view; }
     void btnShowData_Click();
     bool IsGammaDataReadyForGraphs();
@@ -263,9 +266,22 @@ private:
     void ReadWindowSettings();
     void WriteUnloadSettings();
     void SetCaptionsByMode();
-    // Sets the window's width or height in twips; the resize rules of the view then run.
+    // Setting the window's inside width and height (framed or not); the resize rules of the
+    // view then run.
     void SetWindowWidth(double twips);
     void SetWindowHeight(double twips);
+    double FrameWidthTwips() const;
+    double FrameHeightTwips() const;
+    // The screen's available area, and the inside width a window filling it has.
+    QRect AvailableArea() const;
+    double AvailableWidth() const;
+    // The "White Y" label and box: beside Close Graph in the chart view, else where designed.
+    void PlaceWhiteYBox();
+    int m_whiteYBoxTop = 0, m_whiteYLabelDrop = 0;
+    // Top of the gamut chart in its view: below the scroll bar and the "White Y" row.
+    int ChartTop() const;
+    // The gamut chart view's inside height: the chart picture whole.
+    double ChartViewHeight() const;
     void SetColorButtonsLocked(bool locked);
     void AddLine(const QString& line);
     void SendGammaReadingCmd(const char* cmd);

@@ -109,9 +109,11 @@ void frmMeasGamma::ShowCIE2Graph()
     m_drawingGraphs = true;
     Form_Resize();
     m_drawingGraphs = false;
-    // Below the scroll bar's frame, which sits under the menu bar here.
-    const int top = frameVidSlider->y() + frameVidSlider->height();
-    picCIE2->setGeometry(0, top, width(), width());
+    PlaceWhiteYBox();
+    picCIE2->setGeometry(0, ChartTop(), width(), width());
+    // The view's height again, now that the picture has its square size: it was set above
+    // from the size the picture had before.
+    SetWindowHeight(ChartViewHeight());
     PictureImage& pic = picCIE2->Pic();
     pic.ClearBackground();
     pic.Cls();

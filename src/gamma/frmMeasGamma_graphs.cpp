@@ -288,6 +288,14 @@ void frmMeasGamma::GraphAnotherGamma(int c, double D, double top, double C, doub
         const double ln80 = std::log(80.0);
         const long series = SeriesColour(c, target);
 
+        // The luminance curve's scale: its top is what the axis top stands for (in the
+        // four-colour test the white field's top, for every colour).
+        double Ymax = 0.01;
+        for (long i = 0; i <= N; ++i)
+            Ymax = std::max(Ymax, value(i));
+        if (type == 1)
+            Ymax = Yof(0, 0);
+
         s.ForeColor = 0;
         s.SetFontSize(D);
         s.DrawWidth = 4;
@@ -332,17 +340,22 @@ void frmMeasGamma::GraphAnotherGamma(int c, double D, double top, double C, doub
                     PrintAt(s, B - A / 100 - 22 * sz, top - C / 300 - 10 * sz, "1");
             } else if (c == 0 || view == 3) {
                 const QString unit = (c == 0 || type != 0) ? UnitOfLuminance() : QString("%");
-                const QString topValue = OneDecimalOfMagnitude(view == 4 ? value(0) - value(N) : value(0));
                 const double edge = B - A / 50;
-                PrintAt(s, edge - s.TextWidth(topValue), top - 11 * sz, topValue);
-                s.CurrentX = edge - s.TextWidth(unit);
-                PrintLine(s, unit);
+                if (view == 4) {
+                    // The top point's gridline label gives the top value; the unit goes above it.
+                    PrintAt(s, edge - s.TextWidth(unit), top - 11 * sz - s.TextHeight(), unit);
+                } else {
+                    const QString topValue = OneDecimalOfMagnitude(Ymax);
+                    PrintAt(s, edge - s.TextWidth(topValue), top - 11 * sz, topValue);
+                    s.CurrentX = edge - s.TextWidth(unit);
+                    PrintLine(s, unit);
+                }
             }
             // Bottom label.
             const double yBottom = top + C - 4 * sz - C / 40;
             if (view == 3) {
                 const QString bottom = Fixed(value(N), 2);
-                PrintAt(s, B - A / 50 - s.TextWidth(bottom), top + C * (1 - value(N) / value(0)) - 11 * sz, bottom);
+                PrintAt(s, B - A / 50 - s.TextWidth(bottom), top + C * (1 - value(N) / Ymax) - 11 * sz, bottom);
             } else if (view == 4) {
                 PrintAt(s, B - A / 50 - s.TextWidth("0.2"), yBottom, "0.2");
             } else if (delta) {
@@ -392,14 +405,9 @@ void frmMeasGamma::GraphAnotherGamma(int c, double D, double top, double C, doub
         }
 
         // Data.
-        double Ymax = 0.01;
-        for (long i = 0; i <= N; ++i)
-            Ymax = std::max(Ymax, value(i));
         s.SetFontSize(D);
         const double sz = s.FontSize();
         s.DrawWidth = 1;
-        if (type == 1)
-            Ymax = Yof(0, 0);
         if (delta && (c == 0 || c == 1)) {
             s.FillStyle = 0;
             s.FillColor = kWhite;
@@ -431,7 +439,7 @@ void frmMeasGamma::GraphAnotherGamma(int c, double D, double top, double C, doub
             r -= 1.25 * C;
         }
         if (ownCurve && (view != 4 || plotLog)) {
-            double px = 0, py = 0, lastLabelled = r - C;
+            double px = 0, py = 0, lastLined = r - C, lastLabelled = r - C;
             const long last = view == 4 ? N - 1 : N;
             for (long i = 0; i <= last; ++i) {
                 double x, y;
@@ -453,11 +461,15 @@ void frmMeasGamma::GraphAnotherGamma(int c, double D, double top, double C, doub
                     s.FillColor = below ? kWhite : series;
                     SafeCircle(s, x, y, below ? 30 : 40);
                     s.FillStyle = 1;
-                    if (!below && y > lastLabelled + 0.08 * C) {
+                    if (!below && y > lastLined + 0.08 * C) {
                         SafeLine(s, B, y, B + A, y, 0);
-                        const QString label = OneDecimalOfMagnitude(d);
-                        PrintAt(s, B - A / 50 - s.TextWidth(label), y - 11 * sz, label);
-                        lastLabelled = y;
+                        lastLined = y;
+                        // A label too near the one above would overprint it: its line alone.
+                        if (y > lastLabelled + s.TextHeight()) {
+                            const QString label = OneDecimalOfMagnitude(d);
+                            PrintAt(s, B - A / 50 - s.TextWidth(label), y - 11 * sz, label);
+                            lastLabelled = y;
+                        }
                     }
                 } else {
                     if (value(i) < 0)

@@ -19,8 +19,8 @@ void SetBoxText(QComboBox* box, const QString& text) { box->setEditText(text); }
 void frmMeasGamma::ShowIntensitySetupFrame()
 {
     // The corner where the centred gamma frame's would be.
-    SetTwips(frameIntensitySetup, TwipsProp::Top, (HeightOf(this) - HeightOf(frameGammaSetup)) / 2);
-    SetTwips(frameIntensitySetup, TwipsProp::Left, (WidthOf(this) - WidthOf(frameGammaSetup)) / 2);
+    SetTwips(frameIntensitySetup, TwipsProp::Top, (WindowHeight() - HeightOf(frameGammaSetup)) / 2);
+    SetTwips(frameIntensitySetup, TwipsProp::Left, (WindowWidth() - WidthOf(frameGammaSetup)) / 2);
     frameIntensitySetup->show();
     frameIntensitySetup->raise();
     SetBoxText(comboNumberOfIntensityTestSteps, QString::number(gintNumberIntensityTestSteps));

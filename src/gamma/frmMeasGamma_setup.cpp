@@ -175,7 +175,7 @@ void frmMeasGamma::ShowGammaSetupFrame()
     SelectStandardOption(geNTSC_EBU_GamutCompare);
     SelectBooleanOption(btnQuickGammaViewYes, btnQuickGammaViewNo, gbooQuickGammaView, gbooQuickGammaView);
     SelectAddedPauseOption(iAddedGammaTestStabilityPause);
-    SetTwips(frameGammaSetup, TwipsProp::Top, (HeightOf(this) - HeightOf(frameGammaSetup)) / 2);
+    SetTwips(frameGammaSetup, TwipsProp::Top, (WindowHeight() - HeightOf(frameGammaSetup)) / 2);
     SetTwips(frameGammaSetup, TwipsProp::Left, 300);
     frameGammaSetup->show();
     frameGammaSetup->raise();

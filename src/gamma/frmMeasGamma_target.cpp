@@ -337,6 +337,7 @@ void frmMeasGamma::CloseGraphPanel()
     iEnlargedGraphPanel = 0;
     mnuCloseGraph->setVisible(false);
     textGammaY->clear();
+    PlaceWhiteYBox();
 }
 
 void frmMeasGamma::btnCloseGraph_Click()

@@ -268,9 +268,9 @@ void StoreToExcel(long& customTestNumber, GammaDataArray& table, short& firstDat
             throw SaveStopped{kStoreFailed};
         AddSavingToExcelLine("Name: " + sheet.name);
         if (table.contains(4, 4))
-            table.at(4, 4) = sheet.serialTag;
+            table.setIdentifier(4, 4, sheet.serialTag);
         if (table.contains(56, 6))
-            table.at(56, 6) = sheet.serialTag;
+            table.setIdentifier(56, 6, sheet.serialTag);
         if (!workbook.addReportSheet(sheet.name, table, &error))
             throw SaveStopped{kStoreFailed};
         AddSavingToExcelLine("Worksheet Named, Moved to Last Sheet.");

@@ -17,6 +17,7 @@ public:
         m_rows = rows;
         m_columns = columns;
         m_cells = QVector<QVariant>(rows * columns);
+        m_identifier = QVector<bool>(rows * columns);
     }
     int rows() const { return m_rows; }
     int columns() const { return m_columns; }
@@ -27,6 +28,14 @@ public:
     // Out of range is a fault of the caller, as it was in the table it replaces.
     QVariant& at(int row, int column) { return m_cells[index(row, column)]; }
     const QVariant& at(int row, int column) const { return m_cells.at(index(row, column)); }
+    // An identifier (serial number, model, file name) is written as the text it is: "0042"
+    // stays "0042", where other texts that read as numbers become numbers.
+    void setIdentifier(int row, int column, const QString& text)
+    {
+        at(row, column) = text;
+        m_identifier[index(row, column)] = true;
+    }
+    bool isIdentifier(int row, int column) const { return m_identifier.at(index(row, column)); }
 
 private:
     int index(int row, int column) const
@@ -37,6 +46,7 @@ private:
     int m_rows = 0;
     int m_columns = 0;
     QVector<QVariant> m_cells;
+    QVector<bool> m_identifier;
 };
 
 // Coverage of the four reference gamuts in percent, set by every report build and read by

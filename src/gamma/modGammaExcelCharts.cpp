@@ -20,6 +20,11 @@ const QString kXmlHead = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\
 const QString kBlack = QStringLiteral("000000");
 const QString kGrey = QStringLiteral("808080");
 constexpr int kThinLine = 9525;   // EMU, Excel's thin weight
+constexpr int kCurveLine = 19050;  // EMU: a curve's line, drawn by every spreadsheet program
+// Curves of the luminance chart: white (black on the page), red, green, blue. Their lines
+// are given: not every program supplies default ones.
+const QString kCurveColours[4] = {QStringLiteral("000000"), QStringLiteral("FF0000"), QStringLiteral("008000"),
+                                  QStringLiteral("0000FF")};
 constexpr qint64 kMaxPictureBytes = 16LL << 20;
 
 QString Cell(int row, int column) { return '$' + ColumnLetters(column) + '$' + QString::number(row); }
@@ -78,10 +83,10 @@ QString Title(const QStringList& lines, const QString& bodyPr = QStringLiteral("
     return QStringLiteral("<c:title>") + RichText(lines, bodyPr) + QStringLiteral("<c:overlay val=\"0\"/></c:title>");
 }
 
-QString Line(const QString& colour)
+QString Line(const QString& colour, int width = kThinLine)
 {
     return QStringLiteral("<a:ln w=\"%1\"><a:solidFill><a:srgbClr val=\"%2\"/></a:solidFill><a:prstDash val=\"solid\"/></a:ln>")
-        .arg(kThinLine)
+        .arg(width)
         .arg(colour);
 }
 
@@ -92,7 +97,10 @@ QString ChartSpace(const QString& chart)
                          "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
                          "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
                          "<c:roundedCorners val=\"0\"/><c:chart>")
-        + chart + QStringLiteral("<c:plotVisOnly val=\"1\"/><c:dispBlanksAs val=\"gap\"/></c:chart></c:chartSpace>");
+        + chart
+        + QStringLiteral("<c:plotVisOnly val=\"1\"/><c:dispBlanksAs val=\"gap\"/></c:chart>"
+                         // Opaque: the cells under a chart do not show through it.
+                         "<c:spPr><a:solidFill><a:srgbClr val=\"FFFFFF\"/></a:solidFill></c:spPr></c:chartSpace>");
 }
 
 // Normalised luminance of the four colours against video level, as a line chart.
@@ -116,6 +124,7 @@ QByteArray LuminanceChart(const GammaDataArray& table, const QString& sheet, con
             + QStringLiteral("<c:tx><c:strRef><c:f>%1</c:f><c:strCache><c:ptCount val=\"1\"/><c:pt idx=\"0\"><c:v>%2</c:v></c:pt>"
                              "</c:strCache></c:strRef></c:tx>")
                   .arg(XmlEscape(S + '!' + Cell(firstRow - 2, col) + ':' + Cell(firstRow - 1, col)), XmlEscape(name))
+            + QStringLiteral("<c:spPr>") + Line(kCurveColours[i], kCurveLine) + QStringLiteral("</c:spPr>")
             + QStringLiteral("<c:marker><c:symbol val=\"none\"/></c:marker>")
             + QStringLiteral("<c:cat>") + categories + QStringLiteral("</c:cat><c:val>")
             + NumRef(S + '!' + Cell(firstRow, col) + ':' + Cell(lastRow, col), table, cells)

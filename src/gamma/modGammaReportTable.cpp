@@ -34,6 +34,11 @@ struct Table {
             throw std::out_of_range("report cell out of range");
         cells.at(row, column) = value;
     }
+    void setIdentifier(int row, int column, const QString& text)
+    {
+        set(row, column, text);
+        cells.setIdentifier(row, column, text);
+    }
 };
 
 // The eight cells of one step of a colour: video, x, y, Y, u', v', T, duv.
@@ -93,11 +98,11 @@ GammaDataArray BuildGammaReportTable(long customTestNumber, long testType)
     t.set(51, 6, MediumDate(now));
     t.set(51, 7, MediumTime(now));
     t.set(52, 1, "Olvan Colorimeter Model:");
-    t.set(52, 4, gstrStartupString.mid(0, 7));
+    t.setIdentifier(52, 4, gstrStartupString.mid(0, 7));
     t.set(52, 5, "SN#:");
-    t.set(52, 6, gstrStartupString.mid(7, 9));
+    t.setIdentifier(52, 6, gstrStartupString.mid(7, 9));
     t.set(53, 1, "Spec file and Matrix correction file: ");
-    t.set(53, 6, gstrGammaCalFileName);
+    t.setIdentifier(53, 6, gstrGammaCalFileName);
 
     CalculateGammaFromIntensityData(testType);
     if (gamma) {

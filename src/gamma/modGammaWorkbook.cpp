@@ -229,7 +229,7 @@ QByteArray ReportWorkbook::sheetXml(bool withDrawing) const
                 text = v.toString();
                 if (text.isEmpty())
                     continue;   // Excel keeps no empty text
-                isNumber = TextAsNumber(text, &number);
+                isNumber = !m_table.isIdentifier(r, c) && TextAsNumber(text, &number);
             } else {
                 bool ok = false;
                 number = v.toDouble(&ok);

@@ -152,11 +152,12 @@ void PictureSurface::Print(const QString& text)
 {
     QPainter& p = Painter();
     const double k = PixelsPerUnit();
+    const QFontMetricsF fm(QFont(m_font, Device()), Device());
+    BeforeTextLine(fm.height() / k);
     p.save();
     p.resetTransform();   // text at its point size on the device
     p.setFont(QFont(m_font, Device()));
     p.setPen(Shape::ToQColor(ForeColor));
-    const QFontMetricsF fm(p.font(), Device());
     p.drawText(QPointF(CurrentX * k, CurrentY * k + fm.ascent()), text);
     p.restore();
     CurrentX = 0;

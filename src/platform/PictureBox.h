@@ -60,6 +60,9 @@ protected:
     virtual void Changed() {}
     // Makes the device writable in place before the painter opens on it.
     virtual void BeforePainting() {}
+    // Told before a text line of the given height (picture units) is put at the print
+    // position; a paged device may move the position to a new page.
+    virtual void BeforeTextLine(double lineHeight) { (void)lineHeight; }
     // The painter stays open across calls; it ends before the image is copied or shown.
     QPainter& Painter();
     void EndPainting();

@@ -38,6 +38,14 @@ double PicturePrinter::PixelsPerUnit() const
     return Ready().resolution() / 1440.0;
 }
 
+void PicturePrinter::BeforeTextLine(double lineHeight)
+{
+    if (CurrentY > 0 && CurrentY + lineHeight > ScaleHeight() && Painter().isActive()) {
+        Ready().newPage();
+        CurrentY = 0;
+    }
+}
+
 double PicturePrinter::ScaleWidth() const
 {
     const QPrinter& p = Ready();

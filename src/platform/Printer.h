@@ -37,6 +37,8 @@ public:
 protected:
     QPaintDevice* Device() override;
     double PixelsPerUnit() const override;
+    // A line that would run past the foot of the page starts a new page, at its top.
+    void BeforeTextLine(double lineHeight) override;
 
 private:
     // The printer of the current document, set up on first use.

@@ -7,6 +7,7 @@
 #include "colour/modKelvin_calcs.h"
 #include "mainwindow/afrmMain_settings.h"
 #include "platform/MessageSink.h"
+#include "support/GamutArea.h"
 
 #include <QImage>
 #include <QPainter>
@@ -20,43 +21,10 @@
 namespace {
 using Tri = QList<QPointF>;  // red, green, blue
 
-// --- the independent computation ---
-double Shoelace(const QList<QPointF>& p)
-{
-    double s = 0;
-    for (int i = 0; i < p.size(); ++i) {
-        const QPointF& a = p[i];
-        const QPointF& b = p[(i + 1) % p.size()];
-        s += a.x() * b.y() - b.x() * a.y();
-    }
-    return std::fabs(s) / 2;
-}
-
-double Cross(const QPointF& a, const QPointF& b, const QPointF& p)
-{
-    return (b.x() - a.x()) * (p.y() - a.y()) - (b.y() - a.y()) * (p.x() - a.x());
-}
-
-// Sutherland-Hodgman: the subject polygon clipped by a triangle.
-QList<QPointF> Clip(QList<QPointF> subject, Tri clip)
-{
-    if (Cross(clip[0], clip[1], clip[2]) < 0)
-        std::swap(clip[1], clip[2]);  // counter-clockwise
-    for (int e = 0; e < 3 && !subject.isEmpty(); ++e) {
-        const QPointF a = clip[e], b = clip[(e + 1) % 3];
-        QList<QPointF> out;
-        for (int i = 0; i < subject.size(); ++i) {
-            const QPointF p = subject[i], q = subject[(i + 1) % subject.size()];
-            const double cp = Cross(a, b, p), cq = Cross(a, b, q);
-            if (cp >= 0)
-                out << p;
-            if ((cp >= 0) != (cq >= 0))
-                out << p + (q - p) * (cp / (cp - cq));
-        }
-        subject = out;
-    }
-    return subject;
-}
+// The independent computation: clipping and areas.
+using gamutarea::Clip;
+using gamutarea::Cross;
+using gamutarea::Shoelace;
 
 Tri ToUV(const Tri& t)
 {
@@ -114,8 +82,8 @@ private slots:
     void coverageMatchesAnIndependentArea();
     void referenceTriangles_data();
     void referenceTriangles();
-    void coincidentVerticesGiveZeroAndKeepTheRatio_data();
-    void coincidentVerticesGiveZeroAndKeepTheRatio();
+    void coincidentVerticesGiveNoOverlapAndNoTotal_data();
+    void coincidentVerticesGiveNoOverlapAndNoTotal();
     void otherChartTypesMeasureNothing();
     void equalTrianglesLeaveThreeVertices();
     void verticalEdgeCrossingBeyondTheOtherEnd();
@@ -354,7 +322,7 @@ void TstGamutCoverage::referenceTriangles()
     QCOMPARE(Reference(standard), triangle);
 }
 
-void TstGamutCoverage::coincidentVerticesGiveZeroAndKeepTheRatio_data()
+void TstGamutCoverage::coincidentVerticesGiveNoOverlapAndNoTotal_data()
 {
     QTest::addColumn<Tri>("reference");
     QTest::addColumn<Tri>("measured");
@@ -364,13 +332,14 @@ void TstGamutCoverage::coincidentVerticesGiveZeroAndKeepTheRatio_data()
     QTest::newRow("reference green = blue") << Tri{{0.64, 0.33}, {0.15, 0.06}, {0.15, 0.06}} << overlapping;
 }
 
-void TstGamutCoverage::coincidentVerticesGiveZeroAndKeepTheRatio()
+void TstGamutCoverage::coincidentVerticesGiveNoOverlapAndNoTotal()
 {
     QFETCH(Tri, reference);
     QFETCH(Tri, measured);
-    gdouTotalGamutRatio = 0.42;
+    // An earlier run's total must not stand beside a triangle without area.
+    gdouTotalGamutRatio = 1.5;
     QCOMPARE(Run(1, 0, reference, measured), 0.0);
-    QCOMPARE(gdouTotalGamutRatio, 0.42);
+    QCOMPARE(gdouTotalGamutRatio, 0.0);
 }
 
 void TstGamutCoverage::otherChartTypesMeasureNothing()

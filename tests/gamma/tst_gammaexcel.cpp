@@ -16,6 +16,7 @@
 #include "platform/OoxmlPackage.h"
 #include "support/LayoutCheck.h"
 #include "support/TestSupport.h"
+#include "WorkbookReadBack.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -23,6 +24,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QXmlStreamReader>
 #include <QtTest>
 #include <memory>
 
@@ -49,7 +51,7 @@ GammaDataArray ReportTable(bool gamma, int N = 8)
     put(4, 1, "Panel Serial Number:");
     put(51, 6, "13-Dec-26");
     put(51, 7, "5:41:46 AM");
-    put(52, 6, "00012345");
+    t.setIdentifier(52, 6, "00012345");   // the head's serial, as the report build writes it
     put(54, 6, " " + QString::number(N));
     put(56, 1, "Panel Serial Number:");
     put(58, 1, "EUB Overlap Gamut:");
@@ -95,31 +97,44 @@ GammaDataArray ReportTable(bool gamma, int N = 8)
     return t;
 }
 
-QJsonObject ReadBack(const QString& path)
+// What a chart part says about its lines and fills: each series of a line chart, whether
+// its c:spPr/a:ln has a solid fill and a width above 0; and whether the chart space has a
+// solid fill of its own.
+struct ChartLooks {
+    int lineSeries = 0;
+    int drawnLineSeries = 0;
+    bool opaqueChartSpace = false;
+};
+ChartLooks LooksOf(const QByteArray& xml)
 {
-    QProcess p;
-    // The system's interpreter, where the reader's package is installed.
-    const QString python = QFileInfo::exists("/usr/bin/python3") ? QStringLiteral("/usr/bin/python3") : QStringLiteral("python3");
-    p.start(python, {QFINDTESTDATA("read_workbook.py"), path});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
-        qWarning() << p.readAllStandardError();
-        return {};
+    ChartLooks looks;
+    QXmlStreamReader r(xml);
+    QStringList path;
+    bool lineWide = false, lineFilled = false;
+    while (!r.atEnd()) {
+        r.readNext();
+        if (r.isStartElement()) {
+            path << r.qualifiedName().toString();
+            const QString p = path.join('/');
+            if (p.endsWith("c:lineChart/c:ser")) {
+                ++looks.lineSeries;
+                lineWide = lineFilled = false;
+            } else if (p.endsWith("c:lineChart/c:ser/c:spPr/a:ln")) {
+                lineWide = r.attributes().value("w").toLong() > 0;
+            } else if (p.endsWith("c:lineChart/c:ser/c:spPr/a:ln/a:solidFill")) {
+                lineFilled = true;
+            } else if (p == "c:chartSpace/c:spPr/a:solidFill") {
+                looks.opaqueChartSpace = true;
+            }
+        } else if (r.isEndElement()) {
+            if (path.join('/').endsWith("c:lineChart/c:ser") && lineWide && lineFilled)
+                ++looks.drawnLineSeries;
+            path.removeLast();
+        }
     }
-    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
-}
-
-QStringList SheetsOf(const QJsonObject& book)
-{
-    QStringList names;
-    for (const QJsonValue& v : book["sheets"].toArray())
-        names << v.toString();
-    return names;
-}
-
-// ["s" or "n", value] of a cell.
-QJsonArray CellOf(const QJsonObject& book, const QString& sheet, const QString& ref)
-{
-    return book["cells"].toObject()[sheet].toObject()[ref].toArray();
+    if (r.hasError())
+        qWarning() << r.errorString();
+    return looks;
 }
 
 OoxmlPackage Package(const QString& path)
@@ -248,7 +263,7 @@ private slots:
             QVariant value;
         } cells[] = {
             {"A1", "s", "Data Begins on Line"}, {"D1", "n", 72},       {"D2", "n", 9},         {"D3", "s", "GammaA"},
-            {"D4", "s", "SNxx"},                {"F56", "s", "SNxx"},  {"F54", "n", 8},        {"F52", "n", 12345},
+            {"D4", "s", "SNxx"},                {"F56", "s", "SNxx"},  {"F54", "n", 8},        {"F52", "s", "00012345"},
             {"F51", "s", "13-Dec-26"},          {"G51", "s", "5:41:46 AM"}, {"F58", "s", "97.2%"},
             {"K65", "n", 0.64},                 {"L65", "n", 0.33},    {"G65", "n", 6500},   {"P65", "s", " -----"},
             {"A72", "n", 0},                    {"A80", "n", 255},     {"D80", "n", 100},      {"AL71", "s", "Gamma 2.20"},
@@ -436,6 +451,25 @@ private slots:
         QVERIFY(pkg.part("xl/charts/_rels/chart2.xml.rels").contains("../media/image1.png"));
         QVERIFY(pkg.part("xl/media/image1.png").startsWith("\x89PNG"));
         QVERIFY(pkg.part("[Content_Types].xml").contains("<Default Extension=\"png\" ContentType=\"image/png\"/>"));
+    }
+
+    void chartsDrawTheirCurvesOnAnOpaqueGround()
+    {
+        // Every program draws a curve whose line is given; none shows the cells under a chart.
+        SaveNew(Gamma("Looks.xlsx"));
+        const OoxmlPackage pkg = Package(Gamma("Looks.xlsx"));
+        const ChartLooks luminance = LooksOf(pkg.part("xl/charts/chart1.xml"));
+        QCOMPARE(luminance.lineSeries, 4);
+        QCOMPARE(luminance.drawnLineSeries, 4);
+        for (const char* part : {"xl/charts/chart1.xml", "xl/charts/chart2.xml", "xl/charts/chart3.xml"})
+            QVERIFY2(LooksOf(pkg.part(part)).opaqueChartSpace, part);
+        // Each curve in a colour of its own.
+        const QByteArray line = pkg.part("xl/charts/chart1.xml");
+        QSet<QByteArray> colours;
+        QRegularExpression curve("<c:ser>.*?<c:spPr><a:ln w=\"\\d+\"><a:solidFill><a:srgbClr val=\"(\\w+)\"/>");
+        for (auto it = curve.globalMatch(QString::fromUtf8(line)); it.hasNext();)
+            colours << it.next().captured(1).toUtf8();
+        QCOMPARE(colours.size(), 4);
     }
 
     void gamutReportHasTheTwoChromaticityChartsAlone()

@@ -19,6 +19,7 @@
 #include "platform/Printer.h"
 #include "sim/SimHead.h"
 #include "sim/SimQuantumData.h"
+#include "support/GamutArea.h"
 #include "support/PatGenSupport.h"
 #include "support/TestSupport.h"
 
@@ -427,6 +428,51 @@ private slots:
         QCOMPARE(w().labelPrintingData->text(), "Printing..\n" + pdf);
     }
 
+    void logLogLabelsLeftOfTheAxisStandApart()
+    {
+        FixedData(1);
+        w().ShowLogYandGammaGraphs();
+        QCOMPARE(w().eGammaView(), 4L);
+        QImage device = w().picGamma->Pic().Image().copy();
+        auto box = [&](const GammaDrawnText& t) {
+            QFont font(t.font);
+            font.setPointSizeF(t.size);
+            font.setBold(t.bold);
+            const QFontMetricsF fm(font, &device);
+            return QRectF(t.x, t.y, fm.horizontalAdvance(t.text) * 15, fm.height() * 15);
+        };
+        // The white panel's frame starts a fiftieth of its width left of its title.
+        const GammaDrawnText* title = nullptr;
+        for (const GammaDrawnText& t : w().drawnTexts)
+            if (t.text.startsWith("Y of White Field Gamma "))
+                title = &t;
+        QVERIFY2(title, qPrintable(Texts().join('|')));
+        const double W = w().picGamma->Pic().ScaleWidth();
+        const double A = std::round(1.2 * std::round(0.34 * W));
+        const double frameLeft = title->x - A / 50;
+        QList<const GammaDrawnText*> left;
+        for (const GammaDrawnText& t : w().drawnTexts)
+            if (!t.text.isEmpty() && t.y > title->y - 0.1 * w().picGamma->Pic().ScaleHeight()
+                && box(t).right() <= frameLeft + 1)
+                left << &t;
+        QVERIFY(left.size() >= 3);
+        for (int i = 0; i < left.size(); ++i)
+            for (int j = i + 1; j < left.size(); ++j)
+                QVERIFY2(!box(*left[i]).intersects(box(*left[j])),
+                         qPrintable(left[i]->text + " over " + left[j]->text));
+        // The unit once, above the frame, over no other text of the page.
+        const QString unit = f().lbl_fL_cd->text();
+        const GammaDrawnText* unitText = nullptr;
+        for (const GammaDrawnText& t : w().drawnTexts)
+            if (t.text == unit)
+                unitText = &t;
+        QVERIFY(unitText);
+        for (const GammaDrawnText& t : w().drawnTexts)
+            if (&t != unitText && !t.text.isEmpty())
+                QVERIFY2(!box(*unitText).intersects(box(t)), qPrintable(t.text));
+        Shot("view-4-labels");
+    }
+
     void nothingNonFiniteReachesThePage()
     {
         FixedData(1);
@@ -484,11 +530,13 @@ private slots:
         QVERIFY(BlackPixelsAround(image, at(inBoth), 6) > 0);
         QCOMPARE(BlackPixelsAround(image, at(measuredOnly), 3), 0);
 
-        // The text block, against the coverage worked out here.
-        TrianglePairCoords X{0, ebu[0].x(), ebu[1].x(), ebu[2].x(), measured[0].x(), measured[1].x(), measured[2].x()};
-        TrianglePairCoords Y{0, ebu[0].y(), ebu[1].y(), ebu[2].y(), measured[0].y(), measured[1].y(), measured[2].y()};
-        const double overlap = WhatPercentRGBin_NTSC_EBU_from_xy_or_uv_values(1, X, Y, 1);
-        const double total = gdouTotalGamutRatio;
+        // The text block, against the coverage clipped and measured here (the run holds u', v').
+        const gamutarea::Polygon ebuUV{gamutarea::UV({0.64, 0.33}), gamutarea::UV({0.29, 0.60}),
+                                       gamutarea::UV({0.15, 0.06})};
+        const gamutarea::Polygon measuredUV{measured[0], measured[1], measured[2]};
+        const gamutarea::Polygon overlapPolygon = gamutarea::Clip(measuredUV, ebuUV);
+        const double overlap = gamutarea::Shoelace(overlapPolygon) / gamutarea::Shoelace(ebuUV);
+        const double total = gamutarea::Shoelace(measuredUV) / gamutarea::Shoelace(ebuUV);
         QVERIFY(Find("Gamut of Measured RGB compared to EBU D65"));
         QVERIFY2(Find(QString::number(100 * overlap, 'f', 2) + "% Overlap Gamut of u'v' EBU area @ video 255 /255"),
                  qPrintable(Texts().join('|')));

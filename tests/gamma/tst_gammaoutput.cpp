@@ -4,6 +4,7 @@
 #include "colour/modGammaCode.h"
 #include "colour/modKelvin_calcs.h"
 #include "gamma/frmMeasGamma.h"
+#include "gamma/frmSaveDataToExcel.h"
 #include "gamma/modGammaMath.h"
 #include "gamma/modGammaRecall.h"
 #include "gamma/modGammaReportTable.h"
@@ -23,7 +24,9 @@
 #include "sim/SimQuantumData.h"
 #include "support/PatGenSupport.h"
 #include "support/TestSupport.h"
+#include "WorkbookReadBack.h"
 
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cmath>
@@ -268,6 +271,35 @@ private slots:
         QVERIFY(!w().timerPrintingData->isActive());
     }
 
+    void printedLogGoesOnToNewPages()
+    {
+        // A log longer than a page goes on to as many pages as it needs, nothing dropped.
+        OpenWithRun();
+        QStringList lines{"Gamma Test"};
+        for (int i = 1; i < 200; ++i)
+            lines << QString("Log line %1 of the long run").arg(i, 3, 10, QChar('0'));
+        w().lstGammaData->clear();
+        w().lstGammaData->addItems(lines);
+        const QString pdf = PicturePrinter::PdfFallbackPath();
+        QFile::remove(pdf);
+        w().btnPrintData->click();
+        QCOMPARE(sink->texts().join('|'), QString());
+        QProcess reader;
+        reader.start("pdftotext", {"-layout", pdf, "-"});
+        QVERIFY2(reader.waitForFinished(30000) && reader.exitCode() == 0, reader.readAllStandardError().constData());
+        const QString text = QString::fromUtf8(reader.readAllStandardOutput());
+        const QStringList pages = text.split('\f', Qt::SkipEmptyParts);
+        QVERIFY2(pages.size() >= 3, qPrintable(QString::number(pages.size())));
+        qsizetype at = 0;
+        for (const QString& line : lines) {
+            const qsizetype found = text.indexOf(line, at);
+            QVERIFY2(found >= 0, qPrintable(line));
+            at = found + line.size();
+        }
+        for (const QString& page : pages)
+            QVERIFY(page.contains("Log line"));
+    }
+
     void printGraphOfAViewWithoutGraphs_data()
     {
         QTest::addColumn<long>("view");
@@ -505,14 +537,74 @@ private slots:
         QCOMPARE(t.at(65, 52).toString(), QString("10,000.00"));
         QCOMPARE(t.at(60, 6).toString(), QString("10,000.00"));
         QCOMPARE(t.at(63, 51).toString(), QString("Black"));
-        // Coverage of the top level's primaries.
-        TrianglePairCoords X{0, 0, 0, 0, 0.64, 0.30, 0.15}, Y{0, 0, 0, 0, 0.33, 0.60, 0.06};
-        const QString rec709 = QLocale().toString(CalcGamutOverlapPercent(3, X, Y, 0) * 100, 'f', 1) + "%";
-        QCOMPARE(t.at(65, 49).toString(), rec709);
-        QCOMPARE(t.at(65, 54).toString(), QLocale().toString(gdouTotalGamutRatio * 100, 'f', 1) + "%");
+        // Coverage of the top level's primaries, which are Rec 709's own: all of it, and no more.
+        QCOMPARE(t.at(65, 49).toString(), QString("100.0%"));
+        QCOMPARE(t.at(65, 54).toString(), QString("100.0%"));
         QCOMPARE(t.at(63, 47).toString(), QString("EUB u'v'"));
         QCOMPARE(t.at(64, 54).toString(), QString("Tot Gamut"));
-        QCOMPARE(gdouRec709_OverlapGamutPercent, CalcGamutOverlapPercent(3, X, Y, 0) * 100);
+        QVERIFY2(std::fabs(gdouRec709_OverlapGamutPercent - 100) < 1e-9,
+                 qPrintable(QString::number(gdouRec709_OverlapGamutPercent, 'g', 17)));
+    }
+
+    void coincidentPrimariesGiveNoCoverage()
+    {
+        // Red measured where green is: a triangle without area covers nothing, whatever an
+        // earlier computation left behind.
+        geGammaTestMode = 0;
+        geNTSC_EBU_GamutCompare = 1;
+        SetRunData(8);
+        g_x_or_u_GammaVal[2][0] = g_x_or_u_GammaVal[1][0];
+        g_y_or_v_GammaVal[2][0] = g_y_or_v_GammaVal[1][0];
+        gdouTotalGamutRatio = 1.5;
+        const GammaDataArray t = BuildGammaReportTable(0, 0);
+        QCOMPARE(t.at(58, 6).toString(), QString("0.0%"));
+        QCOMPARE(t.at(59, 6).toString(), QString("0.0%"));
+        QCOMPARE(t.at(65, 54).toString(), QString("0.0%"));
+        QCOMPARE(gdouTotalGamutRatio, 0.0);
+    }
+
+    void reportOfARunKeepsIdentifiersAsTyped()
+    {
+        // Serial numbers, the model and the file name are written as typed, leading zeros and
+        // all; the numbers the charts read stay numbers.
+        OpenWithRun();
+        gstrStartupString = "Q-10   012345678    x";
+        gstrGammaCalFileName = "0007";
+        QDir(root.path()).mkpath("GammaData/Template");
+        const QString path = root.path() + "/GammaData/Zeros.xlsx";
+        QFile::remove(path);
+        ScriptedFileDialog files;
+        files.queuePath(path);
+        OnNextModal([](QWidget* dialog) {
+            auto* d = qobject_cast<frmSaveDataToExcel*>(dialog);
+            if (!d) {
+                dialog->close();
+                return;
+            }
+            d->txtUserProductSerialNumber->setText("0042");
+            d->btnSimpleDataFile->click();
+        });
+        w().btnSaveToExcel->click();
+        QCOMPARE(sink->texts().join('|'), QString());
+        const QJsonObject book = ReadBack(path);
+        const QString sheet = "GammaReportA_0042";
+        QCOMPARE(SheetsOf(book), QStringList{sheet});
+        const struct {
+            const char* ref;
+            const char* type;
+            QVariant value;
+        } cells[] = {{"D4", "s", "0042"},    {"F56", "s", "0042"},      {"F52", "s", "012345678"},
+                     {"D52", "s", "Q-10"},   {"F53", "s", "0007"},      {"D1", "n", 72},
+                     {"A80", "n", 255},      {"AL80", "n", 1},          {"AK72", "n", 0}};
+        for (const auto& c : cells) {
+            const QJsonArray cell = CellOf(book, sheet, c.ref);
+            QVERIFY2(!cell.isEmpty(), c.ref);
+            QCOMPARE(cell[0].toString(), QString(c.type));
+            if (QString(c.type) == "n")
+                QCOMPARE(cell[1].toDouble(), c.value.toDouble());
+            else
+                QCOMPARE(cell[1].toString().trimmed(), c.value.toString());
+        }
     }
 
     void reportTableCells_data()

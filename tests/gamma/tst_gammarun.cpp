@@ -21,6 +21,7 @@
 #include "sim/SimDisplay.h"
 #include "sim/SimHead.h"
 #include "sim/SimQuantumData.h"
+#include "support/GamutArea.h"
 #include "support/PatGenSupport.h"
 #include "support/TestSupport.h"
 
@@ -394,6 +395,36 @@ private slots:
         QVERIFY(log.contains("Y Gamma of Blue Field: 1.80"));
         QCOMPARE(w().iGammaTestColor, 0);
         QVERIFY(w().btnShowNTSC_RGB_graph->isEnabled());
+
+        // The graph page: every luminance curve is drawn to the white field's top, and each
+        // panel's axis says so at its top; the bottom value sits on that scale.
+        w().btnShowGammaAnd_xyGraph->click();
+        QCOMPARE(w().eGammaView(), 3L);
+        auto label = [](double v) {   // one decimal of the value as the page rounds it
+            return QString::number(QLocale().toDouble(f().AdjustStringBasedOnMagnitude(v).trimmed()), 'f', 1);
+        };
+        const QString whiteTop = label(gYGammaVal[0][0]);
+        QList<const GammaDrawnText*> tops;
+        for (const GammaDrawnText& t : w().drawnTexts)
+            if (t.text == whiteTop)
+                tops << &t;
+        QCOMPARE(tops.size(), 4);
+        std::sort(tops.begin(), tops.end(), [](auto a, auto b) { return a->y < b->y; });
+        const double C = std::round(0.15 * w().picGamma->Pic().ScaleHeight());
+        for (int c = 1; c <= 3; ++c) {
+            if (label(gYGammaVal[c][0]) != whiteTop)
+                QVERIFY2(std::none_of(w().drawnTexts.begin(), w().drawnTexts.end(),
+                                                         [&](const GammaDrawnText& t) { return t.text == label(gYGammaVal[c][0]); }),
+                         qPrintable(label(gYGammaVal[c][0])));
+            const double bottom = gYGammaVal[c][8];
+            const GammaDrawnText* mark = nullptr;
+            for (const GammaDrawnText& t : w().drawnTexts)
+                if (t.text == QString::number(bottom, 'f', 2) && t.y >= tops[c]->y && t.y < tops[c]->y + 1.25 * C)
+                    mark = &t;
+            QVERIFY2(mark, qPrintable(QString::number(c)));
+            QVERIFY2(qAbs(mark->y - tops[c]->y - C * (1 - bottom / gYGammaVal[0][0])) < 0.5,
+                     qPrintable(QString("%1 %2").arg(mark->y - tops[c]->y).arg(C * (1 - bottom / gYGammaVal[0][0]))));
+        }
     }
 
     void gamutRunAgainstEBU()
@@ -404,11 +435,12 @@ private slots:
         const QStringList log = Log();
         QCOMPARE(log.value(0), QString("Gamut Test"));
         QCOMPARE(log.filter(QRegularExpression("^255  ")).size(), 4);
-        // The display's primaries against EBU's, worked out here.
-        TrianglePairCoords X{0, 0.64, 0.29, 0.15, display.red.x, display.green.x, display.blue.x};
-        TrianglePairCoords Y{0, 0.33, 0.60, 0.06, display.red.y, display.green.y, display.blue.y};
-        const double overlap = WhatPercentRGBin_NTSC_EBU_from_xy_or_uv_values(1, X, Y) * 100;
-        const double total = gdouTotalGamutRatio * 100;
+        // The display's primaries against EBU's, clipped and measured here.
+        const gamutarea::Polygon ebu{{0.64, 0.33}, {0.29, 0.60}, {0.15, 0.06}};
+        const gamutarea::Polygon shown{{display.red.x, display.red.y}, {display.green.x, display.green.y},
+                                       {display.blue.x, display.blue.y}};
+        const double overlap = gamutarea::OverlapOfXY(ebu, shown) * 100;
+        const double total = gamutarea::TotalOfXY(ebu, shown) * 100;
         const QStringList overlapLine = log.filter("EBU Overlap Gamut Value:  ");
         const QStringList totalLine = log.filter("EBU Total Gamut Value:  ");
         QCOMPARE(overlapLine.size(), 1);
@@ -418,6 +450,12 @@ private slots:
         };
         QVERIFY2(qAbs(value(overlapLine.first()) - overlap) <= 0.1, qPrintable(overlapLine.first()));
         QVERIFY2(qAbs(value(totalLine.first()) - total) <= 0.1, qPrintable(totalLine.first()));
+        // The chart, shown the first time: whole in the window, nothing scrolled or resized.
+        w().btnShowNTSC_RGB_graph->click();
+        QCOMPARE(w().eGammaView(), 7L);
+        QVERIFY2(w().picCIE2->geometry().bottom() < w().height(),
+                 qPrintable(QString("%1 in %2").arg(w().picCIE2->geometry().bottom()).arg(w().height())));
+        QCOMPARE(w().picCIE2->width(), w().width());
         // The user's step count survives the gamut window.
         CloseWindow();
         QCOMPARE(glngNumberOfGammaSteps, 8L);

@@ -21,6 +21,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 
@@ -198,8 +199,8 @@ private slots:
     void sizeAndDataLogViews()
     {
         Open();
-        QCOMPARE(WidthOf(win.get()), 9615.f);
-        QCOMPARE(HeightOf(win.get()), 8635.f);
+        QCOMPARE(w().WindowWidth(), 9615.0);
+        QCOMPARE(w().WindowHeight(), 8635.0);
         QCOMPARE(w().eGammaView(), 1L);
         const double font = FontSizeOf(w().lstGammaData);
         QVERIFY(font > 0);
@@ -208,22 +209,72 @@ private slots:
         QCOMPARE(w().eGammaView(), 0L);
         QCOMPARE(w().btnShowData->text(), QString("Hide Data Log"));
         QVERIFY(w().btnPrintData->isVisible() && w().btnSaveToText->isVisible());
-        QVERIFY(qAbs(WidthOf(win.get()) - (9615 + 752 * font)) <= 15);
+        // The widest inside the screen's available area leaves room for the window's frame.
+        const double screenWidth = (w().screen()->availableGeometry().width() - (w().frameGeometry().width() - w().width())) * 15.0;
+        QVERIFY(qAbs(w().WindowWidth() - std::min(9615 + 752 * font, screenWidth)) <= 15);
         w().btnShowData->click();
         QCOMPARE(w().eGammaView(), 1L);
-        QCOMPARE(WidthOf(win.get()), 9615.f);
+        QCOMPARE(w().WindowWidth(), 9615.0);
         QCOMPARE(w().btnShowData->text(), QString("View Data Log"));
         QVERIFY(w().btnPrintData->isHidden());
         // With lines, the fourth line's length sets it.
         w().lstGammaData->addItems({"a", "b", "c", QString(40, 'x')});
         w().btnShowData->click();
-        QVERIFY(qAbs(WidthOf(win.get()) - (9615 + 18 * font * 40)) <= 15);
+        QVERIFY(qAbs(w().WindowWidth() - std::min(9615 + 18 * font * 40, screenWidth)) <= 15);
         QVERIFY(OverlapsAndCutCaptions(win.get(), {"frameGammaTarget"}).isEmpty());
+        w().btnShowData->click();
+        // A later line the longest (a run's summary at the end): the window fits it, up to
+        // the width the screen has.
+        const QString summary = "Threshold Video Value for inclusion in the Gamma Calcs: 1";
+        w().lstGammaData->clear();
+        w().lstGammaData->addItems({"Gamma Test", "Date:", "", "White Field", "255  0.3127", summary,
+                                    "Y Gamma of White Field: 2.04"});
+        w().btnShowData->click();
+        const double available = screenWidth;
+        QVERIFY(w().WindowWidth() <= available);
+        const double wanted = 9615 + 18 * font * summary.size();
+        QVERIFY2(qAbs(w().WindowWidth() - std::min(wanted, available)) <= 15, qPrintable(QString::number(w().WindowWidth())));
+        if (wanted <= available) {
+            const int room = w().lstGammaData->viewport()->width();
+            QVERIFY2(w().lstGammaData->fontMetrics().horizontalAdvance(summary) < room, qPrintable(QString::number(room)));
+        }
+        w().btnShowData->click();
+        // A line longer than the screen is wide: the window stops at the screen's edge.
+        w().lstGammaData->addItem(QString(400, 'x'));
+        w().btnShowData->click();
+        QVERIFY2(qAbs(w().WindowWidth() - available) <= 15, qPrintable(QString::number(w().WindowWidth())));
         // View 1 keeps its normal size.
         w().btnShowData->click();
-        SetTwips(win.get(), TwipsProp::Width, 12000);
+        SetTwips(win.get(), TwipsProp::Width, 12000);   // as a person drags it
         RunFor(20);
-        QCOMPARE(WidthOf(win.get()), 9615.f);
+        QCOMPARE(w().WindowWidth(), 9615.0);
+    }
+
+    void closedViewsGiveBackTheFirstLayout()
+    {
+        // The size recorded at load, before the window had its frame, and the size set when a
+        // view closes mean the same: the layout first shown comes back, every control in it.
+        Open();
+        RunFor(20);
+        const QSize first = w().size();
+        w().btnTestGamma_Click();   // the algorithm test's fixed data
+        w().ShowYandxyGraphs();
+        w().btnCloseGraph->click();
+        RunFor(20);
+        QCOMPARE(w().size(), first);
+        w().ShowGamutChartView();
+        w().btnCloseGraph->click();
+        RunFor(20);
+        QCOMPARE(w().size(), first);
+        w().StopGammaTest();
+        RunFor(20);
+        QCOMPARE(w().size(), first);
+        for (QWidget* b : {static_cast<QWidget*>(w().btnClose), static_cast<QWidget*>(w().btnShowData)})
+            QVERIFY2(b->geometry().bottom() < w().height(), qPrintable(b->objectName()));
+        // A drag to another size snaps back to it.
+        w().resize(first + QSize(0, 100));
+        RunFor(20);
+        QCOMPARE(w().size(), first);
     }
 
     void largeTargetFillsTheScreen()
@@ -242,7 +293,7 @@ private slots:
         // Closing a graph view brings the window and target back.
         w().mnuCloseGraph->trigger();
         QCOMPARE(w().eGammaView(), 1L);
-        QCOMPARE(WidthOf(win.get()), 9615.f);
+        QCOMPARE(w().WindowWidth(), 9615.0);
         QCOMPARE(LeftOf(w().frameGammaTarget), 3000.f);
         QCOMPARE(TopOf(w().frameGammaTarget), 1320.f);
         QCOMPARE(WidthOf(w().picGammaTarget), 5535.f);
@@ -668,7 +719,7 @@ private slots:
         QCOMPARE(glngGammaThresholdVidCnt, 1L);
         QCOMPARE(w().geGammaRunAndGraph4ColorsOrWhiteAndRGBpct, 1L);
         QVERIFY(!gbooQuickGammaView);
-        QCOMPARE(WidthOf(win.get()), 9615.f);   // loading went on to the end
+        QCOMPARE(w().WindowWidth(), 9615.0);   // loading went on to the end
     }
 
     void testTypeOutsideTheListSelectsNone()
@@ -792,8 +843,9 @@ private slots:
         QTest::addColumn<long>("mode");
         QTest::addColumn<QString>("view");
         for (long mode : {0L, 1L, 2L})
-            for (const char* view : {"normal", "log", "large", "setup"})
-                QTest::newRow(qPrintable(QStringLiteral("mode %1 %2").arg(mode).arg(view))) << mode << view;
+            for (const char* view : {"normal", "log", "large", "setup", "chart"})
+                if (mode != 1 || QString(view) != "chart")   // the intensity test has no chart
+                    QTest::newRow(qPrintable(QStringLiteral("mode %1 %2").arg(mode).arg(view))) << mode << view;
     }
     void nothingOverlapsNoCaptionIsCut()
     {
@@ -815,6 +867,13 @@ private slots:
             // The frame lies over the window: its own controls are looked at.
             w().mnuGammaSetup->trigger();
             root = mode == 1 ? w().frameIntensitySetup : w().frameGammaSetup;
+        } else if (view == "chart") {
+            // The chart covers the controls below the scroll bar by design.
+            w().btnTestGamma_Click();   // the algorithm test's fixed data
+            w().ShowGamutChartView();
+            QCOMPARE(w().eGammaView(), 7L);
+            backdrops << "picCIE2";
+            QVERIFY(!w().btnCloseGraph->geometry().intersects(w().picCIE2->geometry()));
         }
         RunFor(20);
         if (qEnvironmentVariableIsSet("GAMMA_WINDOW_GRABS"))
@@ -827,5 +886,20 @@ private:
     static afrmMain& f() { return MainForm(); }
 };
 
-QTEST_MAIN(TestGammaWindow)
+int main(int argc, char** argv)
+{
+    // A screen wider than the data log view needs, so that the log's longest line can fit.
+    QTemporaryDir dir;
+    const QString config = dir.filePath("screens.json");
+    QFile f(config);
+    if (!f.open(QIODevice::WriteOnly))
+        return 2;
+    f.write(R"({"screens": [{"name": "A", "x": 0, "y": 0, "width": 1600, "height": 1000, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    f.close();
+    qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toUtf8());
+    QApplication app(argc, argv);
+    TestGammaWindow t;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&t, argc, argv);
+}
 #include "tst_gammawindow.moc"

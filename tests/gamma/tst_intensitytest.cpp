@@ -550,8 +550,9 @@ private slots:
         w().mnuGammaSetup->trigger();
         QVERIFY(w().frameIntensitySetup->isVisible());
         QVERIFY(!w().frameGammaSetup->isVisible());
-        const double top = (HeightOf(&w()) - HeightOf(w().frameGammaSetup)) / 2;
-        const double left = (WidthOf(&w()) - WidthOf(w().frameGammaSetup)) / 2;
+        // Centred in the window's inside, whatever frame it has.
+        const double top = (w().WindowHeight() - HeightOf(w().frameGammaSetup)) / 2;
+        const double left = (w().WindowWidth() - WidthOf(w().frameGammaSetup)) / 2;
         QVERIFY(qAbs(TopOf(w().frameIntensitySetup) - top) <= 15);
         QVERIFY(qAbs(LeftOf(w().frameIntensitySetup) - left) <= 15);
         QCOMPARE(w().comboNumberOfIntensityTestSteps->currentText(), QString("32"));

@@ -50,7 +50,7 @@ void FormCalHeaterControl::btnRunSteppedThermalTest_Click()
             needLightSource = true;
         if (line.contains(QLatin1String("Set deg F"))) {
             needHeater = true;
-            const double th2 = TellMe_th2_FromDegF(Safe_CDbl(line));
+            const double th2 = TellMe_th2_FromDegF(FileCDbl(line));
             // A target the sensor cannot read is never reached: the element would stay on.
             if (!(th2 >= 1 && th2 <= 254)) {
                 ShowText("Set deg F out of range: " + line, vbOKOnly);
@@ -222,7 +222,7 @@ void FormCalHeaterControl::LogOlvanRoutineB() { RunNextThermalTestStep(); }
 void FormCalHeaterControl::Update_degF_targetAndVerifyThermalControlIsRunning()
 {
     Trap("error in sub Update_degF_targetAndVerifyThermalControlIsRunning", [this] {
-        const double th2 = TellMe_th2_FromDegF(Safe_CDbl(strThermalTestCurrentLine));
+        const double th2 = TellMe_th2_FromDegF(FileCDbl(strThermalTestCurrentLine));
         douStepTh2Target = std::floor(th2 * 10 + 0.5) / 10;
         if (!booTh2ControlRunning)
             BeginTh2ControlledCycle();

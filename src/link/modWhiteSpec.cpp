@@ -32,7 +32,14 @@ double CustomSpecSetting(const char* key, double defaultValue)
 
 } // namespace
 
-QString Regional(double v, int decimals) { return QLocale().toString(v, 'f', decimals); }
+QString Regional(double v, int decimals)
+{
+    // No digit grouping: the boxes that show these are read back, and a group separator
+    // is never taken as part of a typed number.
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+    return locale.toString(v, 'f', decimals);
+}
 
 QString DuvText(double duv) { return duv >= -1 && duv < 1 ? Regional(duv, 4) : QStringLiteral("--"); }
 

@@ -52,7 +52,8 @@ void StartMultiSpecDownload();
 void GotMultiSpecNowParse();
 void CopyCurrentSpecToMultiSpecSlot1();
 
-// Fixed decimals in the user's regional number format.
+// Fixed decimals with the desktop's decimal mark and no digit grouping (boxes showing
+// it read back through Safe_CDbl).
 QString Regional(double v, int decimals);
 // duv as the spec displays show it: 4 decimals, or "--" off the chart (999 included).
 QString DuvText(double duv);

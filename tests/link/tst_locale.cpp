@@ -6,13 +6,17 @@
 #include "calmake/modCommRefClmtr.h"
 #include "calmake/modPR650Scan.h"
 #include "colour/FormLabGamut.h"
+#include "colour/modKelvin_calcs.h"
 #include "factory/FormCalHeaterControl.h"
 #include "gamma/frmMeasGamma.h"
 #include "gamma/modGammaSettings.h"
 #include "gamma/modGammaStepData.h"
+#include "link/modParse_xyy.h"
 #include "link/modPublicVariables.h"
 #include "link/modQfloat.h"
+#include "link/modWhiteSpec.h"
 #include "logging/frmTestQ1.h"
+#include "mainwindow/afrmMain.h"
 #include "mainwindow/afrmMain_settings.h"
 #include "platform/MessageSink.h"
 #include "platform/SettingsStore.h"
@@ -83,7 +87,7 @@ private slots:
             QTest::addRow("%s comma", qPrintable(l)) << l << "0,3127" << 0.3127;
             QTest::addRow("%s three decimals", qPrintable(l)) << l << "95.046" << 95.046;
             QTest::addRow("%s unit after", qPrintable(l)) << l << "Y=12,5 cd/m2" << 12.5;
-            QTest::addRow("%s exponent", qPrintable(l)) << l << "1.234E+02" << 123.4;
+            QTest::addRow("%s exponent", qPrintable(l)) << l << "1,234E+02" << 123.4;
             QTest::addRow("%s grouped", qPrintable(l)) << l << "1.234,5" << 0.0;
         }
         QTest::newRow("fr_FR no-break space group") << "fr_FR" << QString("1\u202F234,5") << 1.0;
@@ -320,6 +324,7 @@ private slots:
             for (int c = 0; c < 4; ++c)
                 gYGammaVal[c][s] = c == 0 ? 100 * std::pow(std::max(0.0, gGammaVidCnt[s]) / 255, 2.2) : 0;
         }
+        w.geGammaRunAndGraph4ColorsOrWhiteAndRGBpct = 0;
         w.lstGammaData->clear();
         w.FinishGammaTestPass();
         QStringList lines;

@@ -61,9 +61,9 @@ void FormLabGamut::MeasureIntoRow(QLineEdit* L, QLineEdit* a, QLineEdit* b)
     const double l = gdouL_star, as = gdou_a_star, bs = gdou_b_star;
     if (!gbooContinuousMeasure)
         MainForm().RunMeasure();
-    L->setText(Regional(l, 2));
-    a->setText(Regional(as, 2));
-    b->setText(Regional(bs, 2));
+    L->setText(RegionalUngrouped(l, 2));
+    a->setText(RegionalUngrouped(as, 2));
+    b->setText(RegionalUngrouped(bs, 2));
     // The reading's dot stays on the chart when later readings clear its drawing.
     Keep_picCIE_Drawing();
 }

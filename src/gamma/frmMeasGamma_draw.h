@@ -12,7 +12,7 @@ namespace gammadraw {
 constexpr long RGB(int r, int g, int b) { return long(r) + 256L * g + 65536L * b; }
 
 // A number with the decimals given, the desktop's decimal mark, no grouping.
-inline QString Fixed(double v, int decimals) { return Regional(v, decimals); }
+inline QString Fixed(double v, int decimals) { return RegionalUngrouped(v, decimals); }
 // The compact form of a whole number: one blank before it unless it is negative.
 inline QString Str(long v) { return v >= 0 ? ' ' + QString::number(v) : QString::number(v); }
 // The compact form of any number: shortest digits, no zero before the point, a blank

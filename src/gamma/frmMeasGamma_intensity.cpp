@@ -243,7 +243,7 @@ QString frmMeasGamma::IntensityLogLine(long r) const
             line += ' ';
         if (i > 0 && v < 0.005)
             line += ' ';
-        line += Regional(v, 1) + "% ";
+        line += RegionalUngrouped(v, 1) + "% ";
     }
     return line;
 }

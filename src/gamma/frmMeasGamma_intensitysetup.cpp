@@ -57,10 +57,10 @@ double frmMeasGamma::TimeTextToSeconds(const QString& text)
 QString frmMeasGamma::FormatSecondsAsDuration(double s)
 {
     if (s >= 3600)
-        return Regional(s / 3600, 1) + " hour";
+        return RegionalUngrouped(s / 3600, 1) + " hour";
     if (s >= 60)
-        return Regional(s / 60, 1) + " min";
-    return Regional(s, 1) + " sec";
+        return RegionalUngrouped(s / 60, 1) + " min";
+    return RegionalUngrouped(s, 1) + " sec";
 }
 
 // ---- closing ----

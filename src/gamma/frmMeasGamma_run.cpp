@@ -33,7 +33,7 @@ const QString CR = QStringLiteral("\r");
 constexpr long kGammaReplyStep = 4;
 constexpr int kMostRepliesPerStep = 40;
 
-QString Fixed(double v, int decimals) { return Regional(v, decimals); }
+QString Fixed(double v, int decimals) { return RegionalUngrouped(v, decimals); }
 QString Grouped(double v, int decimals) { return QLocale().toString(v, 'f', decimals); }
 // A count as the platform's Str writes it: a blank before a number that is not negative.
 QString Str(long v) { return v >= 0 ? ' ' + QString::number(v) : QString::number(v); }

@@ -8,7 +8,7 @@
 
 QString WithoutLeadingZero(double v, int decimals)
 {
-    QString s = Regional(v, decimals);
+    QString s = RegionalUngrouped(v, decimals);
     const QString mark = QLocale().decimalPoint();
     if (s.startsWith('0' + mark))
         s.remove(0, 1);
@@ -39,5 +39,5 @@ QString GammaLogYColumn(double Y)
         s += ' ';
     if (Y < 10000)
         s += ' ';
-    return s + " " + Regional(Y, 2) + "  ";
+    return s + " " + RegionalUngrouped(Y, 2) + "  ";
 }

@@ -113,7 +113,7 @@ private slots:
         QFETCH(QString, locale);
         QLocale::setDefault(QLocale(locale));
         for (double v : {0.3127, 1234.57, -6504.0, 100000.25}) {
-            const QString shown = Regional(v, 2);
+            const QString shown = RegionalUngrouped(v, 2);
             QVERIFY2(!shown.contains(OtherMark()), qPrintable(shown));
             QCOMPARE(Safe_CDbl(shown), std::round(v * 100) / 100);
         }

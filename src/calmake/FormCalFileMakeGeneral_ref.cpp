@@ -31,7 +31,7 @@ double NumberAfterComma(const QString& reply, int n)
     qsizetype end = at + 1;
     while (end < reply.size() && reply.at(end) != QLatin1Char(',') && reply.at(end) != QLatin1Char('\r'))
         ++end;
-    return Safe_CDbl(reply.mid(at + 1, end - at - 1).trimmed());
+    return DeviceCDbl(reply.mid(at + 1, end - at - 1).trimmed());
 }
 
 } // namespace
@@ -117,7 +117,7 @@ void FormCalFileMakeGeneral::CS2000HasBegunMeasGetMessage()
             return;
         }
         const qsizetype from = std::max<qsizetype>(0, cr - 3);
-        const double t = std::clamp(std::trunc(Safe_CDbl(reply.mid(from, cr - from))), 0.0, 999.0);
+        const double t = std::clamp(std::trunc(DeviceCDbl(reply.mid(from, cr - from))), 0.0, 999.0);
         // Nothing to write: the instrument reports by itself when it has measured.
         SendRefClmtrMsg(QByteArray(), 5, int(t) + 5, 20);
     } catch (...) {

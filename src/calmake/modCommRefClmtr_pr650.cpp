@@ -32,7 +32,7 @@ bool ReadingField(const QString& reply, int from, int length, double& value)
     bool digit = false;
     for (QChar c : field)
         digit = digit || c.isDigit();
-    value = Safe_CDbl(field.trimmed());
+    value = DeviceCDbl(field.trimmed());
     return digit;
 }
 

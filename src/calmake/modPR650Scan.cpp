@@ -37,7 +37,7 @@ QString ParsePR650ScanReply(const QByteArray& reply, PR650ScanPoints& points)
         if (count == 101)
             return QStringLiteral("PR650 sent back too long a data string, exiting routine.");
         // Kept in single precision, as the scan's points are.
-        const float value = float(Safe_CDbl(text.mid(6, 9)) * 100000.0);
+        const float value = float(DeviceCDbl(text.mid(6, 9)) * 100000.0);
         if (!std::isfinite(value))
             return QStringLiteral("PR650 sent back a spectral value too large to use, exiting routine.");
         read[size_t(++count)] = value;

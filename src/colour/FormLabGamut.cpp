@@ -5,6 +5,7 @@
 #include "link/FormMyMessageBox.h"
 #include "link/modParse_xyy.h"
 #include "link/modQfloat.h"
+#include "link/modWhiteSpec.h"
 #include "mainwindow/afrmMain.h"
 #include "platform/ModalWindow.h"
 
@@ -60,9 +61,9 @@ void FormLabGamut::MeasureIntoRow(QLineEdit* L, QLineEdit* a, QLineEdit* b)
     const double l = gdouL_star, as = gdou_a_star, bs = gdou_b_star;
     if (!gbooContinuousMeasure)
         MainForm().RunMeasure();
-    L->setText(QString::number(l, 'f', 2));
-    a->setText(QString::number(as, 'f', 2));
-    b->setText(QString::number(bs, 'f', 2));
+    L->setText(RegionalUngrouped(l, 2));
+    a->setText(RegionalUngrouped(as, 2));
+    b->setText(RegionalUngrouped(bs, 2));
     // The reading's dot stays on the chart when later readings clear its drawing.
     Keep_picCIE_Drawing();
 }

@@ -109,7 +109,7 @@ void frmKelvinCalculator::Convert_xy_to_DegK_and_print()
         if (!Read_xy())
             return;
         Convert_xy_to_CCT_duv(m_x, m_y);
-        txt_K->setText(Regional(gvarCCT_DegK, 0));
+        txt_K->setText(RegionalUngrouped(gvarCCT_DegK, 0));
         txt_duv->setText(DuvBoxText(gdou_duv));
     } catch (const std::exception&) {
         ShowText("error in Convert_xy_to_DegK_and_print");

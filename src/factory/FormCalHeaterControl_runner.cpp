@@ -232,7 +232,8 @@ void FormCalHeaterControl::Update_degF_targetAndVerifyThermalControlIsRunning()
     });
 }
 
-double FormCalHeaterControl::SetDegFLineTh2(const QString& line) { return TellMe_th2_FromDegF(Safe_CDbl(line)); }
+// Program lines are the program's own file: "." whatever the desktop's locale.
+double FormCalHeaterControl::SetDegFLineTh2(const QString& line) { return TellMe_th2_FromDegF(FileCDbl(line)); }
 
 bool FormCalHeaterControl::SetDegFTargetReachable(const QString& line)
 {

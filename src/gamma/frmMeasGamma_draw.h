@@ -1,7 +1,9 @@
 #pragma once
 // Small drawing and number helpers shared by the gamma window's graph page and gamut chart.
+#include "link/modWhiteSpec.h"
 #include "platform/PictureBox.h"
 
+#include <QLocale>
 #include <QString>
 #include <cmath>
 
@@ -9,18 +11,18 @@ namespace gammadraw {
 
 constexpr long RGB(int r, int g, int b) { return long(r) + 256L * g + 65536L * b; }
 
-// A number with the decimals given, "." as the point, no grouping.
-inline QString Fixed(double v, int decimals) { return QString::number(v, 'f', decimals); }
+// A number with the decimals given, the desktop's decimal mark, no grouping.
+inline QString Fixed(double v, int decimals) { return RegionalUngrouped(v, decimals); }
 // The compact form of a whole number: one blank before it unless it is negative.
 inline QString Str(long v) { return v >= 0 ? ' ' + QString::number(v) : QString::number(v); }
 // The compact form of any number: shortest digits, no zero before the point, a blank
-// before it unless it is negative.
+// before it unless it is negative; the desktop's decimal mark, as the figures beside it.
 inline QString StrD(double v)
 {
-    QString s = QString::number(v, 'g', 15);
-    if (s.startsWith("0."))
+    QString s = QString::number(v, 'g', 15).replace('.', QLocale().decimalPoint());
+    if (s.startsWith('0' + QLocale().decimalPoint()))
         s.remove(0, 1);
-    else if (s.startsWith("-0."))
+    else if (s.startsWith("-0" + QLocale().decimalPoint()))
         s.remove(1, 1);
     return v >= 0 ? ' ' + s : s;
 }

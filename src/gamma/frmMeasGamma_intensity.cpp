@@ -11,6 +11,7 @@
 #include "link/modCommCode.h"
 #include "link/modParse_xyy.h"
 #include "link/modPublicVariables.h"
+#include "link/modWhiteSpec.h"
 #include "link/modSN_Recognize.h"
 #include "mainwindow/afrmMain.h"
 #include "mainwindow/afrmMain_settings.h"
@@ -242,7 +243,7 @@ QString frmMeasGamma::IntensityLogLine(long r) const
             line += ' ';
         if (i > 0 && v < 0.005)
             line += ' ';
-        line += QString::number(v, 'f', 1) + "% ";
+        line += RegionalUngrouped(v, 1) + "% ";
     }
     return line;
 }

@@ -5,6 +5,7 @@
 #include "gamma/modGammaSettings.h"
 #include "link/FormMyMessageBox.h"
 #include "link/modQfloat.h"
+#include "link/modWhiteSpec.h"
 #include "platform/SettingsStore.h"
 #include "platform/Twips.h"
 
@@ -56,10 +57,10 @@ double frmMeasGamma::TimeTextToSeconds(const QString& text)
 QString frmMeasGamma::FormatSecondsAsDuration(double s)
 {
     if (s >= 3600)
-        return QString::number(s / 3600, 'f', 1) + " hour";
+        return RegionalUngrouped(s / 3600, 1) + " hour";
     if (s >= 60)
-        return QString::number(s / 60, 'f', 1) + " min";
-    return QString::number(s, 'f', 1) + " sec";
+        return RegionalUngrouped(s / 60, 1) + " min";
+    return RegionalUngrouped(s, 1) + " sec";
 }
 
 // ---- closing ----

@@ -13,6 +13,7 @@
 #include "link/modCommCode.h"
 #include "link/modParse_xyy.h"
 #include "link/modPublicVariables.h"
+#include "link/modWhiteSpec.h"
 #include "mainwindow/afrmMain.h"
 #include "mainwindow/afrmMain_reading.h"
 #include "mainwindow/afrmMain_settings.h"
@@ -32,7 +33,7 @@ const QString CR = QStringLiteral("\r");
 constexpr long kGammaReplyStep = 4;
 constexpr int kMostRepliesPerStep = 40;
 
-QString Fixed(double v, int decimals) { return QString::number(v, 'f', decimals); }
+QString Fixed(double v, int decimals) { return RegionalUngrouped(v, decimals); }
 QString Grouped(double v, int decimals) { return QLocale().toString(v, 'f', decimals); }
 // A count as the platform's Str writes it: a blank before a number that is not negative.
 QString Str(long v) { return v >= 0 ? ' ' + QString::number(v) : QString::number(v); }

@@ -1,13 +1,18 @@
 #include "gamma/modGammaLogLine.h"
 
+#include "link/modWhiteSpec.h"
+
+#include <QLocale>
+
 #include <cmath>
 
 QString WithoutLeadingZero(double v, int decimals)
 {
-    QString s = QString::number(v, 'f', decimals);
-    if (s.startsWith("0."))
+    QString s = RegionalUngrouped(v, decimals);
+    const QString mark = QLocale().decimalPoint();
+    if (s.startsWith('0' + mark))
         s.remove(0, 1);
-    else if (s.startsWith("-0."))
+    else if (s.startsWith("-0" + mark))
         s.remove(1, 1);
     return s;
 }
@@ -34,5 +39,5 @@ QString GammaLogYColumn(double Y)
         s += ' ';
     if (Y < 10000)
         s += ' ';
-    return s + " " + QString::number(Y, 'f', 2) + "  ";
+    return s + " " + RegionalUngrouped(Y, 2) + "  ";
 }

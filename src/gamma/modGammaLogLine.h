@@ -3,7 +3,8 @@
 // the chromaticity pair and the luminance, each in its fixed width.
 #include <QString>
 
-// A number with the given decimals, no digit grouping, and no zero before the point.
+// A number with the given decimals, the desktop's decimal mark, no digit grouping, and
+// no zero before the mark.
 QString WithoutLeadingZero(double v, int decimals);
 // The level right-aligned in three characters, then two blanks.
 QString GammaLogVideoColumn(double level);

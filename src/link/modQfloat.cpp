@@ -107,10 +107,20 @@ double Convert_qfloat_String2Real(const QByteArray& text)
     return byteAt(0) >= 1 ? -v : v;
 }
 
-double TryCDbl(const QString& text)
+namespace {
+
+// The locale with group separators refused: a "." on a comma desktop (or a "," on a
+// point desktop) never turns 95.046 into 95046.
+QLocale WithoutGrouping(QLocale locale)
+{
+    locale.setNumberOptions(locale.numberOptions() | QLocale::RejectGroupSeparator);
+    return locale;
+}
+
+double TryIn(const QLocale& locale, const QString& text)
 {
     bool ok = false;
-    const double v = QLocale().toDouble(text, &ok);
+    const double v = locale.toDouble(text, &ok);
     // A Double read from text is always finite; "inf", "nan" and overflow are not numbers here.
     if (!ok || !std::isfinite(v)) {
         gbooCDblOK = false;
@@ -120,12 +130,15 @@ double TryCDbl(const QString& text)
     return v;
 }
 
-double Safe_CDbl(const QString& text)
+// The tolerant reading: the whole text, else its first run of number characters, else
+// (when the locale's mark is not ".") that run with "." read as the locale's mark.
+double Tolerant(const QString& text, const QLocale& locale)
 {
+    gbooCDblOK = false;
     if (text.isEmpty())
         return 0.0;
 
-    double v = TryCDbl(text);
+    double v = TryIn(locale, text);
     if (gbooCDblOK)
         return v;
 
@@ -142,24 +155,30 @@ double Safe_CDbl(const QString& text)
     if (run.contains(QStringLiteral("--")))
         return 0.0;
 
-    v = TryCDbl(run);
+    v = TryIn(locale, run);
     if (gbooCDblOK)
         return v;
 
-    run.replace(QLatin1Char('.'), QLatin1Char(','));
-    return TryCDbl(run);
+    const QString mark = locale.decimalPoint();
+    if (mark == QStringLiteral("."))
+        return 0.0;
+    run.replace(QLatin1Char('.'), mark);
+    return TryIn(locale, run);
 }
+
+}  // namespace
+
+double TryCDbl(const QString& text) { return TryIn(WithoutGrouping(QLocale()), text); }
+
+double Safe_CDbl(const QString& text) { return Tolerant(text, WithoutGrouping(QLocale())); }
+
+double DeviceCDbl(const QString& text) { return Tolerant(text, WithoutGrouping(QLocale::c())); }
 
 double FileCDbl(const QString& text)
 {
-    QLocale c = QLocale::c();
-    c.setNumberOptions(QLocale::RejectGroupSeparator);
-    bool ok = false;
-    const double v = c.toDouble(text.trimmed(), &ok);
-    if (ok && std::isfinite(v)) {
-        gbooCDblOK = true;
+    const double v = Tolerant(text, WithoutGrouping(QLocale::c()));
+    if (gbooCDblOK)
         return v;
-    }
     return Safe_CDbl(text);
 }
 

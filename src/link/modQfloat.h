@@ -16,10 +16,18 @@ QByteArray PackQ_float(double x, bool* ok = nullptr);
 // First four characters (one byte each) as HeadFloat4.
 double Convert_qfloat_String2Real(const QByteArray& text);
 
+// A number typed by the user: "." or the desktop's decimal mark, never a group
+// separator (on a comma desktop "0.3127" and "0,3127" are both 0.3127, "95.046" is
+// 95.046, not 95046). Junk around the number is skipped; nothing readable gives 0.
 double Safe_CDbl(const QString& text);
+// A number an instrument sent: "." is the decimal mark and there are no group
+// separators, whatever the desktop's locale. Junk around it is skipped as Safe_CDbl
+// does; nothing readable gives 0.
+double DeviceCDbl(const QString& text);
 // A number from one of the program's own files, which are written with ".": read in
 // the C locale first, then as Safe_CDbl reads typed text.
 double FileCDbl(const QString& text);
+// One attempt with the desktop's decimal mark, no group separators; sets gbooCDblOK.
 double TryCDbl(const QString& text);
 // Packs x as HeadFloat4 (sign byte, exponent byte, 16-bit fraction high byte first);
 // below 2^-126 it is four bytes 0. A value it cannot hold (above 2^126, not finite)

@@ -34,6 +34,13 @@ double CustomSpecSetting(const char* key, double defaultValue)
 
 QString Regional(double v, int decimals) { return QLocale().toString(v, 'f', decimals); }
 
+QString RegionalUngrouped(double v, int decimals)
+{
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+    return locale.toString(v, 'f', decimals);
+}
+
 QString DuvText(double duv) { return duv >= -1 && duv < 1 ? Regional(duv, 4) : QStringLiteral("--"); }
 
 double TellMeFactoryWhitePoint(int index)
@@ -133,20 +140,20 @@ void PrintWhiteSpecValuesToMainForm()
     const double k = gdouLuminanceUnitFactor;
     switch (geWhiteSpecDisplayMode) {
     case 0:
-        f.TextWhiteSpec1->setText(Regional(x, 4));
-        f.TextWhiteSpec2->setText(Regional(y, 4));
-        f.TextWhiteSpec3->setText(Regional(k * W[2], 2));
+        f.TextWhiteSpec1->setText(RegionalUngrouped(x, 4));
+        f.TextWhiteSpec2->setText(RegionalUngrouped(y, 4));
+        f.TextWhiteSpec3->setText(RegionalUngrouped(k * W[2], 2));
         break;
     case 1:
         Convert_xy_to_CCT_duv(x, y);
         f.TextWhiteSpec1->setText(QString::number(gvarCCT_DegK));
         f.TextWhiteSpec2->setText(DuvText(gdou_duv));
-        f.TextWhiteSpec3->setText(Regional(k * W[2], 2));
+        f.TextWhiteSpec3->setText(RegionalUngrouped(k * W[2], 2));
         break;
     case 2:
-        f.TextWhiteSpec1->setText(Regional(k * W[1], 2));
-        f.TextWhiteSpec2->setText(Regional(k * W[2], 2));
-        f.TextWhiteSpec3->setText(Regional(k * W[3], 2));
+        f.TextWhiteSpec1->setText(RegionalUngrouped(k * W[1], 2));
+        f.TextWhiteSpec2->setText(RegionalUngrouped(k * W[2], 2));
+        f.TextWhiteSpec3->setText(RegionalUngrouped(k * W[3], 2));
         break;
     default: break;
     }
@@ -156,8 +163,8 @@ void PrintWhiteSpecTolerancesToMainForm()
 {
     afrmMain& f = MainForm();
     const WhiteSpecRecord& W = gdouCurrentlyUsedWhiteSpec;
-    f.TextWhiteSpecTolerance1->setText(Regional(W[4], 4));
-    f.TextWhiteSpecTolerance2->setText(Regional(W[5], 2) + "%");
+    f.TextWhiteSpecTolerance1->setText(RegionalUngrouped(W[4], 4));
+    f.TextWhiteSpecTolerance2->setText(RegionalUngrouped(W[5], 2) + "%");
 }
 
 void StartMultiSpecDownload()

@@ -54,6 +54,9 @@ void CopyCurrentSpecToMultiSpecSlot1();
 
 // Fixed decimals in the user's regional number format.
 QString Regional(double v, int decimals);
+// The same without digit grouping: for boxes that are read back (a group separator is
+// never taken as part of a typed number) and columns laid out without grouping.
+QString RegionalUngrouped(double v, int decimals);
 // duv as the spec displays show it: 4 decimals, or "--" off the chart (999 included).
 QString DuvText(double duv);
 

@@ -167,7 +167,7 @@ bool frmTestQ1::TakeMinoltaRecord(QString& buffer, QString& record)
 
 MinoltaReading frmTestQ1::MinoltaRecordValues(const QString& record)
 {
-    return {Safe_CDbl(record.mid(3, 3)) / 1000, Safe_CDbl(record.mid(7, 3)) / 1000, Safe_CDbl(record.mid(11, 4))};
+    return {DeviceCDbl(record.mid(3, 3)) / 1000, DeviceCDbl(record.mid(7, 3)) / 1000, DeviceCDbl(record.mid(11, 4))};
 }
 
 void frmTestQ1::tmrMinTestAccum_Timer()

@@ -138,6 +138,7 @@ private slots:
         ResetLinkState();
         MainForm().MSCommRefClmtr->setPortOpen(false);
         gePR650ScanStep = 5;
+        QLocale::setDefault(QLocale::c());
     }
 
     // ---- the reply
@@ -269,8 +270,16 @@ private slots:
 
     // ---- end to end
 
+    void oneColourScan_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("C") << "C";
+        QTest::newRow("de_DE") << "de_DE";   // the same figures on a comma desktop
+    }
     void oneColourScan()
     {
+        QFETCH(QString, locale);
+        QLocale::setDefault(QLocale(locale));
         ScriptedMessageSink sink;
         hookUp();
         sim->setSpectrum(Hump(552, 0.01));

@@ -1,0 +1,342 @@
+// Numbers on a German, a French and an American desktop, switched in one program: what
+// the instruments send reads the same everywhere, the program's own files read back
+// whichever locale wrote them, typed boxes take "." and the desktop's mark but never a
+// group separator, and what the windows show uses the desktop's mark throughout.
+#include "calmake/FormCalFileMakeGeneral.h"
+#include "calmake/modCommRefClmtr.h"
+#include "calmake/modPR650Scan.h"
+#include "colour/FormLabGamut.h"
+#include "colour/modKelvin_calcs.h"
+#include "factory/FormCalHeaterControl.h"
+#include "gamma/frmMeasGamma.h"
+#include "gamma/modGammaSettings.h"
+#include "gamma/modGammaStepData.h"
+#include "link/modParse_xyy.h"
+#include "link/modPublicVariables.h"
+#include "link/modQfloat.h"
+#include "link/modWhiteSpec.h"
+#include "logging/frmTestQ1.h"
+#include "mainwindow/afrmMain.h"
+#include "mainwindow/afrmMain_settings.h"
+#include "platform/MessageSink.h"
+#include "platform/SettingsStore.h"
+#include "support/RefClmtrSupport.h"
+#include "support/TestSupport.h"
+
+#include <QRegularExpression>
+#include <QtTest>
+#include <cmath>
+
+namespace {
+
+using namespace refclmtr;
+
+const QStringList kLocales = {"de_DE", "fr_FR", "en_US"};
+
+// The decimal mark the window should use, and the one it must then never show.
+QChar Mark() { return QLocale().decimalPoint().at(0); }
+QChar OtherMark() { return Mark() == '.' ? QChar(',') : QChar('.'); }
+
+// A figure written with the other mark somewhere in the text ("0.313" on a comma desktop).
+bool HasOtherMark(const QString& text)
+{
+    const QString other = QRegularExpression::escape(QString(OtherMark()));
+    // On a point desktop "," may group thousands: only ",ddd" runs of other than three digits count.
+    const QString pattern = Mark() == '.' ? "\\d,(\\d{1,2}|\\d{4,})(?!\\d)" : "(^|[^\\d])\\d*" + other + "\\d";
+    return QRegularExpression(pattern).match(text).hasMatch();
+}
+
+} // namespace
+
+class TestLocale : public QObject {
+    Q_OBJECT
+    HeadOnComm1* head = nullptr;
+    MemorySettings& store() { return head->settings(); }
+
+    void addLocaleRows()
+    {
+        QTest::addColumn<QString>("locale");
+        for (const QString& l : kLocales)
+            QTest::newRow(qPrintable(l)) << l;
+    }
+
+private slots:
+    void initTestCase() { head = new HeadOnComm1; }
+    void cleanupTestCase()
+    {
+        CloseMaker();
+        delete head;
+    }
+    void init() { head->reset(); }
+    void cleanup()
+    {
+        CloseMaker();
+        ResetLinkState();
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
+
+    // ---- typed boxes
+
+    void typedNumbers_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("value");
+        for (const QString& l : {"de_DE", "fr_FR"}) {
+            QTest::addRow("%s point", qPrintable(l)) << l << "0.3127" << 0.3127;
+            QTest::addRow("%s comma", qPrintable(l)) << l << "0,3127" << 0.3127;
+            QTest::addRow("%s three decimals", qPrintable(l)) << l << "95.046" << 95.046;
+            QTest::addRow("%s unit after", qPrintable(l)) << l << "Y=12,5 cd/m2" << 12.5;
+            QTest::addRow("%s exponent", qPrintable(l)) << l << "1,234E+02" << 123.4;
+            QTest::addRow("%s grouped", qPrintable(l)) << l << "1.234,5" << 0.0;
+        }
+        QTest::newRow("fr_FR no-break space group") << "fr_FR" << QString("1\u202F234,5") << 1.0;
+        QTest::newRow("en_US point") << "en_US" << "0.3127" << 0.3127;
+        QTest::newRow("en_US three decimals") << "en_US" << "95.046" << 95.046;
+        QTest::newRow("en_US grouped") << "en_US" << "1,234.5" << 0.0;
+        QTest::newRow("en_US comma group only") << "en_US" << "1,234" << 0.0;
+        QTest::newRow("en_US percent") << "en_US" << "20%" << 20.0;
+    }
+    void typedNumbers()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, text);
+        QFETCH(double, value);
+        QLocale::setDefault(QLocale(locale));
+        QCOMPARE(Safe_CDbl(text), value);
+    }
+
+    // A box shows a value and reads it back unchanged, even above a thousand.
+    void shownBoxesReadBack_data() { addLocaleRows(); }
+    void shownBoxesReadBack()
+    {
+        QFETCH(QString, locale);
+        QLocale::setDefault(QLocale(locale));
+        for (double v : {0.3127, 1234.57, -6504.0, 100000.25}) {
+            const QString shown = RegionalUngrouped(v, 2);
+            QVERIFY2(!shown.contains(OtherMark()), qPrintable(shown));
+            QCOMPARE(Safe_CDbl(shown), std::round(v * 100) / 100);
+        }
+    }
+
+    // ---- instrument replies
+
+    void deviceNumbers_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("value");
+        for (const QString& l : kLocales) {
+            QTest::addRow("%s three decimals", qPrintable(l)) << l << "95.046" << 95.046;
+            QTest::addRow("%s exponent", qPrintable(l)) << l << " 1.234E+02" << 123.4;
+            QTest::addRow("%s no leading zero", qPrintable(l)) << l << ".3127" << 0.3127;
+            QTest::addRow("%s a comma is no mark", qPrintable(l)) << l << "12,5" << 0.0;
+            QTest::addRow("%s junk", qPrintable(l)) << l << "abcde" << 0.0;
+        }
+    }
+    void deviceNumbers()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, text);
+        QFETCH(double, value);
+        QLocale::setDefault(QLocale(locale));
+        QCOMPARE(DeviceCDbl(text), value);
+    }
+
+    void cs2000Reading_data() { addLocaleRows(); }
+    void cs2000Reading()
+    {
+        QFETCH(QString, locale);
+        QLocale::setDefault(QLocale(locale));
+        ScriptedMessageSink sink;
+        OpenMaker(store(), 4, 0);
+        gbooRefClmtrHookupComplete = true;
+        geCalTargetColor = 1;
+        gstrRefClmtrReply = "OK00,95.046,100.00,108.91\r";
+        geRefClmtrNextStep = 21;
+        GotRefClmtrCommMsgNowRunNext();
+        QCOMPARE(sink.texts(), QStringList{});
+        QCOMPARE(gRef[10], 95.046);
+        QCOMPARE(gRef[11], 100.0);
+        QCOMPARE(gRef[12], 108.91);
+        // x = 95.046 / 303.956
+        QCOMPARE(Safe_CDbl(FormCalFileMakeGeneralInstance().findChild<QLineEdit*>("txtRefWhite_x")->text()), 0.3127);
+    }
+
+    void pr650Reading_data() { addLocaleRows(); }
+    void pr650Reading()
+    {
+        QFETCH(QString, locale);
+        QLocale::setDefault(QLocale(locale));
+        ScriptedMessageSink sink;
+        OpenMaker(store(), 2, 0);
+        gbooRefClmtrHookupComplete = true;
+        geCalTargetColor = 1;
+        gstrRefClmtrReply = "00,0,1.234E+02,.3127,.3290\r\n";
+        geRefClmtrNextStep = 3;
+        GotRefClmtrCommMsgNowRunNext();
+        QCOMPARE(sink.texts(), QStringList{});
+        QCOMPARE(gRef[11], 123.4);
+        QVERIFY(std::fabs(gRef[10] - 0.3127 / 0.3290 * 123.4) < 1e-9);
+        QCOMPARE(Safe_CDbl(FormCalFileMakeGeneralInstance().findChild<QLineEdit*>("txtRefWhite_x")->text()), 0.3127);
+    }
+
+    void pr650ScanReply_data() { addLocaleRows(); }
+    void pr650ScanReply()
+    {
+        QFETCH(QString, locale);
+        QLocale::setDefault(QLocale(locale));
+        // 101 records of "  nnn,d.dddE-0e\r\n", the values 1.234E-03 and 4.567E-02 in turn.
+        QByteArray reply = "00,0,1.000E-030\r\n";
+        for (int i = 0; i < 101; ++i)
+            reply += QByteArray::number(380 + 4 * i).rightJustified(5, ' ') + (i % 2 ? ",4.567E-02\r\n" : ",1.234E-03\r\n");
+        PR650ScanPoints points{};
+        QCOMPARE(ParsePR650ScanReply(reply, points), QString());
+        QCOMPARE(points[1], 123.4f);
+        QCOMPARE(points[2], 4567.0f);
+        QCOMPARE(points[101], 123.4f);
+    }
+
+    void ca100Record_data() { addLocaleRows(); }
+    void ca100Record()
+    {
+        QFETCH(QString, locale);
+        QLocale::setDefault(QLocale(locale));
+        const MinoltaReading r = frmTestQ1::MinoltaRecordValues("P1 312 329 12.5P\r\n");
+        QCOMPARE(r.x, 0.312);
+        QCOMPARE(r.y, 0.329);
+        QCOMPARE(r.L, 12.5);
+    }
+
+    // A thermal program line holds its temperature with "."; the run's th2 range comes from it.
+    void thermalProgramLine_data() { addLocaleRows(); }
+    void thermalProgramLine()
+    {
+        QFETCH(QString, locale);
+        QLocale::setDefault(QLocale(locale));
+        ScriptedMessageSink sink;
+        FormCalHeaterControl w;
+        w.Form_Load();
+        w.ListThermalTestControl->addItem("Set deg F: 95.125    (th2 = 0)");
+        w.btnRunSteppedThermalTest_Click();
+        const double th2 = FormCalHeaterControl::TellMe_th2_FromDegF(95.125);
+        QCOMPARE(w.Text_th2_max->text(), QString::number(th2, 'f', 1));
+    }
+
+    // ---- the program's own files
+
+    void ownFilesReadBackAcrossLocales_data()
+    {
+        QTest::addColumn<QString>("writer");
+        QTest::addColumn<QString>("reader");
+        for (const QString& w : kLocales)
+            for (const QString& r : kLocales)
+                if (w != r)
+                    QTest::addRow("%s to %s", qPrintable(w), qPrintable(r)) << w << r;
+    }
+    void ownFilesReadBackAcrossLocales()
+    {
+        QFETCH(QString, writer);
+        QFETCH(QString, reader);
+        const double values[] = {0.3127, 95.046, 1234.5678, -0.004, 6504};
+        QLocale::setDefault(QLocale(writer));
+        QStringList settings;
+        for (double v : values)
+            settings << DoubleText(v);
+        QLocale::setDefault(QLocale(reader));
+        for (int i = 0; i < 5; ++i) {
+            double read = 0;
+            QVERIFY(SettingTextToDouble(settings[i], &read));
+            QCOMPARE(read, values[i]);
+            // A line of a file the program wrote, with text around the number.
+            QCOMPARE(FileCDbl("Set deg F: " + settings[i] + "    (th2 = 1)"), values[i]);
+        }
+    }
+
+    // ---- what the windows show
+
+    // Measured rows show the desktop's mark; typed a*, b* with three decimals are no thousands.
+    void labGamutArea_data() { addLocaleRows(); }
+    void labGamutArea()
+    {
+        QFETCH(QString, locale);
+        QLocale::setDefault(QLocale(locale));
+        gbooStartupStringReceived = true;
+        gbooMatrixLoaded = true;
+        gbooContinuousMeasure = true;
+        geViewMode = 5;
+        geCurrentCIExy_uv_ab_graph_mode = 2;
+        FormLabGamut w;
+        w.Form_Load();
+        gdouL_star = 50.25;
+        gdou_a_star = -12.5;
+        gdou_b_star = 0.75;
+        w.btnMeasCyan->click();
+        QCOMPARE(w.TextCyan_a->text(), QString("-12") + Mark() + "50");
+        // Cyan (0, 0), magenta (10, 0), yellow (0, 246.980): half of 10 x 246.98 is 1234.9.
+        w.TextCyan_a->setText("0");
+        w.TextCyan_b->setText("0");
+        w.TextMagenta_a->setText("10");
+        w.TextMagenta_b->setText("0");
+        w.TextYellow_a->setText("0");
+        w.TextYellow_b->setText("246.980");
+        w.btnCalculateAndDrawLabArea->click();
+        QCOMPARE(w.Text_ab_Area->text(), QString("a*b* GamutArea = 1234"));
+        w.TextYellow_b->setText(QString("246") + Mark() + "980");
+        w.btnCalculateAndDrawLabArea->click();
+        QCOMPARE(w.Text_ab_Area->text(), QString("a*b* GamutArea = 1234"));
+        w.close();
+    }
+
+    // One gamma log line and the summary: the desktop's mark only.
+    void gammaLogLineAndSummary_data() { addLocaleRows(); }
+    void gammaLogLineAndSummary()
+    {
+        QFETCH(QString, locale);
+        QLocale::setDefault(QLocale(locale));
+        ScriptedMessageSink sink;
+        ReadyForColourReadings();
+        geGammaTestMode = 0;
+        frmMeasGamma w;
+        w.Form_Load();
+        gbooShowRGBpercentInGammaList = true;
+        gbooPrintTc_duvInGammaData = true;
+        geGammaDataxy_uv_mode = 0;
+        gGammaVidCnt[1] = 191;
+        g_x_or_u_GammaVal[0][1] = 0.3127;
+        g_y_or_v_GammaVal[0][1] = 0.3290;
+        gYGammaVal[0][1] = 1234.567;
+        gRpctGammaVal[0][1] = 99.5;
+        gGpctGammaVal[0][1] = 5.25;
+        gBpctGammaVal[0][1] = 0.5;
+        const QString line = w.StringTogetherPrintData(0, 1);
+        const QString m = Mark();
+        QVERIFY2(line.contains(m + "313 " + m + "329"), qPrintable(line));
+        QVERIFY2(line.contains("1234" + m + "57"), qPrintable(line));
+        QVERIFY2(line.contains("99" + m + "5%"), qPrintable(line));
+        QVERIFY2(!HasOtherMark(line), qPrintable(line));
+
+        // A 2.2 display over eight steps: the fitted gamma in the summary.
+        glngGammaStepsInData = 8;
+        glngGammaThresholdVidCnt = 0;
+        for (int s = 0; s <= 8; ++s) {
+            gGammaVidCnt[s] = 255 - 32 * s;
+            for (int c = 0; c < 4; ++c)
+                gYGammaVal[c][s] = c == 0 ? 100 * std::pow(std::max(0.0, gGammaVidCnt[s]) / 255, 2.2) : 0;
+        }
+        w.geGammaRunAndGraph4ColorsOrWhiteAndRGBpct = 0;
+        w.lstGammaData->clear();
+        w.FinishGammaTestPass();
+        QStringList lines;
+        for (int i = 0; i < w.lstGammaData->count(); ++i)
+            lines << w.lstGammaData->item(i)->text();
+        const QString summary = lines.filter("Y Gamma of White Field").value(0);
+        QVERIFY2(summary.contains("2" + m + "2"), qPrintable(lines.join('\n')));
+        for (const QString& l : lines)
+            QVERIFY2(!HasOtherMark(l), qPrintable(l));
+        w.close();
+    }
+};
+
+QTEST_MAIN(TestLocale)
+#include "tst_locale.moc"

@@ -17,6 +17,7 @@
 #include "sim/SimQuantumData.h"
 #include "support/LayoutCheck.h"
 #include "support/PatGenSupport.h"
+#include "support/OffscreenScreens.h"
 #include "support/TestSupport.h"
 
 #include <QGuiApplication>
@@ -890,13 +891,8 @@ int main(int argc, char** argv)
 {
     // A screen wider than the data log view needs, so that the log's longest line can fit.
     QTemporaryDir dir;
-    const QString config = dir.filePath("screens.json");
-    QFile f(config);
-    if (!f.open(QIODevice::WriteOnly))
+    if (!UseOffscreenScreens(dir, {QRect(0, 0, 1600, 1000)}))
         return 2;
-    f.write(R"({"screens": [{"name": "A", "x": 0, "y": 0, "width": 1600, "height": 1000, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
-    f.close();
-    qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toUtf8());
     QApplication app(argc, argv);
     TestGammaWindow t;
     QTEST_SET_MAIN_SOURCE_PATH

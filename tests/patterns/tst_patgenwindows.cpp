@@ -10,6 +10,7 @@
 #include "platform/MessageSink.h"
 #include "sim/SimHead.h"
 #include "support/LayoutCheck.h"
+#include "support/OffscreenScreens.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
@@ -525,19 +526,8 @@ int main(int argc, char** argv)
 {
     // Three offscreen screens.
     QTemporaryDir dir;
-    const QString config = dir.filePath("screens.json");
-    QFile f(config);
-    if (!f.open(QIODevice::WriteOnly))
+    if (!UseOffscreenScreens(dir, {kScreen1, kScreen2, kScreen3}))
         return 2;
-    auto screen = [](const char* name, const QRect& r) {
-        return QStringLiteral(R"({"name": "%1", "x": %2, "y": %3, "width": %4, "height": %5, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1})")
-            .arg(name).arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
-    };
-    f.write(QStringLiteral(R"({"screens": [%1, %2, %3]})")
-                .arg(screen("A", kScreen1), screen("B", kScreen2), screen("C", kScreen3))
-                .toUtf8());
-    f.close();
-    qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toUtf8());
     QApplication app(argc, argv);
     TstPatGenWindows t;
     QTEST_SET_MAIN_SOURCE_PATH

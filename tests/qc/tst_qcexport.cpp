@@ -14,14 +14,13 @@
 #include "qc/frmStatisticalControl.h"
 #include "qc/modMultiPoint.h"
 #include "sim/SimHead.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSqlQuery>
 #include <QtTest>
-#include <csignal>
-#include <sys/resource.h>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -118,23 +117,6 @@ void WriteVaried(const QString& path, int count)
 
 QByteArray Line(const QStringList& fields) { return (fields.join('\t') + "\t\r\n").toUtf8(); }
 
-// Files of this process cannot grow beyond the limit while it lives: writes past it fail
-// as on a full disk.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_kept);
-        rlimit limit = m_kept;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_kept); }
-
-private:
-    rlimit m_kept{};
-};
 } // namespace
 
 class TestQcExport : public QObject {

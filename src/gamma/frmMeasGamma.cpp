@@ -348,6 +348,20 @@ QRect frmMeasGamma::AvailableArea() const
     return screen ? screen->availableGeometry() : QRect(0, 0, QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
 }
 double frmMeasGamma::AvailableWidth() const { return AvailableArea().width() * double(kTwipsPerPixel) - FrameWidthTwips(); }
+double frmMeasGamma::AvailableHeight() const { return AvailableArea().height() * double(kTwipsPerPixel) - FrameHeightTwips(); }
+
+void frmMeasGamma::KeepInsideAvailableArea()
+{
+    // The window's state cannot tell: without a window manager it says maximised while the
+    // window keeps the size asked for. A window inside the area is never moved.
+    const QRect area = AvailableArea();
+    const QRect frame = frameGeometry();
+    QPoint to = frame.topLeft();
+    to.setX(std::max(area.left(), std::min(to.x(), area.right() + 1 - frame.width())));
+    to.setY(std::max(area.top(), std::min(to.y(), area.bottom() + 1 - frame.height())));
+    if (to != frame.topLeft())
+        move(to);
+}
 double frmMeasGamma::ChartViewHeight() const
 {
     // The square chart below the scroll bar, whole: the menu bar and the scroll bar's row lie
@@ -464,6 +478,10 @@ void frmMeasGamma::btnShowData_Click()
 
 void frmMeasGamma::ShowLargeTestTarget()
 {
+    if (m_eGammaView != 2) {
+        m_placeBeforeLarge = pos();
+        m_viewBeforeLarge = m_eGammaView;
+    }
     m_eGammaView = 2;
     const QRect area = AvailableArea();
     move(area.topLeft());
@@ -473,6 +491,26 @@ void frmMeasGamma::ShowLargeTestTarget()
     frameGammaTarget->setGeometry(0, top, width(), height() - top);
     picGammaTarget->setGeometry(0, 0, width(), height() - top);
     frameGammaTarget->raise();
+}
+
+void frmMeasGamma::LeaveLargeTestTarget()
+{
+    if (m_eGammaView != 2)
+        return;
+    RestoreNormalWindowSize();
+    RestoreTargetPosition();
+    move(m_placeBeforeLarge);
+    if (m_viewBeforeLarge == 0)
+        btnShowData_Click();   // the data log open again
+}
+
+void frmMeasGamma::reject()
+{
+    // Escape on the large target leaves the target, not the window.
+    if (m_eGammaView == 2)
+        LeaveLargeTestTarget();
+    else
+        UnloadOnCloseDialog::reject();
 }
 
 void frmMeasGamma::RestoreNormalWindowSize()

@@ -69,6 +69,8 @@ public:
     void SetTestVideoLevel(int level);
     void SendVideoLevelToPatternGenerator(int red, int green, int blue);
     void ShowLargeTestTarget();
+    // A click or Escape on the large target: the window as it was before it.
+    void LeaveLargeTestTarget();
     void ClearGammaYArrays();
     void LockGraphAndColorButtons();
     void UnlockGraphAndColorButtons();
@@ -258,6 +260,7 @@ protected:
     void UnloadOnClose() override { Form_Unload(); }
     void resizeEvent(QResizeEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
+    void reject() override;
 
 private:
     void ConnectControls();
@@ -275,6 +278,9 @@ private:
     // The screen's available area, and the inside width a window filling it has.
     QRect AvailableArea() const;
     double AvailableWidth() const;
+    double AvailableHeight() const;
+    // The window is moved so that its frame lies in the available area.
+    void KeepInsideAvailableArea();
     // The "White Y" label and box: beside Close Graph in the chart view, else where designed.
     void PlaceWhiteYBox();
     int m_whiteYBoxTop = 0, m_whiteYLabelDrop = 0;
@@ -289,6 +295,9 @@ private:
     void ValidateGammaValue(QLineEdit* box, double low, double high, double& setting, const QString& message);
 
     long m_eGammaView = 1;
+    // Where the window was, and its view, before the large target filled the screen.
+    QPoint m_placeBeforeLarge;
+    long m_viewBeforeLarge = 1;
     bool m_loaded = false;
     bool m_colorButtonsLocked = false;
     bool m_inResize = false;

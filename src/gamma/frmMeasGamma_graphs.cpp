@@ -58,9 +58,10 @@ QString OneDecimalOfMagnitude(double v)
     const double r = QLocale().toDouble(rounded, &ok);
     return Fixed(ok ? r : v, 1);
 }
-
-QString UnitOfLuminance() { return MainForm().lbl_fL_cd->text(); }
 } // namespace
+
+double gammadraw::ShownLuminance(double cdm2) { return cdm2 * gdouLuminanceUnitFactor; }
+QString gammadraw::UnitOfLuminance() { return MainForm().lbl_fL_cd->text().trimmed(); }
 
 // ---- the page ----
 
@@ -73,8 +74,11 @@ void frmMeasGamma::OpenGammaGraphPanel()
     btnPrintData->hide();
     btnSaveToText->hide();
     btnShowData->setText("View Data Log");
-    SetWindowWidth(geometryAtLoad.windowWidth);
-    SetWindowHeight(1.2 * geometryAtLoad.windowHeight);
+    // The page is then maximised; where that is not honoured the size asked for here stays,
+    // and it must fit the screen.
+    SetWindowWidth(std::min(geometryAtLoad.windowWidth, AvailableWidth()));
+    SetWindowHeight(std::min(1.2 * geometryAtLoad.windowHeight, AvailableHeight()));
+    KeepInsideAvailableArea();
     ShowTheGammaGraphs();
     mnuCloseGraph->setVisible(true);
 }
@@ -180,7 +184,8 @@ void frmMeasGamma::GammaGraphHeading(double D, PictureSurface& s, int target)
         const double Ymax = Yof(0, 0);
         const double Ymin = std::max(Yof(0, N), 0.0001);
         const double ratio = Ymax / Ymin;
-        line("Min White: " + Fixed(Ymin, 3) + "        " + "Max White: " + Fixed(Ymax, 1) + "        "
+        line("Min White: " + Fixed(ShownLuminance(Ymin), 3) + "        " + "Max White: "
+             + Fixed(ShownLuminance(Ymax), 1) + "        "
              + "Contrast Ratio " + (ratio > 10000 ? QString("10000+") : Fixed(ratio, 0)) + ": 1");
     }
     QString steps = "Measurement Steps:" + Str(N);
@@ -287,6 +292,10 @@ void frmMeasGamma::GraphAnotherGamma(int c, double D, double top, double C, doub
         const double V0 = V(0);
         const double ln80 = std::log(80.0);
         const long series = SeriesColour(c, target);
+        // Labels of a luminance curve in the main window's unit; the White + RGB% test's
+        // colour curves are percentages.
+        const bool luminance = c == 0 || type != 0;
+        auto inUnit = [&](double v) { return luminance ? ShownLuminance(v) : v; };
 
         // The luminance curve's scale: its top is what the axis top stands for (in the
         // four-colour test the white field's top, for every colour).
@@ -339,13 +348,13 @@ void frmMeasGamma::GraphAnotherGamma(int c, double D, double top, double C, doub
                 if (!single)
                     PrintAt(s, B - A / 100 - 22 * sz, top - C / 300 - 10 * sz, "1");
             } else if (c == 0 || view == 3) {
-                const QString unit = (c == 0 || type != 0) ? UnitOfLuminance() : QString("%");
+                const QString unit = luminance ? UnitOfLuminance() : QString("%");
                 const double edge = B - A / 50;
                 if (view == 4) {
                     // The top point's gridline label gives the top value; the unit goes above it.
                     PrintAt(s, edge - s.TextWidth(unit), top - 11 * sz - s.TextHeight(), unit);
                 } else {
-                    const QString topValue = OneDecimalOfMagnitude(Ymax);
+                    const QString topValue = OneDecimalOfMagnitude(inUnit(Ymax));
                     PrintAt(s, edge - s.TextWidth(topValue), top - 11 * sz, topValue);
                     s.CurrentX = edge - s.TextWidth(unit);
                     PrintLine(s, unit);
@@ -354,7 +363,7 @@ void frmMeasGamma::GraphAnotherGamma(int c, double D, double top, double C, doub
             // Bottom label.
             const double yBottom = top + C - 4 * sz - C / 40;
             if (view == 3) {
-                const QString bottom = Fixed(value(N), 2);
+                const QString bottom = Fixed(inUnit(value(N)), 2);
                 PrintAt(s, B - A / 50 - s.TextWidth(bottom), top + C * (1 - value(N) / Ymax) - 11 * sz, bottom);
             } else if (view == 4) {
                 PrintAt(s, B - A / 50 - s.TextWidth("0.2"), yBottom, "0.2");
@@ -466,8 +475,8 @@ void frmMeasGamma::GraphAnotherGamma(int c, double D, double top, double C, doub
                         lastLined = y;
                         // A label too near the one above would overprint it: its line alone.
                         if (y > lastLabelled + s.TextHeight()) {
-                            const QString label = OneDecimalOfMagnitude(d);
-                            PrintAt(s, B - A / 50 - s.TextWidth(label), y - 11 * sz, label);
+                            const QString text = OneDecimalOfMagnitude(inUnit(d));
+                            PrintAt(s, B - A / 50 - s.TextWidth(text), y - 11 * sz, text);
                             lastLabelled = y;
                         }
                     }
@@ -770,6 +779,10 @@ void frmMeasGamma::picGamma_MouseDown(double X, double Y)
 
 bool frmMeasGamma::eventFilter(QObject* watched, QEvent* e)
 {
+    if (watched == picGammaTarget && e->type() == QEvent::MouseButtonPress && m_eGammaView == 2) {
+        LeaveLargeTestTarget();
+        return true;
+    }
     if (watched == picGamma && e->type() == QEvent::MouseButtonPress) {
         const QPointF at = static_cast<QMouseEvent*>(e)->position();
         TrapFailures("error in sub picGamma_MouseDown", [this, at] {
@@ -783,6 +796,7 @@ bool frmMeasGamma::eventFilter(QObject* watched, QEvent* e)
 void frmMeasGamma::SetupGraphOutput()
 {
     picGamma->installEventFilter(this);
+    picGammaTarget->installEventFilter(this);
     timerPrintingData = new QTimer(this);
     timerPrintingData->setObjectName("timerPrintingData");
     timerPrintingData->setInterval(4000);

@@ -25,6 +25,7 @@
 #include "support/PatGenSupport.h"
 #include "support/TestSupport.h"
 
+#include <QScopeGuard>
 #include <QtTest>
 #include <cmath>
 #include <memory>
@@ -425,6 +426,50 @@ private slots:
             QVERIFY2(qAbs(mark->y - tops[c]->y - C * (1 - bottom / gYGammaVal[0][0])) < 0.5,
                      qPrintable(QString("%1 %2").arg(mark->y - tops[c]->y).arg(C * (1 - bottom / gYGammaVal[0][0]))));
         }
+    }
+
+    void pagesShowTheMainWindowsUnit()
+    {
+        // The main window in fL shows the display's white, 100 cd/m2, as 29.19 fL: the
+        // gamma window's pages say the same, never the cd/m2 figure beside an fL label.
+        f().SetNits_fL_to_fL(true);
+        const auto backToCandela = qScopeGuard([] { f().SetNits_fL_to_fL(false); });
+        QCOMPARE(f().lbl_fL_cd->text().trimmed(), QString("fL"));
+        auto texts = [this] {
+            QStringList out;
+            for (const GammaDrawnText& t : w().drawnTexts)
+                out << t.text;
+            return out;
+        };
+        // Four colours: every panel's curve is a luminance.
+        Open(0, 1);
+        w().btnRunGammaRGBW->click();
+        QVERIFY(RunDone(120000));
+        QVERIFY(qAbs(gYGammaVal[0][0] - 100) < 0.05);   // cd/m2, as the head measured it
+        w().btnShowGammaAnd_xyGraph->click();
+        QCOMPARE(w().eGammaView(), 3L);
+        QStringList page = texts();
+        QCOMPARE(page.filter(QRegularExpression("^Min White: 0\\.000 +Max White: 29\\.2 ")).size(), 1);
+        QCOMPARE(page.count("fL"), 4);   // each panel's top says what it stands for: the white's top
+        QCOMPARE(page.count("29.2"), 4);
+        QVERIFY2(page.filter(QRegularExpression("^100\\.0+$")).isEmpty(), qPrintable(page.join(" | ")));
+        w().btnCloseGraph->click();
+        // The log-log view's gridline labels are luminances too.
+        w().btnShowLogYandGamma->click();
+        QCOMPARE(w().eGammaView(), 4L);
+        page = texts();
+        QVERIFY2(page.contains("fL") && page.filter(QRegularExpression("^100\\.0+$")).isEmpty(),
+                 qPrintable(page.join(" | ")));
+        w().btnCloseGraph->click();
+
+        // The gamut chart's white line.
+        CloseWindow();
+        Open(2);
+        w().btnRunGammaRGBW->click();
+        QVERIFY(RunDone());
+        w().btnShowNTSC_RGB_graph->click();
+        QCOMPARE(w().eGammaView(), 7L);
+        QVERIFY2(texts().contains("Y intensity of White @ video 255:  29.19 fL"), qPrintable(texts().join(" | ")));
     }
 
     void gamutRunAgainstEBU()

@@ -300,6 +300,85 @@ private slots:
         QCOMPARE(WidthOf(w().picGammaTarget), 5535.f);
     }
 
+    void largeTargetGoesBackOnClickOrEscape_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::addColumn<bool>("fromLog");
+        QTest::newRow("click") << false << false;
+        QTest::newRow("Escape") << true << false;
+        QTest::newRow("click, data log open") << false << true;
+        QTest::newRow("Escape, data log open") << true << true;
+    }
+    void largeTargetGoesBackOnClickOrEscape()
+    {
+        QFETCH(bool, escape);
+        QFETCH(bool, fromLog);
+        Open();
+        QVERIFY(QTest::qWaitForWindowActive(win.get()));
+        if (fromLog) {
+            w().lstGammaData->addItems({"Gamma Test", "Date:", "", "White Field"});
+            w().btnShowData->click();
+        }
+        w().move(w().pos() + QPoint(30, 20));
+        RunFor(20);
+        const QRect window = w().geometry();
+        const QRect frame = w().frameGammaTarget->geometry(), picture = w().picGammaTarget->geometry();
+        const long view = w().eGammaView();
+        w().btnMakeLarge->click();
+        RunFor(20);
+        QCOMPARE(w().eGammaView(), 2L);
+        if (escape) {
+            QWidget* focus = QApplication::focusWidget();
+            QTest::keyClick(focus ? focus : win.get(), Qt::Key_Escape);
+        } else {
+            QTest::mouseClick(w().picGammaTarget, Qt::LeftButton, {}, w().picGammaTarget->rect().center());
+        }
+        RunFor(20);
+        QVERIFY(w().isVisible());
+        QCOMPARE(w().eGammaView(), view);
+        QCOMPARE(w().geometry(), window);
+        QCOMPARE(w().frameGammaTarget->geometry(), frame);
+        QCOMPARE(w().picGammaTarget->geometry(), picture);
+        // Away from the large target, Escape closes the window as before.
+        QTest::keyClick(win.get(), Qt::Key_Escape);
+        QVERIFY(!w().isVisible());
+    }
+
+    void graphViewsFitASmallScreen()
+    {
+        // The graph views ask for 1.2 times the normal height (691 px), then to be
+        // maximised. Where maximising is not honoured the size asked for stays: on the
+        // 800 x 600 screen it must lie on that screen.
+        QScreen* small = nullptr;
+        for (QScreen* s : QGuiApplication::screens())
+            if (s->geometry().size() == QSize(800, 600))
+                small = s;
+        QVERIFY(small);
+        const QRect area = small->availableGeometry();
+        Open();
+        w().btnTestGamma_Click();   // the algorithm test's fixed data
+        for (QPushButton* b : {w().btnShowGammaAnd_xyGraph, w().btnShowLogYandGamma, w().btnShowGammaAndDeltaY,
+                               w().btnShowGammaAndDeltaYpercent}) {
+            w().showNormal();
+            w().move(area.topLeft() + QPoint(0, 40));
+            RunFor(20);
+            QCOMPARE(w().screen(), small);
+            b->click();
+            RunFor(20);
+            QVERIFY(w().eGammaView() >= 3);
+            // The size asked for before the window was maximised, with its frame.
+            const QMargins frame(w().geometry().left() - w().frameGeometry().left(),
+                                 w().geometry().top() - w().frameGeometry().top(),
+                                 w().frameGeometry().right() - w().geometry().right(),
+                                 w().frameGeometry().bottom() - w().geometry().bottom());
+            const QRect asked = w().normalGeometry().marginsAdded(frame);
+            QVERIFY2(area.contains(asked), qPrintable(QString("%1,%2 %3x%4").arg(asked.x()).arg(asked.y())
+                                                          .arg(asked.width()).arg(asked.height())));
+            w().btnCloseGraph->click();
+            RunFor(20);
+        }
+    }
+
     // --- scroll bar and target ---
 
     void scrollRangeByStandard_data()
@@ -889,9 +968,10 @@ private:
 
 int main(int argc, char** argv)
 {
-    // A screen wider than the data log view needs, so that the log's longest line can fit.
+    // A screen wider than the data log view needs, so that the log's longest line can fit;
+    // beside it an 800 x 600 screen, lower than the graph views ask for.
     QTemporaryDir dir;
-    if (!UseOffscreenScreens(dir, {QRect(0, 0, 1600, 1000)}))
+    if (!UseOffscreenScreens(dir, {QRect(0, 0, 1600, 1000), QRect(1600, 0, 800, 600)}))
         return 2;
     QApplication app(argc, argv);
     TestGammaWindow t;

@@ -1,0 +1,27 @@
+#pragma once
+// Test programs that need a real X display: their own Xvfb on a free display number and,
+// when asked, a window manager on it. Both end with the object, and with the test program
+// should it die. Made before the application, which then connects to it.
+#include <QSize>
+#include <QString>
+#include <sys/types.h>
+
+class XvfbSession {
+public:
+    // Starts Xvfb with one screen of the size given and points DISPLAY and QT_QPA_PLATFORM
+    // at it; ok() is false, with why(), when it was not ready within the time-out.
+    explicit XvfbSession(QSize screen);
+    ~XvfbSession();
+    XvfbSession(const XvfbSession&) = delete;
+    XvfbSession& operator=(const XvfbSession&) = delete;
+    bool ok() const { return m_server > 0; }
+    QString why() const { return m_error; }
+    // With the application made: starts openbox and waits until it frames a window; false,
+    // with why(), when it does not within the time-out.
+    bool StartWindowManager(int timeoutMs = 20000);
+    bool windowManagerRunning() const { return m_wm > 0; }
+
+private:
+    pid_t m_server = -1, m_wm = -1;
+    QString m_error;
+};

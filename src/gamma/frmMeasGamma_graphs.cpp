@@ -780,7 +780,9 @@ void frmMeasGamma::picGamma_MouseDown(double X, double Y)
 bool frmMeasGamma::eventFilter(QObject* watched, QEvent* e)
 {
     if (watched == picGammaTarget && e->type() == QEvent::MouseButtonPress && m_eGammaView == 2) {
-        LeaveLargeTestTarget();
+        // A run's large target stays under the head whatever the mouse does; Escape leaves it.
+        if (!booGammaTestRunning)
+            LeaveLargeTestTarget();
         return true;
     }
     if (watched == picGamma && e->type() == QEvent::MouseButtonPress) {

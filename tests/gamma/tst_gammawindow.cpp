@@ -327,6 +327,11 @@ private slots:
         w().btnMakeLarge->click();
         RunFor(20);
         QCOMPARE(w().eGammaView(), 2L);
+        // While a run measures the large target, a stray click leaves it where the head is.
+        w().booGammaTestRunning = true;
+        QTest::mouseClick(w().picGammaTarget, Qt::LeftButton, {}, w().picGammaTarget->rect().center());
+        QCOMPARE(w().eGammaView(), 2L);
+        w().booGammaTestRunning = false;
         if (escape) {
             QWidget* focus = QApplication::focusWidget();
             QTest::keyClick(focus ? focus : win.get(), Qt::Key_Escape);

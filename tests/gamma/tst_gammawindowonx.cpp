@@ -133,6 +133,8 @@ private slots:
             QVERIFY(hint);
             const double bottom = hint->y / PictureImage::kUnitsPerPixel + w().picGamma->fontMetrics().height();
             QVERIFY2(bottom <= w().picGamma->height(), qPrintable(QString::number(bottom)));
+            if (qEnvironmentVariableIsSet("GAMMA_WINDOW_GRABS"))
+                w().grab().save(QStringLiteral("%1/gamma_x11_view%2.png").arg(qEnvironmentVariable("GAMMA_WINDOW_GRABS")).arg(w().eGammaView()));
             w().btnCloseGraph->click();
             RunFor(100);
         }

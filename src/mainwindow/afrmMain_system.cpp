@@ -36,6 +36,19 @@ QString ManualFilePath()
     return QString();
 }
 
+// Folders that hold other programs too: there only the program's file is to be deleted.
+const char* const kSharedProgramFolders[] = {"/bin", "/sbin", "/usr/bin", "/usr/sbin", "/usr/local/bin", "/usr/local/sbin"};
+
+// What of the program itself is deleted to remove it: its folder, or its file in a shared one.
+QString ProgramToDelete()
+{
+    const QString folder = QCoreApplication::applicationDirPath();
+    for (const char* shared : kSharedProgramFolders)
+        if (folder == QLatin1String(shared))
+            return "its program file: " + QCoreApplication::applicationFilePath();
+    return "its program folder: " + folder;
+}
+
 } // namespace
 
 void afrmMain::mnuManual_Click()
@@ -137,7 +150,7 @@ void afrmMain::mnuStartOnStartup_Click()
 void afrmMain::mnuUninstall_Click()
 {
     QStringList rows{"To remove the " + gstrProductName + " program from this pc, quit it, then delete:",
-                     "its program folder: " + QCoreApplication::applicationDirPath(),
+                     ProgramToDelete(),
                      "its settings folder: " + QFileInfo(SettingsFilePath()).absolutePath(),
                      "its data folder, with the calibration files, data logs and printouts (keep a copy of what you "
                      "need): " + DataRoot()};

@@ -71,8 +71,12 @@ void frmMeasGamma::PrintGammaDataLog()
         for (int i = 1; i < n; ++i)
             PrintStringToPrinterAtX(M, lstGammaData->item(i)->text());
         const QString destination = printer.Destination();
+        const bool toFile = printer.ToPdfFile();
         printer.EndDoc();
         ShowPrintingDataFrame("Printing..." + destination);
+        // The notice goes after 4 s; a file's path is said where it stays until read.
+        if (toFile)
+            ShowText(SavedAsFileText(destination), vbOKOnly);
     } catch (const std::exception&) {
         Printer().EndDoc();
         ShowText("The Printer is not Responding", vbOKOnly);

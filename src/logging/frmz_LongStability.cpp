@@ -339,15 +339,11 @@ void frmz_LongStability::StopLongStabilityTest()
 void frmz_LongStability::mnuPrint_Click()
 {
     picStableIntensity->Pic().KeepDrawing();
-    PicturePrinter& printer = Printer();
-    const QImage image = grab().toImage();
-    const bool printed = printer.PrintImage(image, image.width() * PictureImage::kUnitsPerPixel,
-                                            image.height() * PictureImage::kUnitsPerPixel);
-    printer.EndDoc();
+    const QString note = PrintWidgetPicture(*this, "The window");
     // Kept only for the print: a later clear must not bring this drawing back.
     picStableIntensity->Pic().ClearBackground();
-    if (!printed)
-        ShowText("The window could not be printed to " + printer.Destination() + ".", vbOKOnly);
+    if (!note.isEmpty())
+        ShowText(note, vbOKOnly);
 }
 
 void frmz_LongStability::mnuAbout_Click()

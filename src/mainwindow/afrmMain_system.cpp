@@ -3,12 +3,15 @@
 // started from fixed paths with argument lists, never through a shell.
 #include "link/FormMyMessageBox.h"
 #include "mainwindow/afrmMain.h"
+#include "platform/Autostart.h"
+#include "platform/DataRoot.h"
 #include "platform/HelpBox.h"
 #include "platform/Launcher.h"
 #include "platform/SettingsStore.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -31,6 +34,19 @@ QString ManualFilePath()
         if (afrmMain::FileOrDirExists(base + ext))
             return base + ext;
     return QString();
+}
+
+// Folders that hold other programs too: there only the program's file is to be deleted.
+const char* const kSharedProgramFolders[] = {"/bin", "/sbin", "/usr/bin", "/usr/sbin", "/usr/local/bin", "/usr/local/sbin"};
+
+// What of the program itself is deleted to remove it: its folder, or its file in a shared one.
+QString ProgramToDelete()
+{
+    const QString folder = QCoreApplication::applicationDirPath();
+    for (const char* shared : kSharedProgramFolders)
+        if (folder == QLatin1String(shared))
+            return "its program file: " + QCoreApplication::applicationFilePath();
+    return "its program folder: " + folder;
 }
 
 } // namespace
@@ -104,27 +120,41 @@ void afrmMain::mnuShutDownPC_Click()
     ShowText("this button shuts down the pc after closing all programs.  You do not really want to do that.", vbOKOnly);
 }
 
+// The desktop's autostart entry stands in for the other system's Startup folder: each
+// choice of the item adds it or, when there, removes it, and says which.
 void afrmMain::mnuStartOnStartup_Click()
 {
-    const QStringList rows{
-        "If your PC is used as a test instrument, you may wish to have the Olvan Q Colorimeter program start when the "
-        "pc is turned on.",
-        "",
-        "To do this, right click the Olvan Q Colorimeter icon, and create a shortcut.",
-        "Then copy this shortcut and paste it into the Startup folder.",
-        "On our PC, the folder is located:  C:\\Documents and Settings\\All Users\\Start Menu\\Programs\\Startup.",
-        "On your PC, it may be located differently, and you may need to search for 'Startup'.",
-        "",
-        "To remove Olvan Q Colorimeter program from beginning at windows startup,",
-        "locate the Startup folder and remove the Olvan Q Colorimeter shortcut from it.",
-    };
-    ShowText(rows.join(CR) + CR, vbOKOnly);
+    const QString entry = AutostartEntryPath();
+    const QString program = gstrMakerName + " " + gstrProductName + " program";
+    QString reason;
+    if (AutostartEntryExists()) {
+        if (!RemoveAutostartEntry(&reason)) {
+            ShowText("The desktop autostart entry" + CR + entry + CR + "cannot be removed: " + reason + ".", vbOKOnly);
+            return;
+        }
+        ShowText("The " + program + " no longer starts when you log in: its desktop autostart entry was removed:" + CR
+                     + entry,
+                 vbOKOnly);
+        return;
+    }
+    if (!WriteAutostartEntry(QCoreApplication::applicationFilePath(), gstrMakerName + " " + gstrProductName, &reason)) {
+        ShowText(FileFailureText(entry, reason), vbOKOnly);
+        return;
+    }
+    ShowText("The " + program + " now starts when you log in: its desktop autostart entry was added:" + CR + entry + CR
+                 + "Choose this item again to remove it.",
+             vbOKOnly);
 }
 
+// There is no uninstaller here: the text names what to delete, by path.
 void afrmMain::mnuUninstall_Click()
 {
-    ShowText(gstrMakerName + " Recommends that you use the 'Start \\ Settings \\ Control Panel \\ Add/Remove Programs \\ '"
-                 + gstrProductName + "'" + CR + "to Uninstall this program.   Quit the " + gstrProductName
-                 + "  program before running the uninstall.",
-             vbOKOnly);
+    QStringList rows{"To remove the " + gstrProductName + " program from this pc, quit it, then delete:",
+                     ProgramToDelete(),
+                     "its settings folder: " + QFileInfo(SettingsFilePath()).absolutePath(),
+                     "its data folder, with the calibration files, data logs and printouts (keep a copy of what you "
+                     "need): " + DataRoot()};
+    if (AutostartEntryExists())
+        rows << "its desktop autostart entry: " + AutostartEntryPath();
+    ShowText(rows.join(CR), vbOKOnly);
 }

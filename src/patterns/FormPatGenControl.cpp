@@ -108,6 +108,11 @@ void FormPatGenControl::Show()
     g_instance->show();
     g_instance->raise();
     g_instance->activateWindow();
+    // The screen choice opened by the load is still to be answered: it goes in front.
+    if (FormPatGenLocator* locator = FormPatGenLocator::Instance(); locator && locator->isModal()) {
+        locator->raise();
+        locator->activateWindow();
+    }
 }
 
 void FormPatGenControl::CheckIf_xyY_needsToBePrintedOntoPatGenPicture()

@@ -2,6 +2,7 @@
 
 #include "link/FormMyMessageBox.h"
 #include "mainwindow/afrmMain.h"
+#include "patterns/FormPatGenControl.h"
 #include "patterns/FormPatGenPicture.h"
 #include "platform/Controls.h"
 
@@ -12,7 +13,7 @@ namespace {
 FormPatGenLocator* g_instance = nullptr;
 }
 
-FormPatGenLocator::FormPatGenLocator(QWidget* parent) : PatGenWindow(parent)
+FormPatGenLocator::FormPatGenLocator(QWidget* parent) : PatGenWindow(parent, Qt::Window)
 {
     setupUi(this);
     TimerWaitThenInitializeMainPicture = Named(new QTimer(this), "TimerWaitThenInitializeMainPicture");
@@ -33,20 +34,37 @@ FormPatGenLocator::~FormPatGenLocator()
 
 FormPatGenLocator* FormPatGenLocator::Instance() { return g_instance; }
 
-FormPatGenLocator& FormPatGenLocator::Show(const QWidget* centreOn)
+FormPatGenLocator& FormPatGenLocator::Show(QWidget* owner)
 {
     if (!g_instance) {
-        g_instance = new FormPatGenLocator;
+        g_instance = new FormPatGenLocator(owner);
         g_instance->setAttribute(Qt::WA_DeleteOnClose);
         g_instance->Form_Load();
-        if (centreOn) {
-            const QRect c = centreOn->geometry();
+        if (owner) {
+            const QRect c = owner->geometry();
             g_instance->move(c.left() + (c.width() - g_instance->width()) / 2, c.top() + (c.height() - g_instance->height()) / 2);
+            // Opened with its owner, it would go behind it unseen: it stays in front until
+            // answered. With the pattern window open already, there is nothing to answer.
+            if (!gbooFormPatGenPictureIsOpen)
+                g_instance->setWindowModality(Qt::WindowModal);
         }
     }
     g_instance->show();
     g_instance->raise();
+    g_instance->activateWindow();
     return *g_instance;
+}
+
+void FormPatGenLocator::Answered()
+{
+    if (windowModality() == Qt::NonModal)
+        return;
+    // A shown window keeps the modality it was shown with.
+    const bool shown = isVisible();
+    hide();
+    setWindowModality(Qt::NonModal);
+    if (shown)
+        show();
 }
 
 void FormPatGenLocator::Unload()

@@ -15,8 +15,9 @@ class FormPatGenLocator : public PatGenWindow, public Ui::FormPatGenLocator {
 public:
     explicit FormPatGenLocator(QWidget* parent = nullptr);   // shown through Show only
     ~FormPatGenLocator() override;
-    // Loads the window when needed (centred on the given window) and shows it.
-    static FormPatGenLocator& Show(const QWidget* centreOn = nullptr);
+    // Loads the window when needed and shows it. A new window centres on its owner and stays
+    // in front of it, holding the owner's input, until the pattern window opens (Answered).
+    static FormPatGenLocator& Show(QWidget* owner = nullptr);
     static FormPatGenLocator* Instance();
     static void Unload();
 
@@ -25,6 +26,8 @@ public:
     void Form_Unload();
     void FormHasBeenClicked();
     void TimerWaitThenInitializeMainPicture_Timer();
+    // The screen is chosen: the owner takes input again.
+    void Answered();
 
 protected:
     void UnloadOnClose() override;

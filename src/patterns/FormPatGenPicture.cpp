@@ -92,6 +92,7 @@ void FormPatGenPicture::Form_Load()
     QPoint at = locator->pos();
     if (!screen->geometry().contains(at))
         at = screen->availableGeometry().topLeft();
+    locator->Answered();
     move(at);
     winId();
     if (QWindow* window = windowHandle())

@@ -21,6 +21,7 @@
 #include <QMenuBar>
 #include <QTimer>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -38,6 +39,10 @@ const char* const kSourceEntries[] = {
 const char* const kWestarEntries[] = {"2 levels: 1 bit", "4 levels: 2 bit",   "8 levels: 3 bit",
                                       "16 levels: 4 bit", "32 levels: 5 bit", "64 levels: 6 bit",
                                       "128 levels: 7 bit", "256: 8 bit"};
+
+// The makes driven through the generator port (not the PC screen, manual control, the
+// reserved entry or the Westar, which has a link of its own).
+bool UsesCommPort(long source) { return source >= 3 && source <= 18 && source != 17; }
 
 QString PortEntry(int port) { return port == 0 ? QStringLiteral("select comm") : QStringLiteral("comm %1").arg(port); }
 
@@ -268,7 +273,14 @@ void frmVidPatGenCommSetup::ComboSelectPatGen_Click(int index)
     ShowFramesForThisPatGen(geVideoSource);
     LoadAndShowRecentPatGenCommSettings(geVideoSource);
     TellOpenFormsIfInternalVideo();
-    ConnectPatternGenerator();
+    // A make chosen before its port: the user is asked for the port once, and the hook-up
+    // waits for it instead of failing with no port.
+    m_connectWhenPortChosen = geVideoSource == index && UsesCommPort(index) && giVPGCommPortNo < 1;
+    if (m_connectWhenPortChosen)
+        ShowText("Now choose the comm port of the " + QString::fromLatin1(kSourceEntries[index] + 2) + " under \""
+                 + labelComPortSelect->text() + "\": it is connected as soon as its port is chosen.");
+    else
+        ConnectPatternGenerator();
     ShowVideoControlStatus();
 }
 
@@ -414,6 +426,10 @@ void frmVidPatGenCommSetup::ComboPatGenComm_Click(int index)
     if (IsThisCommPortFree(index)) {
         giVPGCommPortNo = index;
         ShowPortEntry(index);
+        if (std::exchange(m_connectWhenPortChosen, false)) {
+            ConnectPatternGenerator();
+            ShowVideoControlStatus();
+        }
         return;
     }
     giVPGCommPortNo = 0;

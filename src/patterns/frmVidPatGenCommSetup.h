@@ -122,6 +122,7 @@ private:
     void SnoopPortChoice(SerialPort* port, QMenu* menu, std::array<QAction*, 9>& items, int index,
                          const QString& name, const QString& failure);
     int m_trafficLinesShown = 0;
+    bool m_connectWhenPortChosen = false;   // a make was chosen before its port
 };
 
 // Shows the pattern generator's setup window modally, unless it is open already.

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QRegularExpression>
 #include <QWidget>
 #include <algorithm>
 
@@ -15,7 +16,27 @@ PicturePrinter::PicturePrinter() = default;
 
 PicturePrinter::~PicturePrinter() { EndPainting(); }
 
-QString PicturePrinter::PdfFallbackPath() { return DataPath("Printouts/printout.pdf"); }
+// printout.pdf, then printout-2.pdf, printout-3.pdf, ...: one past the highest number in the
+// folder, so a print never replaces an earlier one, even one whose neighbours were deleted.
+QString PicturePrinter::PdfFallbackPath()
+{
+    const QDir folder(DataPath("Printouts"));
+    static const QRegularExpression name(QStringLiteral("^printout(?:-([0-9]{1,9}))?\\.pdf$"));
+    long highest = 0;
+    for (const QString& file : folder.entryList({QStringLiteral("printout*.pdf")}, QDir::Files)) {
+        const QRegularExpressionMatch m = name.match(file);
+        if (m.hasMatch())
+            highest = std::max(highest, m.captured(1).isEmpty() ? 1L : m.captured(1).toLong());
+    }
+    if (highest == 0)
+        return folder.filePath(QStringLiteral("printout.pdf"));
+    return folder.filePath(QStringLiteral("printout-%1.pdf").arg(highest + 1));
+}
+
+QString SavedAsFileText(const QString& path)
+{
+    return "No printer is set up: the page was saved as the file\r" + path;
+}
 
 QPrinter& PicturePrinter::Ready() const
 {
@@ -108,6 +129,6 @@ QString PrintWidgetPicture(QWidget& widget, const QString& what)
     if (!printed)
         return what + " could not be printed to " + destination + ".";
     if (toFile)
-        return "No printer is set up: the page was saved as the file\r" + destination;
+        return SavedAsFileText(destination);
     return QString();
 }

@@ -29,7 +29,8 @@ public:
     // True when the document goes to the PDF file, no printer being set up.
     bool ToPdfFile() const;
 
-    // The PDF file used when no printer is set up.
+    // The PDF file the next document goes to when no printer is set up: a new name each
+    // time a document has been written ("Printouts/printout.pdf", then "printout-2.pdf", ...).
     static QString PdfFallbackPath();
     // The printer of the next document, for the printer dialog to set up.
     QPrinter& Document() { return Ready(); }
@@ -48,6 +49,9 @@ private:
 
 // The one printer object of the program.
 PicturePrinter& Printer();
+
+// What the user is told after a document went to the PDF file at path.
+QString SavedAsFileText(const QString& path);
 
 class QWidget;
 // One page with the widget as shown, at its screen size (made smaller when it does not

@@ -174,7 +174,7 @@ void frmStatisticalControl::PrintCurrentQCGraphPage()
     // Ended whatever the page came to, so nothing waits half printed.
     printer.EndDoc();
     if (toFile)
-        ShowText("No printer is set up: the page was saved as the file" + CR + destination, vbOKOnly);
+        ShowText(SavedAsFileText(destination), vbOKOnly);
 }
 
 void frmStatisticalControl::btnCloseGraph_Click()

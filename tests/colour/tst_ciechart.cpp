@@ -273,10 +273,11 @@ private slots:
     void printerWritesThePdfWithoutAPrinter()
     {
         ScriptedMessageSink sink;
+        const QString pdf = PicturePrinter::PdfFallbackPath();
         Draw_picCIE_Background(kPrinterChart);
         const QString to = Printer().Destination();
         Printer().EndDoc();
-        QCOMPARE(to, PicturePrinter::PdfFallbackPath());
+        QCOMPARE(to, pdf);
         QVERIFY(QFileInfo(to).size() > 1000);
         QCOMPARE(sink.count(), 0);
     }

@@ -567,11 +567,12 @@ private slots:
     {
         ScriptedMessageSink sink;
         Magnitudes(5e6, {{51, 0.05}});
+        const QString pdf = PicturePrinter::PdfFallbackPath();
         const FlickerGraphFrame frame = DrawFFTGraphOn(Printer(), list);
         const QString to = Printer().Destination();
         Printer().EndDoc();
         QVERIFY(Find(frame.texts, "Hz"));
-        QCOMPARE(to, PicturePrinter::PdfFallbackPath());
+        QCOMPARE(to, pdf);
         QVERIFY(QFileInfo(to).size() > 1000);
         QCOMPARE(sink.count(), 0);
     }

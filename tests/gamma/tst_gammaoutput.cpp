@@ -237,7 +237,8 @@ private slots:
         const QString pdf = PicturePrinter::PdfFallbackPath();
         QFile::remove(pdf);
         w().btnPrintData->click();
-        QCOMPARE(sink->texts().join('|'), QString());
+        // No printer being set up, the user is told which file the page went to.
+        QCOMPARE(sink->texts(), QStringList{"No printer is set up: the page was saved as the file\r" + pdf});
         const QVector<GammaDrawnText>& t = w().drawnTexts;
         const int n = runLog.size();
         QCOMPARE(t.size(), 4 + 1 + 1 + 3 + (n - 1));
@@ -283,7 +284,8 @@ private slots:
         const QString pdf = PicturePrinter::PdfFallbackPath();
         QFile::remove(pdf);
         w().btnPrintData->click();
-        QCOMPARE(sink->texts().join('|'), QString());
+        // No printer being set up, the user is told which file the page went to.
+        QCOMPARE(sink->texts(), QStringList{"No printer is set up: the page was saved as the file\r" + pdf});
         QProcess reader;
         reader.start("pdftotext", {"-layout", pdf, "-"});
         QVERIFY2(reader.waitForFinished(30000) && reader.exitCode() == 0, reader.readAllStandardError().constData());

@@ -812,7 +812,8 @@ private slots:
         FeedAll({100, 101, 99});
         w().mnuPrint->trigger();
         QVERIFY(QFileInfo(pdf).size() > 0);
-        QCOMPARE(sink->count(), 0);
+        // With no printer set up the page is saved as a file, and the user told where.
+        QCOMPARE(sink->texts(), QStringList({"No printer is set up: the page was saved as the file\r" + pdf}));
         // The drawing was kept for the print only: the next clear does not bring it back.
         QVERIFY(ImageHasColour(Pic().Image(), Qt::black));
         Pic().Cls();

@@ -82,7 +82,9 @@ class TestPrint : public QObject {
         f().btnMeasure->click();
         QTRY_VERIFY(CountOf(sim().commands(), "N5") >= 2);
     }
-    QString Pdf() const { return PicturePrinter::PdfFallbackPath(); }
+    // The first print's file, the folder being emptied before each case.
+    QString Pdf() const { return root.filePath("Printouts/printout.pdf"); }
+    QString Saved(const QString& pdf) const { return "No printer is set up: the page was saved as the file\r" + pdf; }
     void BigChartWithDot()
     {
         f().btn_CIE_BigChart->click();
@@ -150,6 +152,27 @@ private slots:
         const QRegularExpression image(QStringLiteral("/Width %1\\s*/Height %2").arg(client.width()).arg(client.height()));
         QVERIFY2(image.match(QString::fromLatin1(pdf)).hasMatch(), "the page holds the client area's image");
         f().btnHold->click();
+    }
+
+    // Each print goes to a file of its own, and each message names it: an earlier printout
+    // is never replaced, even when one before it was deleted.
+    void eachPrintGoesToANewFile()
+    {
+        ScriptedMessageSink sink;
+        f().mnuPrint_Click();
+        const QByteArray first = ReadAll(Pdf());
+        QVERIFY(first.startsWith("%PDF"));
+        f().mnuPrint_Click();
+        const QString second = root.filePath("Printouts/printout-2.pdf");
+        QCOMPARE(sink.texts(), (QStringList{Saved(Pdf()), Saved(second)}));
+        QCOMPARE(ReadAll(Pdf()), first);
+        QVERIFY(ReadAll(second).startsWith("%PDF"));
+        QVERIFY(QFile::remove(Pdf()));
+        f().mnuPrint_Click();
+        const QString third = root.filePath("Printouts/printout-3.pdf");
+        QCOMPARE(sink.texts().value(2), Saved(third));
+        QVERIFY(ReadAll(third).startsWith("%PDF"));
+        QVERIFY(!QFile::exists(Pdf()));
     }
 
     void printRemovesTheDotUntilTheNextReading()

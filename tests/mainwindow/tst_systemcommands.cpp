@@ -14,6 +14,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -201,7 +203,7 @@ private slots:
                                            + " could not be opened."});
     }
 
-    // The advice items and the updater: a message each, nothing started, nothing closed.
+    // The updater and the shut-down: a message each, nothing started, nothing closed.
     void messages_data()
     {
         QTest::addColumn<QString>("item");
@@ -211,20 +213,6 @@ private slots:
         QTest::newRow("shut down") << "mnuShutDownPC"
                                    << "this button shuts down the pc after closing all programs.  You do not really "
                                       "want to do that.";
-        QTest::newRow("uninstall")
-            << "mnuUninstall"
-            << "Olvan Recommends that you use the 'Start \\ Settings \\ Control Panel \\ Add/Remove Programs \\ 'Q "
-               "Colorimeter'\rto Uninstall this program.   Quit the Q Colorimeter  program before running the "
-               "uninstall.";
-        QTest::newRow("start-up")
-            << "mnuStartOnStartup"
-            << "If your PC is used as a test instrument, you may wish to have the Olvan Q Colorimeter program start "
-               "when the pc is turned on.\r\rTo do this, right click the Olvan Q Colorimeter icon, and create a "
-               "shortcut.\rThen copy this shortcut and paste it into the Startup folder.\rOn our PC, the folder is "
-               "located:  C:\\Documents and Settings\\All Users\\Start Menu\\Programs\\Startup.\rOn your PC, it may "
-               "be located differently, and you may need to search for 'Startup'.\r\rTo remove Olvan Q Colorimeter "
-               "program from beginning at windows startup,\rlocate the Startup folder and remove the Olvan Q "
-               "Colorimeter shortcut from it.\r";
     }
     void messages()
     {
@@ -239,6 +227,64 @@ private slots:
         QVERIFY(launcher.calls().isEmpty());
         QVERIFY(!SettingsSaved());
         QVERIFY(f().MSCommColormtr1->portOpen());
+    }
+
+    // Uninstall names, by path, what is removed on this system: the program's folder, its
+    // settings folder, its data folder and, when there, its autostart entry.
+    void uninstallNamesThePaths()
+    {
+        Load();
+        // The settings file's folder, as Qt places a user's INI file.
+        const QString settings = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/Olvan";
+        QTemporaryDir config;
+        const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+        ScriptedLauncher launcher;
+        ScriptedMessageSink sink;
+        const QString programDir = QFileInfo(QCoreApplication::arguments().value(0)).absolutePath();
+        QVERIFY(QFileInfo::exists(programDir + "/mainwindow_tst_systemcommands"));
+        const QString head = "To remove the Q Colorimeter program from this pc, quit it, then delete:\r"
+                             "its program folder: " + programDir + "\r"
+                             "its settings folder: " + settings + "\r"
+                             "its data folder, with the calibration files, data logs and printouts (keep a copy of "
+                             "what you need): " + root.path();
+        f().mnuUninstall->trigger();
+        f().mnuStartOnStartup->trigger();   // an autostart entry, named too
+        f().mnuUninstall->trigger();
+        f().mnuStartOnStartup->trigger();
+        qputenv("XDG_CONFIG_HOME", oldConfig);
+        QCOMPARE(sink.count(), 4);
+        QCOMPARE(sink.texts()[0], head);
+        QCOMPARE(sink.texts()[2], head + "\rits desktop autostart entry: " + config.path() + "/autostart/olvan-colorimeter.desktop");
+        QVERIFY(launcher.calls().isEmpty());
+    }
+
+    // Start-up: the desktop autostart entry, added and removed by turns, saying which.
+    void startUpAddsOrRemovesTheAutostartEntry()
+    {
+        Load();
+        QTemporaryDir config;
+        const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", config.filePath("my config").toUtf8());
+        ScriptedLauncher launcher;
+        ScriptedMessageSink sink;
+        const QString entry = config.filePath("my config/autostart/olvan-colorimeter.desktop");
+        f().mnuStartOnStartup->trigger();
+        const bool added = QFile::exists(entry);
+        QFile file(entry);
+        const QByteArray written = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        f().mnuStartOnStartup->trigger();
+        qputenv("XDG_CONFIG_HOME", oldConfig);
+        QVERIFY(added);
+        QVERIFY(written.contains("\nExec=\"" + QCoreApplication::applicationFilePath().toUtf8() + "\"\n"));
+        QVERIFY(!QFile::exists(entry));
+        QCOMPARE(sink.texts(),
+                 (QStringList{"The Olvan Q Colorimeter program now starts when you log in: its desktop autostart entry "
+                              "was added:\r" + entry + "\rChoose this item again to remove it.",
+                              "The Olvan Q Colorimeter program no longer starts when you log in: its desktop autostart "
+                              "entry was removed:\r" + entry}));
+        QVERIFY(launcher.calls().isEmpty());
+        QVERIFY(!SettingsSaved());
     }
 
     // Exit and "Close Q Clmtr Program": the window closes with everything its unload does.

@@ -222,6 +222,53 @@ private slots:
         QCOMPARE(sink.count(), 0);
     }
 
+    // A make chosen before a port: one question for the port, no error; the port chosen
+    // then connects the make.
+    void makeChosenBeforeItsPortAsksForThePort_data()
+    {
+        QTest::addColumn<long>("source");
+        QTest::addColumn<QString>("make");
+        QTest::addColumn<QByteArray>("hookup");   // the first bytes the generator receives
+        QTest::newRow("Quantum Data") << 4L << "Quantum Data 881/882" << QByteArray("IMGL FLAT; IMGU; FRGB 255\r");
+        QTest::newRow("Astro") << 9L << "Astro VG 848" << QByteArray(1, '\x05');
+        QTest::newRow("Energy Master") << 18L << "Energy Master 524/525/527" << QByteArray(1, '\x05');
+    }
+    void makeChosenBeforeItsPortAsksForThePort()
+    {
+        QFETCH(long, source);
+        QFETCH(QString, make);
+        QFETCH(QByteArray, hookup);
+        SimPatGen* generators[] = {qd, astro, em};
+        SimPatGen& g = *generators[source == 4 ? 0 : source == 9 ? 1 : 2];
+        use(g);
+        geOEM = 1;
+        geVideoSource = 0;
+        giVPGCommPortNo = 0;
+        ScriptedMessageSink sink;
+        Loaded w;
+        w->ComboSelectPatGen_Click(int(source));
+        QCOMPARE(geVideoSource, source);
+        QCOMPARE(sink.texts(), QStringList{"Now choose the comm port of the " + make
+                                           + " under \"Com Port (for Video Pat Generator)\": it is connected as soon "
+                                             "as its port is chosen."});
+        QVERIFY(!Port().portOpen());
+        RunFor(50);
+        QVERIFY(g.received().isEmpty());
+        w->ComboPatGenComm_Click(kPort);
+        QVERIFY(WaitForReceived(g, int(hookup.size())));
+        QCOMPARE(g.received().left(hookup.size()), hookup);
+        QVERIFY(gbooVPGCommPortOpen);
+        QCOMPARE(sink.count(), 1);
+        // Asked once: choosing the port again connects nothing more.
+        Accum()->stop();
+        DisconnectPatternGeneratorCommPort();
+        RunFor(100);   // the make's goodbye byte arrives
+        g.clearReceived();
+        w->ComboPatGenComm_Click(kPort);
+        RunFor(50);
+        QVERIFY(g.received().isEmpty());
+    }
+
     void reservedAndEditionEntries_data()
     {
         QTest::addColumn<int>("entry");

@@ -123,6 +123,42 @@ private slots:
         QCOMPARE(sink.count(), 0);
     }
 
+    // The screen choice opens in front of the control window and keeps the input until a
+    // pattern window opens; then the control window takes clicks again.
+    void screenChoiceIsAnsweredFirst()
+    {
+        ScriptedMessageSink sink;
+        Open();
+        QVERIFY(loc()->isVisible());
+        QVERIFY(loc()->windowHandle());
+        QCOMPARE(loc()->windowHandle()->transientParent(), c().windowHandle());
+        QCOMPARE(QApplication::activeModalWidget(), loc());
+        QTRY_COMPARE(QApplication::activeWindow(), loc());
+        // A click through the window system, where blocked input is dropped.
+        const auto clickPicture = [this](int n) {
+            QWidget* b = c().btnPicture[size_t(n)];
+            QTest::mouseClick(c().windowHandle(), Qt::LeftButton, {}, b->mapTo(&c(), b->rect().center()));
+        };
+        clickPicture(11);
+        QVERIFY(!pic());
+        const QPoint at = kScreen2.center();
+        loc()->move(at);
+        QTest::mouseClick(loc(), Qt::LeftButton);
+        QVERIFY(pic());
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+        QVERIFY(loc()->isVisible());
+        QCOMPARE(loc()->pos(), at);
+        QCOMPARE(pic()->screen()->geometry(), kScreen2);
+        clickPicture(11);
+        QCOMPARE(c().lngCurrentPatternNumber, 11L);
+        // Shown again while the pattern window is open, it has nothing to wait for.
+        loc()->close();
+        QTRY_VERIFY(!loc());
+        c().btnShowLocator->click();
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+        QCOMPARE(sink.count(), 0);
+    }
+
     void storedModeAndSize()
     {
         head->settings().values["Settings/gbooPatGenVidLevels255_NotBroadcast"] = "False";

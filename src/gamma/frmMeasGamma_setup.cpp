@@ -8,6 +8,7 @@
 #include "link/FormMyMessageBox.h"
 #include "link/modQfloat.h"
 #include "platform/Controls.h"
+#include "platform/CoveringPanel.h"
 #include "platform/SettingsStore.h"
 #include "platform/Twips.h"
 
@@ -74,6 +75,8 @@ void frmMeasGamma::ConnectSetupControls()
     for (QPushButton* b : {btnCloseGammaSetUp, btnCloseSetup2})
         onClick(b, "btnCloseGammaSetUp_Click", [this] { SaveGammaTestSettings(); });
     new BackgroundClick(frameGammaSetup, Trapped("frameGammaSetup_Click", [this] { SaveGammaTestSettings(); }));
+    for (QWidget* panel : {static_cast<QWidget*>(frameGammaSetup), static_cast<QWidget*>(frameIntensitySetup)})
+        DisableWhatThePanelCovers(panel);
     // Only a choice from the list is taken; typed text is not.
     connect(CmbNoGammaSteps, &QComboBox::activated, this,
             Trapped("CmbNoGammaSteps_Click", [this] { CmbNoGammaSteps_Click(); }));

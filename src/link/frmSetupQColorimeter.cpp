@@ -13,6 +13,7 @@
 #include "mainwindow/frmSetStartupDefaults.h"
 #include "platform/AppVersion.h"
 #include "platform/Controls.h"
+#include "platform/CoveringPanel.h"
 #include "platform/ModalWindow.h"
 #include "platform/SettingsStore.h"
 
@@ -77,6 +78,7 @@ frmSetupQColorimeter::frmSetupQColorimeter(QWidget* parent) : QDialog(parent)
     setupUi(this);
     setWindowFlags(kWindowWithoutMinMax);
     FrameSpecialColorFeaturesSelect->hide();
+    DisableWhatThePanelCovers(FrameSpecialColorFeaturesSelect);
 
     using H = void (frmSetupQColorimeter::*)();
     const std::pair<QAbstractButton*, H> clicks[] = {

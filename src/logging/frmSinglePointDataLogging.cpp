@@ -7,14 +7,15 @@
 #include "mainwindow/afrmMain_settings.h"
 #include "platform/AppVersion.h"
 #include "platform/Controls.h"
+#include "platform/CoveringPanel.h"
 #include "platform/SettingsStore.h"
 #include "platform/Twips.h"
 
-#include <QHeaderView>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -42,18 +43,8 @@ frmSinglePointDataLogging::frmSinglePointDataLogging(QWidget* parent) : UnloadOn
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                    | Qt::WindowMinimizeButtonHint);
     m_lines = new DataLogList(this);
-    // A one-column table: rows of one height cost nothing to lay out, however many.
-    ListBoxDataLog->setModel(m_lines);
-    ListBoxDataLog->horizontalHeader()->hide();
-    ListBoxDataLog->horizontalHeader()->setStretchLastSection(true);
-    ListBoxDataLog->verticalHeader()->hide();
-    ListBoxDataLog->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    ListBoxDataLog->verticalHeader()->setDefaultSectionSize(ListBoxDataLog->fontMetrics().height() + 2);
-    ListBoxDataLog->setShowGrid(false);
-    ListBoxDataLog->setWordWrap(false);
-    ListBoxDataLog->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ListBoxDataLog->setSelectionMode(QAbstractItemView::SingleSelection);
-    ListBoxDataLog->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ShowInColumns(ListBoxDataLog, m_lines);
+    DisableWhatThePanelCovers(FrameDataLoggingSetup);
     for (const auto& [text, seconds] : kLogTimes)
         ComboDataLoggingTime->addItem(text);
     for (const auto& [text, seconds] : kPauses)
@@ -277,8 +268,11 @@ void frmSinglePointDataLogging::ComboDataLoggingFrequency_Click()
 
 void frmSinglePointDataLogging::ShowDataLoggingSetupFrame()
 {
-    FrameDataLoggingSetup->move((width() - FrameDataLoggingSetup->width()) / 2,
-                                (height() - FrameDataLoggingSetup->height()) / 2);
+    // Centred across, and over the log rather than the commands, which stay usable during a
+    // run; a window too short for that lets it rise, the controls under it out of use.
+    QWidget* f = FrameDataLoggingSetup;
+    const int top = std::max((height() - f->height()) / 2, ListBoxDataLogHeader->y());
+    f->move((width() - f->width()) / 2, std::max(0, std::min(top, height() - f->height())));
     FrameDataLoggingSetup->show();
     FrameDataLoggingSetup->raise();
 }
@@ -304,12 +298,15 @@ void frmSinglePointDataLogging::btnSetupForProduction_Click()
 
 void frmSinglePointDataLogging::SetUpForEngineeringOrProduction(bool engineering)
 {
-    for (QWidget* w : std::initializer_list<QWidget*>{
-             FrameRangeSelect, FrameRangeInformation, LabelNoOfSamples, TextNumberOfSamples, LabelSamplePause,
-             TextPauseBetweenSamples, LabelTimeRemaining, TextLogTimeRemaining, btnBeginRecordingSamples,
-             btnContinueRecordingSamples})
+    for (QWidget* w : std::initializer_list<QWidget*>{LabelNoOfSamples, TextNumberOfSamples, LabelSamplePause,
+                                                      TextPauseBetweenSamples, LabelTimeRemaining, TextLogTimeRemaining,
+                                                      btnBeginRecordingSamples, btnContinueRecordingSamples})
         w->setVisible(engineering);
-    QWidget* rightmost = IsFlickerType(TellMeLoggingDataType()) && engineering
+    // The range frames are the flicker log's: colour leaves them out.
+    const bool flicker = IsFlickerType(TellMeLoggingDataType());
+    FrameRangeSelect->setVisible(engineering && flicker);
+    FrameRangeInformation->setVisible(engineering && flicker);
+    QWidget* rightmost = flicker && engineering
                              ? static_cast<QWidget*>(FrameRangeSelect)
                              : static_cast<QWidget*>(btnLogSingle_xyY_or_Flicker_Measurement);
     // The window's client area takes the width; its frame comes on top.

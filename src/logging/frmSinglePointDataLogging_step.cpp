@@ -91,7 +91,11 @@ QString frmSinglePointDataLogging::TellMe_xyY_orFlicker_DataHeader()
     try {
         QString h;
         if (IsFlickerType(geLoggedDataType) && giFlickerList == 1) {
-            h = "Integrated Flicker Values" + TAB + TAB + "integrated %" + TAB + "integrated %^2" + TAB;
+            h = "Integrated Flicker Values" + TAB + TAB;
+            // The lines carry the verdict after the time: its heading keeps the values under theirs.
+            if (gbooShowPassNoPassInLogging)
+                h += "P/NP   " + TAB;
+            h += "integrated %" + TAB + "integrated %^2" + TAB;
             if (giFlickerAveragingMode > 0) {
                 h += giFlickerAveragingMode >= 5 ? "peak" + TAB + "^2 peak" + TAB : "ave" + TAB + "^2 ave" + TAB;
                 h += "Ave Qty";

@@ -698,13 +698,15 @@ private slots:
     {
         Open();
         w().mnuGammaSetup->trigger();
+        // The panel keeps the frame under it disabled: the button as it is once the panel closes.
+        auto gamutButtonOn = [this] { return w().btnShowNTSC_RGB_graph->isEnabledTo(w().frameShowGraph); };
         const struct {
             const char* button;
             std::function<bool()> check;
         } rows[] = {
-            {"btnGreyOnly", [this] { return w().geGammaRunAndGraph4ColorsOrWhiteAndRGBpct == 0 && !w().btnShowNTSC_RGB_graph->isEnabled(); }},
+            {"btnGreyOnly", [&] { return w().geGammaRunAndGraph4ColorsOrWhiteAndRGBpct == 0 && !gamutButtonOn(); }},
             {"btnBlueOnly", [this] { return w().geGammaRunAndGraph4ColorsOrWhiteAndRGBpct == 4; }},
-            {"btnAllColor", [this] { return w().geGammaRunAndGraph4ColorsOrWhiteAndRGBpct == 1 && w().btnShowNTSC_RGB_graph->isEnabled(); }},
+            {"btnAllColor", [&] { return w().geGammaRunAndGraph4ColorsOrWhiteAndRGBpct == 1 && gamutButtonOn(); }},
             {"btnAddedPause_5", [this] { return w().iAddedGammaTestStabilityPause == 16; }},
             {"btnAddedPause_3", [this] { return w().iAddedGammaTestStabilityPause == 4; }},
             {"btnGammaTestStepsOdd", [] { return !gbooGammaTestStepsEven; }},
@@ -910,6 +912,41 @@ private slots:
         w().booGammaTestRunning = true;
         w().mnuGammaSetup->trigger();
         QVERIFY(!w().booGammaTestRunning);
+    }
+
+    void setupPanelsLeaveNothingActiveUnderThem_data()
+    {
+        QTest::addColumn<long>("mode");
+        QTest::newRow("gamma") << 0L;
+        QTest::newRow("intensity") << 1L;
+        QTest::newRow("gamut") << 2L;
+    }
+    void setupPanelsLeaveNothingActiveUnderThem()
+    {
+        QFETCH(long, mode);
+        Open(mode);
+        w().UnlockGraphAndColorButtons();
+        w().mnuGammaSetup->trigger();
+        QWidget* panel = mode == 1 ? static_cast<QWidget*>(w().frameIntensitySetup)
+                                   : static_cast<QWidget*>(w().frameGammaSetup);
+        QVERIFY(panel->isVisible());
+        QCOMPARE(ActiveControlsUnder(panel), QStringList{});
+        (mode == 1 ? w().btnCloseIntensitySetUp : w().btnCloseGammaSetUp)->click();
+        QVERIFY(panel->isHidden());
+        QVERIFY(!ActiveControlsUnder(panel).isEmpty());   // the window's controls are back
+    }
+
+    void testTypeChosenUnderThePanelHoldsAfterIt()
+    {
+        Open();
+        w().UnlockGraphAndColorButtons();
+        for (QRadioButton* type : {w().btnGreyOnly, w().btnAllColor}) {
+            w().mnuGammaSetup->trigger();
+            type->click();
+            w().btnCloseGammaSetUp->click();
+            // The gamut chart needs all four colours.
+            QCOMPARE(w().btnShowNTSC_RGB_graph->isEnabled(), type == w().btnAllColor);
+        }
     }
 
     void videoControlMenuTakesTheStatusLine()

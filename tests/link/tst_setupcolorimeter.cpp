@@ -424,8 +424,10 @@ private slots:
         QVERIFY(std::abs(frame->geometry().center().x() - w->width() / 2) <= 1);
         QVERIFY(std::abs(frame->geometry().center().y() - w->height() / 2) <= 1);
         QCOMPARE(OverlapsAndCutCaptions(frame, {}), QStringList{});
+        QCOMPARE(ActiveControlsUnder(frame), QStringList{});
         w->btnCloseFrameSpecialColorFeaturesSelect->click();
         QVERIFY(frame->isHidden());
+        QVERIFY(!ActiveControlsUnder(frame).isEmpty());   // the window's controls are back
     }
 
     void aimingLights_data()

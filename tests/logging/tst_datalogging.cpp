@@ -24,6 +24,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QStyle>
+#include <QTableView>
 #include <QTimer>
 #include <QtTest>
 
@@ -52,6 +54,48 @@ QStringList Lines(const DataLogList* list)
     for (int i = 0; i < list->count(); ++i)
         out << list->line(i);
     return out;
+}
+
+// The list as shown against its first line, the column header line: each field of a later
+// line that is not shown whole, from the same x as the header's field of the same place.
+QStringList MisplacedFields()
+{
+    const QTableView* view = w().ListBoxDataLog;
+    const QAbstractItemModel* shown = view->model();
+    const DataLogList* list = w().LogLines();
+    const QFontMetrics fm = view->fontMetrics();
+    // The room an item view leaves on each side of a text.
+    const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    auto cut = [&](int row, int k, const QString& text) {
+        return fm.horizontalAdvance(text) + 2 * margin > view->visualRect(shown->index(row, k)).width();
+    };
+    QStringList faults;
+    const QStringList headings = list->line(0).split(T);
+    for (int row = 1; row < list->count(); ++row) {
+        const QStringList fields = list->line(row).split(T);
+        for (int k = 0; k < std::max(fields.size(), headings.size()); ++k) {
+            const QString field = fields.value(k), heading = headings.value(k);
+            const int x = view->visualRect(shown->index(row, k)).left();
+            const int headingX = view->visualRect(shown->index(0, k)).left();
+            if (shown->data(shown->index(row, k)).toString() != field.trimmed()
+                || shown->data(shown->index(0, k)).toString() != heading.trimmed())
+                faults << QStringLiteral("field %1 of line %2 is not shown in a column of its own").arg(k).arg(row);
+            else if (x != headingX)
+                faults << QStringLiteral("\"%1\" at x = %2 under \"%3\" at x = %4").arg(field).arg(x).arg(heading).arg(headingX);
+            else if (cut(row, k, field) || cut(0, k, heading))
+                faults << QStringLiteral("\"%1\" or \"%2\" cut by its column").arg(field, heading);
+        }
+    }
+    return faults;
+}
+
+// The window as it is now, into the folder DATALOG_GRABS names, to be looked at.
+void GrabIfAsked()
+{
+    const QString folder = qEnvironmentVariable("DATALOG_GRABS");
+    if (!folder.isEmpty())
+        w().grab().save(QStringLiteral("%1/%2 %3.png").arg(folder, QTest::currentTestFunction(),
+                                                          QString(QTest::currentDataTag()).replace('/', '-')));
 }
 
 QStringList HeaderRows()
@@ -240,6 +284,8 @@ private slots:
         QCOMPARE(rows[6], passColumn ? "Pass: " + T + "1" + T + "NoPass" + T + "0" : QString());
         QCOMPARE(w().TextNumberOfSamples->text(), QString("1"));
         QCOMPARE(w().TextRangeIndicator->text(), QString("Range 3 (of 6)"));
+        GrabIfAsked();
+        QCOMPARE(MisplacedFields(), QStringList{});
     }
 
     void xyY_LineAsShown()
@@ -390,6 +436,8 @@ private slots:
                                  + Lines(w().LogLines()).join("\r\n") + "\r\n").toUtf8();
         QCOMPARE(ReadAll(root() + "/Data Log Flicker/MyData"), file);
         QCOMPARE(ReadAll(dailyFile(root() + "/Data Log Flicker")), file);
+        GrabIfAsked();
+        QCOMPARE(MisplacedFields(), QStringList{});
     }
 
     void chosenFileBeforeAnyLineIsTheColourFile()
@@ -429,27 +477,39 @@ private slots:
     {
         QTest::addColumn<long>("type");
         QTest::addColumn<int>("averaging");
+        QTest::addColumn<bool>("passColumn");
         QTest::addColumn<QString>("header");
         QTest::addColumn<QString>("title");
-        const QString base = "Integrated Flicker Values\t\tintegrated %\tintegrated %^2\t";
-        QTest::newRow("dB, mode 0") << 0L << 0 << base << "Integrated Flicker";
-        QTest::newRow("percent, mode 3") << 1L << 3 << base + "ave\t^2 ave\tAve Qty" << "Flicker percent Data";
-        QTest::newRow("dB, mode 7") << 0L << 7 << base + "peak\t^2 peak\tAve Qty" << "Integrated Flicker";
+        // The lines carry the verdict after the time; the header names it there too, so the
+        // values stay under their headings.
+        const QString base = "Integrated Flicker Values\t\t";
+        const QString values = "integrated %\tintegrated %^2\t";
+        QTest::newRow("dB, mode 0") << 0L << 0 << true << base + "P/NP   \t" + values << "Integrated Flicker";
+        QTest::newRow("dB, mode 0, no P/NP") << 0L << 0 << false << base + values << "Integrated Flicker";
+        QTest::newRow("percent, mode 3") << 1L << 3 << true << base + "P/NP   \t" + values + "ave\t^2 ave\tAve Qty"
+                                         << "Flicker percent Data";
+        QTest::newRow("dB, mode 7, no P/NP") << 0L << 7 << false << base + values + "peak\t^2 peak\tAve Qty"
+                                             << "Integrated Flicker";
     }
     void integratedFlicker()
     {
         QFETCH(long, type);
         QFETCH(int, averaging);
+        QFETCH(bool, passColumn);
         QFETCH(QString, header);
         QFETCH(QString, title);
         geFFT_DisplayMode = type == 1 ? 0 : 1;
         giFlickerList = 1;
         giFlickerAveragingMode = averaging;
+        (passColumn ? w().btnYesShowPass : w().btnNoDoNotShowPass)->click();
         FlickerFrame(0, 0);   // no peak list: the integrated values are logged at once
-        gstrIntegratedFlickerData = "1.25\t2.50\t";
+        gstrIntegratedFlickerData = averaging > 0 ? "1.25\t2.50\t1.10\t1.30\t4\t" : "1.25\t2.50\t";
         LogOne();
-        QCOMPARE(Lines(w().LogLines()), (QStringList{header, "3/20/17\t10:11:12\tPass\t1.25\t2.50\t  "}));
+        const QString line = "3/20/17\t10:11:12\t" + QString(passColumn ? "Pass\t" : "") + gstrIntegratedFlickerData + "  ";
+        QCOMPARE(Lines(w().LogLines()), (QStringList{header, line}));
         QCOMPARE(HeaderRows()[2], title + T);
+        GrabIfAsked();
+        QCOMPARE(MisplacedFields(), QStringList{});
     }
 
     // --- a full list ---

@@ -442,11 +442,19 @@ private slots:
         Open();
         w().mnuDataLoggingSetup->trigger();
         QVERIFY(!w().FrameDataLoggingSetup->isHidden());
+        // Centred across, over the log: the commands above it stay usable during a run.
         const QRect frame = w().FrameDataLoggingSetup->geometry();
         QVERIFY(qAbs(frame.center().x() - w().rect().center().x()) <= 1);
-        QVERIFY(qAbs(frame.center().y() - w().rect().center().y()) <= 1);
+        QCOMPARE(frame.top(), w().ListBoxDataLogHeader->y());
+        QVERIFY(w().rect().contains(frame));
+        QCOMPARE(ActiveControlsUnder(w().FrameDataLoggingSetup), QStringList{});
+        for (QWidget* command : std::initializer_list<QWidget*>{
+                 w().TextSN_ForLog, w().btnLogSingle_xyY_or_Flicker_Measurement, w().btnClearData,
+                 w().btnBeginRecordingSamples, w().btnStopRecordingSamples, w().btnDataLoggingClose})
+            QVERIFY2(command->isEnabled(), qPrintable(command->objectName()));
         w().btnDataLoggingSetupClose->click();
         QVERIFY(w().FrameDataLoggingSetup->isHidden());
+        QVERIFY(w().ListBoxDataLog->isEnabled() && w().ListBoxDataLogHeader->isEnabled());
         QTest::mouseClick(w().TextPauseBetweenSamples, Qt::LeftButton);
         QVERIFY(!w().FrameDataLoggingSetup->isHidden());
         QCOMPARE(w().focusWidget(), static_cast<QWidget*>(w().TextSN_ForLog));
@@ -572,7 +580,9 @@ private slots:
         QWidget* right = flicker && !production ? static_cast<QWidget*>(w().FrameRangeSelect)
                                                 : static_cast<QWidget*>(w().btnLogSingle_xyY_or_Flicker_Measurement);
         QVERIFY(qAbs(w().width() - (right->x() + right->width() + 200 / kTwipsPerPixel)) <= 1);
-        QCOMPARE(w().FrameRangeSelect->isHidden(), production);
+        // The range frames belong to the flicker log.
+        QCOMPARE(w().FrameRangeSelect->isHidden(), production || !flicker);
+        QCOMPARE(w().FrameRangeInformation->isHidden(), production || !flicker);
         QCOMPARE(w().btnContinueRecordingSamples->isHidden(), production);
         QVERIFY(!w().btnStopRecordingSamples->isHidden() && !w().btnClearData->isHidden());
         QVERIFY(!w().btnIncrementSN->isHidden());
@@ -586,8 +596,25 @@ private slots:
         QVERIFY2(found.isEmpty(), qPrintable(found.join("\n")));
         const QRect frame = w().FrameDataLoggingSetup->geometry();
         QVERIFY(w().rect().contains(frame));
+        // It lies over the log alone, which takes no input while it shows.
+        found = OverlapsAndCutCaptions(&w(), {"ListBoxDataLogHeader", "ListBoxDataLog"});
+        QVERIFY2(found.isEmpty(), qPrintable(found.join("\n")));
+        QCOMPARE(ActiveControlsUnder(w().FrameDataLoggingSetup), QStringList{});
         w().grab().save(QString("%1/datalog_setup_%2_%3.png").arg(QDir::tempPath(), flicker ? "flicker" : "colour",
                                                                    production ? "production" : "engineering"));
+    }
+
+    void setupFrameInAShortWindowLeavesNothingActiveUnderIt()
+    {
+        Open();
+        w().resize(w().width(), w().ListBoxDataLogHeader->y() + 100);
+        w().ShowDataLoggingSetupFrame();
+        QWidget* frame = w().FrameDataLoggingSetup;
+        QVERIFY(w().rect().contains(frame->geometry()));
+        QCOMPARE(ActiveControlsUnder(frame), QStringList{});
+        QVERIFY(!w().btnStopRecordingSamples->isEnabled());   // under it now
+        w().btnDataLoggingSetupClose->click();
+        QVERIFY(w().btnStopRecordingSamples->isEnabled());
     }
 
     void aShortWindowKeepsTheListHeight()

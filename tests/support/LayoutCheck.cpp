@@ -78,6 +78,18 @@ QStringList OverlapsAndCutCaptions(QWidget* root, const QStringList& backdrops)
     return faults;
 }
 
+QStringList ActiveControlsUnder(QWidget* panel)
+{
+    QStringList found;
+    QWidget* root = panel->parentWidget();
+    for (QWidget* w : VisibleControls(root)) {
+        if (w == panel || panel->isAncestorOf(w) || w->isAncestorOf(panel) || !w->isEnabled())
+            continue;
+        if (QRect(w->mapTo(root, QPoint(0, 0)), w->size()).intersects(panel->geometry()))
+            found << w->objectName();
+    }
+    return found;
+}
 
 QStringList ColourViewFaultsInEveryDisplayMode(afrmMain& f, QWidget* root)
 {

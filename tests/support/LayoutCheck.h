@@ -8,6 +8,10 @@ class QWidget;
 
 QStringList OverlapsAndCutCaptions(QWidget* root, const QStringList& backdrops);
 
+// A panel shown over its own window: the names of the window's controls under it that are
+// shown and enabled, which a click or the Tab key would reach unseen.
+QStringList ActiveControlsUnder(QWidget* panel);
+
 class afrmMain;
 
 // The layout check over the main window's colour view in every display mode (RGB in

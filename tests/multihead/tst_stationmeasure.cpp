@@ -560,6 +560,42 @@ private slots:
         w.btnHold_Click(5);
     }
 
+    // Hold, Flicker and Run pressed while the head's reading is still on its way: what is
+    // left of it comes before the first frame and is not taken for one.
+    void aReadingInFlightIsNotTakenForAFrame_data()
+    {
+        QTest::addColumn<int>("firstPiece");   // bytes of the reading there before "T2" is sent
+        QTest::newRow("its first byte came before T2") << 1;
+        QTest::newRow("all of it after T2") << 0;
+    }
+    void aReadingInFlightIsNotTakenForAFrame()
+    {
+        QFETCH(int, firstPiece);
+        frmMultiColorimeters w;
+        HookUp(w, 0, {5});
+        fx->head(5).setFlickerWaveform(40000, {{50, 0.2}});
+        if (firstPiece > 0)
+            fx->head(5).splitNextReply(firstPiece, 300);
+        else
+            fx->head(5).setReplyDelay(300);
+        w.btnRunMeas_Click(5);
+        QVERIFY(HoldPollUntil(w, [&] { return fx->head(5).commands() == QList<QByteArray>{"N7"}; }));
+        QVERIFY(HoldPollUntil(w, [&] { return w.MSCommMultipleColorimeters[5]->inBufferCount() >= firstPiece; }));
+        fx->head(5).setReplyDelay(0);
+        w.btnHold_Click(5);
+        geMultiColorimeterColorChoice = 1;
+        w.SetFormToDisplayFlicker();
+        w.InitializeGlobals();
+        w.btnRunMeas_Click(5);
+        QVERIFY(HoldPollUntil(w, [&] { return fx->head(5).commands() == QList<QByteArray>{"N7", "T2"}; }));
+        QVERIFY(TickUntil(w, [&] { return T(w.textFreq[5]) == " 50 Hz" || sink->count() > 0; }));
+        QCOMPARE(sink->texts(), QStringList{});
+        QVERIFY2(qAbs(T(w.TextFFTval[5]).chopped(1).toDouble() - 20) <= 0.02, qPrintable(T(w.TextFFTval[5])));
+        QVERIFY(gbooFFT_is_Active[5]);
+        w.btnHold_Click(5);
+        QVERIFY(HoldPollUntil(w, [&] { return !fx->head(5).isStreamingFlicker(); }));
+    }
+
     void dataListHeaders_data()
     {
         QTest::addColumn<long>("layout");

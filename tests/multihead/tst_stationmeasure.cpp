@@ -14,6 +14,7 @@
 #include "platform/SerialPort.h"
 #include "platform/TextGrid.h"
 
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
@@ -130,6 +131,33 @@ private slots:
             QVERIFY(T(w.textMultiClmtr_x[k]) != "0.333");
         }
         QCOMPARE(sink->count(), 0);
+    }
+
+    // The boxes' Y is in cd/m2 while the main window shows fL, and the frame says so.
+    void boxYIsInTheUnitItsFrameNames_data()
+    {
+        QTest::addColumn<bool>("yOnly");
+        QTest::newRow("x, y and Y") << false;
+        QTest::newRow("Y only") << true;
+    }
+    void boxYIsInTheUnitItsFrameNames()
+    {
+        QFETCH(bool, yOnly);
+        MainForm().SetNits_fL_to_fL(true);
+        frmMultiColorimeters w;
+        w.show();
+        w.MakeMultiClmtrsYonlyOr_xy(yOnly);
+        HookUp(w, 0, {5});
+        fx->head(5).setXYZ(30, 100, 40);   // the factory matrix: Y 100 cd/m2, 29.19 fL
+        w.btnRunMeas_Click(5);
+        QVERIFY(TickUntil(w, [&] { return !T(w.textMultiClmtr_L[5]).isEmpty(); }));
+        w.btnHold_Click(5);
+        MainForm().SetNits_fL_to_fL(false);
+        QCOMPARE(T(w.textMultiClmtr_L[5]), QString("100.00"));
+        const QGroupBox* frame = w.frameMulti_xyY[5];
+        QVERIFY2(frame->title().endsWith(" cd/m2"), qPrintable(frame->title()));
+        QVERIFY(frame->fontMetrics().horizontalAdvance(frame->title()) + 16 <= frame->width());
+        w.MakeMultiClmtrsYonlyOr_xy(false);
     }
 
     void layoutsDecideHeadsAndBoxes_data()

@@ -311,7 +311,7 @@ void frmMultiColorimeters::PrintBrightnessUniformityValuesTo_FlexGrid_and_to_Fil
         if (!gbooMultiColorimterBU_DataAnd_NG_OK_Visible) {
             ShowText("BU report mode is off, so the values are not recorded.\rSwitch it on in the Setup menu: "
                      "Brightness, \"Show BU Data\".",
-                     vbOKOnly);
+                     vbOKOnly, "B.U. Error");
             return;
         }
         if (!booFreshUniformityResult) {

@@ -56,6 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray frame = Frame(in);
     ParseFFTString(frame, head);
     VerifygBstrFFTString(frame);
+    FlickerFrameStart(frame);
     Parse_NcmdReplyFromFFTstr(frame, head);
 
     // The stream step with what was left over and what the tick collected.

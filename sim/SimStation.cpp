@@ -2,6 +2,12 @@
 
 #include "platform/SettingsStore.h"
 
+#include <QStringList>
+
+namespace {
+constexpr int kHighestCommNumber = 16;   // "Comm1".."Comm16"
+} // namespace
+
 SimStation::SimStation(int heads)
 {
     const int n = qBound(1, heads, kMaxHeads);
@@ -35,12 +41,38 @@ void SimStation::mapPorts(int first)
     m_mapped = true;
 }
 
+void SimStation::mapBoxPorts(int first)
+{
+    for (int k = 1; k <= count(); ++k) {
+        const QString key = QStringLiteral("gintMultiColorPortNoPanel%1").arg(k);
+        if (!m_savedBoxPorts.contains(key))
+            m_savedBoxPorts[key] = GetSetting(QStringLiteral("Settings"), key);
+        SaveSetting(QStringLiteral("Settings"), key, QString::number(first + k - 1));
+    }
+    m_mapped = true;
+}
+
 void SimStation::restorePorts()
 {
     if (!m_mapped)
         return;
-    for (auto it = m_savedPorts.cbegin(); it != m_savedPorts.cend(); ++it)
-        SaveSetting(QStringLiteral("Ports"), it.key(), it.value());
+    FlushSettings();   // what the program stored meanwhile
+    const QString ports = QStringLiteral("Ports");
+    QStringList restored;
+    for (auto it = m_savedPorts.cbegin(); it != m_savedPorts.cend(); ++it) {
+        SaveSetting(ports, it.key(), it.value());
+        if (!it.value().isEmpty())
+            restored << it.value();
+    }
+    for (int n = 1; n <= kHighestCommNumber; ++n) {
+        const QString key = QStringLiteral("Comm%1").arg(n);
+        if (!m_savedPorts.contains(key) && restored.contains(GetSetting(ports, key)))
+            SaveSetting(ports, key, QString());
+    }
+    for (auto it = m_savedBoxPorts.cbegin(); it != m_savedBoxPorts.cend(); ++it)
+        SaveSetting(QStringLiteral("Settings"), it.key(), it.value());
+    FlushSettings();
     m_savedPorts.clear();
+    m_savedBoxPorts.clear();
     m_mapped = false;
 }

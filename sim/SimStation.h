@@ -25,11 +25,17 @@ public:
     // Maps "Comm<first>".. to the heads' devices in the settings section "Ports", keeping
     // the keys they had; restorePorts() puts those back (also done at destruction).
     void mapPorts(int first = 1);
+    // Gives station box k the port number "Comm<first + k - 1>" in the section "Settings",
+    // keeping the numbers the boxes had; restorePorts() puts those back too.
+    void mapBoxPorts(int first = 1);
+    // Puts the earlier keys back. A device the program stored under another number while
+    // the heads' keys hid it loses that later key: no two numbers name one device.
     void restorePorts();
 
 private:
     std::vector<std::unique_ptr<SimHead>> m_heads;
-    QMap<QString, QString> m_savedPorts;   // key -> earlier value ("" none)
+    QMap<QString, QString> m_savedPorts;      // key -> earlier value ("" none)
+    QMap<QString, QString> m_savedBoxPorts;   // the same for the boxes' port numbers
     bool m_mapped = false;
     QString m_error;
 };

@@ -68,7 +68,7 @@ private:
     QVariantMap m_earlier;
 };
 
-// Nine heads for the station on "Comm1".."CommN" while the tool runs.
+// Nine heads for the station on "Comm1".."CommN", box k on "Comm k", while the tool runs.
 int RunStation(QCoreApplication& app, int heads)
 {
     SimStation station(heads);
@@ -77,6 +77,8 @@ int RunStation(QCoreApplication& app, int heads)
         return 1;
     }
     station.mapPorts(1);
+    station.mapBoxPorts(1);
+    FlushSettings();   // the program may be started as soon as the devices are printed
     for (int k = 1; k <= station.count(); ++k)
         std::printf("Comm%d %s\n", k, qPrintable(station.head(k).devicePath()));
     std::fflush(stdout);
@@ -107,7 +109,8 @@ int main(int argc, char** argv)
                                       QStringLiteral("Map \"Comm1\" to this head and make it the colorimeter port "
                                                      "until the tool ends."));
     const QCommandLineOption headsOpt(QStringLiteral("heads"),
-                                      QStringLiteral("Start N heads (1..9) mapped to \"Comm1\"..\"CommN\" for this run."),
+                                      QStringLiteral("Start N heads (1..9) mapped to \"Comm1\"..\"CommN\", station box k on \"Comm k\", "
+                                                     "for this run."),
                                       QStringLiteral("N"));
     parser.addOptions({modelOpt, serialOpt, xyzOpt, pacingOpt, storeOpt, headsOpt});
     parser.process(app);

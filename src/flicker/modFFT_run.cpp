@@ -142,6 +142,15 @@ bool VerifygBstrFFTString(const QByteArray& frame)
     }
 }
 
+int FlickerFrameStart(const QByteArray& bytes)
+{
+    const auto holds = [&bytes](qsizetype at, char marker) { return at >= bytes.size() || bytes.at(at) == marker; };
+    for (qsizetype at = 0; at < bytes.size(); ++at)
+        if (bytes.at(at) == 'T' && holds(at + 3, '2') && holds(at + 42, '>'))
+            return int(at);
+    return int(bytes.size());
+}
+
 QByteArray Parse_NcmdReplyFromFFTstr(const QByteArray& frame, int /*head*/)
 {
     try {

@@ -69,6 +69,10 @@ void RunScheduledFFTStep();
 void ParseFFTString(const QByteArray& frame, int head);
 // True when the frame is 96 bytes long and carries its three markers.
 bool VerifygBstrFFTString(const QByteArray& frame);
+// Where the first frame of a stream may start in bytes that can begin with the rest of an
+// earlier answer: the first place whose markers match as far as the bytes reach, else
+// the bytes' length.
+int FlickerFrameStart(const QByteArray& bytes);
 // The 15-byte reading of a frame, laid out as a measurement reply.
 QByteArray Parse_NcmdReplyFromFFTstr(const QByteArray& frame, int head);
 void TakeFlickerFrameSamples(const QByteArray& frame, int head);

@@ -94,6 +94,11 @@ frmMultiColorimeters::frmMultiColorimeters(QWidget* parent) : UnloadOnCloseDialo
     GatherBoxControls(this, textFreq, "textFreq");
     GatherBoxControls(this, btnRunMeas, "btnRunMeas");
     GatherBoxControls(this, btnHold, "btnHold");
+    for (int k = 1; k <= kStationBoxes; ++k) {
+        m_portLabelArea[k] = labelProbeCommMsg[k]->geometry();
+        cmboCommList[k]->installEventFilter(this);
+        ArrangePortLabel(k);
+    }
 
     shpCommFlash->setShapeKind(3);
     shpCommFlash->setFillColor(0xFFFFFF);
@@ -203,3 +208,24 @@ void frmMultiColorimeters::resizeEvent(QResizeEvent* e)
 }
 
 void frmMultiColorimeters::mnuClose_Click() { close(); }
+
+bool frmMultiColorimeters::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::ShowToParent || e->type() == QEvent::HideToParent)
+        for (int k = 1; k <= kStationBoxes; ++k)
+            if (watched == cmboCommList[k])
+                ArrangePortLabel(k);
+    return UnloadOnCloseDialog::eventFilter(watched, e);
+}
+
+void frmMultiColorimeters::ArrangePortLabel(int box)
+{
+    const QRect area = m_portLabelArea[box];
+    const QWidget* list = cmboCommList[box];
+    if (list->isHidden()) {
+        labelProbeCommMsg[box]->setGeometry(area);
+        return;
+    }
+    const int left = list->geometry().right() + 4;
+    labelProbeCommMsg[box]->setGeometry(left, area.y(), area.right() + 1 - left, area.height());
+}

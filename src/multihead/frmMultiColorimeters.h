@@ -334,6 +334,7 @@ protected:
     void UnloadOnClose() override { Form_Unload(); }
     void resizeEvent(QResizeEvent* e) override;
     void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     QString BU_RecordLine(const BU_Set& set) const;
@@ -348,12 +349,20 @@ private:
     static void CheckBox(int box);
     // A box that shows readings: 1..9.
     static void CheckShownBox(int box);
+    // The box's port label beside its comm list while the list shows, across the box otherwise.
+    void ArrangePortLabel(int box);
+    // Drops what is left of the head's answer to an earlier command before its first frame.
+    void DropAnswerTailBeforeFirstFrame(int head);
 
     // "Pass" or "Fail" of the last complete set, kept for the result files (the label is
     // blanked a second after it shows) until Run, a clear or a save.
     QString m_setVerdict;
     BoxArray<bool> m_portLost{};
     BoxArray<bool> m_staleBox{};
+    BoxArray<QRect> m_portLabelArea{};   // the port label's place when no list shows
+    // Bytes that may still come before a new stream's first frame: the rest of the head's
+    // reading or frame in flight when "T2" was sent. None once a frame was taken.
+    BoxArray<int> m_flickerTailAllowance{};
     bool m_saidNoGroupFile = false;   // that no group record file is chosen   // the port vanished; the next tick ends the box
     bool m_indicatorLit = false;
     bool m_heightSetShown = false;

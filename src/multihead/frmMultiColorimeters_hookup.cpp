@@ -153,7 +153,8 @@ void frmMultiColorimeters::HookUpAllCommPorts()
     }
     if (!missing.isEmpty())
         ShowText("The Probe Hookup is not complete on Box(s):\r" + missing +
-                     "\r\rUse the Setup Menu, and select the proper comm port numbers.",
+                     "\r\rChoose each box's port in the list in its area: open Setup, press \"Show Comm Ports "
+                     "on Multi Form and attempt connections\", then pick the port in the box's list.",
                  vbOKOnly);
 }
 

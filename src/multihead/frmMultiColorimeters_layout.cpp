@@ -145,6 +145,8 @@ void frmMultiColorimeters::MakeMultiClmtrsYonlyOr_xy(bool yOnly)
 {
     gbooMultipleColorimetersShowsYonly = yOnly;
     for (int k = 1; k <= kStationBoxes; ++k) {
+        // The boxes' Y is in cd/m2 whatever unit the main window shows: the frame says so.
+        frameMulti_xyY[k]->setTitle(yOnly ? QStringLiteral("Y in cd/m2") : QStringLiteral("xyY, Y in cd/m2"));
         for (QWidget* w : {static_cast<QWidget*>(labelMultiClmtr_x[k]), static_cast<QWidget*>(labelMultiClmtr_y[k]),
                            static_cast<QWidget*>(textMultiClmtr_x[k]), static_cast<QWidget*>(textMultiClmtr_y[k])})
             w->setVisible(!yOnly);

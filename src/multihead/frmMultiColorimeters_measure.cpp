@@ -296,7 +296,18 @@ void frmMultiColorimeters::StartFlickerStreamOnPort(int head)
     if (!gbooFFT_is_Active[head]) {
         SendMultiColorMsg(head, "T2\r", kFrameLen, kBoxTimeoutSec, kStepBoxFlicker);
         gbooFFT_is_Active[head] = true;
+        // A reading or frame in flight: at most a frame's tail, a reading and a stray byte.
+        m_flickerTailAllowance[head] = 2 * kFrameLen;
     }
+}
+
+void frmMultiColorimeters::DropAnswerTailBeforeFirstFrame(int head)
+{
+    QByteArray& bytes = gstrAccumFlickerMsg[head];
+    const int tail = std::min(FlickerFrameStart(bytes.left(m_flickerTailAllowance[head] + kFrameLen)),
+                              m_flickerTailAllowance[head]);
+    bytes.remove(0, tail);
+    m_flickerTailAllowance[head] -= tail;
 }
 
 void frmMultiColorimeters::HoldThisBox(int box)
@@ -342,6 +353,8 @@ void frmMultiColorimeters::ParseFFTMultiResponse(int head)
         CheckBox(head);
         gstrAccumFlickerMsg[head] += gstrAccumCommMsg[head];
         gstrAccumCommMsg[head].clear();
+        DropAnswerTailBeforeFirstFrame(head);
+        bool framed = false;
         // Every whole frame held is worked off in this tick.
         while (gstrAccumFlickerMsg[head].size() >= kFrameLen) {
             FlashCommIndicator();
@@ -359,6 +372,8 @@ void frmMultiColorimeters::ParseFFTMultiResponse(int head)
                 return;
             }
             gstrAccumFlickerMsg[head].remove(0, kFrameLen);
+            m_flickerTailAllowance[head] = 0;
+            framed = true;
             progress = 1;
             const int n = FlickerWindowSize();
             std::array<double, kFlickerMaxSamples / 2 + 1>& mag = gdouFlickerMagnitude[head];
@@ -414,6 +429,8 @@ void frmMultiColorimeters::ParseFFTMultiResponse(int head)
             }
             progress = 8;
         }
+        if (!framed)
+            gbooMultiClmtrWaitingForReturnSoDoPrintToThisBox[head] = true;   // the first frame is still to come
         gintMultiColorTicks[head] = 0;
         progress = 12;
         tmrAccumCommMsg->start();

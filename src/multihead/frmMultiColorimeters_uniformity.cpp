@@ -309,7 +309,9 @@ void frmMultiColorimeters::PrintBrightnessUniformityValuesTo_FlexGrid_and_to_Fil
     bool groupLineWritten = false;
     try {
         if (!gbooMultiColorimterBU_DataAnd_NG_OK_Visible) {
-            ShowText("BU report mode is off, so we cannot print the values.", vbOKOnly);
+            ShowText("BU report mode is off, so the values are not recorded.\rSwitch it on in the Setup menu: "
+                     "Brightness, \"Show BU Data\".",
+                     vbOKOnly, "B.U. Error");
             return;
         }
         if (!booFreshUniformityResult) {

@@ -345,7 +345,8 @@ private slots:
         QVERIFY(f().txtCurrentMainFormCalFileName->text().isEmpty());
         // The station itself, with no ports stored, says which box has none.
         QCOMPARE(sink.texts(), QStringList{"The Probe Hookup is not complete on Box(s):\rBox 5    \r\r"
-                                           "Use the Setup Menu, and select the proper comm port numbers."});
+                                           "Choose each box's port in the list in its area: open Setup, press \"Show Comm Ports "
+                                           "on Multi Form and attempt connections\", then pick the port in the box's list."});
     }
 };
 

@@ -429,7 +429,8 @@ private slots:
         QStringList expected = IsWindowClass(window) ? QStringList{} : QStringList{NotAvailable(window)};
         if (window == "frmMultiColorimeters")
             expected = {"The Probe Hookup is not complete on Box(s):\rBox 5    \r\r"
-                        "Use the Setup Menu, and select the proper comm port numbers."};
+                        "Choose each box's port in the list in its area: open Setup, press \"Show Comm Ports "
+                        "on Multi Form and attempt connections\", then pick the port in the box's list."};
         QCOMPARE(sink.texts(), expected);
         // Measuring is left stopped by the commands that stop it, and runs on otherwise.
         QCOMPARE(gbooContinuousMeasure, !stops);

@@ -207,7 +207,8 @@ private slots:
         glngMultiColorPortNo[7] = 0;
         w.Adjust_ComboBoxes_OpenCommPorts_BasedOn_geMultiColorimeterTestQty();
         QCOMPARE(sink->texts(), QStringList{"The Probe Hookup is not complete on Box(s):\rBox 3    Box 7    \r\r"
-                                            "Use the Setup Menu, and select the proper comm port numbers."});
+                                            "Choose each box's port in the list in its area: open Setup, press \"Show Comm Ports "
+                                            "on Multi Form and attempt connections\", then pick the port in the box's list."});
         for (int k : {3, 7}) {
             QCOMPARE(w.labelProbeCommMsg[k]->text(), QStringLiteral("Select Comm"));
             QCOMPARE(w.labelCalFileMsg[k]->text(), QStringLiteral("no comm / no response"));

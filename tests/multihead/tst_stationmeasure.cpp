@@ -14,6 +14,7 @@
 #include "platform/SerialPort.h"
 #include "platform/TextGrid.h"
 
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
@@ -130,6 +131,33 @@ private slots:
             QVERIFY(T(w.textMultiClmtr_x[k]) != "0.333");
         }
         QCOMPARE(sink->count(), 0);
+    }
+
+    // The boxes' Y is in cd/m2 while the main window shows fL, and the frame says so.
+    void boxYIsInTheUnitItsFrameNames_data()
+    {
+        QTest::addColumn<bool>("yOnly");
+        QTest::newRow("x, y and Y") << false;
+        QTest::newRow("Y only") << true;
+    }
+    void boxYIsInTheUnitItsFrameNames()
+    {
+        QFETCH(bool, yOnly);
+        MainForm().SetNits_fL_to_fL(true);
+        frmMultiColorimeters w;
+        w.show();
+        w.MakeMultiClmtrsYonlyOr_xy(yOnly);
+        HookUp(w, 0, {5});
+        fx->head(5).setXYZ(30, 100, 40);   // the factory matrix: Y 100 cd/m2, 29.19 fL
+        w.btnRunMeas_Click(5);
+        QVERIFY(TickUntil(w, [&] { return !T(w.textMultiClmtr_L[5]).isEmpty(); }));
+        w.btnHold_Click(5);
+        MainForm().SetNits_fL_to_fL(false);
+        QCOMPARE(T(w.textMultiClmtr_L[5]), QString("100.00"));
+        const QGroupBox* frame = w.frameMulti_xyY[5];
+        QVERIFY2(frame->title().endsWith(" cd/m2"), qPrintable(frame->title()));
+        QVERIFY(frame->fontMetrics().horizontalAdvance(frame->title()) + 16 <= frame->width());
+        w.MakeMultiClmtrsYonlyOr_xy(false);
     }
 
     void layoutsDecideHeadsAndBoxes_data()
@@ -558,6 +586,42 @@ private slots:
         QCOMPARE(CountOf(fx->head(3).commands(), "T2"), 1);
         QVERIFY(HoldPollUntil(w, [&] { return fx->head(6).isStreamingFlicker(); }));
         w.btnHold_Click(5);
+    }
+
+    // Hold, Flicker and Run pressed while the head's reading is still on its way: what is
+    // left of it comes before the first frame and is not taken for one.
+    void aReadingInFlightIsNotTakenForAFrame_data()
+    {
+        QTest::addColumn<int>("firstPiece");   // bytes of the reading there before "T2" is sent
+        QTest::newRow("its first byte came before T2") << 1;
+        QTest::newRow("all of it after T2") << 0;
+    }
+    void aReadingInFlightIsNotTakenForAFrame()
+    {
+        QFETCH(int, firstPiece);
+        frmMultiColorimeters w;
+        HookUp(w, 0, {5});
+        fx->head(5).setFlickerWaveform(40000, {{50, 0.2}});
+        if (firstPiece > 0)
+            fx->head(5).splitNextReply(firstPiece, 300);
+        else
+            fx->head(5).setReplyDelay(300);
+        w.btnRunMeas_Click(5);
+        QVERIFY(HoldPollUntil(w, [&] { return fx->head(5).commands() == QList<QByteArray>{"N7"}; }));
+        QVERIFY(HoldPollUntil(w, [&] { return w.MSCommMultipleColorimeters[5]->inBufferCount() >= firstPiece; }));
+        fx->head(5).setReplyDelay(0);
+        w.btnHold_Click(5);
+        geMultiColorimeterColorChoice = 1;
+        w.SetFormToDisplayFlicker();
+        w.InitializeGlobals();
+        w.btnRunMeas_Click(5);
+        QVERIFY(HoldPollUntil(w, [&] { return fx->head(5).commands() == QList<QByteArray>{"N7", "T2"}; }));
+        QVERIFY(TickUntil(w, [&] { return T(w.textFreq[5]) == " 50 Hz" || sink->count() > 0; }));
+        QCOMPARE(sink->texts(), QStringList{});
+        QVERIFY2(qAbs(T(w.TextFFTval[5]).chopped(1).toDouble() - 20) <= 0.02, qPrintable(T(w.TextFFTval[5])));
+        QVERIFY(gbooFFT_is_Active[5]);
+        w.btnHold_Click(5);
+        QVERIFY(HoldPollUntil(w, [&] { return !fx->head(5).isStreamingFlicker(); }));
     }
 
     void dataListHeaders_data()

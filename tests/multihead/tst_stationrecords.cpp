@@ -188,7 +188,9 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::addColumn<bool>("recorded");
         QTest::newRow("report mode off") << false << true << 80.0 << false << "A1" << 0
-                                         << "BU report mode is off, so we cannot print the values." << "" << false;
+                                         << "BU report mode is off, so the values are not recorded.\rSwitch it on in the Setup "
+                                            "menu: Brightness, \"Show BU Data\"."
+                                         << "B.U. Error" << false;
         QTest::newRow("nothing fresh") << true << false << 80.0 << false << "A1" << 0
                                        << "The Brightness Uniformity Test does not have complete or fresh data.   "
                                           "No Data Recorded."

@@ -177,6 +177,31 @@ private slots:
         w.close();
     }
 
+    // The hook-up message names the Setup button that shows each box's comm list, and the
+    // list leaves its own label readable beside it.
+    void hookupMessageNamesWhereThePortsAreChosen()
+    {
+        frmMultiColorimeters w;   // nothing stored: layout 0, box 5 without a port
+        w.Form_Load();
+        w.show();
+        QCOMPARE(sink->count(), 1);
+        const QString named = sink->texts().first().section('"', 1, 1);
+        frmMultiColorimetersSetup s(&w);
+        Load(s);
+        QCOMPARE(s.btnReTryHookup->text(), named);
+        s.btnReTryHookup->click();
+        QVERIFY(w.cmboCommList[5]->isVisibleTo(&w));
+        const QLabel* label = w.labelProbeCommMsg[5];
+        QVERIFY(label->isVisibleTo(&w));
+        QCOMPARE(label->text(), QStringLiteral("Select Comm"));
+        QVERIFY(!label->geometry().intersects(w.cmboCommList[5]->geometry()));
+        QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width());
+        QVERIFY(w.frameMultiClmtr[5]->rect().contains(label->geometry()));
+        CloseSetup(s, vbNo);
+        w.cmboCommList[5]->setVisible(false);   // as a hooked-up box hides it
+        QVERIFY(w.frameMultiClmtr[5]->width() - label->width() < 20);   // across the box again
+    }
+
     void layoutClickLaysTheStationOutAgain()
     {
         StoreStationPorts(0, kAllBoxes);

@@ -244,7 +244,7 @@ void ReportCommPortNotOpenAtSend(int code)
                  + "Number of Bytes Expected = " + QString::number(gintClmtrExpectedReplyLen) + CR
                  + "Number of Bytes Received" + QString::number(gstrAccumCommMsg[0].size()) + CR + CR
                  + gstrProductName + " Program Version: " + VersionText() + CR + LF
-                 + "Please Select a port from the menu: 'Setup / Comm / Colorimeter Comm' ." + CR + LF
+                 + "Please Select a port from the menu: '" + f.mnuHeadingMainComm->title() + "' ." + CR + LF
                  + "The port previously used was: " + label,
              vbOKOnly);
 }
@@ -273,7 +273,7 @@ void ReportColorimeterNotResponding()
                      + "Time Meas Btn  : " + (gvarTimeMeasBtn.isValid() ? gvarTimeMeasBtn.toString("M/d/yyyy h:mm:ss AP") : QString()) + CR
                      + "Time of Failure: " + NowText() + CR + CR
                      + "Please check that the proper Comm Port is selected." + CR
-                     + "   .. Menu: Setup / Comm Port# (# to which the Colorimeter is attached." + CR + CR
+                     + "   .. Menu: " + f.mnuHeadingMainComm->title() + " / Comm# (# to which the Colorimeter is attached." + CR + CR
                      + "If the Comm Port is correctly chosen, Please Try the Command Again." + CR + CR
                      + "If the problem persists, please check that" + CR
                      + "   The Colorimeter is Connected to the Serial Comm Plug." + CR

@@ -55,7 +55,8 @@ void afrmMain::mnuManual_Click()
             QStringList others;
             for (const char* ext : kManualExtensions)
                 others << QString::fromLatin1(ext);
-            looked += others.takeFirst() + " (or " + others.join(", ") + ")";
+            const QString first = others.takeFirst();
+            looked += first + " (or " + others.join(", ") + ")";
         }
         ShowText("The help file does not exist in its installed location, perhaps need to run the program install disk."
                      + CR + "Looked for: " + looked,

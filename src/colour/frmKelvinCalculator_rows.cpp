@@ -30,7 +30,7 @@ QString DuvBoxText(double duv) { return duv < -1 || duv >= 1 ? QStringLiteral(" 
 bool InRange(double v, double low, double high) { return v >= low && v <= high; }
 
 const QString kEnterXy = QStringLiteral("Enter an x and y between 0.001 and 0.999");
-const QString kEnterK = QStringLiteral("Enter a value of degrees Kelvin between 1667 and 100,000");
+const QString kEnterK = QStringLiteral("Enter a value of degrees Kelvin between 1667 and 100000");
 const QString kEnterUv =
     QStringLiteral("Enter a u' value between 0.001 and 0.600, and a v' value between 0.001 and 0.650");
 

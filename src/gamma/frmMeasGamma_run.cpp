@@ -360,7 +360,7 @@ QString frmMeasGamma::StringTogetherPrintData(int c, long s)
             if (gvarCCT_DegK == 0)
                 line += " ------    -------";
             else
-                line += "  " + Grouped(std::floor((gvarCCT_DegK + 5) / 10) * 10, 0) + "    " + Grouped(gdou_duv, 3);
+                line += "  " + Fixed(std::floor((gvarCCT_DegK + 5) / 10) * 10, 0) + "    " + Grouped(gdou_duv, 3);
         }
     } catch (const std::exception&) {
         ShowText("error in function StringTogetherPrintData. Color No: " + QString::number(c) + ", Data No: "

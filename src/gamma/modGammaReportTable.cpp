@@ -7,6 +7,7 @@
 #include "gamma/modGammaSettings.h"
 #include "gamma/modGammaStepData.h"
 #include "link/FormMyMessageBox.h"
+#include "link/modWhiteSpec.h"
 #include "mainwindow/afrmMain.h"
 #include "platform/Clock.h"
 
@@ -60,7 +61,7 @@ std::array<QVariant, 8> StepCells(int colour, long step)
     Convert_xy_to_CCT_duv(x, y);
     QString T = " -----", duv = " -----";
     if (gvarCCT_DegK != 0) {
-        T = Text(std::floor((gvarCCT_DegK + 5) / 10) * 10, 0);
+        T = RegionalUngrouped(std::floor((gvarCCT_DegK + 5) / 10) * 10, 0);   // temperatures are never grouped
         duv = Text(gdou_duv, 3);
     }
     return {QVariant(gGammaVidCnt[step]), Text(x, 4), Text(y, 4), Text(gYGammaVal[colour][step], 3),

@@ -38,6 +38,17 @@ void TellWindowsTheLinkGaveUp()
     FlickerCalStoreEndedByTheLink();
 }
 
+// The head no longer answers: its file box empties, its last reading greys and the title stops
+// naming it, until a head answers with its start-up string again.
+void ShowTheHeadAsLost()
+{
+    afrmMain& f = MainForm();
+    gbooStartupStringReceived = false;
+    f.txtCurrentMainFormCalFileName->setText(QString());
+    f.ShowLastReadingAsStale();
+    AddNoteToMainFormCaption(QString());
+}
+
 void BookkeepingSend(const QByteArray& cmd, const QByteArray& msg, int replyLen, long nextStep)
 {
     if (cmd != gstrClmtrLastCmd && gbooWaitingForClmtrReply) {
@@ -218,10 +229,8 @@ void ReportCommPortNotOpenAtSend(int code)
     // waiting flag left set would make every later command wait behind it.
     gbooWaitingForClmtrReply = false;
     TellWindowsTheLinkGaveUp();
-    f.txtCurrentMainFormCalFileName->setText(QString());
-    gbooStartupStringReceived = false;
     f.TurnOffMeasurementProcess();
-    f.ShowLastReadingAsStale();
+    ShowTheHeadAsLost();
 
     QString label = n == 255 ? QStringLiteral("USB Port. Perhaps unplug and re-plug USB connecton.")
                              : QStringLiteral("Comm Port %1").arg(n);
@@ -244,7 +253,7 @@ void ReportCommPortNotOpenAtSend(int code)
                  + "Number of Bytes Expected = " + QString::number(gintClmtrExpectedReplyLen) + CR
                  + "Number of Bytes Received" + QString::number(gstrAccumCommMsg[0].size()) + CR + CR
                  + gstrProductName + " Program Version: " + VersionText() + CR + LF
-                 + "Please Select a port from the menu: 'Setup / Comm / Colorimeter Comm' ." + CR + LF
+                 + "Please Select a port from the menu: '" + f.mnuHeadingMainComm->title() + "' ." + CR + LF
                  + "The port previously used was: " + label,
              vbOKOnly);
 }
@@ -253,8 +262,7 @@ void ReportColorimeterNotResponding()
 {
     afrmMain& f = MainForm();
     const int n = gintMScommColormtr1PortNo;
-    f.txtCurrentMainFormCalFileName->setText(QString());
-    f.ShowLastReadingAsStale();
+    ShowTheHeadAsLost();
     const QString label = n == 255 ? QStringLiteral("USB Port")
                           : n == -1 ? QStringLiteral("Comm Port Closed")
                           : n == 0  ? QStringLiteral("USB Not Finding Colorimeter")
@@ -273,7 +281,7 @@ void ReportColorimeterNotResponding()
                      + "Time Meas Btn  : " + (gvarTimeMeasBtn.isValid() ? gvarTimeMeasBtn.toString("M/d/yyyy h:mm:ss AP") : QString()) + CR
                      + "Time of Failure: " + NowText() + CR + CR
                      + "Please check that the proper Comm Port is selected." + CR
-                     + "   .. Menu: Setup / Comm Port# (# to which the Colorimeter is attached." + CR + CR
+                     + "   .. Menu: " + f.mnuHeadingMainComm->title() + " / Comm# (# to which the Colorimeter is attached." + CR + CR
                      + "If the Comm Port is correctly chosen, Please Try the Command Again." + CR + CR
                      + "If the problem persists, please check that" + CR
                      + "   The Colorimeter is Connected to the Serial Comm Plug." + CR
@@ -288,7 +296,6 @@ void ReportColorimeterNotResponding()
                      + " " + gstrProductName + "  v " + VersionText(),
                  vbOKOnly);
     }
-    gbooStartupStringReceived = false;
     TellWindowsTheLinkGaveUp();
 }
 

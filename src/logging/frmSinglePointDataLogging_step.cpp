@@ -31,6 +31,9 @@ double PercentOfPeak(double value) { return 200.0 * gintFlickerAmplitudeFactor *
 
 // A single-precision number as text, no longer than it needs.
 QString SingleText(double v) { return QLocale().toString(float(v), 'g', 7); }
+// The first statistics column: a colour temperature in the Tc/duv view, written whole and,
+// like every temperature, without group separators; else x or u' to 3 decimals.
+QString FirstStatsText(double v) { return geViewMode == 3 ? RegionalUngrouped(v, 0) : Regional(v, 3); }
 } // namespace
 
 QString frmSinglePointDataLogging::DateText(const QDateTime& t) { return QLocale().toString(t.date(), QLocale::ShortFormat); }
@@ -330,10 +333,9 @@ bool frmSinglePointDataLogging::ColourStep()
         SetHeaderRow(gintStatsFirstRow + 1, ColourStatsRow("Max", gdouLogMax, gdatLogMaxTime));
     for (int k = 0; k < 3; ++k)
         gdouLogAve[k] = (double(gintSampleCount) * gdouLogAve[k] + v[k]) / double(gintSampleCount + 1);
-    const int d = geViewMode == 3 ? 0 : 3;
     QString ave = "Ave" + TAB;
     if (gbooShow_xy)
-        ave += Regional(gdouLogAve[0], d) + TAB + Regional(gdouLogAve[1], 3) + TAB;
+        ave += FirstStatsText(gdouLogAve[0]) + TAB + Regional(gdouLogAve[1], 3) + TAB;
     if (gbooShowY)
         ave += Regional(gdouLogAve[2], 3);
     SetHeaderRow(gintStatsFirstRow + 2, ave);
@@ -345,10 +347,9 @@ bool frmSinglePointDataLogging::ColourStep()
 QString frmSinglePointDataLogging::ColourStatsRow(const QString& name, const std::array<double, 3>& value,
                                                   const std::array<QDateTime, 3>& when) const
 {
-    const int d = geViewMode == 3 ? 0 : 3;
     QString row = name + TAB;
     if (gbooShow_xy)
-        row += Regional(value[0], d) + TAB + Regional(value[1], 3) + TAB;
+        row += FirstStatsText(value[0]) + TAB + Regional(value[1], 3) + TAB;
     if (gbooShowY)
         row += Regional(value[2], 2) + TAB;
     if (gbooShow_xy)

@@ -46,7 +46,9 @@ void afrmMain::btnMeasure_Click()
     if (gintMScommColormtr1PortNo >= 1)
         RunMeasure();
     else
-        ShowText("You will need to choose a color device or port in the menu 'Setup / Colorimeter Comm'", vbOKOnly);
+        // The ports are listed in the top-level comm menu: the message names it as the menu bar shows it.
+        ShowText("You will need to choose a color device or port in the menu '" + mnuHeadingMainComm->title() + "'",
+                 vbOKOnly);
 }
 
 void afrmMain::RunMeasure()

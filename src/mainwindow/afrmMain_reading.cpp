@@ -58,6 +58,8 @@ QString ReadingText(double value, int decimals, const QString& tail)
     return QLocale().toString(value, 'f', decimals) + tail;
 }
 
+QString ShownLuminanceUnit() { return MainForm().lbl_fL_cd->text().trimmed(); }
+
 bool ColourTemperatureTexts(double cct, double duv, QString& K, QString& D)
 {
     if (cct > 500 && cct < 50000 && duv > -1 && duv < 1) {

@@ -38,6 +38,9 @@ inline const QString kNotShownText = QStringLiteral("---     ");
 // Fixed decimals in the user's number format followed by the tail; a value that is not
 // finite or too wide for a value box gives the not-shown text instead.
 QString ReadingText(double value, int decimals, const QString& tail);
+// The unit the main window shows luminance in ("cd/m2", "fL", or "Lux" for an illuminance
+// file); a luminance shown elsewhere is gdouLuminanceUnitFactor times cd/m2 and named so.
+QString ShownLuminanceUnit();
 // The colour temperature and duv texts of a reading (rounded to 10 K, 3 decimals, each
 // followed by three blanks), or the not-shown text for both when either is unusable.
 // Returns whether they were usable.

@@ -448,7 +448,8 @@ void AddNoteToMainFormCaption(const QString& note)
         case 2: caption += "    Veltra"; break;
         default: break;
         }
-        if (gbooClmtrHookedUp)
+        // An open port is not a head: only one that has answered (and not been lost since) is named.
+        if (gbooClmtrHookedUp && gbooStartupStringReceived)
             caption += "          The Attached Colorimeter is " + gstrStartupString.mid(0, 7) + " SN: "
                        + gstrStartupString.mid(7, 9);
         else

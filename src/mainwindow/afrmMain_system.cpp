@@ -24,12 +24,20 @@ const char* const kFileBrowserOpener = "/usr/bin/xdg-open";
 // The manual's formats, in the order they are looked for.
 const char* const kManualExtensions[] = {".pdf", ".html", ".htm"};
 
-// The manual shipped in the data folder, or empty when there is none.
-QString ManualFilePath()
+// Where the manual is looked for, without its extension; empty before the data folder is known.
+QString ManualBasePath()
 {
     if (gstrBaseFilePath.isEmpty())
         return QString();
-    const QString base = gstrBaseFilePath + "/Manual/" + gstrOEM_ManualName;
+    return gstrBaseFilePath + "/Manual/" + gstrOEM_ManualName;
+}
+
+// The manual shipped in the data folder, or empty when there is none.
+QString ManualFilePath()
+{
+    const QString base = ManualBasePath();
+    if (base.isEmpty())
+        return QString();
     for (const char* ext : kManualExtensions)
         if (afrmMain::FileOrDirExists(base + ext))
             return base + ext;
@@ -55,7 +63,19 @@ void afrmMain::mnuManual_Click()
 {
     const QString manual = ManualFilePath();
     if (manual.isEmpty()) {
-        ShowText("The help file does not exist in its installed location, perhaps need to run the program install disk.",
+        // The user is told where it was looked for, so a manual can be put there.
+        QString looked = ManualBasePath();
+        if (looked.isEmpty()) {
+            looked = "the Manual folder of the data folder (not found yet)";
+        } else {
+            QStringList others;
+            for (const char* ext : kManualExtensions)
+                others << QString::fromLatin1(ext);
+            const QString first = others.takeFirst();
+            looked += first + " (or " + others.join(", ") + ")";
+        }
+        ShowText("The help file does not exist in its installed location, perhaps need to run the program install disk."
+                     + CR + "Looked for: " + looked,
                  vbOKOnly);
         return;
     }

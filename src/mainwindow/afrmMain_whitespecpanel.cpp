@@ -132,6 +132,9 @@ void afrmMain::WriteThisStringInto_txtCurrentMainFormCalFileName(const QString& 
             SetNits_fL_to_fL(gboo_fLmode);
         }
         txtCurrentMainFormCalFileName->setText(name);
+        // The white spec is the file's own unless a temporary one replaces it: its button names the file.
+        if (!gbooTempWhiteSpecActive)
+            ChangeTextWhiteSpecFileName(name);
     } catch (...) {
         ShowText("error in subroutine WriteThisStringInto_txtCurrentMainFormCalFileName", vbOKOnly);
     }

@@ -189,7 +189,8 @@ void frmMeasPanel::ShowReading()
         txt_x->setText(PanelText(gsin_cor_u, 4));
         txt_y->setText(PanelText(gsin_cor_v, 4));
     }
-    txt_L->setText(PanelText(gsin_cor_L, 4));
+    // Y in the unit the main window shows, named.
+    txt_L->setText(PanelText(gsin_cor_L * gdouLuminanceUnitFactor, 4, ' ' + ShownLuminanceUnit()));
     const QString pct = QStringLiteral("%  ");
     txt_R->setText(PanelText(gdouRpercent, 1, pct));
     txt_G->setText(PanelText(gdouGpercent, 1, pct));

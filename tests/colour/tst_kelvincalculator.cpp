@@ -20,7 +20,7 @@
 
 namespace {
 const QString kEnterXy = "Enter an x and y between 0.001 and 0.999";
-const QString kEnterK = "Enter a value of degrees Kelvin between 1667 and 100,000";
+const QString kEnterK = "Enter a value of degrees Kelvin between 1667 and 100000";
 const QString kEnterUv = "Enter a u' value between 0.001 and 0.600, and a v' value between 0.001 and 0.650";
 const QString kNmRange = "The nm value must be between 380 and 720";
 const QString kDuvRange = "The d_uv' value must be between 0 and 1";
@@ -129,6 +129,23 @@ private slots:
         QCOMPARE(w->Text_L->text(), QString("100.000"));
         QVERIFY(std::fabs(Num(w->Text_a)) < 0.1 && std::fabs(Num(w->Text_b)) < 0.1);
         QCOMPARE(w->Text_L2->text(), QString("100.000"));
+    }
+
+    // The temperature is written whole, without the desktop's group separator, as the main
+    // window writes it ("6,503" or "6.503" would read as a decimal elsewhere).
+    void temperatureHasNoGroupSeparator_data()
+    {
+        QTest::addColumn<QString>("locale");
+        for (const char* l : {"en_US", "de_DE", "fr_FR"})
+            QTest::newRow(l) << QString(l);
+    }
+    void temperatureHasNoGroupSeparator()
+    {
+        QFETCH(QString, locale);
+        QLocale::setDefault(QLocale(locale));
+        w->btnShowD65->click();
+        QCOMPARE(sink->texts(), QStringList{});
+        QCOMPARE(w->txt_K->text(), QString("6503"));
     }
 
     void kelvinRow_data()

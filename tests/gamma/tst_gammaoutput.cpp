@@ -513,8 +513,8 @@ private slots:
         QCOMPARE(t.at(80, 2).toString(), QString("0.3127"));
         QCOMPARE(t.at(80, 3).toString(), QString("0.3290"));
         QCOMPARE(t.at(80, 4).toString(), QString("100.000"));
-        Convert_xy_to_CCT_duv(0.3127, 0.3290);
-        QCOMPARE(t.at(80, 7).toString(), QLocale().toString(std::floor((gvarCCT_DegK + 5) / 10) * 10, 'f', 0));
+        // D65's 6504 K to the nearest 10 K, without a group separator.
+        QCOMPARE(t.at(80, 7).toString(), QString("6500"));
         QCOMPARE(t.at(80, 8).toString(), QString("0.003"));
         for (int j = 1; j <= 8; ++j)
             QCOMPARE(t.at(65, j), t.at(80, j));

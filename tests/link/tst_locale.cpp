@@ -295,6 +295,7 @@ private slots:
         QFETCH(QString, locale);
         QLocale::setDefault(QLocale(locale));
         ScriptedMessageSink sink;
+        InitColorimetryTables();   // the colour temperature's tables, as the main window's loading does
         ReadyForColourReadings();
         geGammaTestMode = 0;
         frmMeasGamma w;
@@ -314,6 +315,8 @@ private slots:
         QVERIFY2(line.contains(m + "313 " + m + "329"), qPrintable(line));
         QVERIFY2(line.contains("1234" + m + "57"), qPrintable(line));
         QVERIFY2(line.contains("99" + m + "5%"), qPrintable(line));
+        // D65's 6504 K to the nearest 10 K: a temperature has no group separator.
+        QVERIFY2(line.contains("  6500    "), qPrintable(line));
         QVERIFY2(!HasOtherMark(line), qPrintable(line));
 
         // A 2.2 display over eight steps: the fitted gamma in the summary.

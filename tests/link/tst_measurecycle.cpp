@@ -15,6 +15,8 @@
 #include "support/TestSupport.h"
 
 #include <QElapsedTimer>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -91,7 +93,14 @@ private slots:
         gintMScommColormtr1PortNo = port;
         ScriptedMessageSink sink;
         f().btnMeasure_Click();
-        QCOMPARE(sink.texts(), QStringList{"You will need to choose a color device or port in the menu 'Setup / Colorimeter Comm'"});
+        QCOMPARE(sink.texts(), QStringList{"You will need to choose a color device or port in the menu 'Colorimeter Comm'"});
+        // That menu is on the menu bar itself, and it lists the ports.
+        QMenu* named = nullptr;
+        for (QAction* a : f().menuBar()->actions())
+            if (a->menu() && a->text() == "Colorimeter Comm")
+                named = a->menu();
+        QVERIFY(named);
+        QVERIFY(named->actions().size() >= 16);
         RunFor(100);
         QVERIFY(sim().messages().isEmpty());
     }

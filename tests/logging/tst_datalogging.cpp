@@ -351,7 +351,9 @@ private slots:
         LogOne();
         const QStringList rows = HeaderRows();
         const QString tc = rows[3].split(T).at(1);
-        QVERIFY2(!tc.contains('.') && tc.contains(','), qPrintable(tc));   // "6,504": grouped, no decimals
+        // The temperature as the main window shows it: whole kelvin, no group separator.
+        QCOMPARE(tc, f().txbVal1->text().trimmed());
+        QVERIFY2(!tc.contains('.') && !tc.contains(','), qPrintable(tc));
         QCOMPARE(rows[5].split(T).at(1), tc);
         QCOMPARE(rows[5].split(T).at(3).split('.').at(1).size(), 3);
     }

@@ -1,5 +1,6 @@
 // A head that stops answering (unplugged, or silent) leaves its last reading on screen:
-// shown greyed, the flicker pictures faded, until the next reading comes in.
+// shown greyed, the flicker pictures faded, until the next reading comes in; the title
+// stops naming the head until one answers again.
 #include "link/modCommCode.h"
 #include "link/modParse_xyy.h"
 #include "link/modPublicVariables.h"
@@ -14,6 +15,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
+
+namespace {
+const QString kAttached = QStringLiteral("          The Attached Colorimeter is ");
+const QString kNotAttached = QStringLiteral("          Colorimeter Not Attached Yet. ");
+} // namespace
 
 class TestStaleReading : public QObject {
     Q_OBJECT
@@ -67,6 +73,7 @@ private slots:
         }
         QVERIFY(!f().IsLastReadingStale());
         const QString shownY = f().txbVal3->text();
+        QVERIFY2(f().windowTitle().contains(kAttached + gstrStartupString.left(7) + " SN: "), qPrintable(f().windowTitle()));
 
         if (unplugged)
             head->sim().vanish();
@@ -80,6 +87,9 @@ private slots:
             QVERIFY2(ForeColor(w) == kSysScrollBar, qPrintable(w->objectName()));
         QVERIFY(f().picFFT->graphicsEffect());
         QVERIFY(f().picPeakList->graphicsEffect());
+        // The title no longer names the lost head.
+        QVERIFY2(f().windowTitle().endsWith(kNotAttached), qPrintable(f().windowTitle()));
+        QVERIFY(!f().windowTitle().contains(kAttached));
 
         // The head is back: the next reading is shown as current.
         if (unplugged)
@@ -91,6 +101,7 @@ private slots:
             QVERIFY2(ForeColor(Texts()[i]) == current[i], qPrintable(Texts()[i]->objectName()));
         QVERIFY(!f().picFFT->graphicsEffect());
         QVERIFY(!f().picPeakList->graphicsEffect());
+        QVERIFY2(f().windowTitle().contains(kAttached + gstrStartupString.left(7) + " SN: "), qPrintable(f().windowTitle()));
         f().TurnOffMeasurementProcess();
     }
 

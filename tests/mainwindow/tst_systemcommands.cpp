@@ -176,8 +176,10 @@ private slots:
         box.helpPresses = 2;
         f().mnuManual->trigger();
         if (opened.isEmpty()) {
+            // The message says where the manual was looked for.
             QCOMPARE(sink.texts(), QStringList{"The help file does not exist in its installed location, perhaps need "
-                                               "to run the program install disk."});
+                                               "to run the program install disk.\rLooked for: "
+                                               + root.filePath("Manual/OlvanColorManual.pdf") + " (or .html, .htm)"});
             QVERIFY(box.shown().isEmpty());
             QVERIFY(launcher.calls().isEmpty());
             return;

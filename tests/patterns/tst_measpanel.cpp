@@ -236,6 +236,8 @@ private slots:
     }
     void cleanup()
     {
+        if (gboo_fLmode)
+            f().SetNits_fL_to_fL(false);
         if (frmMeasPanel::Instance())
             w().close();
         QTRY_VERIFY(!frmMeasPanel::Instance());
@@ -253,15 +255,19 @@ private slots:
         QTest::addColumn<double>("X");
         QTest::addColumn<double>("Y");
         QTest::addColumn<double>("Z");
+        QTest::addColumn<bool>("fL");              // the main window shows luminance in fL
         QTest::addColumn<QStringList>("labels");
         QTest::addColumn<QStringList>("texts");   // x, y, Y, R, G, B
         // Values the head's 3-byte number carries exactly.
-        QTest::newRow("xy, thousands") << "opt_xyY" << 123.0 << 1234.5625 << 456.0 << QStringList{"x", "y"}
-                                       << QStringList{"0.0678", "0.6807", "1,234.5625", "12.3%  ", "123.5%  ", "45.6%  "};
-        QTest::newRow("u'v'") << "opt_uvY" << 123.0 << 1234.5625 << 456.0 << QStringList{"u'", "v'"}
-                              << QStringList{"0.0246", "0.5553", "1,234.5625", "12.3%  ", "123.5%  ", "45.6%  "};
-        QTest::newRow("xy, below 1000") << "opt_xyY" << 95.0 << 100.0 << 109.0 << QStringList{"x", "y"}
-                                        << QStringList{"0.3125", "0.3289", "100.0000", "9.5%  ", "10.0%  ", "10.9%  "};
+        QTest::newRow("xy, thousands") << "opt_xyY" << 123.0 << 1234.5625 << 456.0 << false << QStringList{"x", "y"}
+                                       << QStringList{"0.0678", "0.6807", "1,234.5625 cd/m2", "12.3%  ", "123.5%  ", "45.6%  "};
+        QTest::newRow("u'v'") << "opt_uvY" << 123.0 << 1234.5625 << 456.0 << false << QStringList{"u'", "v'"}
+                              << QStringList{"0.0246", "0.5553", "1,234.5625 cd/m2", "12.3%  ", "123.5%  ", "45.6%  "};
+        QTest::newRow("xy, below 1000") << "opt_xyY" << 95.0 << 100.0 << 109.0 << false << QStringList{"x", "y"}
+                                        << QStringList{"0.3125", "0.3289", "100.0000 cd/m2", "9.5%  ", "10.0%  ", "10.9%  "};
+        // 100 cd/m2 is 100 / 3.4262591 = 29.1864 fL (1 fL is 1/pi cd per square foot).
+        QTest::newRow("xy, fL") << "opt_xyY" << 95.0 << 100.0 << 109.0 << true << QStringList{"x", "y"}
+                                << QStringList{"0.3125", "0.3289", "29.1864 fL", "9.5%  ", "10.0%  ", "10.9%  "};
     }
     void readout()
     {
@@ -269,8 +275,10 @@ private slots:
         QFETCH(double, X);
         QFETCH(double, Y);
         QFETCH(double, Z);
+        QFETCH(bool, fL);
         QFETCH(QStringList, labels);
         QFETCH(QStringList, texts);
+        f().SetNits_fL_to_fL(fL);
         sim().setXYZ(X, Y, Z);
         Open();
         // The main window's chart choice relabels the open panel.
@@ -294,7 +302,7 @@ private slots:
         f().findChild<QRadioButton*>("opt_Lab")->click();
         QCOMPARE(geCurrentCIExy_uv_ab_graph_mode, 2L);
         sim().setXYZ(123, 1234.5625, 456);
-        QTRY_COMPARE(w().txt_L->text(), QString("1,234.5625"));
+        QTRY_COMPARE(w().txt_L->text(), QString("1,234.5625 cd/m2"));
         QCOMPARE(w().txt_x->text(), QString("0.3125"));
         QCOMPARE(w().txt_y->text(), QString("0.3289"));
         QCOMPARE(w().lbl_xu->text(), QString("x"));

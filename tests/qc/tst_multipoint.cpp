@@ -568,6 +568,9 @@ private slots:
         QCOMPARE(f().txtCurrentMainFormCalFileNo->text(), QString("21"));
         QVERIFY(f().txtCurrentMainFormCalFileName->text().contains("Panel line"));
         QCOMPARE(w().txtMultiSpecModel->text(), "21 " + QString("Panel line").leftJustified(16) + "B2  ");
+        // The white spec in use is slot 2's file's: its button and name box follow the file.
+        QCOMPARE(f().btnTemporaryWhite->text(), "White Spec: \n" + QString("Panel line").leftJustified(16) + "B2  ");
+        QCOMPARE(f().TextWhiteSpecFileName->text(), QString("Panel line").leftJustified(16) + "B2  ");
 
         // Reopening the window keeps slot 1's own spec, not slot 2's in gC.
         Close();

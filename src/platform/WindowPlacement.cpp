@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QHash>
 #include <QLayout>
 #include <QMainWindow>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
@@ -143,6 +145,24 @@ void FitWindow(QWidget& w, bool resizedByItself)
         w.move(at);
 }
 
+// Windows centred over another before they showed: centred again as they show, when the
+// window system's frame round them is known.
+QHash<const QWidget*, QPointer<const QWidget>>& CentredOver()
+{
+    static QHash<const QWidget*, QPointer<const QWidget>> owners;
+    return owners;
+}
+
+void CentreOverNow(QWidget& w, const QWidget& over)
+{
+    const QRect target = FrameOf(over);
+    const QScreen* s = QGuiApplication::screenAt(target.center());
+    if (!s)
+        s = QGuiApplication::primaryScreen();
+    if (s)
+        w.move(CentredInside(target, FrameOf(w).size(), s->availableGeometry()));
+}
+
 class PlacementFilter : public QObject {
 public:
     using QObject::QObject;
@@ -164,6 +184,11 @@ protected:
         if (resized && !w->isVisible()) {
             ContentScrollArea(*w)->widget()->resize(w->size());
             return false;
+        }
+        if (e->type() == QEvent::Show) {
+            const QPointer<const QWidget> owner = CentredOver().take(w);
+            if (owner && owner->isVisible())
+                CentreOverNow(*w, *owner);
         }
         FitWindow(*w, resized);
         return false;
@@ -228,20 +253,25 @@ QPoint CentredInside(const QRect& over, const QSize& frame, const QRect& area)
 
 void CentreOnScreen(QWidget& w)
 {
-    const QRect area = AvailableAreaOf(w);
+    // Where the window's own load put it does not count: it opens where the user works.
+    const QWidget* inUse = WindowInUse(&w);
+    const QScreen* s = inUse ? QGuiApplication::screenAt(FrameOf(*inUse).center()) : nullptr;
+    if (!s)
+        s = QGuiApplication::primaryScreen();
+    const QRect area = s ? s->availableGeometry() : QRect();
     if (!area.isEmpty())
         w.move(CentredInside(area, FrameOf(w).size(), area));
 }
 
 void CentreOver(QWidget& w, const QWidget& over)
 {
-    const QRect target = FrameOf(over);
-    const QScreen* s = QGuiApplication::screenAt(target.center());
-    if (!s)
-        s = QGuiApplication::primaryScreen();
-    if (!s)
-        return;
-    w.move(CentredInside(target, FrameOf(w).size(), s->availableGeometry()));
+    CentreOverNow(w, over);
+    if (!w.isVisible() && !CentredOver().contains(&w)) {
+        const QWidget* key = &w;
+        QObject::connect(&w, &QObject::destroyed, [key] { CentredOver().remove(key); });
+    }
+    if (!w.isVisible())
+        CentredOver().insert(&w, &over);
 }
 
 void KeepOnScreen(QWidget& w) { FitWindow(w, false); }

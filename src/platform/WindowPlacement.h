@@ -28,7 +28,8 @@ QMargins FrameMarginsOf(const QWidget& w);
 // Where a frame of the size goes centred over `over`, moved inside `area` where it would
 // reach past an edge (the left and top edges win when it is larger).
 QPoint CentredInside(const QRect& over, const QSize& frame, const QRect& area);
-// Centres the window on the screen of the window in use (the primary screen without one).
+// Centres the window on the screen of the window in use (the primary screen without one),
+// wherever its load put it.
 void CentreOnScreen(QWidget& w);
 // Centres the window's frame over another window's frame, inside the screen's area.
 void CentreOver(QWidget& w, const QWidget& over);

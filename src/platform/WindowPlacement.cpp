@@ -74,15 +74,14 @@ void ResizeByRule(QWidget& w, const QSize& size)
     w.setProperty(kFittingProperty, false);
 }
 
-// Moves the window's content into a scroll area that fills the window; the content keeps
-// the size the window had.
-QScrollArea* WrapContentInScrollArea(QWidget& w)
+// Moves the window's content into a scroll area that fills the window; the content takes
+// the size the window wanted.
+QScrollArea* WrapContentInScrollArea(QWidget& w, const QSize& wanted)
 {
     if (QScrollArea* existing = ContentScrollArea(w))
         return existing;
     auto* content = new QWidget;
     content->setObjectName(kContentName);
-    const QSize wanted = w.size();
     for (QObject* child : w.children()) {
         auto* cw = qobject_cast<QWidget*>(child);
         if (!cw || cw->isWindow())
@@ -116,6 +115,43 @@ bool ContentShrinksTo(const QWidget& w, const QSize& size)
     return least.isValid() && least.width() <= size.width() && least.height() <= size.height();
 }
 
+// The shown controls that lie wholly inside the window.
+QList<QWidget*> ControlsInside(const QWidget& w)
+{
+    QList<QWidget*> inside;
+    for (QWidget* child : w.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!child->isWindow() && !child->isHidden() && w.rect().contains(child->geometry()))
+            inside << child;
+    return inside;
+}
+
+// Shrinks a window without a layout of its own; a window that lays its controls out as it
+// resizes keeps them inside. Otherwise its content scrolls at the size it wanted.
+void ShrinkOrScroll(QWidget& w, const QSize& wanted, const QSize& fitted, const QSize& room)
+{
+    if (!ContentScrollArea(w)) {
+        const QList<QWidget*> inside = ControlsInside(w);
+        ResizeByRule(w, fitted);
+        bool kept = true;
+        for (QWidget* child : inside)
+            kept = kept && w.rect().contains(child->geometry());
+        if (kept)
+            return;
+        // Back to the wanted size, so that the controls are where they were.
+        ResizeByRule(w, wanted);
+        WrapContentInScrollArea(w, wanted);
+    }
+    // A scroll bar takes room across: given back where the area has it, so that only one
+    // direction scrolls.
+    const int bar = w.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &w);
+    QSize size = fitted;
+    if (fitted.height() < wanted.height() && fitted.width() == wanted.width())
+        size.setWidth(std::min(wanted.width() + bar, room.width()));
+    if (fitted.width() < wanted.width() && fitted.height() == wanted.height())
+        size.setHeight(std::min(wanted.height() + bar, room.height()));
+    ResizeByRule(w, size);
+}
+
 // `resizedByItself`: the window has just set its own size (a wrapped window's content
 // takes that size).
 void FitWindow(QWidget& w, bool resizedByItself)
@@ -135,10 +171,12 @@ void FitWindow(QWidget& w, bool resizedByItself)
         size = scroll->widget()->size();
     }
     const QSize fitted = size.boundedTo(room);
-    if (fitted != size && !ContentShrinksTo(w, fitted))
-        WrapContentInScrollArea(w);
-    if (w.size() != fitted)
+    if (fitted != size && !ContentScrollArea(w) && ContentShrinksTo(w, fitted))
         ResizeByRule(w, fitted);
+    else if (fitted != size)
+        ShrinkOrScroll(w, size, fitted, room);
+    else if (w.size() != size)
+        ResizeByRule(w, size);  // a scrolling window whose content fits again
     const QRect frame = FrameOf(w);
     const QPoint at = InsideArea(frame.topLeft(), frame.size(), area);
     if (at != frame.topLeft())

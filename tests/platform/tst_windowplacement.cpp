@@ -15,7 +15,20 @@
 
 namespace {
 const QRect kScreen(0, 0, 1366, 768);
-}
+
+// A window that lays its controls out itself as it resizes: its button at the bottom.
+class SelfLaidOut : public QDialog {
+public:
+    QPushButton* button = new QPushButton("Close", this);
+
+protected:
+    void resizeEvent(QResizeEvent* e) override
+    {
+        QDialog::resizeEvent(e);
+        button->setGeometry(10, height() - 40, 100, 30);
+    }
+};
+} // namespace
 
 class TestWindowPlacement : public QObject {
     Q_OBJECT
@@ -52,7 +65,20 @@ private slots:
         QVERIFY(!ContentScrollArea(d));
     }
 
-    // A window of fixed places keeps them: its content scrolls, every control reachable.
+    // A window that lays itself out is only shrunk: its controls follow, nothing scrolls.
+    void selfLaidOutWindowShrinks()
+    {
+        SelfLaidOut d;
+        d.resize(1012, 900);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QVERIFY(kScreen.contains(d.frameGeometry()));
+        QVERIFY(!ContentScrollArea(d));
+        QVERIFY(d.rect().contains(d.button->geometry()));
+    }
+
+    // A window of fixed places keeps them: its content scrolls, every control reachable,
+    // and only down: the scroll bar's width is given back.
     void fixedWindowScrolls()
     {
         QDialog d;
@@ -70,6 +96,7 @@ private slots:
         QCOMPARE(bottom->geometry(), QRect(900, 940, 100, 30));
         QVERIFY(bottom->isVisible());
         QVERIFY(scroll->verticalScrollBar()->isVisible());
+        QVERIFY(!scroll->horizontalScrollBar()->isVisible());
         scroll->ensureWidgetVisible(bottom);
         QVERIFY(scroll->viewport()->rect().contains(QRect(bottom->mapTo(scroll->viewport(), QPoint()), bottom->size())));
     }
@@ -78,11 +105,14 @@ private slots:
     void growingWindowIsHeld()
     {
         QDialog d;
-        new QPushButton("OK", &d);
+        auto* ok = new QPushButton("OK", &d);
+        ok->setGeometry(500, 350, 80, 30);
         d.setFixedSize(600, 400);
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
         QVERIFY(!ContentScrollArea(d));
+        // Grown, with its button moved to the new bottom corner.
+        ok->move(1180, 850);
         d.setFixedSize(1286, 900);
         QVERIFY(kScreen.contains(d.frameGeometry()));
         QScrollArea* scroll = ContentScrollArea(d);

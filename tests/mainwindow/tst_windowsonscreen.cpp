@@ -47,7 +47,6 @@
 #include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QtTest>
 #include <functional>
 
@@ -217,30 +216,26 @@ private slots:
         QVERIFY2(outside.isEmpty(), qPrintable(outside.join("; ")));
     }
 
-    // A window that grows itself past the screen while open is held to it, its content
-    // scrolling: the cal file window with its matrix part shown.
+    // A window that grows itself past the screen while open is held to it, its close
+    // button still in view: the cal file window grown.
     void aWindowThatGrowsStaysOnTheScreen()
     {
         WorkOn(kLaptop);
         ScriptedMessageSink sink;
         QRect frame;
-        QSize content;
-        bool scrolls = false;
+        bool closeInView = false;
         OnNextModal([&](QWidget* w) {
             w->setFixedSize(1286, 719 + 200);
             RunFor(20);
             frame = w->frameGeometry();
-            if (QScrollArea* scroll = ContentScrollArea(*w)) {
-                content = scroll->widget()->size();
-                scrolls = scroll->verticalScrollBar()->isVisible();
-            }
+            auto* close = w->findChild<QWidget*>("btnClose2");
+            closeInView = close && w->rect().contains(QRect(close->mapTo(w, QPoint()), close->size()));
             w->close();
         });
         frmCalFileRecall::ShowModal();
         QVERIFY2(kLaptop.contains(frame), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(frame.x()).arg(frame.y())
                                                           .arg(frame.width()).arg(frame.height())));
-        QCOMPARE(content, QSize(1286, 919));
-        QVERIFY(scrolls);
+        QVERIFY(closeInView);
     }
 
     // A message window opens centred over the window it belongs to, on that window's screen.

@@ -2,12 +2,11 @@
 #include "platform/MessageSink.h"
 #include "platform/ScreenText.h"
 #include "platform/Twips.h"
+#include "platform/WindowPlacement.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <cmath>
@@ -96,10 +95,15 @@ void FormMyMessageBox::Form_Load()
     }
     setWindowTitle(OneLineText(gstrMyMsgBoxTitle.isEmpty() ? gstrMyMsgBoxText : gstrMyMsgBoxTitle));
     Label1->setText(ScreenText(gstrMyMsgBoxText));
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        FitToText(screen->availableGeometry());
-        move(PlaceOnWorkArea(screen->availableGeometry(), size()));
-    }
+    // Over the window it belongs to, on that window's screen; without one, upper left.
+    const QRect area = AvailableAreaOf(*this);
+    if (area.isEmpty())
+        return;
+    FitToText(area);
+    if (const QWidget* owner = WindowInUse(this))
+        CentreOver(*this, *owner);
+    else
+        move(PlaceOnWorkArea(area, size()));
 }
 
 void FormMyMessageBox::FitToText(const QRect& workArea)
@@ -122,6 +126,7 @@ void FormMyMessageBox::FitToText(const QRect& workArea)
     scrollLabel1->verticalScrollBar()->setValue(0);
 }
 
+// Only while no window of the program shows; otherwise the box is centred over the window in use.
 QPoint FormMyMessageBox::PlaceOnWorkArea(const QRect& workArea, const QSize& size)
 {
     // In twips, as the design measures: an eighth of the free width, a twelfth of the height.

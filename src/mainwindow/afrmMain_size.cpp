@@ -50,6 +50,15 @@ void RescaleForSizeCommand()
 }
 } // namespace
 
+void RescaleMainFormToFitWorkArea()
+{
+    // A factor stored on a larger screen would put the window past this one's edges.
+    const double ratio = WorkAreaRatioOr(gsinSizeFactor);
+    if (ratio < gsinSizeFactor)
+        gsinSizeFactor = ratio;
+    RescaleForSizeCommand();
+}
+
 void afrmMain::MakeMainFormWindowSmaller()
 {
     if (gsinSizeFactor > kMinSizeFactor) {

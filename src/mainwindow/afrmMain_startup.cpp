@@ -194,7 +194,7 @@ void afrmMain::Form_Load()
     step([] { gbooTempWhiteSpecActive = false; });
     step([this] { ReadMainFormSettingsRows65And66(); });
     step([] { gbooMainFormLoaded = true; });
-    step([this] { RescaleMainFormToSizeFactor(); });
+    step([] { RescaleMainFormToFitWorkArea(); });
     step([] {
         gbooFrmMonochromatorScanIsOpen = false;
         gbooFirstStartupMatrixPending = true;

@@ -26,5 +26,8 @@ inline constexpr double kMainFormExtraWidth = 90, kMainFormExtraHeight = 680;
 double WorkAreaRatio();
 // Moves the main window back onto the work area where it reaches past an edge.
 void KeepMainFormOnWorkArea();
+// The start-up's rescale: a factor stored on a larger screen held to what this work area
+// has room for, then the window kept on the work area.
+void RescaleMainFormToFitWorkArea();
 // Enables or disables the main window's flicker button.
 void MakeFlickerButtonActive(bool enabled);

@@ -1,10 +1,11 @@
 #pragma once
 // Windows that live only while shown modally, as the original's forms shown with
-// vbModal: made, loaded, centred on the screen and shown; gone when closed.
+// vbModal: made, loaded, centred on the screen and shown; gone when closed. Where any
+// window opens on the screen is the placement rule's (WindowPlacement.h).
+#include "platform/WindowPlacement.h"
+
 #include <QCloseEvent>
 #include <QDialog>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QWidget>
 
 // Title bar with a close box, without minimise and maximise buttons.
@@ -17,12 +18,6 @@ using ModalLoop = void (*)(QDialog&);
 // nullptr: the window's own exec().
 void SetModalLoop(ModalLoop loop);
 void RunModal(QDialog& w);
-
-inline void CentreOnScreen(QWidget& w)
-{
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        w.move(screen->availableGeometry().center() - w.rect().center());
-}
 
 // Shows a new W modally, `instance` pointing at it while it is shown; its Form_Load runs
 // first. Returns when it has closed.

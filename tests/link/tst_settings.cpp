@@ -10,15 +10,14 @@
 #include "mainwindow/modScaleMainForm.h"
 #include "patterns/modVidPatGenComm.h"
 #include "platform/MessageSink.h"
+#include "platform/SysInfo.h"
 #include "qc/frmMultiPointMeasure.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QScreen>
 #include <QtTest>
 #include <functional>
 
@@ -115,7 +114,7 @@ double ScreenFillingFactor()
 {
     // The largest factor at which the whole window, 90 twips wider and 680 higher than
     // the outline, lies on the work area.
-    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect area = SysInfo::WorkArea();
     const double byWidth = (double(float(area.width() * 15)) - 90) / double(kOuterScopeDesignWidth);
     const double byHeight = (double(float(area.height() * 15)) - 680) / double(kOuterScopeDesignHeight);
     return std::clamp(std::min(byWidth, byHeight), 0.85, 4.0);
@@ -148,6 +147,9 @@ class TestSettings : public QObject {
 private slots:
     void initTestCase()
     {
+        // A work area with room for the largest size factor, so that a stored factor is
+        // read as stored: a start on a smaller screen holds it to the screen.
+        SysInfo::SetWorkAreaForTest(QRect(0, 0, 3840, 2160));
         UseTemporaryEnvironment();
         MemorySettings store;
         ScriptedMessageSink sink;

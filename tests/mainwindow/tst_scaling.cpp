@@ -484,6 +484,8 @@ private slots:
 
     void factorRoundTripsThroughTheSettings()
     {
+        // A work area with room for the factor: the start holds a larger one to the screen.
+        SysInfo::SetWorkAreaWidthPixelsForTest(1920);
         f().mnuLarge->trigger();
         f().Form_Unload();
         QCOMPARE(store->values.value("Settings/gsinSizeFactor"), QString("1.6"));

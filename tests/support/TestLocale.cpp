@@ -1,11 +1,31 @@
-// Every test program starts on the same desktop locale, whatever the machine's own (a
-// developer or build machine set to German must not see a red suite): the tests' expected
-// texts are written for it. A test about another locale sets that one itself.
+// Every test program starts on the same desktop, whatever the machine's own: the same
+// locale (a developer or build machine set to German must not see a red suite: the tests'
+// expected texts are written for it) and, headless, the same screen: a 1920 x 1080 desk
+// screen that holds every window at its design size, where the offscreen platform would
+// give 800 x 600. A test about another locale or screen sets that one itself.
+#include <QByteArray>
+#include <QFile>
 #include <QLocale>
+#include <QTemporaryDir>
 #include <QtGlobal>
 
 namespace {
 void UseTestLocale() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+
+void UseTestScreen()
+{
+    if (qgetenv("QT_QPA_PLATFORM") != "offscreen")
+        return;
+    static QTemporaryDir dir;
+    QFile f(dir.filePath("screens.json"));
+    const QByteArray config = R"({"screens": [{"name": "A", "x": 0, "y": 0, "width": 1920, "height": 1080, )"
+                              R"("logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
+    if (!dir.isValid() || !f.open(QIODevice::WriteOnly) || f.write(config) != config.size())
+        return;
+    f.close();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(f.fileName()));
+}
 } // namespace
 
 Q_CONSTRUCTOR_FUNCTION(UseTestLocale)
+Q_CONSTRUCTOR_FUNCTION(UseTestScreen)

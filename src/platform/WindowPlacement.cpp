@@ -1,0 +1,320 @@
+#include "platform/WindowPlacement.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QHash>
+#include <QLayout>
+#include <QMainWindow>
+#include <QPointer>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <QWindow>
+#include <algorithm>
+
+namespace {
+
+constexpr char kScrollAreaName[] = "windowContentScrollArea";
+constexpr char kContentName[] = "windowContent";
+// Set while the rule itself resizes a window, so that resize is not taken for the window's own.
+constexpr char kFittingProperty[] = "windowPlacementFitting";
+// The size the rule last gave a window: a resize to it, delivered later, is the rule's own.
+constexpr char kFittedSizeProperty[] = "windowPlacementFittedSize";
+
+bool IsPlacedWindow(const QWidget* w)
+{
+    if (!w || !w->isWindow())
+        return false;
+    const Qt::WindowType type = w->windowType();
+    return type == Qt::Window || type == Qt::Dialog;
+}
+
+QMainWindow* VisibleMainWindow(const QWidget* except)
+{
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        auto* main = qobject_cast<QMainWindow*>(top);
+        if (main && main != except && main->isVisible())
+            return main;
+    }
+    return nullptr;
+}
+
+QRect FrameOf(const QWidget& w)
+{
+    if (w.isVisible())
+        return w.frameGeometry();
+    const QMargins m = FrameMarginsOf(w);
+    return QRect(w.pos(), w.size().grownBy(m));
+}
+
+// The room a window's client area has inside the area, its frame around it.
+QSize ClientRoom(const QWidget& w, const QRect& area)
+{
+    const QMargins m = FrameMarginsOf(w);
+    return area.size().shrunkBy(m).expandedTo(QSize(1, 1));
+}
+
+QPoint InsideArea(const QPoint& topLeft, const QSize& frame, const QRect& area)
+{
+    // Past the right or bottom edge first, so that the left and top edges win.
+    const int x = std::max(area.left(), std::min(topLeft.x(), area.left() + area.width() - frame.width()));
+    const int y = std::max(area.top(), std::min(topLeft.y(), area.top() + area.height() - frame.height()));
+    return {x, y};
+}
+
+void ResizeByRule(QWidget& w, const QSize& size)
+{
+    // The resize events this sends are the rule's own, not the window's.
+    w.setProperty(kFittingProperty, true);
+    w.setMinimumSize(w.minimumSize().boundedTo(size));
+    w.setMaximumSize(w.maximumSize().expandedTo(size));
+    w.setProperty(kFittedSizeProperty, size);
+    w.resize(size);
+    w.setProperty(kFittingProperty, false);
+}
+
+// Moves the window's content into a scroll area that fills the window; the content takes
+// the size the window wanted.
+QScrollArea* WrapContentInScrollArea(QWidget& w, const QSize& wanted)
+{
+    if (QScrollArea* existing = ContentScrollArea(w))
+        return existing;
+    auto* content = new QWidget;
+    content->setObjectName(kContentName);
+    for (QObject* child : w.children()) {
+        auto* cw = qobject_cast<QWidget*>(child);
+        if (!cw || cw->isWindow())
+            continue;
+        const bool hidden = cw->isHidden();
+        const QRect at = cw->geometry();
+        cw->setParent(content);
+        cw->setGeometry(at);
+        cw->setVisible(!hidden);
+    }
+    content->resize(wanted);
+    auto* scroll = new QScrollArea(&w);
+    scroll->setObjectName(kScrollAreaName);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(false);
+    scroll->setWidget(content);
+    auto* layout = new QVBoxLayout(&w);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
+    layout->addWidget(scroll);
+    scroll->show();
+    return scroll;
+}
+
+// The window's content cannot become smaller than this.
+bool ContentShrinksTo(const QWidget& w, const QSize& size)
+{
+    if (!w.layout() || w.minimumSize() == w.maximumSize())
+        return false;
+    const QSize least = w.minimumSizeHint();
+    return least.isValid() && least.width() <= size.width() && least.height() <= size.height();
+}
+
+// The shown controls that lie wholly inside the window.
+QList<QWidget*> ControlsInside(const QWidget& w)
+{
+    QList<QWidget*> inside;
+    for (QWidget* child : w.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!child->isWindow() && !child->isHidden() && w.rect().contains(child->geometry()))
+            inside << child;
+    return inside;
+}
+
+// Shrinks a window without a layout of its own; a window that lays its controls out as it
+// resizes keeps them inside. Otherwise its content scrolls at the size it wanted.
+void ShrinkOrScroll(QWidget& w, const QSize& wanted, const QSize& fitted, const QSize& room)
+{
+    if (!ContentScrollArea(w)) {
+        const QList<QWidget*> inside = ControlsInside(w);
+        ResizeByRule(w, fitted);
+        bool kept = true;
+        for (QWidget* child : inside)
+            kept = kept && w.rect().contains(child->geometry());
+        if (kept)
+            return;
+        // Back to the wanted size, so that the controls are where they were.
+        ResizeByRule(w, wanted);
+        WrapContentInScrollArea(w, wanted);
+    }
+    // A scroll bar takes room across: given back where the area has it, so that only one
+    // direction scrolls.
+    const int bar = w.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &w);
+    QSize size = fitted;
+    if (fitted.height() < wanted.height() && fitted.width() == wanted.width())
+        size.setWidth(std::min(wanted.width() + bar, room.width()));
+    if (fitted.width() < wanted.width() && fitted.height() == wanted.height())
+        size.setHeight(std::min(wanted.height() + bar, room.height()));
+    ResizeByRule(w, size);
+}
+
+// `resizedByItself`: the window has just set its own size (a wrapped window's content
+// takes that size).
+void FitWindow(QWidget& w, bool resizedByItself)
+{
+    // The main window keeps its scaled layout: its size factor and its own rules fit it.
+    if (!IsPlacedWindow(&w) || qobject_cast<QMainWindow*>(&w) || w.isFullScreen() || w.isMaximized()
+        || w.isMinimized() || w.property(kFittingProperty).toBool())
+        return;
+    const QRect area = AvailableAreaOf(w);
+    if (area.isEmpty())
+        return;
+    const QSize room = ClientRoom(w, area);
+    QSize size = w.size();
+    if (QScrollArea* scroll = ContentScrollArea(w)) {
+        if (resizedByItself)
+            scroll->widget()->resize(size);
+        size = scroll->widget()->size();
+    }
+    const QSize fitted = size.boundedTo(room);
+    if (fitted != size && !ContentScrollArea(w) && ContentShrinksTo(w, fitted))
+        ResizeByRule(w, fitted);
+    else if (fitted != size)
+        ShrinkOrScroll(w, size, fitted, room);
+    else if (w.size() != size)
+        ResizeByRule(w, size);  // a scrolling window whose content fits again
+    const QRect frame = FrameOf(w);
+    const QPoint at = InsideArea(frame.topLeft(), frame.size(), area);
+    if (at != frame.topLeft())
+        w.move(at);
+}
+
+// Windows centred over another before they showed: centred again as they show, when the
+// window system's frame round them is known.
+QHash<const QWidget*, QPointer<const QWidget>>& CentredOver()
+{
+    static QHash<const QWidget*, QPointer<const QWidget>> owners;
+    return owners;
+}
+
+void CentreOverNow(QWidget& w, const QWidget& over)
+{
+    const QRect target = FrameOf(over);
+    const QScreen* s = QGuiApplication::screenAt(target.center());
+    if (!s)
+        s = QGuiApplication::primaryScreen();
+    if (s)
+        w.move(CentredInside(target, FrameOf(w).size(), s->availableGeometry()));
+}
+
+class PlacementFilter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() != QEvent::Show && e->type() != QEvent::Resize)
+            return false;
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (!IsPlacedWindow(w))
+            return false;
+        const bool resized = e->type() == QEvent::Resize && w->size() != w->property(kFittedSizeProperty).toSize();
+        if (e->type() == QEvent::Resize && !resized)
+            return false;
+        // A hidden window is fitted as it shows; only a wrapped one's content follows now.
+        if (resized && !w->isVisible() && !ContentScrollArea(*w))
+            return false;
+        if (resized && !w->isVisible()) {
+            ContentScrollArea(*w)->widget()->resize(w->size());
+            return false;
+        }
+        if (e->type() == QEvent::Show) {
+            const QPointer<const QWidget> owner = CentredOver().take(w);
+            if (owner && owner->isVisible())
+                CentreOverNow(*w, *owner);
+        }
+        FitWindow(*w, resized);
+        return false;
+    }
+};
+
+void InstallPlacementFilter()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    app->installEventFilter(new PlacementFilter(app));
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(InstallPlacementFilter)
+
+QWidget* WindowInUse(const QWidget* except)
+{
+    for (QWidget* w : {QApplication::activeModalWidget(), QApplication::activeWindow()})
+        if (w && w != except && w->isVisible() && IsPlacedWindow(w))
+            return w;
+    return VisibleMainWindow(except);
+}
+
+QScreen* ScreenOf(const QWidget& w)
+{
+    if (w.isVisible() || w.testAttribute(Qt::WA_Moved))
+        if (QScreen* s = QGuiApplication::screenAt(FrameOf(w).center()))
+            return s;
+    if (const QWidget* inUse = WindowInUse(&w))
+        if (QScreen* s = QGuiApplication::screenAt(FrameOf(*inUse).center()))
+            return s;
+    return QGuiApplication::primaryScreen();
+}
+
+QRect AvailableAreaOf(const QWidget& w)
+{
+    const QScreen* s = ScreenOf(w);
+    return s ? s->availableGeometry() : QRect();
+}
+
+QMargins FrameMarginsOf(const QWidget& w)
+{
+    if (w.windowFlags() & Qt::FramelessWindowHint)
+        return {};
+    if (const QWindow* handle = w.windowHandle()) {
+        const QMargins m = handle->frameMargins();
+        if (!m.isNull())
+            return m;
+    }
+    // Not on screen yet: the window manager has not told its frame.
+    const int border = 4;
+    const int titleBar = w.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &w);
+    return {border, titleBar + border, border, border};
+}
+
+QPoint CentredInside(const QRect& over, const QSize& frame, const QRect& area)
+{
+    const QPoint centred(over.x() + (over.width() - frame.width()) / 2, over.y() + (over.height() - frame.height()) / 2);
+    return InsideArea(centred, frame, area);
+}
+
+void CentreOnScreen(QWidget& w)
+{
+    // Where the window's own load put it does not count: it opens where the user works.
+    const QWidget* inUse = WindowInUse(&w);
+    const QScreen* s = inUse ? QGuiApplication::screenAt(FrameOf(*inUse).center()) : nullptr;
+    if (!s)
+        s = QGuiApplication::primaryScreen();
+    const QRect area = s ? s->availableGeometry() : QRect();
+    if (!area.isEmpty())
+        w.move(CentredInside(area, FrameOf(w).size(), area));
+}
+
+void CentreOver(QWidget& w, const QWidget& over)
+{
+    CentreOverNow(w, over);
+    if (!w.isVisible() && !CentredOver().contains(&w)) {
+        const QWidget* key = &w;
+        QObject::connect(&w, &QObject::destroyed, [key] { CentredOver().remove(key); });
+    }
+    if (!w.isVisible())
+        CentredOver().insert(&w, &over);
+}
+
+void KeepOnScreen(QWidget& w) { FitWindow(w, false); }
+
+QScrollArea* ContentScrollArea(const QWidget& w)
+{
+    return w.findChild<QScrollArea*>(kScrollAreaName, Qt::FindDirectChildrenOnly);
+}

@@ -1,0 +1,283 @@
+// Windows on a laptop screen and a desk screen side by side: the main window started with
+// a size stored on a larger screen, every window the menus open (and the windows those
+// open), and message windows; each lies inside the available area of the screen it opens
+// on, scrolling what no longer fits.
+#include "calfiles/formQ_ColorimeterBlackCalibration.h"
+#include "calfiles/frmCalFileEditMakeWhiteSpec.h"
+#include "calfiles/frmCalFileMakeFactory.h"
+#include "calfiles/frmCalFileRecall.h"
+#include "calfiles/frmCalFileSaveAs.h"
+#include "calfiles/frmFactoryBlackAndRangeCal.h"
+#include "calmake/FormCalFileMakeGeneral.h"
+#include "calmake/frmCalFileMakeRefClmtrSetup.h"
+#include "colour/FormLabGamut.h"
+#include "colour/frmKelvinCalculator.h"
+#include "factory/FormCalHeaterControl.h"
+#include "factory/frmMonochromatorScan.h"
+#include "factory/frmMonochromatorXYZ_CIE_graphs.h"
+#include "flicker/frmFFTcal.h"
+#include "flicker/frmFlickerSigmaTest.h"
+#include "flicker/frmSetupFlickermeter.h"
+#include "gamma/frmMeasGamma.h"
+#include "gamma/frmSaveDataToExcel.h"
+#include "link/FormMyMessageBox.h"
+#include "link/frmSetupQColorimeter.h"
+#include "logging/frmContrastRatio.h"
+#include "logging/frmSinglePointDataLogging.h"
+#include "logging/frmTestQ1.h"
+#include "logging/frmTestQ2.h"
+#include "logging/frmz_LongStability.h"
+#include "mainwindow/afrmMain.h"
+#include "mainwindow/frmCalHelp.h"
+#include "mainwindow/frmExplaination.h"
+#include "mainwindow/frmSetStartupDefaults.h"
+#include "multihead/frmMultiColorimetersSetup.h"
+#include "patterns/FormPatGenControl.h"
+#include "patterns/frmMeasPanel.h"
+#include "patterns/frmVidPatGenCommSetup.h"
+#include "platform/MessageSink.h"
+#include "platform/WindowPlacement.h"
+#include "qc/frmMultiPointMeasure.h"
+#include "qc/frmStatisticalControl.h"
+#include "support/OffscreenScreens.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPointer>
+#include <QScreen>
+#include <QScrollArea>
+#include <QtTest>
+#include <functional>
+
+namespace {
+
+// The laptop screen is the primary one; the desk screen stands to its right.
+const QRect kLaptop(0, 0, 1366, 768);
+const QRect kDesk(1366, 0, 1920, 1080);
+
+afrmMain& f() { return MainForm(); }
+
+struct Opener {
+    const char* window;
+    std::function<void()> open;
+    bool modal = true;
+};
+
+const QList<Opener>& Openers()
+{
+    static const QList<Opener> openers = {
+        {"frmSetupQColorimeter", [] { frmSetupQColorimeter::ShowModal(); }},
+        {"frmSetupFlickermeter", [] { frmSetupFlickermeter::ShowModal(); }},
+        {"frmVidPatGenCommSetup", [] { frmVidPatGenCommSetup::ShowModal(); }},
+        {"formQ_ColorimeterBlackCalibration", [] { formQ_ColorimeterBlackCalibration::ShowModal(); }},
+        {"frmCalFileRecall", [] { frmCalFileRecall::ShowModal(); }},
+        {"frmCalFileMakeFactory", [] { frmCalFileMakeFactory::ShowModal(); }},
+        {"frmCalFileEditMakeWhiteSpec", [] { frmCalFileEditMakeWhiteSpec::ShowModal(); }},
+        {"frmCalFileSaveAs", [] { frmCalFileSaveAs::ShowModal(); }},
+        {"frmFactoryBlackAndRangeCal", [] { frmFactoryBlackAndRangeCal::ShowModal(); }},
+        {"FormCalFileMakeGeneral", [] { FormCalFileMakeGeneral::ShowModal(); }},
+        {"frmCalFileMakeRefClmtrSetup", [] { frmCalFileMakeRefClmtrSetup::ShowModal(); }},
+        {"frmCalHelp", [] { frmCalHelp::ShowModal(); }},
+        {"frmExplaination", [] { frmExplaination::ShowModal(); }},
+        {"frmSetStartupDefaults", [] { frmSetStartupDefaults::ShowModal(); }},
+        {"FormLabGamut", [] { FormLabGamut::ShowModal(); }},
+        {"frmKelvinCalculator", [] { frmKelvinCalculator::ShowModal(); }},
+        {"FormCalHeaterControl", [] { FormCalHeaterControl::ShowModal(); }},
+        {"frmMonochromatorScan", [] { frmMonochromatorScan::ShowModal(); }},
+        {"frmMonochromatorXYZ_CIE_graphs", [] { frmMonochromatorXYZ_CIE_graphs::ShowModal(); }},
+        {"frmFFTcal", [] { frmFFTcal::ShowModal(); }},
+        {"frmFlickerSigmaTest", [] { frmFlickerSigmaTest::ShowModal(); }},
+        {"frmMeasGamma", [] { frmMeasGamma::ShowModal(); }},
+        {"frmSaveDataToExcel", [] { frmSaveDataToExcel::ShowModal(); }},
+        {"frmContrastRatio", [] { frmContrastRatio::ShowModal(); }},
+        {"frmTestQ1", [] { frmTestQ1::ShowModal(); }},
+        {"frmTestQ2", [] { frmTestQ2::ShowModal(); }},
+        {"frmMultiColorimetersSetup", [] { frmMultiColorimetersSetup::ShowModal(); }},
+        {"frmMultiPointMeasure", [] { frmMultiPointMeasure::ShowModal(); }},
+        {"frmStatisticalControl", [] { frmStatisticalControl::ShowModal(); }},
+        {"frmMeasPanel", [] { frmMeasPanel::ShowModal(); }},
+        {"frmSinglePointDataLogging", [] { frmSinglePointDataLogging::Show(); }, false},
+        {"frmz_LongStability", [] { frmz_LongStability::Show(); }, false},
+        {"FormPatGenControl", [] { FormPatGenControl::Show(); }, false},
+    };
+    return openers;
+}
+
+QString Describe(const QWidget* w)
+{
+    const QRect r = w->frameGeometry();
+    return QStringLiteral("%1 at %2,%3 %4x%5").arg(w->objectName()).arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+} // namespace
+
+class TestWindowsOnScreen : public QObject {
+    Q_OBJECT
+    HeadOnComm1* head = nullptr;
+    QScreen* ScreenAt(const QRect& r) { return QGuiApplication::screenAt(r.center()); }
+
+    // Puts the main window, shown and active, on the screen.
+    void WorkOn(const QRect& screen)
+    {
+        f().move(screen.topLeft() + QPoint(10, 10));
+        if (!f().isVisible())
+            f().show();
+        f().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f()));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QCOMPARE(QGuiApplication::screens().size(), 2);
+        QCOMPARE(ScreenAt(kLaptop)->availableGeometry(), kLaptop);
+        QCOMPARE(ScreenAt(kDesk)->availableGeometry(), kDesk);
+        head = new HeadOnComm1;
+    }
+    void cleanupTestCase()
+    {
+        f().hide();
+        delete head;
+    }
+
+    // A size factor stored on a 1920 x 1074 work area, started on the laptop: the factor is
+    // held to the work area and the whole window lies on it.
+    void mainWindowStartsInsideTheWorkArea()
+    {
+        ScriptedMessageSink sink;
+        // The factor that fills 1920 x 1074 pixels: (28800 - 90) / 11415 wide, (16110 - 680) / 6135 high.
+        const double stored = std::min((1920.0 * 15 - 90) / 11415, (1074.0 * 15 - 680) / 6135);
+        head->settings().values["Settings/gsinSizeFactor"] = QString::number(stored);
+        f().move(400, 200);
+        f().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f()));
+        QTRY_VERIFY_WITH_TIMEOUT(!f().tmrStartupPause->isActive(), 5000);
+        // The laptop's own filling factor, by the same rule: the lesser of the two.
+        const double fits = std::min((1366.0 * 15 - 90) / 11415, (768.0 * 15 - 680) / 6135);
+        QVERIFY2(gsinSizeFactor <= fits + 1e-6, qPrintable(QString::number(gsinSizeFactor)));
+        QVERIFY2(kLaptop.contains(f().frameGeometry()), qPrintable(Describe(&f())));
+    }
+
+    // Every window opens inside the screen the user works on, whichever screen that is.
+    void everyWindowOpensOnTheScreen_data()
+    {
+        QTest::addColumn<QRect>("screen");
+        QTest::newRow("1366 x 768") << kLaptop;
+        QTest::newRow("1920 x 1080") << kDesk;
+    }
+    void everyWindowOpensOnTheScreen()
+    {
+        QFETCH(QRect, screen);
+        WorkOn(screen);
+        const QString grabs = qEnvironmentVariable("QCOLORIMETER_GRAB_DIR");
+        QStringList opened, outside;
+        for (const Opener& o : Openers()) {
+            ScriptedMessageSink sink;
+            for (int i = 0; i < 8; ++i)
+                sink.queue(0);
+            QPointer<QWidget> window;
+            auto check = [&](QWidget* w) {
+                window = w;
+                opened << w->objectName();
+                // Inside the screen it opened on: where the user works, or the primary
+                // screen for the windows that open there whatever the user works on.
+                const QScreen* on = QGuiApplication::screenAt(w->frameGeometry().center());
+                if (!on || !on->availableGeometry().contains(w->frameGeometry()))
+                    outside << Describe(w);
+                qDebug() << Describe(w) << (ContentScrollArea(*w) ? "scrolls" : "");
+                if (!grabs.isEmpty())
+                    w->grab().save(QDir(grabs).filePath(QStringLiteral("%1-%2x%3.png").arg(w->objectName())
+                                                            .arg(screen.width()).arg(screen.height())));
+            };
+            if (o.modal) {
+                OnNextModal([&](QWidget* w) {
+                    check(w);
+                    w->close();
+                    // A window that asks before it closes is answered Yes.
+                    if (w->isVisible()) {
+                        sink.queue(vbYes);
+                        w->close();
+                    }
+                });
+                o.open();
+            } else {
+                o.open();
+                for (QWidget* top : QApplication::topLevelWidgets())
+                    if (top->isVisible() && top->objectName() == o.window)
+                        check(top);
+            }
+            if (window && window->isVisible())
+                window->close();
+            RunFor(20);
+            QVERIFY2(opened.contains(o.window), o.window);
+            WorkOn(screen);
+        }
+        QVERIFY2(outside.isEmpty(), qPrintable(outside.join("; ")));
+    }
+
+    // A window that grows itself past the screen while open is held to it, its close
+    // button still in view: the cal file window grown.
+    void aWindowThatGrowsStaysOnTheScreen()
+    {
+        WorkOn(kLaptop);
+        ScriptedMessageSink sink;
+        QRect frame;
+        bool closeInView = false;
+        OnNextModal([&](QWidget* w) {
+            w->setFixedSize(1286, 719 + 200);
+            RunFor(20);
+            frame = w->frameGeometry();
+            auto* close = w->findChild<QWidget*>("btnClose2");
+            closeInView = close && w->rect().contains(QRect(close->mapTo(w, QPoint()), close->size()));
+            w->close();
+        });
+        frmCalFileRecall::ShowModal();
+        QVERIFY2(kLaptop.contains(frame), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(frame.x()).arg(frame.y())
+                                                          .arg(frame.width()).arg(frame.height())));
+        QVERIFY(closeInView);
+    }
+
+    // A message window opens centred over the window it belongs to, on that window's screen.
+    void messageWindowIsCentredOnItsWindow_data()
+    {
+        QTest::addColumn<QRect>("screen");
+        QTest::addColumn<QPoint>("mainAt");
+        QTest::newRow("laptop") << kLaptop << QPoint(300, 100);
+        QTest::newRow("desk") << kDesk << QPoint(1366 + 400, 300);
+    }
+    void messageWindowIsCentredOnItsWindow()
+    {
+        QFETCH(QRect, screen);
+        QFETCH(QPoint, mainAt);
+        WorkOn(screen);
+        f().move(mainAt);
+        RunFor(20);
+        gintMyMsgBoxButtons = vbOKOnly;
+        gstrMyMsgBoxText = "A message";
+        gstrMyMsgBoxTitle.clear();
+        FormMyMessageBox box;
+        box.Form_Load();
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        const QRect owner = f().frameGeometry();
+        const QRect frame = box.frameGeometry();
+        QVERIFY2(screen.contains(frame), qPrintable(Describe(&box)));
+        // Within a pixel of the owner's centre on each axis.
+        QVERIFY2(qAbs(frame.center().x() - owner.center().x()) <= 1, qPrintable(Describe(&box) + " over " + Describe(&f())));
+        QVERIFY2(qAbs(frame.center().y() - owner.center().y()) <= 1, qPrintable(Describe(&box) + " over " + Describe(&f())));
+        box.close();
+    }
+};
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir dir;
+    if (!UseOffscreenScreens(dir, {kLaptop, kDesk}))
+        return 2;
+    QApplication app(argc, argv);
+    TestWindowsOnScreen t;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&t, argc, argv);
+}
+#include "tst_windowsonscreen.moc"

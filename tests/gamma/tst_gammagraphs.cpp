@@ -152,10 +152,7 @@ private slots:
     }
     void init()
     {
-        head->reset();
-        head->settings().values.clear();
-        sink->clear();
-        ReadyForColourReadings();
+        head->resetForColour(*sink);
         gD = kIdentityMatrix;
         gintCalFileNo = 1;
         geVideoSource = 0;

@@ -119,10 +119,7 @@ private slots:
     }
     void init()
     {
-        head->reset();
-        head->settings().values.clear();
-        sink->clear();
-        ReadyForColourReadings();
+        head->resetForColour(*sink);
         gD = kIdentityMatrix;
         gintCalFileNo = 1;
         geXYZ_AveragingType = 0;

@@ -81,10 +81,7 @@ private slots:
     }
     void init()
     {
-        head->reset();
-        head->settings().values.clear();
-        sink->clear();
-        ReadyForColourReadings();
+        head->resetForColour(*sink);
         gD = kIdentityMatrix;
         gintCalFileNo = 1;   // a user file: the RGB% of a white-only run are its own
         glngNumberOfGammaSteps = glngGammaStepsInData = 8;

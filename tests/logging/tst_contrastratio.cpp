@@ -100,11 +100,8 @@ private slots:
     }
     void init()
     {
-        head->reset();
-        head->settings().values.clear();
+        head->resetForColour(*sink);
         head->settings().writes.clear();
-        sink->clear();
-        ReadyForColourReadings();
         if (gbooVPGCommPortOpen)
             DisconnectPatternGeneratorCommPort();
         gbooVPGCommPortOpen = false;

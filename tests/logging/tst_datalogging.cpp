@@ -193,10 +193,7 @@ private slots:
         delete data;
         data = new QTemporaryDir;
         gstrBaseFilePath = data->path();
-        head->reset();
-        head->settings().values.clear();
-        sink->clear();
-        ReadyForColourReadings();
+        head->resetForColour(*sink);
         gstrStartupString = "Q-10    A00012345v01.12aA";
         gstrCalFileName = "Panel A             ";
         gbooFFT_WindowShowing = false;

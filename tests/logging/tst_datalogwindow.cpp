@@ -86,10 +86,7 @@ private slots:
     }
     void init()
     {
-        head->reset();
-        head->settings().values.clear();
-        sink->clear();
-        ReadyForColourReadings();
+        head->resetForColour(*sink);
         gbooFFT_WindowShowing = false;
         gbooFlickerRunning = false;
         geFFT_DisplayMode = 1;

@@ -6,6 +6,7 @@
 #include "link/modCommCode.h"
 #include "link/modParse_xyy.h"
 #include "link/modWhiteSpec.h"
+#include "platform/MessageSink.h"
 #include "platform/SerialDevices.h"
 #include "platform/SerialPort.h"
 #include "sim/SimHead.h"
@@ -176,6 +177,14 @@ void HeadOnComm1::reset()
     RunFor(20);
     MainForm().PurgeMScommColormtr1Input_buffer();
     m_sim->clearMessages();
+}
+
+void HeadOnComm1::resetForColour(ScriptedMessageSink& sink)
+{
+    reset();
+    m_settings.values.clear();
+    sink.clear();
+    ReadyForColourReadings();
 }
 
 void HeadOnComm1::resetForFlicker()

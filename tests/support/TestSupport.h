@@ -43,6 +43,7 @@ bool WriteFileBytes(const QString& path, const QByteArray& bytes);
 void OnNextModal(std::function<void(QWidget*)> action, int timeoutMs = 5000);
 
 class SimHead;
+class ScriptedMessageSink;
 
 // A simulated head mapped to "Comm1" and the main window's colorimeter port opened on it.
 class HeadOnComm1 {
@@ -53,6 +54,8 @@ public:
     MemorySettings& settings() { return m_settings; }
     // Link and head back to a quiet start: port open, nothing outstanding, logs empty.
     void reset();
+    // reset(), an empty settings store, no messages kept, and ready for colour readings.
+    void resetForColour(ScriptedMessageSink& sink);
     // reset(), then a Q-10 head with a start-up string, a unity matrix and its flicker
     // correction loaded from its start-up block, ready for a 256-sample flicker run.
     void resetForFlicker();

@@ -612,6 +612,62 @@ private slots:
         }
     }
 
+    // Points far outside the tolerance bring its lines close to the spec's: the values at
+    // the lines are written apart, the spec's (red) in rows of its own between the others.
+    void lineValuesNeverOverprint_data()
+    {
+        QTest::addColumn<double>("far");   // the farthest x and y, tolerance units from the spec
+        QTest::newRow("within") << 0.8;
+        QTest::newRow("3 out") << 3.0;
+        QTest::newRow("10 out") << 10.0;
+        QTest::newRow("40 out") << 40.0;
+    }
+    void lineValuesNeverOverprint()
+    {
+        QFETCH(double, far);
+        Row r;
+        r.xs = 0.281, r.ys = 0.281, r.tol = 0.005;
+        r.x = {0.281, 0.282, 0.281 + far * 0.005}, r.y = {0.281, 0.280, 0.281 - far * 0.005}, r.L = {100, 101, 102};
+        const QcReportPage p = PageOf({r});
+        PictureImage img(1000, 700);
+        for (int slot = 1; slot <= 3; ++slot)
+            DrawQCBand(img, false, p, slot);
+        const QImage im = img.Image();
+        const auto black = [&im](int x, int y) {
+            const QColor c = im.pixelColor(x, y);
+            return c.red() < 110 && c.green() < 110 && c.blue() < 110;
+        };
+        for (int slot = 1; slot <= 2; ++slot) {
+            const QcBandGeometry g = QcBandGeometry::Of(15000, 10500, QcBandEntryFont(15000), false, slot, 3,
+                                                        p.Bins(), p.Dchroma);
+            // The column of values: from 60 font sizes before the plot to its axis.
+            const int x0 = int((g.x0 - 60 * 9) / 15), x1 = int(g.x0 / 15) - 3;
+            int firstRed = -1, lastRed = -1;
+            QList<int> blackRows;
+            for (int y = int((g.yb - g.h) / 15); y <= int(g.yb / 15); ++y) {
+                bool red = false, dark = false;
+                for (int x = x0; x <= x1; ++x) {
+                    red = red || Red(im, x, y);
+                    dark = dark || black(x, y);
+                }
+                QVERIFY2(!(red && dark), qPrintable(QString("row %1 of band %2").arg(y).arg(slot)));
+                // The spec's value is the last red run ("Spec" heads the first band's column).
+                if (red && (lastRed < 0 || y > lastRed + 1))
+                    firstRed = y;
+                if (red)
+                    lastRed = y;
+                if (dark)
+                    blackRows << y;
+            }
+            QVERIFY(firstRed >= 0);
+            // Limit values above and below the spec's, none across it.
+            for (int y : blackRows)
+                QVERIFY2(y < firstRed || y > lastRed,
+                         qPrintable(QString("row %1 of band %2, spec's %3-%4").arg(y).arg(slot).arg(firstRed).arg(lastRed)));
+            QVERIFY(!blackRows.isEmpty() && blackRows.first() < firstRed && blackRows.last() > lastRed);
+        }
+    }
+
     void binsByMeasurements_data()
     {
         QTest::addColumn<int>("n");

@@ -21,7 +21,9 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QtTest>
 #include <cmath>
 #include <memory>
@@ -45,6 +47,25 @@ SimCalFile SpecFile(const QString& name, const QString& spec, std::array<double,
 SimReading D65At(double Y) { return {kD65[0] * Y / 100, Y, kD65[2] * Y / 100}; }
 
 bool Near(double a, double b) { return std::fabs(a - b) <= 1e-4 * std::max(1.0, std::fabs(b)); }
+
+// The live file's rows in order, each row's selected values joined by "|".
+QStringList RecordedRows(const QString& select)
+{
+    QcDataBase db("test-reader");
+    if (!db.Attach(QcLiveDataBasePath()))
+        return {"not attached"};
+    QSqlQuery q(db.Db());
+    if (!q.exec("SELECT " + select + " FROM \"Table1\" ORDER BY \"Line_No\""))
+        return {q.lastError().text()};
+    QStringList rows;
+    while (q.next()) {
+        QStringList values;
+        for (int i = 0; i < q.record().count(); ++i)
+            values << q.value(i).toString();
+        rows << values.join("|");
+    }
+    return rows;
+}
 
 long BackColor(const QWidget* w)
 {
@@ -451,14 +472,8 @@ private slots:
         w().btnAddTestToRecord->click();
         QCOMPARE(sink.texts(), QStringList{});
         QCOMPARE(w().txtPriorSNWritten->text(), QString("Data for SN# 'V1' added to DB"));
-        QcDataBase db("test-reader");
-        QVERIFY(db.Attach(QcLiveDataBasePath()));
-        QSqlQuery q(db.Db());
-        QVERIFY(q.exec("SELECT \"ModelExt\", \"OK\", \"L5\" FROM \"Table1\" ORDER BY \"Line_No\""));
-        QStringList rows;
-        while (q.next())
-            rows << q.value(0).toString() + " " + q.value(1).toString() + " " + QString::number(q.value(2).toDouble(), 'f', 1);
-        QCOMPARE(rows, QStringList({"A1 + 104.5", "B2 - 105.5", "C3 + 106.5"}));
+        QCOMPARE(RecordedRows("\"ModelExt\", \"OK\", printf('%.1f', \"L5\")"),
+                 QStringList({"A1|+|104.5", "B2|-|105.5", "C3|+|106.5"}));
     }
 
     void readingsAreJudgedAndStored_data()
@@ -573,15 +588,8 @@ private slots:
 
         w().btnAddTestToRecord->click();
         QCOMPARE(sink.texts(), QStringList{});
-        QcDataBase db("test-reader");
-        QVERIFY(db.Attach(QcLiveDataBasePath()));
-        QSqlQuery q(db.Db());
-        QVERIFY(q.exec("SELECT \"ModelExt\", \"OK\" FROM \"Table1\" ORDER BY \"Line_No\""));
-        QStringList rows;
-        while (q.next())
-            rows << "[" + q.value(0).toString() + "] " + q.value(1).toString();
         // A spec without a name is stored as the single blank it always was.
-        QCOMPARE(rows, QStringList({"[A1] +", "[ ] +"}));
+        QCOMPARE(RecordedRows("\"ModelExt\", \"OK\""), QStringList({"A1|+", " |+"}));
         QCOMPARE(line(), QString("Enter the SN#. Still to be measured before recording: A1, Spec 2"));
 
         // Every shown column of the grid is as wide as its heading's text.

@@ -2,6 +2,7 @@
 
 #include "qc/QcDataBase.h"
 #include "qc/QcGridModel.h"
+#include "qc/QcRowCursor.h"
 
 #include <QDate>
 #include <QLocale>
@@ -33,25 +34,22 @@ void Exec(QSqlQuery& q)
 
 // The rows of one group up to its last counted row, in order, numbers only; those with a
 // point that is not three numbers are left out as they are read (NextReadable).
-QSqlQuery GroupRows(const QcDataBase& db, const QString& where, const QVariantList& binds, const QcGroup& g)
+QString GroupRowsSql(const QString& where, const QcGroup& g)
 {
-    QSqlQuery q(db.Db());
-    q.setForwardOnly(true);
     // Only fixed column names and the filter's placeholders go into the text; values are bound.
-    q.prepare("SELECT " + QcReportRowColumns(false, g.maxPoints) + " FROM \"Table1\""
-              + QcAndWhere(where, QcPointCountCondition() + " AND " + kKey + " AND \"Line_No\" <= ?")
-              + " ORDER BY \"Line_No\"");
-    BindAll(q, binds);
-    q.addBindValue(g.model);
-    q.addBindValue(g.modelExt);
-    q.addBindValue(g.lastLine);
-    Exec(q);
-    return q;
+    return "SELECT " + QcReportRowColumns(false, g.maxPoints) + " FROM \"Table1\""
+           + QcAndWhere(where, QcPointCountCondition() + " AND " + kKey + " AND \"Line_No\" <= ?")
+           + " ORDER BY \"Line_No\"";
 }
 
-bool NextReadable(QSqlQuery& q, QcReportRow& r, int points)
+QVariantList GroupRowsBinds(const QVariantList& binds, const QcGroup& g)
 {
-    while (q.next())
+    return binds + QVariantList{g.model, g.modelExt, g.lastLine};
+}
+
+bool NextReadable(QcRowCursor& q, QcReportRow& r, int points)
+{
+    while (q.Next())
         if (ReadQcReportRow(q, r, false, points))
             return true;
     return false;
@@ -60,13 +58,10 @@ bool NextReadable(QSqlQuery& q, QcReportRow& r, int points)
 // Adds the texts and specs to a row read for its numbers.
 void AddTexts(const QcDataBase& db, QcReportRow& row, int points)
 {
-    QSqlQuery q(db.Db());
-    q.setForwardOnly(true);
-    q.prepare("SELECT " + QcReportRowColumns(true, points) + " FROM \"Table1\" WHERE \"Line_No\" = ?");
-    q.addBindValue(row.line);
-    Exec(q);
+    QcRowCursor q(db, "SELECT " + QcReportRowColumns(true, points) + " FROM \"Table1\" WHERE \"Line_No\" = ?",
+                  {row.line});
     QcReportRow full;
-    if (q.next() && ReadQcReportRow(q, full, true, points))
+    if (q.Next() && ReadQcReportRow(q, full, true, points))
         row = full;
 }
 
@@ -91,18 +86,11 @@ void NamesOfLine(const QcDataBase& db, qint64 line, QString* model, QString* ext
     }
 }
 
-// A point's number: only an integer or a real counts (the driver gives them as qint64 and
-// double, a text as QString and nothing as a null).
-bool PointNumber(const QVariant& v, double* d)
+// A spec's number: a text is read as a number, nothing as 0.
+double Num(const QcRowCursor& q, int column)
 {
-    const int type = v.typeId();
-    if (type != QMetaType::Double && type != QMetaType::LongLong)
-        return false;
-    *d = v.toDouble();
-    return true;
+    return q.IsNumber(column) ? q.Double(column) : q.Text(column).toDouble();
 }
-
-double Num(const QVariant& v) { return v.toDouble(); }
 } // namespace
 
 QString QcAndWhere(const QString& where, const QString& condition)
@@ -122,7 +110,7 @@ QList<QcGroup> BuildQcGroups(const QcDataBase& db, const QString& where, const Q
 {
     *tooMany = false;
     if (firstPage)
-        firstPage->readAhead = false;
+        firstPage->passed = false;
     // The most points of a row, so the scan reads no column it has no use for: 9 when the
     // largest count is no number (texts sort above numbers), none when below 1.
     // The row count bounds the first page's points, so their store is made once.
@@ -148,15 +136,13 @@ QList<QcGroup> BuildQcGroups(const QcDataBase& db, const QString& where, const Q
         return {};
     // One scan in Line_No order, as a person would count them: each row joins the group of
     // its pair, a new pair opens a group, and a pair beyond the last group ends the count.
-    // The pair comes as the bytes of its texts (the driver converts every column it
-    // selects, and a text's conversion per row would cost more than the rest) and is
-    // compared as SQL compares texts; a new group's names are read as texts from its row.
-    QSqlQuery q(db.Db());
-    q.setForwardOnly(true);
-    q.prepare("SELECT " + QcReportRowColumns(false, points) + ", CAST(" + kModel + " AS BLOB), CAST(" + kExt
-              + " AS BLOB) FROM \"Table1\"" + QcAndWhere(where, QcPointCountCondition()) + " ORDER BY \"Line_No\"");
-    BindAll(q, binds);
-    Exec(q);
+    // The pair comes as the bytes of its texts as SQL gives them (TextBytes) and is compared
+    // as SQL compares texts; a new group's names are read as texts from its row. The point
+    // count is checked as the row is read (ReadQcReportRow), not by the statement.
+    QcRowCursor q(db,
+                  "SELECT " + QcReportRowColumns(false, points) + ", \"Model\", \"ModelExt\" FROM \"Table1\"" + where
+                      + " ORDER BY \"Line_No\"",
+                  binds);
     const int keyColumn = 3 + 3 * points;
     QList<QcGroup> groups;
     QHash<std::pair<QByteArray, QByteArray>, qsizetype> index;
@@ -165,14 +151,15 @@ QList<QcGroup> BuildQcGroups(const QcDataBase& db, const QString& where, const Q
     QcReportRow row;
     if (firstPage) {
         firstPage->BeginFirstPass(std::numeric_limits<qint64>::max(), true);
-        firstPage->kept.points.reserve(size_t(std::clamp<qint64>(viewRows, 0, kQcKeptPointsMax)));
-        firstPage->kept.values.reserve(size_t(std::clamp<qint64>(viewRows * points, 0, kQcKeptPointsMax)) * 3);
+        firstPage->kept.points.reserve(size_t(std::clamp<qint64>(viewRows, 0, gQcKeptPointsMax)));
+        firstPage->kept.values.reserve(size_t(std::clamp<qint64>(viewRows * points, 0, gQcKeptPointsMax)) * 3);
     }
-    while (q.next()) {
+    while (q.Next()) {
         if (!ReadQcReportRow(q, row, false, points))
             continue;
-        std::pair<QByteArray, QByteArray> key{q.value(keyColumn).toByteArray(), q.value(keyColumn + 1).toByteArray()};
-        if (current < 0 || key != currentKey) {
+        const QByteArrayView model = q.TextBytes(keyColumn), ext = q.TextBytes(keyColumn + 1);
+        if (current < 0 || model != QByteArrayView(currentKey.first) || ext != QByteArrayView(currentKey.second)) {
+            std::pair<QByteArray, QByteArray> key{model.toByteArray(), ext.toByteArray()};
             auto at = index.constFind(key);
             if (at == index.cend()) {
                 if (groups.size() == kQcMaxGroups) {
@@ -202,8 +189,8 @@ QList<QcGroup> BuildQcGroups(const QcDataBase& db, const QString& where, const Q
     }
     if (firstPage && !groups.isEmpty()) {
         firstPage->CloseFirstPass(db, groups[0]);
-        firstPage->readFor = groups[0];
-        firstPage->readAhead = true;
+        firstPage->passedFor = groups[0];
+        firstPage->passed = true;
     }
     return groups;
 }
@@ -260,25 +247,6 @@ void QcHistogram::Reset(int b, double d, bool later, bool isRadial)
         width = 0.00001;
 }
 
-int QcHistogram::BinOf(double d) const
-{
-    const double at = bins / 2.0 + d * (radial ? 0.99999 : 0.9999) / width;
-    if (!std::isfinite(at))
-        return 0;
-    const double bin = std::floor(at) + 1;
-    const int top = laterBand ? bins + 1 : bins;
-    return bin >= 1 && bin <= top ? int(bin) : 0;
-}
-
-bool QcHistogram::Add(double d)
-{
-    const int b = BinOf(d);
-    if (b == 0)
-        return false;
-    ++counts[size_t(b)];
-    return true;
-}
-
 qint64 QcHistogram::Largest() const
 {
     qint64 m = 0;
@@ -296,34 +264,12 @@ void QcRunChart::Reset(qint64 points, double left, double width)
     columns.assign(n >= 2 && width > 0 ? size_t(std::floor(left + width) - std::floor(left)) + 1 : 0, {});
 }
 
-size_t QcRunChart::ColumnOf(qint64 c) const
-{
-    if (columns.empty() || c < 1 || c > n)
-        return columns.size();
-    const double x = leftPx + widthPx * double(c - 1) / double(n - 1);
-    return std::min(columns.size() - 1, size_t(std::max(0.0, std::floor(x) - std::floor(leftPx))));
-}
-
 bool QcRunChart::SameColumns(const QcRunChart& other) const
 {
     return n == other.n && leftPx == other.leftPx && widthPx == other.widthPx && columns.size() == other.columns.size();
 }
 
 void QcRunChart::Add(qint64 c, double d) { AddAt(ColumnOf(c), d); }
-
-void QcRunChart::AddAt(size_t i, double d)
-{
-    if (i >= columns.size())
-        return;
-    QcRunColumn& col = columns[i];
-    if (!col.used) {
-        col = {d, d, d, d, true};
-        return;
-    }
-    col.last = d;
-    col.lo = std::min(col.lo, d);
-    col.hi = std::max(col.hi, d);
-}
 
 double QcRunChart::ColumnX(size_t column) const { return std::floor(leftPx) + double(column) + 0.5; }
 
@@ -342,33 +288,37 @@ QString QcReportRowColumns(bool full, int points)
     return c.join(", ");
 }
 
-bool ReadQcReportRow(const QSqlQuery& q, QcReportRow& r, bool full, int points)
+bool ReadQcReportRow(const QcRowCursor& q, QcReportRow& r, bool full, int points)
 {
     points = std::clamp(points, 0, 9);
-    r.noPoints = q.value(0).toInt();
-    if (r.noPoints < 1 || r.noPoints > points)
+    // A whole number of points, as the condition of QcPointCountCondition takes it.
+    double count = 0;
+    if (!q.Number(0, &count))
         return false;
+    if (!(count >= 1 && count <= points) || count != std::floor(count))
+        return false;
+    r.noPoints = int(count);
     for (int k = 0; k < r.noPoints; ++k) {
         const size_t p = size_t(kQcMeasuringOrder[size_t(k)]);
-        if (!PointNumber(q.value(1 + 3 * k), &r.xu[p]) || !PointNumber(q.value(2 + 3 * k), &r.yv[p])
-            || !PointNumber(q.value(3 + 3 * k), &r.L[p]))
+        // Only an integer or a real counts, not a text or nothing.
+        if (!q.Number(1 + 3 * k, &r.xu[p]) || !q.Number(2 + 3 * k, &r.yv[p]) || !q.Number(3 + 3 * k, &r.L[p]))
             return false;
     }
     int i = 1 + 3 * points;
-    r.yUnifSpec = Num(q.value(i++));
-    r.line = q.value(i++).toLongLong();
+    r.yUnifSpec = Num(q, i++);
+    r.line = q.Int(i++);
     if (!full)
         return true;
-    r.date = q.value(i++).toString();
-    r.model = q.value(i++).toString();
-    r.sn = q.value(i++).toString();
-    r.modelExt = q.value(i++).toString();
-    r.xyuv = q.value(i++).toString();
-    r.xuSpec = Num(q.value(i++));
-    r.yvSpec = Num(q.value(i++));
-    r.tol = Num(q.value(i++));
-    r.lSpec = Num(q.value(i++));
-    r.lTolPct = Num(q.value(i++));
+    r.date = q.Text(i++);
+    r.model = q.Text(i++);
+    r.sn = q.Text(i++);
+    r.modelExt = q.Text(i++);
+    r.xyuv = q.Text(i++);
+    r.xuSpec = Num(q, i++);
+    r.yvSpec = Num(q, i++);
+    r.tol = Num(q, i++);
+    r.lSpec = Num(q, i++);
+    r.lTolPct = Num(q, i++);
     return true;
 }
 
@@ -386,8 +336,8 @@ QcBandKind QcReportPage::KindOfSlot(int slot) const
 QString QcReportPage::FirstPass(const QcDataBase& db, const QString& where, const QVariantList& binds,
                                 const QcGroup& g, qint64 expectedPoints)
 {
-    BeginFirstPass(expectedPoints, g.points <= kQcKeptPointsMax);
-    QSqlQuery q = GroupRows(db, where, binds, g);
+    BeginFirstPass(expectedPoints, g.points <= gQcKeptPointsMax);
+    QcRowCursor q(db, GroupRowsSql(where, g), GroupRowsBinds(binds, g));
     if (keeping) {
         kept.points.reserve(size_t(std::max<qint64>(0, g.records)));
         kept.values.reserve(size_t(std::max<qint64>(0, g.points)) * 3);
@@ -405,6 +355,8 @@ QString QcReportPage::FirstPass(const QcDataBase& db, const QString& where, cons
         }
     }
     CloseFirstPass(db, g);
+    passedFor = g;
+    passed = true;
     return {};
 }
 
@@ -420,22 +372,19 @@ void QcReportPage::CloseFirstPass(const QcDataBase& db, const QcGroup& g)
     }
 }
 
-bool QcReportPage::TakeFirstPassOf(const QcGroup& g)
+bool QcReportPage::HasFirstPassOf(const QcGroup& g) const
 {
-    const bool taken = readAhead && readFor.model == g.model && readFor.modelExt == g.modelExt
-                       && readFor.lastLine == g.lastLine && readFor.records == g.records && readFor.points == g.points;
-    readAhead = false;
-    return taken;
+    return passed && passedFor.model == g.model && passedFor.modelExt == g.modelExt
+           && passedFor.lastLine == g.lastLine && passedFor.records == g.records && passedFor.points == g.points;
 }
 
 QString QcReportPage::SecondPass(const QcDataBase& db, const QString& where, const QVariantList& binds,
                                  const QcGroup& g, const RunGeometry& geometry, int* failedSlot)
 {
     if (kept.complete && kept.model == g.model && kept.modelExt == g.modelExt && kept.lastLine == g.lastLine) {
-        // Read once: the store is emptied after, its room kept for the next page.
-        kept.complete = false;
+        // Kept while the page is this group's: a redraw or its print reads no row again.
         size_t row = 0, value = 0;
-        const QString failure = SecondPassRows(
+        return SecondPassRows(
             [&](QcReportRow& r) {
                 if (row >= kept.points.size())
                     return false;
@@ -449,14 +398,11 @@ QString QcReportPage::SecondPass(const QcDataBase& db, const QString& where, con
                 return true;
             },
             geometry, failedSlot);
-        kept.points.clear();
-        kept.values.clear();
-        return failure;
     }
     kept.complete = false;
     kept.points.clear();
     kept.values.clear();
-    QSqlQuery q = GroupRows(db, where, binds, g);
+    QcRowCursor q(db, GroupRowsSql(where, g), GroupRowsBinds(binds, g));
     return SecondPassRows([&q, &g](QcReportRow& r) { return NextReadable(q, r, g.maxPoints); }, geometry,
                           failedSlot);
 }
@@ -540,7 +486,7 @@ QString QcReportPage::AddFirstPassRow(const QcReportRow& row)
     if (rows == 1)
         StartRow(row);
     const int count = std::clamp(row.noPoints, 0, 9);
-    if (keeping && qint64(kept.values.size() / 3) + count > kQcKeptPointsMax)
+    if (keeping && qint64(kept.values.size() / 3) + count > gQcKeptPointsMax)
         DropKept();
     if (keeping)
         kept.points.push_back(static_cast<unsigned char>(count));
@@ -602,7 +548,10 @@ void QcReportPage::StartRow(const QcReportRow& r)
 QString QcReportPage::SecondPassRows(const std::function<bool(QcReportRow&)>& next, const RunGeometry& geometry,
                                      int* failedSlot)
 {
-    *failedSlot = 0;
+    // The bins and sigmas do not depend on the target: a redraw or a print of the page lays
+    // out its run charts alone again.
+    const bool binning = !binned;
+    int failed = binning ? 0 : binnedFailedSlot;
     const int B = Bins();
     const int bands = BandCount();
     std::array<int, 4> slotOf{};
@@ -610,8 +559,10 @@ QString QcReportPage::SecondPassRows(const std::function<bool(QcReportRow&)>& ne
         const QcBandKind kind = KindOfSlot(slot);
         slotOf[size_t(kind)] = slot;
         QcBandStats& b = band[size_t(kind)];
-        b.sumSq = 0;
-        b.histogram.Reset(B, kind == kQcBandL ? DY : Dchroma, slot > 1, kind == kQcBandR);
+        if (binning) {
+            b.sumSq = 0;
+            b.histogram.Reset(B, kind == kQcBandL ? DY : Dchroma, slot > 1, kind == kQcBandR);
+        }
         double left = 0, width = 0;
         if (geometry)
             geometry(slot, &left, &width);
@@ -635,17 +586,24 @@ QString QcReportPage::SecondPassRows(const std::function<bool(QcReportRow&)>& ne
                 if (slot == 0)
                     continue;
                 QcBandStats& b = band[size_t(kind)];
-                const double v = ValueOf(d, kind) - b.mean;
-                b.sumSq += v * v;
                 const double dev = DeviationOf(d, kind);
-                if (!b.histogram.Add(dev) && (*failedSlot == 0 || slot < *failedSlot))
-                    *failedSlot = slot;
+                if (binning) {
+                    const double v = ValueOf(d, kind) - b.mean;
+                    b.sumSq += v * v;
+                    if (!b.histogram.Add(dev) && (failed == 0 || slot < failed))
+                        failed = slot;
+                }
                 b.run.AddAt(sameColumns ? column : b.run.ColumnOf(c), dev);
             }
         }
     }
-    Finish();
-    return *failedSlot ? QStringLiteral("SlotCnt err") : QString();
+    if (binning) {
+        Finish();
+        binned = true;
+        binnedFailedSlot = failed;
+    }
+    *failedSlot = failed;
+    return failed ? QStringLiteral("SlotCnt err") : QString();
 }
 
 void QcReportPage::Finish()

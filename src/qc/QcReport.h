@@ -2,18 +2,21 @@
 // The arithmetic of the QC statistics report: the product groups of the rows shown, and the
 // page of one group (specs from its first row, means, sigmas, Cpk, uniformity, histogram
 // bins and run-chart columns), summed in two passes over the group's rows. The database is
-// read once: the first pass keeps the point numbers (up to kQcKeptPointsMax) for the
+// read once: the first pass keeps the point numbers (up to gQcKeptPointsMax) for the
 // second, which rereads the rows only for a larger group. The scan that builds the groups
-// also does the first pass of the first group's page.
+// also does the first pass of the first group's page; both passes' numbers stay with the
+// page, so a redraw or a print of it reads no row again.
 #include <QList>
 #include <QString>
 #include <QVariantList>
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <functional>
 #include <vector>
 
 class QcDataBase;
-class QSqlQuery;
+class QcRowCursor;
 
 // Points of a row in the order they are measured.
 inline constexpr std::array<int, 9> kQcMeasuringOrder{1, 3, 7, 9, 5, 2, 4, 6, 8};
@@ -30,9 +33,9 @@ struct QcGroup {
 };
 
 inline constexpr int kQcMaxGroups = 100;
-// Points the first pass keeps for the second: 3 doubles each, so at most 48 MB (plus a
-// byte per row).
-inline constexpr qint64 kQcKeptPointsMax = 2'000'000;
+// Points the first pass keeps for the second: 3 doubles each, so at most 192 MB (plus a
+// byte per row); a larger group is read twice. Tests lower it to drive that road.
+inline qint64 gQcKeptPointsMax = 8'000'000;
 
 // " WHERE ..." of the view, narrowed further by a condition of fixed text.
 QString QcAndWhere(const QString& where, const QString& condition);
@@ -46,7 +49,7 @@ class QcReportPage;
 // The groups of the rows the clause selects, in order of their first row. With more than
 // kQcMaxGroups, rows from the first row of the next group on are not counted and
 // *tooMany is set. Given a page, the first group's first pass is done in the same scan
-// (see QcReportPage::TakeFirstPassOf). Throws when a query fails.
+// (see QcReportPage::HasFirstPassOf). Throws when a query fails.
 QList<QcGroup> BuildQcGroups(const QcDataBase& db, const QString& where, const QVariantList& binds,
                              bool* tooMany, QcReportPage* firstPage = nullptr);
 
@@ -75,10 +78,26 @@ struct QcHistogram {
     std::vector<qint64> counts;   // index 1..bins+1
     double width = 2 * 0.001 / 11;   // of a bin in the rule, set by Reset
     void Reset(int b, double d, bool later, bool isRadial);
-    // The bin of a deviation; 0 when it falls outside every bin.
-    int BinOf(double d) const;
+    // The bin of a deviation; 0 when it falls outside every bin. (Here, so the report's
+    // loops over millions of points inline it.)
+    int BinOf(double d) const
+    {
+        const double at = bins / 2.0 + d * (radial ? 0.99999 : 0.9999) / width;
+        if (!std::isfinite(at))
+            return 0;
+        const double bin = std::floor(at) + 1;
+        const int top = laterBand ? bins + 1 : bins;
+        return bin >= 1 && bin <= top ? int(bin) : 0;
+    }
     // False when the deviation falls outside every bin.
-    bool Add(double d);
+    bool Add(double d)
+    {
+        const int b = BinOf(d);
+        if (b == 0)
+            return false;
+        ++counts[size_t(b)];
+        return true;
+    }
     qint64 Largest() const;
 };
 
@@ -96,8 +115,26 @@ struct QcRunChart {
     void Reset(qint64 points, double left, double width);
     void Add(qint64 c, double d);   // point c, 1..n
     // The column of point c; columns.size() when it has none.
-    size_t ColumnOf(qint64 c) const;
-    void AddAt(size_t column, double d);
+    size_t ColumnOf(qint64 c) const
+    {
+        if (columns.empty() || c < 1 || c > n)
+            return columns.size();
+        const double x = leftPx + widthPx * double(c - 1) / double(n - 1);
+        return std::min(columns.size() - 1, size_t(std::max(0.0, std::floor(x) - std::floor(leftPx))));
+    }
+    void AddAt(size_t i, double d)
+    {
+        if (i >= columns.size())
+            return;
+        QcRunColumn& col = columns[i];
+        if (!col.used) {
+            col = {d, d, d, d, true};
+            return;
+        }
+        col.last = d;
+        col.lo = std::min(col.lo, d);
+        col.hi = std::max(col.hi, d);
+    }
     // Both charts put each point in the same column.
     bool SameColumns(const QcRunChart& other) const;
     // Device pixel column of point c.
@@ -129,7 +166,7 @@ struct QcReportRow {
 QString QcReportRowColumns(bool full, int points = 9);
 // False when the row cannot be read: one of its first No_Points points is not three
 // numbers (integer or real), or it has more points than the columns read.
-bool ReadQcReportRow(const QSqlQuery& q, QcReportRow& row, bool full, int points = 9);
+bool ReadQcReportRow(const QcRowCursor& q, QcReportRow& row, bool full, int points = 9);
 
 // The page of one group. First pass: specs, sums, largest deviations, uniformity and
 // dates; second pass: squared deviations, bins and run-chart columns.
@@ -161,9 +198,8 @@ public:
     QString SecondPass(const QcDataBase& db, const QString& where, const QVariantList& binds, const QcGroup& g,
                        const RunGeometry& geometry, int* failedSlot);
 
-    // True once after BuildQcGroups did this group's first pass on the page; a later draw
-    // reads the rows again.
-    bool TakeFirstPassOf(const QcGroup& g);
+    // True while the page holds group g's first pass (done by BuildQcGroups or FirstPass).
+    bool HasFirstPassOf(const QcGroup& g) const;
 
     // The same passes over rows already read (tests, the fuzz target).
     QString FirstPassRows(const std::function<bool(QcReportRow&)>& next, qint64 expectedPoints, qint64 maxRows);
@@ -192,8 +228,10 @@ private:
     double widestChroma = 0, widestY = 0;
     qint64 expected = 0;
     bool keeping = false;
-    bool readAhead = false;   // done by BuildQcGroups, not yet taken
-    QcGroup readFor;          // the group it was done for
+    bool passed = false;   // the first pass is done
+    QcGroup passedFor;     // for this group
+    bool binned = false;        // the second pass's bins and sigmas are done
+    int binnedFailedSlot = 0;   // and the slot that failed then
 
     void BeginFirstPass(qint64 expectedPoints, bool keep);
     // The message of an inconsistency, else empty.

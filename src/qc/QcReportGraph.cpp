@@ -43,11 +43,13 @@ void TextAt(PictureSurface& t, double x, double y, const QString& text)
     t.Print(text);
 }
 
-// A value at the left of its line, 60 font sizes before the plot and 12 above the line.
-void LineValue(PictureSurface& t, const QcBandGeometry& g, double y, const QString& text)
+// Top of a line's value: 12 font sizes above the line.
+double ValueTop(const PictureSurface& t, double lineY) { return lineY - 12 * t.FontSize(); }
+
+// A value at the left of its line, 60 font sizes before the plot, its top at the height given.
+void LineValue(PictureSurface& t, const QcBandGeometry& g, double top, const QString& text)
 {
-    const double size = t.FontSize();
-    TextAt(t, g.x0 - 60 * size, y - 12 * size, text);
+    TextAt(t, g.x0 - 60 * t.FontSize(), top, text);
 }
 
 void DrawBars(PictureSurface& t, const QcBandGeometry& g, const QcHistogram& hist)
@@ -194,21 +196,25 @@ void DrawQCBand(PictureSurface& t, bool printer, const QcReportPage& page, int s
     t.DrawWidth = 1;
     t.ForeColor = kRed;
     t.Line(g.x0, g.yc, g.x0 + g.P, g.yc);
-    LineValue(t, g, g.yc, values[0]);
+    const double specTop = ValueTop(t, g.yc);
+    LineValue(t, g, specTop, values[0]);
+    // With points far outside the tolerance its lines lie close to the spec's: their values
+    // move apart so none is written over another.
+    const double lineHeight = t.TextHeight();
     const double plus = std::round(g.yc - g.p * g.S);
+    const double plusTop = std::min(ValueTop(t, plus), specTop - lineHeight);
     if (slot == 1) {
         // The column's head stays clear of the value under it when the bands are low.
-        const double under = plus - 12 * t.FontSize();
-        TextAt(t, g.x0 - 60 * t.FontSize(), std::min(g.yb - g.h, under - t.TextHeight()), "Spec");
+        TextAt(t, g.x0 - 60 * t.FontSize(), std::min(g.yb - g.h, plusTop - lineHeight), "Spec");
     }
 
     t.ForeColor = kBlack;
     t.Line(g.x0, plus, g.x0 + g.P, plus);
-    LineValue(t, g, plus, values[1]);
+    LineValue(t, g, plusTop, values[1]);
     if (values.size() > 2) {
         const double minus = std::round(g.yc + g.p * g.S);
         t.Line(g.x0, minus, g.x0 + g.P, minus);
-        LineValue(t, g, minus, values[2]);
+        LineValue(t, g, std::max(ValueTop(t, minus), specTop + lineHeight), values[2]);
     }
 
     t.SetFontSize(10 * W / 13000);

@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QPalette>
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -88,12 +89,9 @@ frmMultiPointMeasure::frmMultiPointMeasure(QWidget* parent) : UnloadOnCloseDialo
     g_instance = this;
     for (int p = 1; p <= 9; ++p)
         connect(PointButton(p), &QPushButton::clicked, this, [this, p] { btnMultiPt_Click(p); });
-    connect(btnMultiSpec1, &QRadioButton::clicked, this, [this] { btnMultiSpec_Click(1); });
-    for (int k = 2; k <= 3; ++k)
-        connect(SlotOption(k), &QRadioButton::toggled, this, [this, k](bool on) {
-            if (on)
-                btnMultiSpec_Click(k);
-        });
+    // Clicked, not toggled: pressing the chosen slot again measures it again in a one-point test.
+    for (int k = 1; k <= 3; ++k)
+        connect(SlotOption(k), &QRadioButton::clicked, this, [this, k] { btnMultiSpec_Click(k); });
     OnClick(txtMultiSpec1, [this] { btnMultiSpec_Click(1); });
     OnClick(txtOpr, Trapped("txtOpr_Click", [this] { txtOpr_Click(); }));
     OnClick(txtShift, Trapped("txtShift_Click", [this] { txtShift_Click(); }));
@@ -260,7 +258,7 @@ void frmMultiPointMeasure::SaveAndApplyMultiPointCount()
     ArrangeMultiPointMeasureButtons();
     NumberMultiPointMeasureButtons();
     SetRecordGridColumns();
-    btnAddTestToRecord->setEnabled(false);
+    SetRecordEnabled(false);
 }
 
 void frmMultiPointMeasure::mnuSetupMultiPoint_Click()
@@ -324,6 +322,8 @@ void frmMultiPointMeasure::txtSN_Change()
     }
     if (txtSN->text().isEmpty())
         ResetUnitTest();
+    else
+        ShowWhatIsStillToBeMeasured();
 }
 
 void frmMultiPointMeasure::ResetUnitTest()
@@ -331,7 +331,7 @@ void frmMultiPointMeasure::ResetUnitTest()
     ClearSpecResultsAndYReadouts();
     SetResultBoxBackgrounds(kSysButtonFace);
     NumberMultiPointMeasureButtons();
-    btnAddTestToRecord->setEnabled(false);
+    SetRecordEnabled(false);
 }
 
 void frmMultiPointMeasure::txtWorkOrderNo_Change()
@@ -368,7 +368,6 @@ void frmMultiPointMeasure::SelectSlot1ByItself()
     booFormReady = false;
     btnMultiSpec_Click(1);
     booFormReady = true;
-    Uncheck(btnMultiSpec1);
 }
 
 void frmMultiPointMeasure::ClearDataForNextUnit()
@@ -379,7 +378,7 @@ void frmMultiPointMeasure::ClearDataForNextUnit()
     MSFlexGrid1->hide();
     ClearSpecResultsAndYReadouts();
     NumberMultiPointMeasureButtons();
-    btnAddTestToRecord->setEnabled(false);
+    SetRecordEnabled(false);
     txtSN->setFocus();
 }
 
@@ -396,8 +395,8 @@ void frmMultiPointMeasure::ClearOutTheTestWindows()
 
 void frmMultiPointMeasure::btnMultiSpec_Click(int slot)
 {
-    if (slot == 1)
-        Uncheck(btnMultiSpec1);
+    if (QRadioButton* chosen = SlotOption(slot))
+        chosen->setChecked(true);
     for (int k = 1; k <= 3; ++k) {
         QFont font = SlotOption(k)->font();
         font.setBold(k == slot);
@@ -493,7 +492,6 @@ void frmMultiPointMeasure::StoreReading()
         gintMultiPtStatus[s][p] = gbooMarkedPass ? 1 : 2;
     }
     textRecentY->setText(Regional(gsin_cor_L, 2));
-    DeselectMultiSpecOptions();
     TestIfAllMultiPointsCollected();
     TestIfAllMultiSpecCollected();
 }
@@ -529,15 +527,41 @@ void frmMultiPointMeasure::TestIfAllMultiSpecCollected()
                           && !(gintMultiSpecQty >= 2 && txtMultiSpec2->text().isEmpty())
                           && !(gintMultiSpecQty == 3 && txtMultiSpec3->text().isEmpty());
     if (complete) {
-        btnAddTestToRecord->setEnabled(true);
+        SetRecordEnabled(true);
         return;
     }
     if (gintMultiPtCurrentPoint == 5) {
-        btnAddTestToRecord->setEnabled(true);
+        SetRecordEnabled(true);
         // A slot's verdict is what gets recorded: the Y may only fill a box without one.
         if (!IsSlotVerdict(txtMultiSpec1->text()))
             txtMultiSpec1->setText(Regional(gsin_cor_L, 2));
         return;
     }
-    btnAddTestToRecord->setEnabled(false);
+    SetRecordEnabled(false);
+}
+
+void frmMultiPointMeasure::SetRecordEnabled(bool on)
+{
+    btnAddTestToRecord->setEnabled(on);
+    ShowWhatIsStillToBeMeasured();
+}
+
+// Why "Record to DataBase" is disabled: every slot of the file needs its verdict first.
+void frmMultiPointMeasure::ShowWhatIsStillToBeMeasured()
+{
+    QStringList missing;
+    if (!btnAddTestToRecord->isEnabled()) {
+        const int slotCount = std::clamp(gintMultiSpecQty, 1, 3);
+        for (int k = 1; k <= slotCount; ++k)
+            if (SlotResultBox(k)->text().isEmpty()
+                || !EvaluateMultiSpecSlot(k, gintMultiPoints, gdouY_UniformitySpec).complete)
+                missing << SlotDisplayName(k).trimmed();
+    }
+    QString line;
+    if (!missing.isEmpty())
+        line = "Still to be measured before recording: " + missing.join(", ");
+    if (!line.isEmpty() && txtSN->text().isEmpty())
+        line = "Enter the SN#. " + line;
+    LabelStillToMeasure->setText(line);
+    LabelStillToMeasure->setVisible(!line.isEmpty());
 }

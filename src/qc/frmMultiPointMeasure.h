@@ -77,6 +77,8 @@ public:
     void TestIfAllMultiPointsCollected();
     void TestIfAllMultiSpecCollected();
     void ClearOutTheTestWindows();
+    // The line under "Record to DataBase" naming the slots still to be measured while it is disabled.
+    void ShowWhatIsStillToBeMeasured();
     // The main window's verdict on a reading: the second after a request is stored.
     static void MaybeStoreMultiSpecAndMarkMultiSpecPass_NoPass();
 
@@ -164,6 +166,7 @@ protected:
 
 private:
     void StoreReading();
+    void SetRecordEnabled(bool on);
     void MarkCurrentPointButton();
     void DeselectMultiSpecOptions();
     void ClearSpecResultsAndYReadouts();

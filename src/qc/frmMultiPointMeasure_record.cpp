@@ -18,6 +18,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QStyle>
+#include <QStyleOptionHeader>
 #include <QLocale>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -32,6 +34,21 @@ const QString CR = QStringLiteral("\r");
 double Scaled(double v, double by) { return std::floor(v * by + 0.5); }
 
 QString Trimmed(QString text) { return TrimSpacesOrBlank(text); }
+
+// Width heading c needs, drawn bold as it is while its column holds the selection.
+int HeadingWidth(const QHeaderView* h, int c)
+{
+    if (!h->model())
+        return 0;
+    QFont bold = h->font();
+    bold.setBold(true);
+    QStyleOptionHeader opt;
+    opt.initFrom(h);
+    opt.section = c;
+    opt.text = h->model()->headerData(c, Qt::Horizontal).toString();
+    opt.fontMetrics = QFontMetrics(bold);
+    return h->style()->sizeFromContents(QStyle::CT_HeaderSection, &opt, QSize(), h).width();
+}
 
 frmMultiPointMeasure& TestWindow()
 {
@@ -267,7 +284,8 @@ bool frmMultiPointMeasure::CheckPointOfCurrentSpec()
         ShowText("One of the White Spec Values is not yet loaded", vbOKOnly);
         return false;
     }
-    const QString name = SlotOption(s)->text();
+    // The stored name is the file's (blank when it has none); messages use the row's caption.
+    const QString name = SlotSpecName(s);
     const double xs = spec[1] / sum, ys = spec[2] / sum;
     const double tol = spec[4], Yspec = spec[2], Ytol = spec[5];
     // A zero tolerance or target leaves nothing to judge against: the check cannot run.
@@ -285,19 +303,19 @@ bool frmMultiPointMeasure::CheckPointOfCurrentSpec()
         const double us = Convert_xy_to_u(xs, ys), vs = Convert_xy_to_v(xs, ys);
         const double d = std::sqrt((xp - us) * (xp - us) + (yp - vs) * (yp - vs));
         if (d / tol > T) {
-            ShowAbsurdValueWarning(name, "'duv'", d, 0, tol);
+            ShowAbsurdValueWarning(SlotDisplayName(s), "'duv'", d, 0, tol);
             return false;
         }
     } else if (std::fabs(xp - xs) / tol > T) {
-        ShowAbsurdValueWarning(name, "'x'", xp, xs, tol);
+        ShowAbsurdValueWarning(SlotDisplayName(s), "'x'", xp, xs, tol);
         return false;
     } else if (std::fabs(yp - ys) / tol > T) {
-        ShowAbsurdValueWarning(name, "'y'", yp, ys, tol);
+        ShowAbsurdValueWarning(SlotDisplayName(s), "'y'", yp, ys, tol);
         return false;
     }
     const double e = std::fabs(Yp - Yspec) * 100 / Yspec;
     if (e / Ytol > T) {
-        ShowAbsurdValueWarning(name, "'Y'", Yp, Yspec, Ytol);
+        ShowAbsurdValueWarning(SlotDisplayName(s), "'Y'", Yp, Yspec, Ytol);
         return false;
     }
     if (SlotResultBox(s)->text().isEmpty())
@@ -351,7 +369,7 @@ bool frmMultiPointMeasure::WriteRecordToQC_DataBase()
         const double x = sum != 0 ? spec[1] / sum : 0, y = sum != 0 ? spec[2] / sum : 0;
         QVariantList v;
         v << CurrentDateTime().date().toString(Qt::ISODate) << Trimmed(txtMultiSpecModel->text())
-          << Trimmed(txtSN->text()) << Trimmed(SlotOption(s)->text())
+          << Trimmed(txtSN->text()) << Trimmed(SlotSpecName(s))
           << QString(SlotResultBox(s)->text() == QLatin1String("OK") ? "+" : "-") << QString(uv ? "u" : "x")
           << (uv ? Convert_xy_to_u(x, y) : x) << (uv ? Convert_xy_to_v(x, y) : y) << spec[4] << spec[2] << spec[5]
           << gvarOperator << gstrShift << Trimmed(gstrStartupString.mid(9, 5)) << QString("ok") << gintMultiPoints;
@@ -453,7 +471,11 @@ void frmMultiPointMeasure::SetRecordGridColumns()
 {
     QTableView* g = MSFlexGrid1;
     const double w = g->columnWidth(1);
-    auto set = [g](int c, double width) { g->setColumnWidth(c, int(std::lround(width))); };
+    // A shown column is never narrower than its heading.
+    auto set = [g](int c, double width) {
+        const int fit = width > 0 ? HeadingWidth(g->horizontalHeader(), c) : 0;
+        g->setColumnWidth(c, std::max(int(std::lround(width)), fit));
+    };
     set(0, 3 * w / 5);
     for (int c : {2, 3})
         set(c, w);

@@ -75,7 +75,7 @@ void frmStatisticalControl::DrawQCReport(const QcGroup& group, int index, int co
             return;
         QcReportPage& page = m_shownPage;
         QString failure;
-        if (!page.TakeFirstPassOf(group)) {
+        if (!page.HasFirstPassOf(group)) {
             failure = page.FirstPass(m_data2, m_where, m_binds, group, group.points);
         }
         if (!failure.isEmpty()) {

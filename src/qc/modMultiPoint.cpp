@@ -34,6 +34,12 @@ QString SlotName20(int k)
 
 QString SlotSpecName(int k) { return SlotName20(k).mid(16, 4); }
 
+QString SlotDisplayName(int k)
+{
+    const QString name = SlotSpecName(k);
+    return name.trimmed().isEmpty() ? "Spec " + QString::number(k) : name;
+}
+
 long SlotToleranceMode(int k)
 {
     switch (k) {
@@ -74,13 +80,14 @@ void SetUpMultiSpecButtons()
         w->txtMultiSpecModel->setText(SlotName20(1).left(16));
         w->TextCalFileNumber->setText(QString::number(gintCalFileNo));
         for (int k = 1; k <= 3; ++k)
-            w->SlotOption(k)->setText(SlotSpecName(k));
+            w->SlotOption(k)->setText(SlotDisplayName(k));
         for (int k = 1; k <= 3; ++k) {
             if (k == 1 || (k == 2 && gintMultiSpecQty > 1) || (k == 3 && gintMultiSpecQty == 3)) {
                 w->SlotOption(k)->show();
                 w->SlotResultBox(k)->show();
             }
         }
+        w->ShowWhatIsStillToBeMeasured();
     }
     afrmMain& f = MainForm();
     f.btnPelkQuick1->show();

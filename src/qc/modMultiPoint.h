@@ -25,6 +25,8 @@ bool IsValidMultiPointCount(int n);
 
 // Slot k's 4-character spec name (characters 17-20 of its 20-character name).
 QString SlotSpecName(int k);
+// What slot k is called on screen: its spec name, or "Spec k" where the file gives none.
+QString SlotDisplayName(int k);
 // Slot k's 20-character name: the matrix name (16) and the spec name (4).
 QString SlotName20(int k);
 // Tolerance shape of slot k: 0 xy box, 1 u'v' circle.

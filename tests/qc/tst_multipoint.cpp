@@ -20,7 +20,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QtTest>
 #include <cmath>
 #include <memory>
@@ -44,6 +47,25 @@ SimCalFile SpecFile(const QString& name, const QString& spec, std::array<double,
 SimReading D65At(double Y) { return {kD65[0] * Y / 100, Y, kD65[2] * Y / 100}; }
 
 bool Near(double a, double b) { return std::fabs(a - b) <= 1e-4 * std::max(1.0, std::fabs(b)); }
+
+// The live file's rows in order, each row's selected values joined by "|".
+QStringList RecordedRows(const QString& select)
+{
+    QcDataBase db("test-reader");
+    if (!db.Attach(QcLiveDataBasePath()))
+        return {"not attached"};
+    QSqlQuery q(db.Db());
+    if (!q.exec("SELECT " + select + " FROM \"Table1\" ORDER BY \"Line_No\""))
+        return {q.lastError().text()};
+    QStringList rows;
+    while (q.next()) {
+        QStringList values;
+        for (int i = 0; i < q.record().count(); ++i)
+            values << q.value(i).toString();
+        rows << values.join("|");
+    }
+    return rows;
+}
 
 long BackColor(const QWidget* w)
 {
@@ -82,11 +104,11 @@ class TestMultiPoint : public QObject {
         RunFor(60);
     }
     // File 20 holds `count` specs: "A1" xy (tolerance 0.01, 10 %), "B2" u'v' and tighter
-    // (0.004, 2 % unless told), "C3" xy (0.02, 15 %); files 21 and 22 follow it.
-    void LoadSet(int count, double b2Ytolerance = 2)
+    // (0.004, 2 % unless told; named as told), "C3" xy (0.02, 15 %); files 21 and 22 follow it.
+    void LoadSet(int count, double b2Ytolerance = 2, const QString& b2Name = "B2")
     {
         sim().setUserFile(20, SpecFile("Panel line", "A1", {kD65[0], kD65[1], kD65[2], 0.01, 10}, count, false));
-        sim().setUserFile(21, SpecFile("Panel line", "B2", {kD65[0], kD65[1], kD65[2], 0.004, b2Ytolerance}, 0, true));
+        sim().setUserFile(21, SpecFile("Panel line", b2Name, {kD65[0], kD65[1], kD65[2], 0.004, b2Ytolerance}, 0, true));
         sim().setUserFile(22, SpecFile("Panel line", "C3", {kD65[0], kD65[1], kD65[2], 0.02, 15}, 0, false));
         store()["Settings/CalFileName"] = QString("Panel line").leftJustified(16);
         gintCalFileNo = 20;
@@ -339,7 +361,7 @@ private slots:
         QCOMPARE(gintMultiPtStatus[1][1], 0);
         QCOMPARE(w().txtMultiSpec1->text(), QString());
         QCOMPARE(gintMultiPtStoreCountdown, 0);   // slot 1 chosen by itself arms nothing
-        QVERIFY(!w().btnMultiSpec1->isChecked());
+        QVERIFY(w().btnMultiSpec1->isChecked());   // and shows as the chosen one
     }
 
     void slotEvaluation_data()
@@ -450,14 +472,8 @@ private slots:
         w().btnAddTestToRecord->click();
         QCOMPARE(sink.texts(), QStringList{});
         QCOMPARE(w().txtPriorSNWritten->text(), QString("Data for SN# 'V1' added to DB"));
-        QcDataBase db("test-reader");
-        QVERIFY(db.Attach(QcLiveDataBasePath()));
-        QSqlQuery q(db.Db());
-        QVERIFY(q.exec("SELECT \"ModelExt\", \"OK\", \"L5\" FROM \"Table1\" ORDER BY \"Line_No\""));
-        QStringList rows;
-        while (q.next())
-            rows << q.value(0).toString() + " " + q.value(1).toString() + " " + QString::number(q.value(2).toDouble(), 'f', 1);
-        QCOMPARE(rows, QStringList({"A1 + 104.5", "B2 - 105.5", "C3 + 106.5"}));
+        QCOMPARE(RecordedRows("\"ModelExt\", \"OK\", printf('%.1f', \"L5\")"),
+                 QStringList({"A1|+|104.5", "B2|-|105.5", "C3|+|106.5"}));
     }
 
     void readingsAreJudgedAndStored_data()
@@ -519,7 +535,7 @@ private slots:
         QCOMPARE(gintMultiPtStatus[2][9], 2);
         QVERIFY(std::fabs(gdouMultiPt_xu[2][9] - Convert_xy_to_u(95.05 / 303.96, 100 / 303.96)) < 1e-4);
         QVERIFY(std::fabs(gdouMultiPt_yv[2][9] - Convert_xy_to_v(95.05 / 303.96, 100 / 303.96)) < 1e-4);
-        QVERIFY(!w().btnMultiSpec2->isChecked());
+        QVERIFY(w().btnMultiSpec2->isChecked());   // the slot stays chosen after a reading
         StopMeasuring();
 
         // Back on slot 1 its statuses are shown again.
@@ -528,6 +544,73 @@ private slots:
         QCOMPARE(w().PointButton(1)->text(), QString("np"));
         QCOMPARE(w().PointButton(9)->text(), QString("OK"));
         QCOMPARE(sink.count(), 1);
+    }
+
+    // A two-spec file whose second spec has no name, measured through the head: the rows
+    // are named and the chosen one checked, a line says what is still to be measured while
+    // recording is disabled, the nameless spec is recorded blank as before, and the grid's
+    // headings fit their columns.
+    void aNamelessSecondSpecIsNamedCheckedAndAwaited()
+    {
+        QFile::remove(QcLiveDataBasePath());
+        LoadSet(2, 10, "");
+        gvarOperator = "Op1";
+        gstrShift = "Sh1";
+        ScriptedMessageSink sink;
+        Open();
+        QCOMPARE(w().btnMultiSpec1->text().trimmed(), QString("A1"));
+        QCOMPARE(w().btnMultiSpec2->text(), QString("Spec 2"));
+        QVERIFY(w().btnMultiSpec1->isChecked() && !w().btnMultiSpec2->isChecked());
+        auto line = [this] { return w().LabelStillToMeasure->isVisible() ? w().LabelStillToMeasure->text() : QString(); };
+        w().txtSN->setText("N1");
+        QCOMPARE(line(), QString("Still to be measured before recording: A1, Spec 2"));
+
+        for (int s = 1; s <= 2; ++s) {
+            w().SlotOption(s)->click();
+            QCOMPARE(gintMultiSpecCurrentSlot, s);
+            for (int p : {1, 3, 5, 7, 9}) {
+                sim().setReadingScript({D65At(100 + 0.7 * p)});
+                Measure(p);
+                StopMeasuring();
+                QVERIFY(w().SlotOption(s)->isChecked() && !w().SlotOption(3 - s)->isChecked());
+            }
+            if (s == 1) {
+                QVERIFY(!w().btnAddTestToRecord->isEnabled());
+                QCOMPARE(line(), QString("Still to be measured before recording: Spec 2"));
+                RunFor(20);
+                const QStringList found = OverlapsAndCutCaptions(&w(), {});
+                QVERIFY2(found.isEmpty(), qPrintable(found.join("\n")));
+                w().grab().save(QDir::tempPath() + "/multipoint_nameless_waiting.png");
+            }
+        }
+        QVERIFY(w().btnAddTestToRecord->isEnabled());
+        QCOMPARE(line(), QString());
+
+        w().btnAddTestToRecord->click();
+        QCOMPARE(sink.texts(), QStringList{});
+        // A spec without a name is stored as the single blank it always was.
+        QCOMPARE(RecordedRows("\"ModelExt\", \"OK\""), QStringList({"A1|+", " |+"}));
+        QCOMPARE(line(), QString("Enter the SN#. Still to be measured before recording: A1, Spec 2"));
+
+        // Every shown column of the grid is as wide as its heading's text.
+        w().btnViewMainDataBase->click();
+        for (bool yOnly : {false, true}) {
+            (yOnly ? w().btnYonly : w().btnYxy)->click();
+            const QHeaderView* h = w().MSFlexGrid1->horizontalHeader();
+            const QFontMetrics fm(h->font());
+            QVERIFY(h->count() > 40);
+            for (int c = 0; c < h->count(); ++c) {
+                if (h->sectionSize(c) == 0)
+                    continue;
+                const QString heading = w().MSFlexGrid1->model()->headerData(c, Qt::Horizontal).toString();
+                QVERIFY2(h->sectionSize(c) >= fm.horizontalAdvance(heading),
+                         qPrintable(QString("%1: %2 px for %3 px").arg(heading).arg(h->sectionSize(c)).arg(
+                             fm.horizontalAdvance(heading))));
+            }
+        }
+        w().btnYxy->click();
+        RunFor(20);
+        w().grab().save(QDir::tempPath() + "/multipoint_nameless_grid.png");
     }
 
     void onePointTestMeasuresOnSlotChoice()

@@ -511,7 +511,12 @@ private slots:
         QCOMPARE(g->columnWidth(2), 120);
         QCOMPARE(g->columnWidth(5), 40);
         QCOMPARE(g->columnWidth(7), yOnly ? 0 : 60);
-        QCOMPARE(g->columnWidth(15), yOnly ? 0 : 30);
+        // A quarter of Date's width, but never narrower than its heading.
+        const int deletionNote = QFontMetrics(g->horizontalHeader()->font()).horizontalAdvance("Deletion_Note");
+        if (yOnly)
+            QCOMPARE(g->columnWidth(15), 0);
+        else
+            QVERIFY(g->columnWidth(15) >= std::max(30, deletionNote));
         QCOMPARE(g->columnWidth(46), 120);
         for (int p = 1; p <= 9; ++p) {
             const bool shown = visiblePoints.contains(p);

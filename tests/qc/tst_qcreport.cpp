@@ -26,6 +26,7 @@
 #include <QtTest>
 #include <cmath>
 #include <memory>
+#include <numeric>
 
 namespace {
 // A row as the test window records it; points given in measuring order.
@@ -517,6 +518,155 @@ private slots:
     }
 
     // ---- bands on an image ----
+
+    // A group of more points than a page keeps is read again for its bins and run charts,
+    // on screen and for its print: the page is the one worked out here, and the one drawn
+    // when the points are kept.
+    void aGroupBeyondTheKeptPointsIsReadAgain()
+    {
+        if (!QPrinterInfo::availablePrinters().isEmpty())
+            QSKIP("a printer is set up here; the page would go to it");
+        QList<Row> rows;
+        for (int i = 0; i < 40; ++i) {
+            Row r;
+            r.model = i % 3 == 2 ? "P" : "Q";   // two groups, interleaved
+            r.x.clear(), r.y.clear(), r.L.clear();
+            for (int k = 0; k < 5; ++k) {
+                const int j = (i * 7 + k * 3) % 23;
+                r.x << 0.3127 + (j - 11) * 0.0007;
+                r.y << 0.329 + ((j * 5) % 17 - 8) * 0.0009;
+                r.L << 94 + (j % 9) * 1.5;
+            }
+            rows << r;
+        }
+        // A text in a point leaves its row out of groups and pages alike.
+        rows << rows[0];
+        rows.last().points = 5;
+        Write(Live(), rows);
+        {
+            QcDataBase db("report-text-point");
+            QVERIFY(db.Attach(Live()));
+            QVERIFY(QSqlQuery(db.Db()).exec("UPDATE \"Table1\" SET \"xu9\" = 'n/a' WHERE \"Line_No\" = 41"));
+        }
+        struct Drawn {
+            QcReportPage screen, paper;
+        };
+        const qint64 was = gQcKeptPointsMax;
+        const auto restore = qScopeGuard([was] { gQcKeptPointsMax = was; });
+        const auto draw = [this](qint64 kept, int page) {
+            gQcKeptPointsMax = kept;
+            ScriptedMessageSink sink;
+            ScriptedPrintDialog dialog;
+            Open();
+            w().btnGraph->click();
+            if (page == 2)
+                w().btnNextGraph->click();
+            Drawn d;
+            d.screen = w().ShownPage();
+            dialog.queuePrint();
+            w().btnPrintGraph->click();
+            d.paper = w().ShownPage();
+            // The print's message alone: no inconsistency, no bin missed.
+            [&] { QCOMPARE(sink.count(), 1); }();
+            win.reset();
+            return d;
+        };
+        for (int page = 1; page <= 2; ++page) {
+            const QString model = page == 1 ? "Q" : "P";
+            QList<double> x, y, L;
+            for (const Row& r : rows.mid(0, 40))
+                if (r.model == model)
+                    for (int k = 0; k < 5; ++k) {
+                        x << std::round(r.x[k] * 10000) / 10000;
+                        y << std::round(r.y[k] * 10000) / 10000;
+                        L << r.L[k];
+                    }
+            const Drawn kept = draw(1'000'000, page), reread = draw(7, page);
+            for (const QcReportPage* p : {&reread.screen, &reread.paper, &kept.screen}) {
+                QCOMPARE(p->title, "Model: " + model + " ext:  A1");
+                QCOMPARE(p->n, qint64(x.size()));
+                const auto [mx, sx] = MeanSigma(x);
+                const auto [my, sy] = MeanSigma(y);
+                const auto [mL, sL] = MeanSigma(L);
+                QVERIFY(qFuzzyCompare(p->band[kQcBandX].mean, mx) && qFuzzyCompare(p->band[kQcBandX].sigma, sx));
+                QVERIFY(qFuzzyCompare(p->band[kQcBandY].mean, my) && qFuzzyCompare(p->band[kQcBandY].sigma, sy));
+                QVERIFY(qFuzzyCompare(p->band[kQcBandL].mean, mL) && qFuzzyCompare(p->band[kQcBandL].sigma, sL));
+                for (QcBandKind kind : {kQcBandX, kQcBandY, kQcBandL}) {
+                    const QcHistogram& h = p->band[size_t(kind)].histogram;
+                    QCOMPARE(h.bins, x.size() <= 20 ? 11 : 21);
+                    QCOMPARE(std::accumulate(h.counts.begin(), h.counts.end(), qint64(0)), qint64(x.size()));
+                    QCOMPARE(h.counts, kept.screen.band[size_t(kind)].histogram.counts);
+                }
+            }
+            // Each target's run charts, whichever way the points came.
+            for (QcBandKind kind : {kQcBandX, kQcBandY, kQcBandL})
+                for (const auto& [a, b] : {std::pair{&reread.screen, &kept.screen}, {&reread.paper, &kept.paper}}) {
+                    const QcRunChart &ra = a->band[size_t(kind)].run, &rb = b->band[size_t(kind)].run;
+                    QVERIFY(ra.SameColumns(rb) && !ra.columns.empty());
+                    for (size_t i = 0; i < ra.columns.size(); ++i) {
+                        const QcRunColumn &ca = ra.columns[i], &cb = rb.columns[i];
+                        QVERIFY(ca.used == cb.used && ca.first == cb.first && ca.last == cb.last && ca.lo == cb.lo
+                                && ca.hi == cb.hi);
+                    }
+                }
+        }
+    }
+
+    // Points far outside the tolerance bring its lines close to the spec's: the values at
+    // the lines are written apart, the spec's (red) in rows of its own between the others.
+    void lineValuesNeverOverprint_data()
+    {
+        QTest::addColumn<double>("far");   // the farthest x and y, tolerance units from the spec
+        QTest::newRow("within") << 0.8;
+        QTest::newRow("3 out") << 3.0;
+        QTest::newRow("10 out") << 10.0;
+        QTest::newRow("40 out") << 40.0;
+    }
+    void lineValuesNeverOverprint()
+    {
+        QFETCH(double, far);
+        Row r;
+        r.xs = 0.281, r.ys = 0.281, r.tol = 0.005;
+        r.x = {0.281, 0.282, 0.281 + far * 0.005}, r.y = {0.281, 0.280, 0.281 - far * 0.005}, r.L = {100, 101, 102};
+        const QcReportPage p = PageOf({r});
+        PictureImage img(1000, 700);
+        for (int slot = 1; slot <= 3; ++slot)
+            DrawQCBand(img, false, p, slot);
+        const QImage im = img.Image();
+        const auto black = [&im](int x, int y) {
+            const QColor c = im.pixelColor(x, y);
+            return c.red() < 110 && c.green() < 110 && c.blue() < 110;
+        };
+        for (int slot = 1; slot <= 2; ++slot) {
+            const QcBandGeometry g = QcBandGeometry::Of(15000, 10500, QcBandEntryFont(15000), false, slot, 3,
+                                                        p.Bins(), p.Dchroma);
+            // The column of values: from 60 font sizes before the plot to its axis.
+            const int x0 = int((g.x0 - 60 * 9) / 15), x1 = int(g.x0 / 15) - 3;
+            int firstRed = -1, lastRed = -1;
+            QList<int> blackRows;
+            for (int y = int((g.yb - g.h) / 15); y <= int(g.yb / 15); ++y) {
+                bool red = false, dark = false;
+                for (int x = x0; x <= x1; ++x) {
+                    red = red || Red(im, x, y);
+                    dark = dark || black(x, y);
+                }
+                QVERIFY2(!(red && dark), qPrintable(QString("row %1 of band %2").arg(y).arg(slot)));
+                // The spec's value is the last red run ("Spec" heads the first band's column).
+                if (red && (lastRed < 0 || y > lastRed + 1))
+                    firstRed = y;
+                if (red)
+                    lastRed = y;
+                if (dark)
+                    blackRows << y;
+            }
+            QVERIFY(firstRed >= 0);
+            // Limit values above and below the spec's, none across it.
+            for (int y : blackRows)
+                QVERIFY2(y < firstRed || y > lastRed,
+                         qPrintable(QString("row %1 of band %2, spec's %3-%4").arg(y).arg(slot).arg(firstRed).arg(lastRed)));
+            QVERIFY(!blackRows.isEmpty() && blackRows.first() < firstRed && blackRows.last() > lastRed);
+        }
+    }
 
     void binsByMeasurements_data()
     {

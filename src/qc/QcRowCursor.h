@@ -1,0 +1,38 @@
+#pragma once
+// A forward-only read of a query's rows straight from the SQLite connection behind a
+// QcDataBase: the report reads millions of numbers, and a QSqlQuery turns every column of
+// every row into a QVariant first.
+#include <QByteArrayView>
+#include <QString>
+#include <QVariantList>
+
+class QcDataBase;
+struct sqlite3_stmt;
+
+class QcRowCursor {
+public:
+    // Prepares the statement and binds the values in order (throws when that fails).
+    QcRowCursor(const QcDataBase& db, const QString& sql, const QVariantList& binds);
+    ~QcRowCursor();
+    QcRowCursor(const QcRowCursor&) = delete;
+    QcRowCursor& operator=(const QcRowCursor&) = delete;
+
+    // The next row; false after the last (throws when the read fails).
+    bool Next();
+
+    // The column as stored: an integer or a real is a number, a text or a blob is not.
+    bool IsNumber(int column) const;
+    // False when the column is not a number; else *d is its value. (One call for the two,
+    // as the report asks it of millions of points.)
+    bool Number(int column, double* d) const;
+    bool IsNull(int column) const;
+    double Double(int column) const;
+    qint64 Int(int column) const;
+    // The column as CAST(IFNULL(column, '') AS TEXT) gives it, as bytes valid until the next
+    // row.
+    QByteArrayView TextBytes(int column) const;
+    QString Text(int column) const;
+
+private:
+    sqlite3_stmt* m_stmt = nullptr;
+};

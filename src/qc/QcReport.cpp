@@ -20,12 +20,6 @@ const QString kModel = QStringLiteral("CAST(IFNULL(\"Model\", '') AS TEXT)");
 const QString kExt = QStringLiteral("CAST(IFNULL(\"ModelExt\", '') AS TEXT)");
 const QString kKey = kModel + " = ? AND " + kExt + " = ?";
 
-void BindAll(QSqlQuery& q, const QVariantList& binds)
-{
-    for (const QVariant& b : binds)
-        q.addBindValue(b);
-}
-
 void Exec(QSqlQuery& q)
 {
     if (!q.exec())
@@ -105,35 +99,57 @@ QString QcAndWhere(const QString& where, const QString& condition)
 
 QString QcPointCountCondition() { return QStringLiteral("\"No_Points\" IN (1, 2, 3, 4, 5, 6, 7, 8, 9)"); }
 
+namespace {
+// Points of the view's first row, when it is a whole number 1..9; else 9. None when the view
+// has no row.
+int PointsOfFirstRow(const QcDataBase& db, const QString& where, const QVariantList& binds)
+{
+    QcRowCursor q(db, "SELECT \"No_Points\" FROM \"Table1\"" + where + " ORDER BY \"Line_No\" LIMIT 1", binds);
+    if (!q.Next())
+        return 0;
+    double count = 0;
+    return q.Number(0, &count) && count >= 1 && count <= 9 && count == std::floor(count) ? int(count) : 9;
+}
+
+// Upper bound of the table's row count (Line_No counts from 1): found without a scan.
+qint64 RowsAtMost(const QcDataBase& db)
+{
+    QcRowCursor q(db, "SELECT max(\"Line_No\") FROM \"Table1\"", {});
+    return q.Next() ? std::max<qint64>(0, q.Int(0)) : 0;
+}
+
+// True when the row's point count is a whole number above `points` and at most 9.
+bool HasMorePointsThan(const QcRowCursor& q, int points)
+{
+    double count = 0;
+    return q.Number(0, &count) && count > points && count <= 9 && count == std::floor(count);
+}
+} // namespace
+
 QList<QcGroup> BuildQcGroups(const QcDataBase& db, const QString& where, const QVariantList& binds, bool* tooMany,
                              QcReportPage* firstPage)
 {
     *tooMany = false;
     if (firstPage)
         firstPage->passed = false;
-    // The most points of a row, so the scan reads no column it has no use for: 9 when the
-    // largest count is no number (texts sort above numbers), none when below 1.
-    // The row count bounds the first page's points, so their store is made once.
-    int points = 0;
-    qint64 viewRows = 0;
-    {
-        QSqlQuery q(db.Db());
-        q.setForwardOnly(true);
-        q.prepare("SELECT max(\"No_Points\"), count(*) FROM \"Table1\"" + where);
-        BindAll(q, binds);
-        Exec(q);
-        if (q.next()) {
-            viewRows = q.value(1).toLongLong();
-            const QVariant most = q.value(0);
-            const int type = most.typeId();
-            if (type == QMetaType::LongLong || type == QMetaType::Double)
-                points = most.toDouble() < 1 ? 0 : most.toDouble() >= 9 ? 9 : int(std::ceil(most.toDouble()));
-            else if (!most.isNull())
-                points = 9;
-        }
-    }
-    if (points == 0)
+    // The scan reads the points of as many columns as the first row has (a column costs as
+    // much to read as the arithmetic of its number); a row with more starts it again over
+    // all nine.
+    const int firstPoints = PointsOfFirstRow(db, where, binds);
+    if (firstPoints == 0)
         return {};
+    bool wider = false;
+    QList<QcGroup> groups = ScanQcGroups(db, where, binds, tooMany, firstPage, firstPoints, &wider);
+    if (wider)
+        groups = ScanQcGroups(db, where, binds, tooMany, firstPage, 9, &wider);
+    return groups;
+}
+
+QList<QcGroup> ScanQcGroups(const QcDataBase& db, const QString& where, const QVariantList& binds, bool* tooMany,
+                            QcReportPage* firstPage, int points, bool* wider)
+{
+    *tooMany = false;
+    *wider = false;
     // One scan in Line_No order, as a person would count them: each row joins the group of
     // its pair, a new pair opens a group, and a pair beyond the last group ends the count.
     // The pair comes as the bytes of its texts as SQL gives them (TextBytes) and is compared
@@ -150,13 +166,18 @@ QList<QcGroup> BuildQcGroups(const QcDataBase& db, const QString& where, const Q
     qsizetype current = -1;
     QcReportRow row;
     if (firstPage) {
+        // Its store is made once: the table's rows bound the first page's points.
         firstPage->BeginFirstPass(std::numeric_limits<qint64>::max(), true);
-        firstPage->kept.points.reserve(size_t(std::clamp<qint64>(viewRows, 0, gQcKeptPointsMax)));
-        firstPage->kept.values.reserve(size_t(std::clamp<qint64>(viewRows * points, 0, gQcKeptPointsMax)) * 3);
+        firstPage->kept.values.reserve(size_t(std::clamp<qint64>(RowsAtMost(db) * points, 0, gQcKeptPointsMax)) * 3);
     }
     while (q.Next()) {
-        if (!ReadQcReportRow(q, row, false, points))
+        if (!ReadQcReportRow(q, row, false, points)) {
+            if (points < 9 && HasMorePointsThan(q, points)) {
+                *wider = true;
+                return {};
+            }
             continue;
+        }
         const QByteArrayView model = q.TextBytes(keyColumn), ext = q.TextBytes(keyColumn + 1);
         if (current < 0 || model != QByteArrayView(currentKey.first) || ext != QByteArrayView(currentKey.second)) {
             std::pair<QByteArray, QByteArray> key{model.toByteArray(), ext.toByteArray()};
@@ -339,7 +360,6 @@ QString QcReportPage::FirstPass(const QcDataBase& db, const QString& where, cons
     BeginFirstPass(expectedPoints, g.points <= gQcKeptPointsMax);
     QcRowCursor q(db, GroupRowsSql(where, g), GroupRowsBinds(binds, g));
     if (keeping) {
-        kept.points.reserve(size_t(std::max<qint64>(0, g.records)));
         kept.values.reserve(size_t(std::max<qint64>(0, g.points)) * 3);
     }
     // Texts and specs come from the first row alone, the last date from the last; the
@@ -383,24 +403,9 @@ QString QcReportPage::SecondPass(const QcDataBase& db, const QString& where, con
 {
     if (kept.complete && kept.model == g.model && kept.modelExt == g.modelExt && kept.lastLine == g.lastLine) {
         // Kept while the page is this group's: a redraw or its print reads no row again.
-        size_t row = 0, value = 0;
-        return SecondPassRows(
-            [&](QcReportRow& r) {
-                if (row >= kept.points.size())
-                    return false;
-                r.noPoints = kept.points[row++];
-                for (int k = 0; k < r.noPoints; ++k) {
-                    const size_t p = size_t(kQcMeasuringOrder[size_t(k)]);
-                    r.xu[p] = kept.values[value++];
-                    r.yv[p] = kept.values[value++];
-                    r.L[p] = kept.values[value++];
-                }
-                return true;
-            },
-            geometry, failedSlot);
+        return SecondPassKept(geometry, failedSlot);
     }
     kept.complete = false;
-    kept.points.clear();
     kept.values.clear();
     QcRowCursor q(db, GroupRowsSql(where, g), GroupRowsBinds(binds, g));
     return SecondPassRows([&q, &g](QcReportRow& r) { return NextReadable(q, r, g.maxPoints); }, geometry,
@@ -470,7 +475,6 @@ void QcReportPage::BeginFirstPass(qint64 expectedPoints, bool keep)
     KeptRows store = std::move(kept);
     *this = QcReportPage();
     store.complete = false;
-    store.points.clear();
     store.values.clear();
     if (keep)
         kept = std::move(store);
@@ -488,8 +492,6 @@ QString QcReportPage::AddFirstPassRow(const QcReportRow& row)
     const int count = std::clamp(row.noPoints, 0, 9);
     if (keeping && qint64(kept.values.size() / 3) + count > gQcKeptPointsMax)
         DropKept();
-    if (keeping)
-        kept.points.push_back(static_cast<unsigned char>(count));
     double ymin = row.L[1], ymax = row.L[1];
     for (int k = 0; k < count; ++k) {
         const int p = kQcMeasuringOrder[size_t(k)];
@@ -545,21 +547,74 @@ void QcReportPage::StartRow(const QcReportRow& r)
         title += " ext:  " + r.modelExt;
 }
 
-QString QcReportPage::SecondPassRows(const std::function<bool(QcReportRow&)>& next, const RunGeometry& geometry,
-                                     int* failedSlot)
+namespace {
+// The second pass over one point at a time: squared deviations and bins (unless the page has
+// them already) and the run charts' columns. Shared by the rows read and the points kept.
+class SecondPassPoints {
+public:
+    SecondPassPoints(QcReportPage& page, bool binning, int failed) : m_page(page), m_binning(binning), m_failed(failed)
+    {
+        for (int slot = 1; slot <= page.BandCount(); ++slot) {
+            const QcBandKind kind = page.KindOfSlot(slot);
+            m_kinds[size_t(m_bands)] = kind;
+            m_slots[size_t(m_bands)] = slot;
+            ++m_bands;
+        }
+        // The bands' run charts lie side by side alike, so a point's column is found once.
+        const QcRunChart& first = Run(0);
+        for (int j = 1; j < m_bands; ++j)
+            m_sameColumns = m_sameColumns && Run(j).SameColumns(first);
+        m_radial = page.uvMode;
+    }
+
+    // Point c = the points added so far + 1.
+    void Add(double xu, double yv, double L)
+    {
+        const QcReportPage& p = m_page;
+        ++m_c;
+        const double x = xu / 10000, y = yv / 10000;
+        const double dx = (x - p.xs) / p.tol, dy = (y - p.ys) / p.tol, dY = (L - p.Ys) / p.Ytol;
+        const double r = m_radial ? std::sqrt(dx * dx + dy * dy) : 0;
+        const std::array<double, 4> value{x, y, r, L}, deviation{dx, dy, r, dY};
+        const size_t column = m_sameColumns ? Run(0).ColumnOf(m_c) : 0;
+        for (int j = 0; j < m_bands; ++j) {
+            const size_t kind = size_t(m_kinds[size_t(j)]);
+            QcBandStats& b = m_page.band[kind];
+            const double dev = deviation[kind];
+            if (m_binning) {
+                const double v = value[kind] - b.mean;
+                b.sumSq += v * v;
+                const int slot = m_slots[size_t(j)];
+                if (!b.histogram.Add(dev) && (m_failed == 0 || slot < m_failed))
+                    m_failed = slot;
+            }
+            b.run.AddAt(m_sameColumns ? column : b.run.ColumnOf(m_c), dev);
+        }
+    }
+    qint64 Count() const { return m_c; }
+    int Failed() const { return m_failed; }
+
+private:
+    QcReportPage& m_page;
+    bool m_binning;
+    int m_failed;
+    bool m_sameColumns = true, m_radial = false;
+    int m_bands = 0;
+    std::array<int, 4> m_kinds{}, m_slots{};
+    qint64 m_c = 0;
+    const QcRunChart& Run(int j) const { return m_page.band[size_t(m_kinds[size_t(j)])].run; }
+};
+} // namespace
+
+void QcReportPage::BeginSecondPass(const RunGeometry& geometry)
 {
     // The bins and sigmas do not depend on the target: a redraw or a print of the page lays
     // out its run charts alone again.
-    const bool binning = !binned;
-    int failed = binning ? 0 : binnedFailedSlot;
     const int B = Bins();
-    const int bands = BandCount();
-    std::array<int, 4> slotOf{};
-    for (int slot = 1; slot <= bands; ++slot) {
+    for (int slot = 1; slot <= BandCount(); ++slot) {
         const QcBandKind kind = KindOfSlot(slot);
-        slotOf[size_t(kind)] = slot;
         QcBandStats& b = band[size_t(kind)];
-        if (binning) {
+        if (!binned) {
             b.sumSq = 0;
             b.histogram.Reset(B, kind == kQcBandL ? DY : Dchroma, slot > 1, kind == kQcBandR);
         }
@@ -568,42 +623,46 @@ QString QcReportPage::SecondPassRows(const std::function<bool(QcReportRow&)>& ne
             geometry(slot, &left, &width);
         b.run.Reset(n, left, width);
     }
-    // The bands' run charts lie side by side alike, so a point's column is found once.
-    const QcRunChart& firstRun = band[size_t(KindOfSlot(1))].run;
-    bool sameColumns = true;
-    for (int slot = 2; slot <= bands; ++slot)
-        sameColumns = sameColumns && band[size_t(KindOfSlot(slot))].run.SameColumns(firstRun);
-    qint64 c = 0, visited = 0;
-    QcReportRow row;
-    while (visited < rows && next(row)) {
-        ++visited;
-        for (int k = 0; k < row.noPoints && k < 9 && c < n; ++k) {
-            const PointDeviations d = Deviate(*this, row, kQcMeasuringOrder[size_t(k)]);
-            ++c;
-            const size_t column = sameColumns ? firstRun.ColumnOf(c) : 0;
-            for (int kind = 0; kind < 4; ++kind) {
-                const int slot = slotOf[size_t(kind)];
-                if (slot == 0)
-                    continue;
-                QcBandStats& b = band[size_t(kind)];
-                const double dev = DeviationOf(d, kind);
-                if (binning) {
-                    const double v = ValueOf(d, kind) - b.mean;
-                    b.sumSq += v * v;
-                    if (!b.histogram.Add(dev) && (failed == 0 || slot < failed))
-                        failed = slot;
-                }
-                b.run.AddAt(sameColumns ? column : b.run.ColumnOf(c), dev);
-            }
-        }
-    }
-    if (binning) {
+}
+
+QString QcReportPage::EndSecondPass(int failed, int* failedSlot)
+{
+    if (!binned) {
         Finish();
         binned = true;
         binnedFailedSlot = failed;
     }
     *failedSlot = failed;
     return failed ? QStringLiteral("SlotCnt err") : QString();
+}
+
+QString QcReportPage::SecondPassRows(const std::function<bool(QcReportRow&)>& next, const RunGeometry& geometry,
+                                     int* failedSlot)
+{
+    BeginSecondPass(geometry);
+    SecondPassPoints points(*this, !binned, binned ? binnedFailedSlot : 0);
+    qint64 visited = 0;
+    QcReportRow row;
+    while (visited < rows && next(row)) {
+        ++visited;
+        for (int k = 0; k < row.noPoints && k < 9 && points.Count() < n; ++k) {
+            const size_t p = size_t(kQcMeasuringOrder[size_t(k)]);
+            points.Add(row.xu[p], row.yv[p], row.L[p]);
+        }
+    }
+    return EndSecondPass(points.Failed(), failedSlot);
+}
+
+QString QcReportPage::SecondPassKept(const RunGeometry& geometry, int* failedSlot)
+{
+    BeginSecondPass(geometry);
+    SecondPassPoints points(*this, !binned, binned ? binnedFailedSlot : 0);
+    // The kept points are the first pass's, n of them in the order read.
+    const double* v = kept.values.data();
+    const qint64 count = std::min<qint64>(n, qint64(kept.values.size() / 3));
+    for (qint64 i = 0; i < count; ++i, v += 3)
+        points.Add(v[0], v[1], v[2]);
+    return EndSecondPass(points.Failed(), failedSlot);
 }
 
 void QcReportPage::Finish()

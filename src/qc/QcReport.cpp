@@ -552,19 +552,26 @@ namespace {
 // them already) and the run charts' columns. Shared by the rows read and the points kept.
 class SecondPassPoints {
 public:
-    SecondPassPoints(QcReportPage& page, bool binning, int failed) : m_page(page), m_binning(binning), m_failed(failed)
+    SecondPassPoints(QcReportPage& page, bool binning, int failed)
+        : m_page(page), m_binning(binning), m_radial(page.uvMode), m_failed(failed)
     {
-        for (int slot = 1; slot <= page.BandCount(); ++slot) {
-            const QcBandKind kind = page.KindOfSlot(slot);
-            m_kinds[size_t(m_bands)] = kind;
-            m_slots[size_t(m_bands)] = slot;
-            ++m_bands;
-        }
+        // Bands in slot order: x or u', y or v', the radius on a u'v' page, then Y.
+        for (int slot = 1; slot <= page.BandCount(); ++slot)
+            m_slotOf[size_t(page.KindOfSlot(slot))] = slot;
         // The bands' run charts lie side by side alike, so a point's column is found once.
-        const QcRunChart& first = Run(0);
-        for (int j = 1; j < m_bands; ++j)
-            m_sameColumns = m_sameColumns && Run(j).SameColumns(first);
-        m_radial = page.uvMode;
+        const QcRunChart& first = page.band[kQcBandX].run;
+        for (int kind = 1; kind < 4; ++kind)
+            if (m_slotOf[size_t(kind)] != 0)
+                m_sameColumns = m_sameColumns && page.band[size_t(kind)].run.SameColumns(first);
+        for (int kind = 0; kind < 4; ++kind)
+            m_sumSq[size_t(kind)] = page.band[size_t(kind)].sumSq;
+    }
+    // The squared deviations go to the page.
+    void Done()
+    {
+        if (m_binning)
+            for (int kind = 0; kind < 4; ++kind)
+                m_page.band[size_t(kind)].sumSq = m_sumSq[size_t(kind)];
     }
 
     // Point c = the points added so far + 1.
@@ -574,35 +581,59 @@ public:
         ++m_c;
         const double x = xu / 10000, y = yv / 10000;
         const double dx = (x - p.xs) / p.tol, dy = (y - p.ys) / p.tol, dY = (L - p.Ys) / p.Ytol;
-        const double r = m_radial ? std::sqrt(dx * dx + dy * dy) : 0;
-        const std::array<double, 4> value{x, y, r, L}, deviation{dx, dy, r, dY};
-        const size_t column = m_sameColumns ? Run(0).ColumnOf(m_c) : 0;
-        for (int j = 0; j < m_bands; ++j) {
-            const size_t kind = size_t(m_kinds[size_t(j)]);
-            QcBandStats& b = m_page.band[kind];
-            const double dev = deviation[kind];
-            if (m_binning) {
-                const double v = value[kind] - b.mean;
-                b.sumSq += v * v;
-                const int slot = m_slots[size_t(j)];
-                if (!b.histogram.Add(dev) && (m_failed == 0 || slot < m_failed))
-                    m_failed = slot;
-            }
-            b.run.AddAt(m_sameColumns ? column : b.run.ColumnOf(m_c), dev);
+        const size_t column = m_sameColumns ? SharedColumn() : 0;
+        Band(kQcBandX, x, dx, column);
+        Band(kQcBandY, y, dy, column);
+        if (m_radial) {
+            const double r = std::sqrt(dx * dx + dy * dy);
+            Band(kQcBandR, r, r, column);
         }
+        Band(kQcBandL, L, dY, column);
     }
     qint64 Count() const { return m_c; }
     int Failed() const { return m_failed; }
 
 private:
     QcReportPage& m_page;
-    bool m_binning;
+    bool m_binning, m_radial;
     int m_failed;
-    bool m_sameColumns = true, m_radial = false;
-    int m_bands = 0;
-    std::array<int, 4> m_kinds{}, m_slots{};
+    bool m_sameColumns = true;
+    std::array<int, 4> m_slotOf{};
+    std::array<double, 4> m_sumSq{};
     qint64 m_c = 0;
-    const QcRunChart& Run(int j) const { return m_page.band[size_t(m_kinds[size_t(j)])].run; }
+    // The shared column of the points up to (not with) m_columnTo.
+    size_t m_column = 0;
+    qint64 m_columnTo = 0;
+
+    void Band(QcBandKind kind, double value, double dev, size_t column)
+    {
+        QcBandStats& b = m_page.band[size_t(kind)];
+        if (m_binning) {
+            const double v = value - b.mean;
+            m_sumSq[size_t(kind)] += v * v;
+            const int slot = m_slotOf[size_t(kind)];
+            if (!b.histogram.Add(dev) && (m_failed == 0 || slot < m_failed))
+                m_failed = slot;
+        }
+        b.run.AddAt(m_sameColumns ? column : b.run.ColumnOf(m_c), dev);
+    }
+
+    // Point c's column on the shared charts. The column only grows with c, so it is worked
+    // out where it changes: the next change is looked up by halving.
+    size_t SharedColumn()
+    {
+        if (m_c < m_columnTo)
+            return m_column;
+        const QcRunChart& run = m_page.band[kQcBandX].run;
+        m_column = run.ColumnOf(m_c);
+        qint64 lo = m_c, hi = run.n + 1;   // ColumnOf(lo) == m_column; hi: past the last point
+        while (hi - lo > 1) {
+            const qint64 mid = lo + (hi - lo) / 2;
+            (run.ColumnOf(mid) == m_column ? lo : hi) = mid;
+        }
+        m_columnTo = hi;
+        return m_column;
+    }
 };
 } // namespace
 
@@ -650,6 +681,7 @@ QString QcReportPage::SecondPassRows(const std::function<bool(QcReportRow&)>& ne
             points.Add(row.xu[p], row.yv[p], row.L[p]);
         }
     }
+    points.Done();
     return EndSecondPass(points.Failed(), failedSlot);
 }
 
@@ -662,6 +694,7 @@ QString QcReportPage::SecondPassKept(const RunGeometry& geometry, int* failedSlo
     const qint64 count = std::min<qint64>(n, qint64(kept.values.size() / 3));
     for (qint64 i = 0; i < count; ++i, v += 3)
         points.Add(v[0], v[1], v[2]);
+    points.Done();
     return EndSecondPass(points.Failed(), failedSlot);
 }
 

@@ -132,9 +132,9 @@ QList<QcGroup> BuildQcGroups(const QcDataBase& db, const QString& where, const Q
     *tooMany = false;
     if (firstPage)
         firstPage->passed = false;
-    // The scan reads the points of as many columns as the first row has (a column costs as
-    // much to read as the arithmetic of its number); a row with more starts it again over
-    // all nine.
+    // The scan reads as many points as the view's first row has (every column read costs time
+    // on each row, and counting the points of the whole view first costs a scan); a row with
+    // more starts it again over all nine.
     const int firstPoints = PointsOfFirstRow(db, where, binds);
     if (firstPoints == 0)
         return {};
@@ -168,7 +168,8 @@ QList<QcGroup> ScanQcGroups(const QcDataBase& db, const QString& where, const QV
     if (firstPage) {
         // Its store is made once: the table's rows bound the first page's points.
         firstPage->BeginFirstPass(std::numeric_limits<qint64>::max(), true);
-        firstPage->kept.values.reserve(size_t(std::clamp<qint64>(RowsAtMost(db) * points, 0, gQcKeptPointsMax)) * 3);
+        const qint64 rows = std::min(RowsAtMost(db), gQcKeptPointsMax);
+        firstPage->kept.values.reserve(size_t(std::clamp<qint64>(rows * points, 0, gQcKeptPointsMax)) * 3);
     }
     while (q.Next()) {
         if (!ReadQcReportRow(q, row, false, points)) {

@@ -20,12 +20,6 @@ const QString kModel = QStringLiteral("CAST(IFNULL(\"Model\", '') AS TEXT)");
 const QString kExt = QStringLiteral("CAST(IFNULL(\"ModelExt\", '') AS TEXT)");
 const QString kKey = kModel + " = ? AND " + kExt + " = ?";
 
-void BindAll(QSqlQuery& q, const QVariantList& binds)
-{
-    for (const QVariant& b : binds)
-        q.addBindValue(b);
-}
-
 void Exec(QSqlQuery& q)
 {
     if (!q.exec())
@@ -105,35 +99,57 @@ QString QcAndWhere(const QString& where, const QString& condition)
 
 QString QcPointCountCondition() { return QStringLiteral("\"No_Points\" IN (1, 2, 3, 4, 5, 6, 7, 8, 9)"); }
 
+namespace {
+// Points of the view's first row, when it is a whole number 1..9; else 9. None when the view
+// has no row.
+int PointsOfFirstRow(const QcDataBase& db, const QString& where, const QVariantList& binds)
+{
+    QcRowCursor q(db, "SELECT \"No_Points\" FROM \"Table1\"" + where + " ORDER BY \"Line_No\" LIMIT 1", binds);
+    if (!q.Next())
+        return 0;
+    double count = 0;
+    return q.Number(0, &count) && count >= 1 && count <= 9 && count == std::floor(count) ? int(count) : 9;
+}
+
+// Upper bound of the table's row count (Line_No counts from 1): found without a scan.
+qint64 RowsAtMost(const QcDataBase& db)
+{
+    QcRowCursor q(db, "SELECT max(\"Line_No\") FROM \"Table1\"", {});
+    return q.Next() ? std::max<qint64>(0, q.Int(0)) : 0;
+}
+
+// True when the row's point count is a whole number above `points` and at most 9.
+bool HasMorePointsThan(const QcRowCursor& q, int points)
+{
+    double count = 0;
+    return q.Number(0, &count) && count > points && count <= 9 && count == std::floor(count);
+}
+} // namespace
+
 QList<QcGroup> BuildQcGroups(const QcDataBase& db, const QString& where, const QVariantList& binds, bool* tooMany,
                              QcReportPage* firstPage)
 {
     *tooMany = false;
     if (firstPage)
         firstPage->passed = false;
-    // The most points of a row, so the scan reads no column it has no use for: 9 when the
-    // largest count is no number (texts sort above numbers), none when below 1.
-    // The row count bounds the first page's points, so their store is made once.
-    int points = 0;
-    qint64 viewRows = 0;
-    {
-        QSqlQuery q(db.Db());
-        q.setForwardOnly(true);
-        q.prepare("SELECT max(\"No_Points\"), count(*) FROM \"Table1\"" + where);
-        BindAll(q, binds);
-        Exec(q);
-        if (q.next()) {
-            viewRows = q.value(1).toLongLong();
-            const QVariant most = q.value(0);
-            const int type = most.typeId();
-            if (type == QMetaType::LongLong || type == QMetaType::Double)
-                points = most.toDouble() < 1 ? 0 : most.toDouble() >= 9 ? 9 : int(std::ceil(most.toDouble()));
-            else if (!most.isNull())
-                points = 9;
-        }
-    }
-    if (points == 0)
+    // The scan reads as many points as the view's first row has (every column read costs time
+    // on each row, and counting the points of the whole view first costs a scan); a row with
+    // more starts it again over all nine.
+    const int firstPoints = PointsOfFirstRow(db, where, binds);
+    if (firstPoints == 0)
         return {};
+    bool wider = false;
+    QList<QcGroup> groups = ScanQcGroups(db, where, binds, tooMany, firstPage, firstPoints, &wider);
+    if (wider)
+        groups = ScanQcGroups(db, where, binds, tooMany, firstPage, 9, &wider);
+    return groups;
+}
+
+QList<QcGroup> ScanQcGroups(const QcDataBase& db, const QString& where, const QVariantList& binds, bool* tooMany,
+                            QcReportPage* firstPage, int points, bool* wider)
+{
+    *tooMany = false;
+    *wider = false;
     // One scan in Line_No order, as a person would count them: each row joins the group of
     // its pair, a new pair opens a group, and a pair beyond the last group ends the count.
     // The pair comes as the bytes of its texts as SQL gives them (TextBytes) and is compared
@@ -150,13 +166,19 @@ QList<QcGroup> BuildQcGroups(const QcDataBase& db, const QString& where, const Q
     qsizetype current = -1;
     QcReportRow row;
     if (firstPage) {
+        // Its store is made once: the table's rows bound the first page's points.
         firstPage->BeginFirstPass(std::numeric_limits<qint64>::max(), true);
-        firstPage->kept.points.reserve(size_t(std::clamp<qint64>(viewRows, 0, gQcKeptPointsMax)));
-        firstPage->kept.values.reserve(size_t(std::clamp<qint64>(viewRows * points, 0, gQcKeptPointsMax)) * 3);
+        const qint64 rows = std::min(RowsAtMost(db), gQcKeptPointsMax);
+        firstPage->kept.values.reserve(size_t(std::clamp<qint64>(rows * points, 0, gQcKeptPointsMax)) * 3);
     }
     while (q.Next()) {
-        if (!ReadQcReportRow(q, row, false, points))
+        if (!ReadQcReportRow(q, row, false, points)) {
+            if (points < 9 && HasMorePointsThan(q, points)) {
+                *wider = true;
+                return {};
+            }
             continue;
+        }
         const QByteArrayView model = q.TextBytes(keyColumn), ext = q.TextBytes(keyColumn + 1);
         if (current < 0 || model != QByteArrayView(currentKey.first) || ext != QByteArrayView(currentKey.second)) {
             std::pair<QByteArray, QByteArray> key{model.toByteArray(), ext.toByteArray()};
@@ -339,7 +361,6 @@ QString QcReportPage::FirstPass(const QcDataBase& db, const QString& where, cons
     BeginFirstPass(expectedPoints, g.points <= gQcKeptPointsMax);
     QcRowCursor q(db, GroupRowsSql(where, g), GroupRowsBinds(binds, g));
     if (keeping) {
-        kept.points.reserve(size_t(std::max<qint64>(0, g.records)));
         kept.values.reserve(size_t(std::max<qint64>(0, g.points)) * 3);
     }
     // Texts and specs come from the first row alone, the last date from the last; the
@@ -383,24 +404,9 @@ QString QcReportPage::SecondPass(const QcDataBase& db, const QString& where, con
 {
     if (kept.complete && kept.model == g.model && kept.modelExt == g.modelExt && kept.lastLine == g.lastLine) {
         // Kept while the page is this group's: a redraw or its print reads no row again.
-        size_t row = 0, value = 0;
-        return SecondPassRows(
-            [&](QcReportRow& r) {
-                if (row >= kept.points.size())
-                    return false;
-                r.noPoints = kept.points[row++];
-                for (int k = 0; k < r.noPoints; ++k) {
-                    const size_t p = size_t(kQcMeasuringOrder[size_t(k)]);
-                    r.xu[p] = kept.values[value++];
-                    r.yv[p] = kept.values[value++];
-                    r.L[p] = kept.values[value++];
-                }
-                return true;
-            },
-            geometry, failedSlot);
+        return SecondPassKept(geometry, failedSlot);
     }
     kept.complete = false;
-    kept.points.clear();
     kept.values.clear();
     QcRowCursor q(db, GroupRowsSql(where, g), GroupRowsBinds(binds, g));
     return SecondPassRows([&q, &g](QcReportRow& r) { return NextReadable(q, r, g.maxPoints); }, geometry,
@@ -470,7 +476,6 @@ void QcReportPage::BeginFirstPass(qint64 expectedPoints, bool keep)
     KeptRows store = std::move(kept);
     *this = QcReportPage();
     store.complete = false;
-    store.points.clear();
     store.values.clear();
     if (keep)
         kept = std::move(store);
@@ -488,8 +493,6 @@ QString QcReportPage::AddFirstPassRow(const QcReportRow& row)
     const int count = std::clamp(row.noPoints, 0, 9);
     if (keeping && qint64(kept.values.size() / 3) + count > gQcKeptPointsMax)
         DropKept();
-    if (keeping)
-        kept.points.push_back(static_cast<unsigned char>(count));
     double ymin = row.L[1], ymax = row.L[1];
     for (int k = 0; k < count; ++k) {
         const int p = kQcMeasuringOrder[size_t(k)];
@@ -545,21 +548,105 @@ void QcReportPage::StartRow(const QcReportRow& r)
         title += " ext:  " + r.modelExt;
 }
 
-QString QcReportPage::SecondPassRows(const std::function<bool(QcReportRow&)>& next, const RunGeometry& geometry,
-                                     int* failedSlot)
+namespace {
+// The second pass over one point at a time: squared deviations and bins (unless the page has
+// them already) and the run charts' columns. Shared by the rows read and the points kept.
+class SecondPassPoints {
+public:
+    SecondPassPoints(QcReportPage& page, bool binning, int failed)
+        : m_page(page), m_binning(binning), m_radial(page.uvMode), m_failed(failed)
+    {
+        // Bands in slot order: x or u', y or v', the radius on a u'v' page, then Y.
+        for (int slot = 1; slot <= page.BandCount(); ++slot)
+            m_slotOf[size_t(page.KindOfSlot(slot))] = slot;
+        // The bands' run charts lie side by side alike, so a point's column is found once.
+        const QcRunChart& first = page.band[kQcBandX].run;
+        for (int kind = 1; kind < 4; ++kind)
+            if (m_slotOf[size_t(kind)] != 0)
+                m_sameColumns = m_sameColumns && page.band[size_t(kind)].run.SameColumns(first);
+        for (int kind = 0; kind < 4; ++kind)
+            m_sumSq[size_t(kind)] = page.band[size_t(kind)].sumSq;
+    }
+    // The squared deviations go to the page.
+    void Done()
+    {
+        if (m_binning)
+            for (int kind = 0; kind < 4; ++kind)
+                m_page.band[size_t(kind)].sumSq = m_sumSq[size_t(kind)];
+    }
+
+    // Point c = the points added so far + 1.
+    void Add(double xu, double yv, double L)
+    {
+        const QcReportPage& p = m_page;
+        ++m_c;
+        const double x = xu / 10000, y = yv / 10000;
+        const double dx = (x - p.xs) / p.tol, dy = (y - p.ys) / p.tol, dY = (L - p.Ys) / p.Ytol;
+        const size_t column = m_sameColumns ? SharedColumn() : 0;
+        Band(kQcBandX, x, dx, column);
+        Band(kQcBandY, y, dy, column);
+        if (m_radial) {
+            const double r = std::sqrt(dx * dx + dy * dy);
+            Band(kQcBandR, r, r, column);
+        }
+        Band(kQcBandL, L, dY, column);
+    }
+    qint64 Count() const { return m_c; }
+    int Failed() const { return m_failed; }
+
+private:
+    QcReportPage& m_page;
+    bool m_binning, m_radial;
+    int m_failed;
+    bool m_sameColumns = true;
+    std::array<int, 4> m_slotOf{};
+    std::array<double, 4> m_sumSq{};
+    qint64 m_c = 0;
+    // The shared column of the points up to (not with) m_columnTo.
+    size_t m_column = 0;
+    qint64 m_columnTo = 0;
+
+    void Band(QcBandKind kind, double value, double dev, size_t column)
+    {
+        QcBandStats& b = m_page.band[size_t(kind)];
+        if (m_binning) {
+            const double v = value - b.mean;
+            m_sumSq[size_t(kind)] += v * v;
+            const int slot = m_slotOf[size_t(kind)];
+            if (!b.histogram.Add(dev) && (m_failed == 0 || slot < m_failed))
+                m_failed = slot;
+        }
+        b.run.AddAt(m_sameColumns ? column : b.run.ColumnOf(m_c), dev);
+    }
+
+    // Point c's column on the shared charts. The column only grows with c, so it is worked
+    // out where it changes: the next change is looked up by halving.
+    size_t SharedColumn()
+    {
+        if (m_c < m_columnTo)
+            return m_column;
+        const QcRunChart& run = m_page.band[kQcBandX].run;
+        m_column = run.ColumnOf(m_c);
+        qint64 lo = m_c, hi = run.n + 1;   // ColumnOf(lo) == m_column; hi: past the last point
+        while (hi - lo > 1) {
+            const qint64 mid = lo + (hi - lo) / 2;
+            (run.ColumnOf(mid) == m_column ? lo : hi) = mid;
+        }
+        m_columnTo = hi;
+        return m_column;
+    }
+};
+} // namespace
+
+void QcReportPage::BeginSecondPass(const RunGeometry& geometry)
 {
     // The bins and sigmas do not depend on the target: a redraw or a print of the page lays
     // out its run charts alone again.
-    const bool binning = !binned;
-    int failed = binning ? 0 : binnedFailedSlot;
     const int B = Bins();
-    const int bands = BandCount();
-    std::array<int, 4> slotOf{};
-    for (int slot = 1; slot <= bands; ++slot) {
+    for (int slot = 1; slot <= BandCount(); ++slot) {
         const QcBandKind kind = KindOfSlot(slot);
-        slotOf[size_t(kind)] = slot;
         QcBandStats& b = band[size_t(kind)];
-        if (binning) {
+        if (!binned) {
             b.sumSq = 0;
             b.histogram.Reset(B, kind == kQcBandL ? DY : Dchroma, slot > 1, kind == kQcBandR);
         }
@@ -568,42 +655,48 @@ QString QcReportPage::SecondPassRows(const std::function<bool(QcReportRow&)>& ne
             geometry(slot, &left, &width);
         b.run.Reset(n, left, width);
     }
-    // The bands' run charts lie side by side alike, so a point's column is found once.
-    const QcRunChart& firstRun = band[size_t(KindOfSlot(1))].run;
-    bool sameColumns = true;
-    for (int slot = 2; slot <= bands; ++slot)
-        sameColumns = sameColumns && band[size_t(KindOfSlot(slot))].run.SameColumns(firstRun);
-    qint64 c = 0, visited = 0;
-    QcReportRow row;
-    while (visited < rows && next(row)) {
-        ++visited;
-        for (int k = 0; k < row.noPoints && k < 9 && c < n; ++k) {
-            const PointDeviations d = Deviate(*this, row, kQcMeasuringOrder[size_t(k)]);
-            ++c;
-            const size_t column = sameColumns ? firstRun.ColumnOf(c) : 0;
-            for (int kind = 0; kind < 4; ++kind) {
-                const int slot = slotOf[size_t(kind)];
-                if (slot == 0)
-                    continue;
-                QcBandStats& b = band[size_t(kind)];
-                const double dev = DeviationOf(d, kind);
-                if (binning) {
-                    const double v = ValueOf(d, kind) - b.mean;
-                    b.sumSq += v * v;
-                    if (!b.histogram.Add(dev) && (failed == 0 || slot < failed))
-                        failed = slot;
-                }
-                b.run.AddAt(sameColumns ? column : b.run.ColumnOf(c), dev);
-            }
-        }
-    }
-    if (binning) {
+}
+
+QString QcReportPage::EndSecondPass(int failed, int* failedSlot)
+{
+    if (!binned) {
         Finish();
         binned = true;
         binnedFailedSlot = failed;
     }
     *failedSlot = failed;
     return failed ? QStringLiteral("SlotCnt err") : QString();
+}
+
+QString QcReportPage::SecondPassRows(const std::function<bool(QcReportRow&)>& next, const RunGeometry& geometry,
+                                     int* failedSlot)
+{
+    BeginSecondPass(geometry);
+    SecondPassPoints points(*this, !binned, binned ? binnedFailedSlot : 0);
+    qint64 visited = 0;
+    QcReportRow row;
+    while (visited < rows && next(row)) {
+        ++visited;
+        for (int k = 0; k < row.noPoints && k < 9 && points.Count() < n; ++k) {
+            const size_t p = size_t(kQcMeasuringOrder[size_t(k)]);
+            points.Add(row.xu[p], row.yv[p], row.L[p]);
+        }
+    }
+    points.Done();
+    return EndSecondPass(points.Failed(), failedSlot);
+}
+
+QString QcReportPage::SecondPassKept(const RunGeometry& geometry, int* failedSlot)
+{
+    BeginSecondPass(geometry);
+    SecondPassPoints points(*this, !binned, binned ? binnedFailedSlot : 0);
+    // The kept points are the first pass's, n of them in the order read.
+    const double* v = kept.values.data();
+    const qint64 count = std::min<qint64>(n, qint64(kept.values.size() / 3));
+    for (qint64 i = 0; i < count; ++i, v += 3)
+        points.Add(v[0], v[1], v[2]);
+    points.Done();
+    return EndSecondPass(points.Failed(), failedSlot);
 }
 
 void QcReportPage::Finish()

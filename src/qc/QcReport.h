@@ -33,8 +33,8 @@ struct QcGroup {
 };
 
 inline constexpr int kQcMaxGroups = 100;
-// Points the first pass keeps for the second: 3 doubles each, so at most 192 MB (plus a
-// byte per row); a larger group is read twice. Tests lower it to drive that road.
+// Points the first pass keeps for the second: 3 doubles each, so at most 192 MB; a larger
+// group is read twice. Tests lower it to drive that road.
 inline qint64 gQcKeptPointsMax = 8'000'000;
 
 // " WHERE ..." of the view, narrowed further by a condition of fixed text.
@@ -52,6 +52,11 @@ class QcReportPage;
 // (see QcReportPage::HasFirstPassOf). Throws when a query fails.
 QList<QcGroup> BuildQcGroups(const QcDataBase& db, const QString& where, const QVariantList& binds,
                              bool* tooMany, QcReportPage* firstPage = nullptr);
+
+// BuildQcGroups reading the first `points` points of each row; *wider is set (and nothing
+// returned) when a row has more.
+QList<QcGroup> ScanQcGroups(const QcDataBase& db, const QString& where, const QVariantList& binds, bool* tooMany,
+                            QcReportPage* firstPage, int points, bool* wider);
 
 // "graph# " with the page and the page count.
 QString QcGraphNumberText(int index, int count);
@@ -220,8 +225,7 @@ private:
         bool complete = false;
         QString model, modelExt;
         qint64 lastLine = 0;
-        std::vector<unsigned char> points;   // per row, the points kept (0..9)
-        std::vector<double> values;          // xu, yv, L of each point in measuring order
+        std::vector<double> values;   // xu, yv, L of each point, rows and points in the order read
     };
     KeptRows kept;
     // First pass in progress: the largest deviations so far, the points expected.
@@ -242,7 +246,14 @@ private:
     // Ends keeping the point numbers: too many of them.
     void DropKept();
     void StartRow(const QcReportRow& r);
+    void BeginSecondPass(const RunGeometry& geometry);
+    // The second pass over the kept points.
+    QString SecondPassKept(const RunGeometry& geometry, int* failedSlot);
+    // The message and *failedSlot of the second pass, whose first failing slot is failed.
+    QString EndSecondPass(int failed, int* failedSlot);
     void Finish();
 
     friend QList<QcGroup> BuildQcGroups(const QcDataBase&, const QString&, const QVariantList&, bool*, QcReportPage*);
+    friend QList<QcGroup> ScanQcGroups(const QcDataBase&, const QString&, const QVariantList&, bool*, QcReportPage*,
+                                       int, bool*);
 };

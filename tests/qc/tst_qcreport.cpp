@@ -360,6 +360,32 @@ private slots:
         QVERIFY(w().MSFlexGrid2->isVisible());
     }
 
+    // The first row has fewer points than a later one: the later row's points all count.
+    void aLaterRowWithMorePoints()
+    {
+        ScriptedMessageSink sink;
+        Row one, five, other;
+        one.x = {0.3100}, one.y = {0.3280}, one.L = {98};
+        five.x = {0.3110, 0.3120, 0.3130, 0.3140, 0.3150};
+        five.y = {0.3300, 0.3310, 0.3290, 0.3270, 0.3260};
+        five.L = {99, 100, 101, 102, 103};
+        other.model = "R";
+        other.x = {0.3127, 0.3127, 0.3127}, other.y = {0.329, 0.329, 0.329}, other.L = {100, 100, 100};
+        Report({one, other, five});
+        QCOMPARE(sink.count(), 0);
+        QCOMPARE(w().intGroupCount, 2);
+        QCOMPARE(w().Groups()[0].points, 6);
+        QCOMPARE(w().Groups()[1].points, 3);
+        const QcReportPage& p = w().ShownPage();
+        QCOMPARE(p.n, 6);
+        const QList<double> x = one.x + five.x, y = one.y + five.y, L = one.L + five.L;
+        for (const auto& [kind, values] : {std::pair{kQcBandX, x}, std::pair{kQcBandY, y}, std::pair{kQcBandL, L}}) {
+            const auto [mean, sigma] = MeanSigma(values);
+            QVERIFY(qFuzzyCompare(p.band[size_t(kind)].mean, mean));
+            QVERIFY(qFuzzyCompare(p.band[size_t(kind)].sigma, sigma));
+        }
+    }
+
     void moreThanAHundredGroups()
     {
         ScriptedMessageSink sink;

@@ -1,7 +1,7 @@
 // Windows on a laptop screen and a desk screen side by side: the main window started with
 // a size stored on a larger screen, every window the menus open (and the windows those
 // open), and message windows; each lies inside the available area of the screen it opens
-// on, scrolling what no longer fits.
+// on, scrolling what no longer fits, every shown control of it within reach.
 #include "calfiles/formQ_ColorimeterBlackCalibration.h"
 #include "calfiles/frmCalFileEditMakeWhiteSpec.h"
 #include "calfiles/frmCalFileMakeFactory.h"
@@ -31,11 +31,13 @@
 #include "mainwindow/frmCalHelp.h"
 #include "mainwindow/frmExplaination.h"
 #include "mainwindow/frmSetStartupDefaults.h"
+#include "multihead/frmMultiColorimeters.h"
 #include "multihead/frmMultiColorimetersSetup.h"
 #include "patterns/FormPatGenControl.h"
 #include "patterns/frmMeasPanel.h"
 #include "patterns/frmVidPatGenCommSetup.h"
 #include "platform/MessageSink.h"
+#include "platform/SettingsStore.h"
 #include "platform/WindowPlacement.h"
 #include "qc/frmMultiPointMeasure.h"
 #include "qc/frmStatisticalControl.h"
@@ -47,6 +49,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 #include <functional>
 
@@ -63,6 +66,12 @@ struct Opener {
     std::function<void()> open;
     bool modal = true;
 };
+
+void OpenStation(void (afrmMain::*menuItem)())
+{
+    SaveSetting("Settings", "MultiColorimeterTestProbeQty", "6");
+    (f().*menuItem)();
+}
 
 const QList<Opener>& Openers()
 {
@@ -95,6 +104,9 @@ const QList<Opener>& Openers()
         {"frmTestQ2", [] { frmTestQ2::ShowModal(); }},
         {"frmMultiColorimetersSetup", [] { frmMultiColorimetersSetup::ShowModal(); }},
         {"frmMultiPointMeasure", [] { frmMultiPointMeasure::ShowModal(); }},
+        // The station in its largest layout, nine boxes, from both of its menu items.
+        {"frmMultiColorimeters", [] { OpenStation(&afrmMain::mnuMultipleColorimeters_Click); }},
+        {"frmMultiColorimeters", [] { OpenStation(&afrmMain::mnuFFT_RippleAdjust_Click); }},
         {"frmStatisticalControl", [] { frmStatisticalControl::ShowModal(); }},
         {"frmMeasPanel", [] { frmMeasPanel::ShowModal(); }},
         {"frmSinglePointDataLogging", [] { frmSinglePointDataLogging::Show(); }, false},
@@ -108,6 +120,41 @@ QString Describe(const QWidget* w)
 {
     const QRect r = w->frameGeometry();
     return QStringLiteral("%1 at %2,%3 %4x%5").arg(w->objectName()).arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+// The shown controls under `parent` that lie outside `area` (the window, or a scroll area's
+// content), and scroll areas that cannot scroll to all of their content.
+void AddControlsOutOfReach(const QWidget& area, const QWidget& parent, QStringList& out)
+{
+    for (QWidget* child : parent.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child->isWindow() || child->isHidden())
+            continue;
+        const QRect at(child->mapTo(&area, QPoint()), child->size());
+        if (!area.rect().contains(at))
+            out << QStringLiteral("%1 %2 at %3,%4 %5x%6 outside %7x%8")
+                       .arg(child->metaObject()->className(), child->objectName())
+                       .arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height())
+                       .arg(area.width()).arg(area.height());
+        if (auto* scroll = qobject_cast<QScrollArea*>(child)) {
+            if (QWidget* content = scroll->widget()) {
+                const QSize view = scroll->viewport()->size();
+                if (scroll->horizontalScrollBar()->maximum() < content->width() - view.width()
+                    || scroll->verticalScrollBar()->maximum() < content->height() - view.height())
+                    out << QStringLiteral("%1 cannot scroll to all of %2x%3").arg(scroll->objectName())
+                               .arg(content->width()).arg(content->height());
+                AddControlsOutOfReach(*content, *content, out);
+            }
+        } else if (!qobject_cast<QAbstractScrollArea*>(child)) {
+            AddControlsOutOfReach(area, *child, out);
+        }
+    }
+}
+
+QStringList ControlsOutOfReach(const QWidget& w)
+{
+    QStringList out;
+    AddControlsOutOfReach(w, w, out);
+    return out;
 }
 
 } // namespace
@@ -185,6 +232,8 @@ private slots:
                 const QScreen* on = QGuiApplication::screenAt(w->frameGeometry().center());
                 if (!on || !on->availableGeometry().contains(w->frameGeometry()))
                     outside << Describe(w);
+                for (const QString& control : ControlsOutOfReach(*w))
+                    outside << w->objectName() + ": " + control;
                 qDebug() << Describe(w) << (ContentScrollArea(*w) ? "scrolls" : "");
                 if (!grabs.isEmpty())
                     w->grab().save(QDir(grabs).filePath(QStringLiteral("%1-%2x%3.png").arg(w->objectName())

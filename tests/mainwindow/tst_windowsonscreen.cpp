@@ -49,6 +49,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
+#include <QMenuBar>
 #include <QScrollBar>
 #include <QtTest>
 #include <functional>
@@ -65,6 +66,8 @@ struct Opener {
     const char* window;
     std::function<void()> open;
     bool modal = true;
+    // Panels the window keeps past its edge until it grows to show them.
+    QStringList untilGrown = {};
 };
 
 void OpenStation(void (afrmMain::*menuItem)())
@@ -80,12 +83,13 @@ const QList<Opener>& Openers()
         {"frmSetupFlickermeter", [] { frmSetupFlickermeter::ShowModal(); }},
         {"frmVidPatGenCommSetup", [] { frmVidPatGenCommSetup::ShowModal(); }},
         {"formQ_ColorimeterBlackCalibration", [] { formQ_ColorimeterBlackCalibration::ShowModal(); }},
-        {"frmCalFileRecall", [] { frmCalFileRecall::ShowModal(); }},
+        {"frmCalFileRecall", [] { frmCalFileRecall::ShowModal(); }, true,
+         {"frmWhiteSpec", "frameMultiSpec", "frmXYZ", "btnShowBinaryValues"}},
         {"frmCalFileMakeFactory", [] { frmCalFileMakeFactory::ShowModal(); }},
         {"frmCalFileEditMakeWhiteSpec", [] { frmCalFileEditMakeWhiteSpec::ShowModal(); }},
         {"frmCalFileSaveAs", [] { frmCalFileSaveAs::ShowModal(); }},
         {"frmFactoryBlackAndRangeCal", [] { frmFactoryBlackAndRangeCal::ShowModal(); }},
-        {"FormCalFileMakeGeneral", [] { FormCalFileMakeGeneral::ShowModal(); }},
+        {"FormCalFileMakeGeneral", [] { FormCalFileMakeGeneral::ShowModal(); }, true, {"frameDataGather"}},
         {"frmCalFileMakeRefClmtrSetup", [] { frmCalFileMakeRefClmtrSetup::ShowModal(); }},
         {"frmCalHelp", [] { frmCalHelp::ShowModal(); }},
         {"frmExplaination", [] { frmExplaination::ShowModal(); }},
@@ -97,7 +101,7 @@ const QList<Opener>& Openers()
         {"frmMonochromatorXYZ_CIE_graphs", [] { frmMonochromatorXYZ_CIE_graphs::ShowModal(); }},
         {"frmFFTcal", [] { frmFFTcal::ShowModal(); }},
         {"frmFlickerSigmaTest", [] { frmFlickerSigmaTest::ShowModal(); }},
-        {"frmMeasGamma", [] { frmMeasGamma::ShowModal(); }},
+        {"frmMeasGamma", [] { frmMeasGamma::ShowModal(); }, true, {"lstGammaData"}},
         {"frmSaveDataToExcel", [] { frmSaveDataToExcel::ShowModal(); }},
         {"frmContrastRatio", [] { frmContrastRatio::ShowModal(); }},
         {"frmTestQ1", [] { frmTestQ1::ShowModal(); }},
@@ -124,12 +128,15 @@ QString Describe(const QWidget* w)
 
 // The shown controls under `parent` that lie outside `area` (the window, or a scroll area's
 // content), and scroll areas that cannot scroll to all of their content.
-void AddControlsOutOfReach(const QWidget& area, const QWidget& parent, QStringList& out)
+void AddControlsOutOfReach(const QWidget& area, const QWidget& parent, const QStringList& untilGrown, QStringList& out)
 {
     for (QWidget* child : parent.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (child->isWindow() || child->isHidden())
+        if (child->isWindow() || child->isHidden() || untilGrown.contains(child->objectName()))
             continue;
-        const QRect at(child->mapTo(&area, QPoint()), child->size());
+        QRect at(child->mapTo(&area, QPoint()), child->size());
+        // A menu bar folds what does not fit behind its extension button.
+        if (qobject_cast<QMenuBar*>(child))
+            at.setWidth(std::min(at.width(), area.width() - at.x()));
         if (!area.rect().contains(at))
             out << QStringLiteral("%1 %2 at %3,%4 %5x%6 outside %7x%8")
                        .arg(child->metaObject()->className(), child->objectName())
@@ -142,18 +149,18 @@ void AddControlsOutOfReach(const QWidget& area, const QWidget& parent, QStringLi
                     || scroll->verticalScrollBar()->maximum() < content->height() - view.height())
                     out << QStringLiteral("%1 cannot scroll to all of %2x%3").arg(scroll->objectName())
                                .arg(content->width()).arg(content->height());
-                AddControlsOutOfReach(*content, *content, out);
+                AddControlsOutOfReach(*content, *content, untilGrown, out);
             }
         } else if (!qobject_cast<QAbstractScrollArea*>(child)) {
-            AddControlsOutOfReach(area, *child, out);
+            AddControlsOutOfReach(area, *child, untilGrown, out);
         }
     }
 }
 
-QStringList ControlsOutOfReach(const QWidget& w)
+QStringList ControlsOutOfReach(const QWidget& w, const QStringList& untilGrown)
 {
     QStringList out;
-    AddControlsOutOfReach(w, w, out);
+    AddControlsOutOfReach(w, w, untilGrown, out);
     return out;
 }
 
@@ -232,8 +239,10 @@ private slots:
                 const QScreen* on = QGuiApplication::screenAt(w->frameGeometry().center());
                 if (!on || !on->availableGeometry().contains(w->frameGeometry()))
                     outside << Describe(w);
-                for (const QString& control : ControlsOutOfReach(*w))
+                for (const QString& control : ControlsOutOfReach(*w, o.untilGrown)) {
+                    qDebug() << w->objectName() << "out of reach:" << control;
                     outside << w->objectName() + ": " + control;
+                }
                 qDebug() << Describe(w) << (ContentScrollArea(*w) ? "scrolls" : "");
                 if (!grabs.isEmpty())
                     w->grab().save(QDir(grabs).filePath(QStringLiteral("%1-%2x%3.png").arg(w->objectName())

@@ -1,5 +1,6 @@
 #include "platform/WindowPlacement.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QEvent>
 #include <QHash>
@@ -75,24 +76,38 @@ void ResizeByRule(QWidget& w, const QSize& size)
 }
 
 // Moves the window's content into a scroll area that fills the window; the content takes
-// the size the window wanted.
+// the size the window wanted. A window's own layout goes with its content, its menu bar
+// stays with the window.
 QScrollArea* WrapContentInScrollArea(QWidget& w, const QSize& wanted)
 {
     if (QScrollArea* existing = ContentScrollArea(w))
         return existing;
+    QHash<QWidget*, bool> hidden;
+    for (QObject* child : w.children())
+        if (auto* cw = qobject_cast<QWidget*>(child); cw && !cw->isWindow())
+            hidden.insert(cw, cw->isHidden());
     auto* content = new QWidget;
     content->setObjectName(kContentName);
-    for (QObject* child : w.children()) {
-        auto* cw = qobject_cast<QWidget*>(child);
-        if (!cw || cw->isWindow())
-            continue;
-        const bool hidden = cw->isHidden();
-        const QRect at = cw->geometry();
-        cw->setParent(content);
-        cw->setGeometry(at);
-        cw->setVisible(!hidden);
+    QWidget* menuBar = nullptr;
+    QSize size = wanted;
+    if (QLayout* own = w.layout()) {
+        menuBar = own->menuBar();
+        own->setMenuBar(nullptr);
+        if (menuBar)
+            size.rheight() -= menuBar->height();
+        content->setLayout(own);  // takes the layout's widgets along
     }
-    content->resize(wanted);
+    for (auto it = hidden.cbegin(); it != hidden.cend(); ++it) {
+        QWidget* cw = it.key();
+        if (cw == menuBar)
+            continue;
+        const QRect at = cw->geometry();
+        if (cw->parentWidget() != content)
+            cw->setParent(content);
+        cw->setGeometry(at);
+        cw->setVisible(!it.value());
+    }
+    content->resize(size);
     auto* scroll = new QScrollArea(&w);
     scroll->setObjectName(kScrollAreaName);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -101,6 +116,7 @@ QScrollArea* WrapContentInScrollArea(QWidget& w, const QSize& wanted)
     auto* layout = new QVBoxLayout(&w);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSizeConstraint(QLayout::SetNoConstraint);
+    layout->setMenuBar(menuBar);
     layout->addWidget(scroll);
     scroll->show();
     return scroll;
@@ -115,27 +131,47 @@ bool ContentShrinksTo(const QWidget& w, const QSize& size)
     return least.isValid() && least.width() <= size.width() && least.height() <= size.height();
 }
 
-// The shown controls that lie wholly inside the window.
+// The shown controls that lie wholly inside the window, wherever they sit in it; what a
+// scroll area holds scrolls into view, so only the scroll area itself counts.
+void AddControlsInside(const QWidget& w, const QWidget& parent, QList<QWidget*>& inside)
+{
+    for (QWidget* child : parent.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child->isWindow() || child->isHidden())
+            continue;
+        if (w.rect().contains(QRect(child->mapTo(&w, QPoint()), child->size())))
+            inside.append(child);
+        if (!qobject_cast<QAbstractScrollArea*>(child))
+            AddControlsInside(w, *child, inside);
+    }
+}
+
 QList<QWidget*> ControlsInside(const QWidget& w)
 {
     QList<QWidget*> inside;
-    for (QWidget* child : w.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (!child->isWindow() && !child->isHidden() && w.rect().contains(child->geometry()))
-            inside << child;
+    AddControlsInside(w, w, inside);
     return inside;
 }
 
-// Shrinks a window without a layout of its own; a window that lays its controls out as it
-// resizes keeps them inside. Otherwise its content scrolls at the size it wanted.
+// The controls that lay inside the window still do.
+bool ControlsKept(const QWidget& w, const QList<QWidget*>& inside)
+{
+    for (const QWidget* child : inside)
+        if (!w.rect().contains(QRect(child->mapTo(&w, QPoint()), child->size())))
+            return false;
+    return true;
+}
+
+// Shrinks a window whose controls stay inside as it shrinks: laid out, or laying them out
+// itself as it resizes. Otherwise its content scrolls at the size it wanted (a layout that
+// holds a container of fixed places shrinks the container, not what it holds).
 void ShrinkOrScroll(QWidget& w, const QSize& wanted, const QSize& fitted, const QSize& room)
 {
     if (!ContentScrollArea(w)) {
+        // A layout squeezed below its least size would lay controls over each other.
+        const bool laidOutFits = !w.layout() || ContentShrinksTo(w, fitted);
         const QList<QWidget*> inside = ControlsInside(w);
         ResizeByRule(w, fitted);
-        bool kept = true;
-        for (QWidget* child : inside)
-            kept = kept && w.rect().contains(child->geometry());
-        if (kept)
+        if (laidOutFits && ControlsKept(w, inside))
             return;
         // Back to the wanted size, so that the controls are where they were.
         ResizeByRule(w, wanted);
@@ -171,9 +207,7 @@ void FitWindow(QWidget& w, bool resizedByItself)
         size = scroll->widget()->size();
     }
     const QSize fitted = size.boundedTo(room);
-    if (fitted != size && !ContentScrollArea(w) && ContentShrinksTo(w, fitted))
-        ResizeByRule(w, fitted);
-    else if (fitted != size)
+    if (fitted != size)
         ShrinkOrScroll(w, size, fitted, room);
     else if (w.size() != size)
         ResizeByRule(w, size);  // a scrolling window whose content fits again

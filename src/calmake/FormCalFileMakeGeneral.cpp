@@ -20,6 +20,7 @@
 #include "platform/SysInfo.h"
 
 #include <QCloseEvent>
+#include <algorithm>
 #include <QEvent>
 #include <QMenuBar>
 #include <QTimer>
@@ -48,13 +49,18 @@ void FormCalFileMakeGeneral::ShowModal()
         return;
     }
     w.Form_Load();
-    w.setGeometry(SysInfo::WorkArea());
+    // It fills the work area, but keeps the height its controls need: on a shorter screen the
+    // window placement fits it to the screen with its content scrolling.
+    QRect area = SysInfo::WorkArea();
+    area.setHeight(std::max(area.height(), w.m_designedHeight));
+    w.setGeometry(area);
     RunModal(w);
 }
 
 FormCalFileMakeGeneral::FormCalFileMakeGeneral(QWidget* parent) : QDialog(parent, kWindowWithoutMinMax)
 {
     setupUi(this);
+    m_designedHeight = height();
     for (int i = 0; i < int(TextStashRef.size()); ++i)
         TextStashRef[i] = findChild<QLineEdit*>(QStringLiteral("TextStashRef_%1").arg(i));
     for (int i = 0; i < int(mnuOlvanAutoCalType.size()); ++i)
@@ -283,7 +289,9 @@ void FormCalFileMakeGeneral::resizeEvent(QResizeEvent* e)
 
 void FormCalFileMakeGeneral::Form_Resize()
 {
-    const int width = this->width();
+    // The controls' own area: the window, or the scrolled content the placement put them in.
+    const QWidget& area = *frameDataGather->parentWidget();
+    const int width = area.width();
     menuBar->resize(width, menuBar->height());
     FrameData->move((width - FrameData->width()) / 2, FrameData->y());
     // Just below the data, so the two never overlap.
@@ -292,7 +300,7 @@ void FormCalFileMakeGeneral::Form_Resize()
     frameWelcomeToCal->move(FrameData->x() + (FrameData->width() - frameWelcomeToCal->width()) / 2,
                             FrameData->y() + (FrameData->height() - frameWelcomeToCal->height()) / 2);
     frameQCStuff->move(FrameData->x() + (FrameData->width() - frameQCStuff->width()) / 2, frameQCStuff->y());
-    LabelVidControlMsg->move(LabelVidControlMsg->x(), height() - LabelVidControlMsg->height() - 4);
+    LabelVidControlMsg->move(LabelVidControlMsg->x(), area.height() - LabelVidControlMsg->height() - 4);
     if (IsFactoryModeForOneDisplayType())
         frameWelcomeToCal->setVisible(false);
 }

@@ -263,6 +263,7 @@ private:
     long lngCS2000ParseSend = 0;                 // the send that look belongs to
 
     bool m_loaded = false;
+    int m_designedHeight = 0;   // what its controls need, one below the other
 };
 
 FormCalFileMakeGeneral& FormCalFileMakeGeneralInstance();

@@ -89,7 +89,7 @@ const QList<Opener>& Openers()
         {"frmCalFileEditMakeWhiteSpec", [] { frmCalFileEditMakeWhiteSpec::ShowModal(); }},
         {"frmCalFileSaveAs", [] { frmCalFileSaveAs::ShowModal(); }},
         {"frmFactoryBlackAndRangeCal", [] { frmFactoryBlackAndRangeCal::ShowModal(); }},
-        {"FormCalFileMakeGeneral", [] { FormCalFileMakeGeneral::ShowModal(); }, true, {"frameDataGather"}},
+        {"FormCalFileMakeGeneral", [] { FormCalFileMakeGeneral::ShowModal(); }},
         {"frmCalFileMakeRefClmtrSetup", [] { frmCalFileMakeRefClmtrSetup::ShowModal(); }},
         {"frmCalHelp", [] { frmCalHelp::ShowModal(); }},
         {"frmExplaination", [] { frmExplaination::ShowModal(); }},

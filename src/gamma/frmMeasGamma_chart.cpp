@@ -11,6 +11,7 @@
 #include "link/FormMyMessageBox.h"
 #include "link/modPublicVariables.h"
 #include "mainwindow/afrmMain.h"
+#include "mainwindow/afrmMain_reading.h"
 #include "patterns/modVidPatGenComm.h"
 #include "platform/Clock.h"
 #include "platform/Shape.h"
@@ -266,7 +267,7 @@ void frmMeasGamma::DrawCIE2(PictureSurface& s, long target)
                             + " /" + QString::number(giMaxVideoLevel - 1));
         textLine(0.275, QString());
         textLine(0.35, "Y intensity of " + QString(video == giMaxVideoLevel - 1 ? "White" : "Grey") + " @ video"
-                           + Str(video) + ":  " + Percent(ShownLuminance(gYGammaVal[0][S])) + " " + UnitOfLuminance());
+                           + Str(video) + ":  " + Percent(ShownLuminance(gYGammaVal[0][S])) + " " + ShownLuminanceUnit());
         const QDateTime now = CurrentDateTime();
         textLine(0.4, "Date: " + MediumDate(now) + "   " + MediumTime(now) + "  Note: " + strUserGraphNotes);
         textLine(0.4, "Olvan Model: " + gstrStartupString.mid(0, 7) + "     SN#: " + gstrStartupString.mid(7, 9));

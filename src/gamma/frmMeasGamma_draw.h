@@ -43,10 +43,6 @@ inline void SafeCircle(PictureSurface& s, double x, double y, double radius)
     if (Finite(x, y, radius))
         s.Circle(x, y, radius);
 }
-// The gamma data's Y is in cd/m2; the pages show it in the main window's luminance unit,
-// the one its label names, so that a number and its unit always agree.
-double ShownLuminance(double cdm2);
-QString UnitOfLuminance();
 
 // A rectangle's outline in the foreground colour.
 inline void Box(PictureSurface& s, double x1, double y1, double x2, double y2)

@@ -60,9 +60,6 @@ QString OneDecimalOfMagnitude(double v)
 }
 } // namespace
 
-double gammadraw::ShownLuminance(double cdm2) { return cdm2 * gdouLuminanceUnitFactor; }
-QString gammadraw::UnitOfLuminance() { return MainForm().lbl_fL_cd->text().trimmed(); }
-
 // ---- the page ----
 
 void frmMeasGamma::OpenGammaGraphPanel()
@@ -348,7 +345,7 @@ void frmMeasGamma::GraphAnotherGamma(int c, double D, double top, double C, doub
                 if (!single)
                     PrintAt(s, B - A / 100 - 22 * sz, top - C / 300 - 10 * sz, "1");
             } else if (c == 0 || view == 3) {
-                const QString unit = luminance ? UnitOfLuminance() : QString("%");
+                const QString unit = luminance ? ShownLuminanceUnit() : QString("%");
                 const double edge = B - A / 50;
                 if (view == 4) {
                     // The top point's gridline label gives the top value; the unit goes above it.

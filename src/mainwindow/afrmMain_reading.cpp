@@ -59,6 +59,7 @@ QString ReadingText(double value, int decimals, const QString& tail)
 }
 
 QString ShownLuminanceUnit() { return MainForm().lbl_fL_cd->text().trimmed(); }
+double ShownLuminance(double cdm2) { return cdm2 * gdouLuminanceUnitFactor; }
 
 bool ColourTemperatureTexts(double cct, double duv, QString& K, QString& D)
 {

@@ -41,6 +41,7 @@ QString ReadingText(double value, int decimals, const QString& tail);
 // The unit the main window shows luminance in ("cd/m2", "fL", or "Lux" for an illuminance
 // file); a luminance shown elsewhere is gdouLuminanceUnitFactor times cd/m2 and named so.
 QString ShownLuminanceUnit();
+double ShownLuminance(double cdm2);
 // The colour temperature and duv texts of a reading (rounded to 10 K, 3 decimals, each
 // followed by three blanks), or the not-shown text for both when either is unusable.
 // Returns whether they were usable.

@@ -190,7 +190,7 @@ void frmMeasPanel::ShowReading()
         txt_y->setText(PanelText(gsin_cor_v, 4));
     }
     // Y in the unit the main window shows, named.
-    txt_L->setText(PanelText(gsin_cor_L * gdouLuminanceUnitFactor, 4, ' ' + ShownLuminanceUnit()));
+    txt_L->setText(PanelText(ShownLuminance(gsin_cor_L), 4, ' ' + ShownLuminanceUnit()));
     const QString pct = QStringLiteral("%  ");
     txt_R->setText(PanelText(gdouRpercent, 1, pct));
     txt_G->setText(PanelText(gdouGpercent, 1, pct));

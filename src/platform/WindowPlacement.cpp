@@ -346,8 +346,6 @@ void CentreOver(QWidget& w, const QWidget& over)
         CentredOver().insert(&w, &over);
 }
 
-void KeepOnScreen(QWidget& w) { FitWindow(w, false); }
-
 QScrollArea* ContentScrollArea(const QWidget& w)
 {
     return w.findChild<QScrollArea*>(kScrollAreaName, Qt::FindDirectChildrenOnly);

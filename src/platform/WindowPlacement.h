@@ -33,9 +33,6 @@ QPoint CentredInside(const QRect& over, const QSize& frame, const QRect& area);
 void CentreOnScreen(QWidget& w);
 // Centres the window's frame over another window's frame, inside the screen's area.
 void CentreOver(QWidget& w, const QWidget& over);
-// Brings a top-level window inside the available area of its screen: shrunk where it is
-// larger (its content scrolls where it cannot shrink), then moved in.
-void KeepOnScreen(QWidget& w);
 // The scroll area that holds a window's content since the window was shrunk, or nullptr.
 class QScrollArea;
 QScrollArea* ContentScrollArea(const QWidget& w);

@@ -3,10 +3,9 @@
 // expected texts are written for it) and, headless, the same screen: a 1920 x 1080 desk
 // screen that holds every window at its design size, where the offscreen platform would
 // give 800 x 600. A test about another locale or screen sets that one itself.
-#include <QByteArray>
-#include <QFile>
+#include "support/OffscreenScreens.h"
+
 #include <QLocale>
-#include <QTemporaryDir>
 #include <QtGlobal>
 
 namespace {
@@ -17,13 +16,7 @@ void UseTestScreen()
     if (qgetenv("QT_QPA_PLATFORM") != "offscreen")
         return;
     static QTemporaryDir dir;
-    QFile f(dir.filePath("screens.json"));
-    const QByteArray config = R"({"screens": [{"name": "A", "x": 0, "y": 0, "width": 1920, "height": 1080, )"
-                              R"("logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
-    if (!dir.isValid() || !f.open(QIODevice::WriteOnly) || f.write(config) != config.size())
-        return;
-    f.close();
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(f.fileName()));
+    UseOffscreenScreens(dir, {QRect(0, 0, 1920, 1080)});
 }
 } // namespace
 

@@ -13,6 +13,7 @@
 #include "platform/MessageSink.h"
 #include "platform/PrintDialog.h"
 #include "qc/QcDataBase.h"
+#include "qc/QcParts.h"
 #include "qc/frmMultiPointMeasure.h"
 #include "qc/frmStatisticalControl.h"
 #include "qc/modMultiPoint.h"
@@ -240,10 +241,12 @@ int main(int argc, char** argv)
     }
     std::sort(screen.begin(), screen.end());
     std::sort(paper.begin(), paper.end());
-    std::printf("Draw Graphs on %lld rows, %d page(s), first of %lld rows, %lld measurements: %.1f (%.1f-%.1f) ms on "
-                "screen, %.1f (%.1f-%.1f) ms to a PDF page, median (range) of %zu (goal < 1000 ms each)\n",
-                rows, pages, pageRows, measurements, screen[screen.size() / 2], screen.front(), screen.back(),
-                paper[paper.size() / 2], paper.front(), paper.back(), screen.size());
+    std::printf("Draw Graphs on %lld rows, %d page(s), first of %lld rows, %lld measurements, read in %d part(s): "
+                "%.1f (%.1f-%.1f) ms on screen, %.1f (%.1f-%.1f) ms to a PDF page, median (range) of %zu (goal < "
+                "1000 ms each)\n",
+                rows, pages, pageRows, measurements, rows >= gQcPartsFrom ? QcPartCount() : 1,
+                screen[screen.size() / 2], screen.front(), screen.back(), paper[paper.size() / 2], paper.front(),
+                paper.back(), screen.size());
     // "report" as third argument: nothing after the report.
     if (argc > 3 && QByteArray(argv[3]) == "report")
         return 0;

@@ -1,10 +1,11 @@
 // The QC database file is data the user can swap or damage: any bytes as the live file,
 // then attaching the test window to it, the structure check and recording a test; then
 // the statistics window on it: its filter lists, a filtered query chosen by the last
-// bytes of the input, and the report's groups and pages of all rows.
+// bytes of the input, and the report's groups and pages of all rows, read whole or in parts.
 #include "link/modPublicVariables.h"
 #include "mainwindow/afrmMain.h"
 #include "mainwindow/afrmMain_settings.h"
+#include "qc/QcParts.h"
 #include "qc/frmMultiPointMeasure.h"
 #include "qc/frmStatisticalControl.h"
 #include "qc/modMultiPoint.h"
@@ -66,6 +67,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // The report: groups of whatever rows there are, a page drawn, the next page.
         if (s.size() != QSize(640, 480))
             s.resize(640, 480);
+        // Read in parts as well, as a long view is: their connections of their own meet the
+        // same damaged file.
+        gQcPartsFrom = pick.flag() ? 1 : 100'000;
+        gQcPartCount = 3;
         s.btnGraph_Click();
         s.btnNextGraph_Click();
         s.close();

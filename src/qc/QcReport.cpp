@@ -2,6 +2,7 @@
 
 #include "qc/QcDataBase.h"
 #include "qc/QcGridModel.h"
+#include "qc/QcParts.h"
 #include "qc/QcRowCursor.h"
 
 #include <QDate>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -49,16 +51,6 @@ bool NextReadable(QcRowCursor& q, QcReportRow& r, int points)
     return false;
 }
 
-// Adds the texts and specs to a row read for its numbers.
-void AddTexts(const QcDataBase& db, QcReportRow& row, int points)
-{
-    QcRowCursor q(db, "SELECT " + QcReportRowColumns(true, points) + " FROM \"Table1\" WHERE \"Line_No\" = ?",
-                  {row.line});
-    QcReportRow full;
-    if (q.Next() && ReadQcReportRow(q, full, true, points))
-        row = full;
-}
-
 QString DateOfLine(const QcDataBase& db, qint64 line)
 {
     QSqlQuery q(db.Db());
@@ -66,18 +58,6 @@ QString DateOfLine(const QcDataBase& db, qint64 line)
     q.addBindValue(line);
     Exec(q);
     return q.next() ? q.value(0).toString() : QString();
-}
-
-void NamesOfLine(const QcDataBase& db, qint64 line, QString* model, QString* ext)
-{
-    QSqlQuery q(db.Db());
-    q.prepare("SELECT " + kModel + ", " + kExt + " FROM \"Table1\" WHERE \"Line_No\" = ?");
-    q.addBindValue(line);
-    Exec(q);
-    if (q.next()) {
-        *model = q.value(0).toString();
-        *ext = q.value(1).toString();
-    }
 }
 
 // A spec's number: a text is read as a number, nothing as 0.
@@ -99,122 +79,16 @@ QString QcAndWhere(const QString& where, const QString& condition)
 
 QString QcPointCountCondition() { return QStringLiteral("\"No_Points\" IN (1, 2, 3, 4, 5, 6, 7, 8, 9)"); }
 
-namespace {
-// Points of the view's first row, when it is a whole number 1..9; else 9. None when the view
-// has no row.
-int PointsOfFirstRow(const QcDataBase& db, const QString& where, const QVariantList& binds)
+void QcGroupNamesOfLine(const QcDataBase& db, qint64 line, QString* model, QString* ext)
 {
-    QcRowCursor q(db, "SELECT \"No_Points\" FROM \"Table1\"" + where + " ORDER BY \"Line_No\" LIMIT 1", binds);
-    if (!q.Next())
-        return 0;
-    double count = 0;
-    return q.Number(0, &count) && count >= 1 && count <= 9 && count == std::floor(count) ? int(count) : 9;
-}
-
-// Upper bound of the table's row count (Line_No counts from 1): found without a scan.
-qint64 RowsAtMost(const QcDataBase& db)
-{
-    QcRowCursor q(db, "SELECT max(\"Line_No\") FROM \"Table1\"", {});
-    return q.Next() ? std::max<qint64>(0, q.Int(0)) : 0;
-}
-
-// True when the row's point count is a whole number above `points` and at most 9.
-bool HasMorePointsThan(const QcRowCursor& q, int points)
-{
-    double count = 0;
-    return q.Number(0, &count) && count > points && count <= 9 && count == std::floor(count);
-}
-} // namespace
-
-QList<QcGroup> BuildQcGroups(const QcDataBase& db, const QString& where, const QVariantList& binds, bool* tooMany,
-                             QcReportPage* firstPage)
-{
-    *tooMany = false;
-    if (firstPage)
-        firstPage->passed = false;
-    // The scan reads as many points as the view's first row has (every column read costs time
-    // on each row, and counting the points of the whole view first costs a scan); a row with
-    // more starts it again over all nine.
-    const int firstPoints = PointsOfFirstRow(db, where, binds);
-    if (firstPoints == 0)
-        return {};
-    bool wider = false;
-    QList<QcGroup> groups = ScanQcGroups(db, where, binds, tooMany, firstPage, firstPoints, &wider);
-    if (wider)
-        groups = ScanQcGroups(db, where, binds, tooMany, firstPage, 9, &wider);
-    return groups;
-}
-
-QList<QcGroup> ScanQcGroups(const QcDataBase& db, const QString& where, const QVariantList& binds, bool* tooMany,
-                            QcReportPage* firstPage, int points, bool* wider)
-{
-    *tooMany = false;
-    *wider = false;
-    // One scan in Line_No order, as a person would count them: each row joins the group of
-    // its pair, a new pair opens a group, and a pair beyond the last group ends the count.
-    // The pair comes as the bytes of its texts as SQL gives them (TextBytes) and is compared
-    // as SQL compares texts; a new group's names are read as texts from its row. The point
-    // count is checked as the row is read (ReadQcReportRow), not by the statement.
-    QcRowCursor q(db,
-                  "SELECT " + QcReportRowColumns(false, points) + ", \"Model\", \"ModelExt\" FROM \"Table1\"" + where
-                      + " ORDER BY \"Line_No\"",
-                  binds);
-    const int keyColumn = 3 + 3 * points;
-    QList<QcGroup> groups;
-    QHash<std::pair<QByteArray, QByteArray>, qsizetype> index;
-    std::pair<QByteArray, QByteArray> currentKey;
-    qsizetype current = -1;
-    QcReportRow row;
-    if (firstPage) {
-        // Its store is made once: the table's rows bound the first page's points.
-        firstPage->BeginFirstPass(std::numeric_limits<qint64>::max(), true);
-        const qint64 rows = std::min(RowsAtMost(db), gQcKeptPointsMax);
-        firstPage->kept.values.reserve(size_t(std::clamp<qint64>(rows * points, 0, gQcKeptPointsMax)) * 3);
+    QSqlQuery q(db.Db());
+    q.prepare("SELECT " + kModel + ", " + kExt + " FROM \"Table1\" WHERE \"Line_No\" = ?");
+    q.addBindValue(line);
+    Exec(q);
+    if (q.next()) {
+        *model = q.value(0).toString();
+        *ext = q.value(1).toString();
     }
-    while (q.Next()) {
-        if (!ReadQcReportRow(q, row, false, points)) {
-            if (points < 9 && HasMorePointsThan(q, points)) {
-                *wider = true;
-                return {};
-            }
-            continue;
-        }
-        const QByteArrayView model = q.TextBytes(keyColumn), ext = q.TextBytes(keyColumn + 1);
-        if (current < 0 || model != QByteArrayView(currentKey.first) || ext != QByteArrayView(currentKey.second)) {
-            std::pair<QByteArray, QByteArray> key{model.toByteArray(), ext.toByteArray()};
-            auto at = index.constFind(key);
-            if (at == index.cend()) {
-                if (groups.size() == kQcMaxGroups) {
-                    *tooMany = true;
-                    break;
-                }
-                QcGroup g;
-                NamesOfLine(db, row.line, &g.model, &g.modelExt);
-                g.maxPoints = 1;
-                at = index.insert(key, groups.size());
-                groups << g;
-            }
-            current = *at;
-            currentKey = std::move(key);
-        }
-        QcGroup& g = groups[current];
-        ++g.records;
-        g.points += row.noPoints;
-        g.lastLine = row.line;
-        g.maxPoints = std::max(g.maxPoints, row.noPoints);
-        // The counts come from these very rows, so the first pass finds no inconsistency.
-        if (firstPage && current == 0) {
-            if (g.records == 1)
-                AddTexts(db, row, points);
-            firstPage->AddFirstPassRow(row);
-        }
-    }
-    if (firstPage && !groups.isEmpty()) {
-        firstPage->CloseFirstPass(db, groups[0]);
-        firstPage->passedFor = groups[0];
-        firstPage->passed = true;
-    }
-    return groups;
 }
 
 QString QcGraphNumberText(int index, int count)
@@ -359,21 +233,24 @@ QString QcReportPage::FirstPass(const QcDataBase& db, const QString& where, cons
                                 const QcGroup& g, qint64 expectedPoints)
 {
     BeginFirstPass(expectedPoints, g.points <= gQcKeptPointsMax);
+    QcKeptBudget budget;
+    keepingIn.budget = &budget;
+    if (keeping)
+        kept.parts[0].reserve(size_t(std::max<qint64>(0, g.points)) * 3);
     QcRowCursor q(db, GroupRowsSql(where, g), GroupRowsBinds(binds, g));
-    if (keeping) {
-        kept.values.reserve(size_t(std::max<qint64>(0, g.points)) * 3);
-    }
     // Texts and specs come from the first row alone, the last date from the last; the
     // other rows are read for their numbers only.
     QcReportRow row;
-    while (rows < g.records && NextReadable(q, row, g.maxPoints)) {
-        if (rows == 0)
-            AddTexts(db, row, g.maxPoints);
-        const QString failure = AddFirstPassRow(row);
-        if (!failure.isEmpty()) {
-            DropKept();
-            return failure;
-        }
+    QString failure;
+    while (failure.isEmpty() && sums.rows < g.records && NextReadable(q, row, g.maxPoints)) {
+        if (sums.rows == 0)
+            StartFromRow(db, row, g.maxPoints);
+        failure = AddFirstPassRow(row);
+    }
+    keepingIn = {};
+    if (!failure.isEmpty()) {
+        DropKept();
+        return failure;
     }
     CloseFirstPass(db, g);
     passedFor = g;
@@ -406,8 +283,7 @@ QString QcReportPage::SecondPass(const QcDataBase& db, const QString& where, con
         // Kept while the page is this group's: a redraw or its print reads no row again.
         return SecondPassKept(geometry, failedSlot);
     }
-    kept.complete = false;
-    kept.values.clear();
+    kept.Clear(kept.parts.size());
     QcRowCursor q(db, GroupRowsSql(where, g), GroupRowsBinds(binds, g));
     return SecondPassRows([&q, &g](QcReportRow& r) { return NextReadable(q, r, g.maxPoints); }, geometry,
                           failedSlot);
@@ -460,76 +336,148 @@ QString QcReportPage::FirstPassRows(const std::function<bool(QcReportRow&)>& nex
 {
     BeginFirstPass(expectedPoints, false);
     QcReportRow row;
-    while (rows < maxRows && next(row)) {
+    while (sums.rows < maxRows && next(row)) {
+        if (sums.rows == 0)
+            StartRow(row);
         const QString failure = AddFirstPassRow(row);
         if (!failure.isEmpty())
             return failure;
+        lastDate = row.date;
     }
     EndFirstPass();
     return {};
 }
 
-void QcReportPage::BeginFirstPass(qint64 expectedPoints, bool keep)
+bool QcKeptBudget::Take(qint64 count, qint64* allowance)
+{
+    if (*allowance >= count) {
+        if (Spent())
+            return false;
+        *allowance -= count;
+        return true;
+    }
+    // Blocks of this many points: the parts meet here seldom, and what they hold unused
+    // between them stays small.
+    constexpr qint64 kBlock = 1 << 16;
+    const qint64 block = std::max(count, kBlock);
+    qint64 handed = m_handed.load(std::memory_order_relaxed);
+    for (;;) {
+        if (Spent())
+            return false;
+        // The last points are handed out one row at a time, so a single part keeps exactly
+        // gQcKeptPointsMax.
+        const qint64 take = handed + block <= gQcKeptPointsMax ? block : count;
+        if (handed + take > gQcKeptPointsMax) {
+            m_spent.store(true, std::memory_order_relaxed);
+            return false;
+        }
+        if (m_handed.compare_exchange_weak(handed, handed + take, std::memory_order_relaxed)) {
+            *allowance += take - count;
+            return true;
+        }
+    }
+}
+
+void QcReportPage::KeptRows::Clear(size_t count)
+{
+    complete = false;
+    parts.resize(count);
+    for (std::vector<double>& part : parts)
+        part.clear();
+}
+
+void QcReportPage::FirstPassSums::Join(const FirstPassSums& later)
+{
+    rows += later.rows;
+    n += later.n;
+    for (size_t k = 0; k < sum.size(); ++k)
+        sum[k] += later.sum[k];
+    widestChroma = Wider(widestChroma, later.widestChroma);
+    widestY = Wider(widestY, later.widestY);
+    sumU += later.sumU;
+    multipleUnifSpecs = multipleUnifSpecs || later.multipleUnifSpecs;
+}
+
+void QcReportPage::BeginFirstPass(qint64 expectedPoints, bool keep, size_t parts)
 {
     // The store of points keeps its room: fresh memory of this size costs more to touch
     // than the numbers cost to read.
     KeptRows store = std::move(kept);
     *this = QcReportPage();
-    store.complete = false;
-    store.values.clear();
-    if (keep)
+    if (keep) {
         kept = std::move(store);
+        kept.Clear(parts);
+    }
     expected = expectedPoints;
     keeping = keep;
+    keepingIn.values = keep ? &kept.parts[0] : nullptr;
 }
 
 QString QcReportPage::AddFirstPassRow(const QcReportRow& row)
 {
-    ++rows;
-    if (rows > expected)
+    if (sums.rows + 1 > expected)
         return "Please report to olvan: we got beyond the end of the modelExt list";
-    if (rows == 1)
-        StartRow(row);
+    if (sums.n + std::clamp(row.noPoints, 0, 9) > expected)
+        return "MyPointCnt has exceeded the number of valid datapoints";
+    SumRow(row, sums, &keepingIn);
+    return {};
+}
+
+void QcReportPage::SumRow(const QcReportRow& row, FirstPassSums& s, KeptPart* keep) const
+{
+    ++s.rows;
     const int count = std::clamp(row.noPoints, 0, 9);
-    if (keeping && qint64(kept.values.size() / 3) + count > gQcKeptPointsMax)
-        DropKept();
+    std::vector<double>* values = keep ? keep->Take(count) : nullptr;
     double ymin = row.L[1], ymax = row.L[1];
     for (int k = 0; k < count; ++k) {
         const int p = kQcMeasuringOrder[size_t(k)];
-        if (++n > expected) {
-            n = expected;
-            return "MyPointCnt has exceeded the number of valid datapoints";
-        }
-        if (keeping)
-            kept.values.insert(kept.values.end(), {row.xu[size_t(p)], row.yv[size_t(p)], row.L[size_t(p)]});
+        ++s.n;
+        if (values)
+            values->insert(values->end(), {row.xu[size_t(p)], row.yv[size_t(p)], row.L[size_t(p)]});
         const PointDeviations d = Deviate(*this, row, p);
         for (int kind = 0; kind < 4; ++kind)
-            band[size_t(kind)].sum += ValueOf(d, kind);
-        widestChroma = uvMode ? Wider(widestChroma, d.r) : Wider(Wider(widestChroma, std::fabs(d.dx)), std::fabs(d.dy));
-        widestY = Wider(widestY, std::fabs(d.dY));
+            s.sum[size_t(kind)] += ValueOf(d, kind);
+        s.widestChroma =
+            uvMode ? Wider(s.widestChroma, d.r) : Wider(Wider(s.widestChroma, std::fabs(d.dx)), std::fabs(d.dy));
+        s.widestY = Wider(s.widestY, std::fabs(d.dY));
         ymin = std::min(ymin, d.Y);
         ymax = std::max(ymax, d.Y);
     }
-    sumU += ymin > 0.0001 ? 100 * (ymax - ymin) / ymin : 10000;
+    s.sumU += ymin > 0.0001 ? 100 * (ymax - ymin) / ymin : 10000;
     if (row.yUnifSpec / 10 != Uspec)
-        multipleUnifSpecs = true;
-    lastDate = row.date;
-    return {};
+        s.multipleUnifSpecs = true;
 }
 
 void QcReportPage::EndFirstPass()
 {
-    Dchroma = widestChroma < 0.001 ? 0.001 : widestChroma;
-    DY = widestY < 0.001 ? 0.001 : widestY;
+    rows = sums.rows;
+    n = sums.n;
+    sumU = sums.sumU;
+    multipleUnifSpecs = sums.multipleUnifSpecs;
+    Dchroma = sums.widestChroma < 0.001 ? 0.001 : sums.widestChroma;
+    DY = sums.widestY < 0.001 ? 0.001 : sums.widestY;
     U = rows > 0 ? sumU / double(rows) : 0;
-    for (QcBandStats& b : band)
-        b.mean = n > 0 ? b.sum / double(n) : 0;
+    for (size_t kind = 0; kind < band.size(); ++kind) {
+        band[kind].sum = sums.sum[kind];
+        band[kind].mean = n > 0 ? band[kind].sum / double(n) : 0;
+    }
 }
 
 void QcReportPage::DropKept()
 {
     keeping = false;
+    keepingIn.values = nullptr;
     kept = {};
+}
+
+void QcReportPage::StartFromRow(const QcDataBase& db, QcReportRow row, int points)
+{
+    QcRowCursor q(db, "SELECT " + QcReportRowColumns(true, points) + " FROM \"Table1\" WHERE \"Line_No\" = ?",
+                  {row.line});
+    QcReportRow full;
+    if (q.Next() && ReadQcReportRow(q, full, true, points))
+        row = full;
+    StartRow(row);
 }
 
 void QcReportPage::StartRow(const QcReportRow& r)
@@ -550,11 +498,13 @@ void QcReportPage::StartRow(const QcReportRow& r)
 
 namespace {
 // The second pass over one point at a time: squared deviations and bins (unless the page has
-// them already) and the run charts' columns. Shared by the rows read and the points kept.
+// them already) and the run charts' columns. Shared by the rows read and the points kept;
+// the points of a pass in parts are summed apart and joined in order.
 class SecondPassPoints {
 public:
-    SecondPassPoints(QcReportPage& page, bool binning, int failed)
-        : m_page(page), m_binning(binning), m_radial(page.uvMode), m_failed(failed)
+    // Points after the page's first `before`, summed apart from the page.
+    SecondPassPoints(const QcReportPage& page, bool binning, int failed, qint64 before = 0)
+        : m_page(page), m_binning(binning), m_radial(page.uvMode), m_failed(failed), m_c(before)
     {
         // Bands in slot order: x or u', y or v', the radius on a u'v' page, then Y.
         for (int slot = 1; slot <= page.BandCount(); ++slot)
@@ -564,15 +514,36 @@ public:
         for (int kind = 1; kind < 4; ++kind)
             if (m_slotOf[size_t(kind)] != 0)
                 m_sameColumns = m_sameColumns && page.band[size_t(kind)].run.SameColumns(first);
-        for (int kind = 0; kind < 4; ++kind)
-            m_sumSq[size_t(kind)] = page.band[size_t(kind)].sumSq;
+        for (size_t kind = 0; kind < 4; ++kind) {
+            m_run[kind] = page.band[kind].run;
+            if (m_binning)
+                m_counts[kind].assign(page.band[kind].histogram.counts.size(), 0);
+        }
     }
-    // The squared deviations go to the page.
-    void Done()
+    // The sums, bins and columns go to the page, after those of the points before.
+    void JoinInto(QcReportPage& page) const
     {
-        if (m_binning)
-            for (int kind = 0; kind < 4; ++kind)
-                m_page.band[size_t(kind)].sumSq = m_sumSq[size_t(kind)];
+        for (size_t kind = 0; kind < 4; ++kind) {
+            QcBandStats& b = page.band[kind];
+            if (m_binning) {
+                b.sumSq += m_sumSq[kind];
+                for (size_t i = 0; i < b.histogram.counts.size(); ++i)
+                    b.histogram.counts[i] += m_counts[kind][i];
+            }
+            for (size_t i = 0; i < b.run.columns.size(); ++i) {
+                const QcRunColumn& later = m_run[kind].columns[i];
+                QcRunColumn& col = b.run.columns[i];
+                if (!later.used)
+                    continue;
+                if (!col.used) {
+                    col = later;
+                    continue;
+                }
+                col.last = later.last;
+                col.lo = std::min(col.lo, later.lo);
+                col.hi = std::max(col.hi, later.hi);
+            }
+        }
     }
 
     // Point c = the points added so far + 1.
@@ -595,12 +566,14 @@ public:
     int Failed() const { return m_failed; }
 
 private:
-    QcReportPage& m_page;
+    const QcReportPage& m_page;
     bool m_binning, m_radial;
     int m_failed;
     bool m_sameColumns = true;
     std::array<int, 4> m_slotOf{};
     std::array<double, 4> m_sumSq{};
+    std::array<std::vector<qint64>, 4> m_counts;
+    std::array<QcRunChart, 4> m_run;
     qint64 m_c = 0;
     // The shared column of the points up to (not with) m_columnTo.
     size_t m_column = 0;
@@ -608,15 +581,17 @@ private:
 
     void Band(QcBandKind kind, double value, double dev, size_t column)
     {
-        QcBandStats& b = m_page.band[size_t(kind)];
+        const QcBandStats& b = m_page.band[size_t(kind)];
         if (m_binning) {
             const double v = value - b.mean;
             m_sumSq[size_t(kind)] += v * v;
             const int slot = m_slotOf[size_t(kind)];
-            if (!b.histogram.Add(dev) && (m_failed == 0 || slot < m_failed))
+            if (const int bin = b.histogram.BinOf(dev))
+                ++m_counts[size_t(kind)][size_t(bin)];
+            else if (m_failed == 0 || slot < m_failed)
                 m_failed = slot;
         }
-        b.run.AddAt(m_sameColumns ? column : b.run.ColumnOf(m_c), dev);
+        m_run[size_t(kind)].AddAt(m_sameColumns ? column : b.run.ColumnOf(m_c), dev);
     }
 
     // Point c's column on the shared charts. The column only grows with c, so it is worked
@@ -636,6 +611,9 @@ private:
         return m_column;
     }
 };
+
+// The first failing slot of two (0: none).
+int FirstFailed(int a, int b) { return a == 0 || (b != 0 && b < a) ? b : a; }
 } // namespace
 
 void QcReportPage::BeginSecondPass(const RunGeometry& geometry)
@@ -682,21 +660,46 @@ QString QcReportPage::SecondPassRows(const std::function<bool(QcReportRow&)>& ne
             points.Add(row.xu[p], row.yv[p], row.L[p]);
         }
     }
-    points.Done();
+    points.JoinInto(*this);
     return EndSecondPass(points.Failed(), failedSlot);
 }
 
 QString QcReportPage::SecondPassKept(const RunGeometry& geometry, int* failedSlot)
 {
     BeginSecondPass(geometry);
-    SecondPassPoints points(*this, !binned, binned ? binnedFailedSlot : 0);
-    // The kept points are the first pass's, n of them in the order read.
-    const double* v = kept.values.data();
-    const qint64 count = std::min<qint64>(n, qint64(kept.values.size() / 3));
-    for (qint64 i = 0; i < count; ++i, v += 3)
-        points.Add(v[0], v[1], v[2]);
-    points.Done();
-    return EndSecondPass(points.Failed(), failedSlot);
+    // The kept points are the first pass's, n of them in the order read, part after part.
+    std::vector<std::pair<const double*, qint64>> spans;
+    qint64 total = 0;
+    for (const std::vector<double>& part : kept.parts) {
+        const qint64 count = std::min<qint64>(n - total, qint64(part.size() / 3));
+        if (count > 0) {
+            spans.emplace_back(part.data(), count);
+            total += count;
+        }
+    }
+    const bool binning = !binned;
+    const int failedBefore = binned ? binnedFailedSlot : 0;
+    const int parts = total >= gQcPartsFrom ? QcPartCount() : 1;
+    std::vector<std::unique_ptr<SecondPassPoints>> sums(static_cast<size_t>(parts));
+    RunQcParts(parts, [&](int i) {
+        const qint64 from = total * i / parts, to = total * (i + 1) / parts;
+        auto points = std::make_unique<SecondPassPoints>(*this, binning, failedBefore, from);
+        qint64 at = 0;   // index of the span's first point
+        for (const auto& [values, count] : spans) {
+            const qint64 end = std::min(to, at + count);
+            qint64 c = std::max(from, at);
+            for (const double* v = values + 3 * (c - at); c < end; ++c, v += 3)
+                points->Add(v[0], v[1], v[2]);
+            at += count;
+        }
+        sums[size_t(i)] = std::move(points);
+    });
+    int failed = failedBefore;
+    for (const auto& points : sums) {
+        points->JoinInto(*this);
+        failed = FirstFailed(failed, points->Failed());
+    }
+    return EndSecondPass(failed, failedSlot);
 }
 
 void QcReportPage::Finish()

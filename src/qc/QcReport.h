@@ -5,12 +5,14 @@
 // read once: the first pass keeps the point numbers (up to gQcKeptPointsMax) for the
 // second, which rereads the rows only for a larger group. The scan that builds the groups
 // also does the first pass of the first group's page; both passes' numbers stay with the
-// page, so a redraw or a print of it reads no row again.
+// page, so a redraw or a print of it reads no row again. A long scan, and the second pass
+// over many kept points, run in parts side by side (QcParts.h).
 #include <QList>
 #include <QString>
 #include <QVariantList>
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -36,6 +38,20 @@ inline constexpr int kQcMaxGroups = 100;
 // Points the first pass keeps for the second: 3 doubles each, so at most 192 MB; a larger
 // group is read twice. Tests lower it to drive that road.
 inline qint64 gQcKeptPointsMax = 8'000'000;
+// What the parts of a first pass may keep between them: gQcKeptPointsMax points, handed out in
+// blocks so the parts seldom meet. Once it is spent nothing is kept, and the second pass
+// reads the rows again.
+class QcKeptBudget {
+public:
+    // Room for `count` more points in *allowance (taken from the budget when short); false
+    // once the budget is spent.
+    bool Take(qint64 count, qint64* allowance);
+    bool Spent() const { return m_spent.load(std::memory_order_relaxed); }
+
+private:
+    std::atomic<qint64> m_handed{0};
+    std::atomic<bool> m_spent{false};
+};
 
 // " WHERE ..." of the view, narrowed further by a condition of fixed text.
 QString QcAndWhere(const QString& where, const QString& condition);
@@ -43,6 +59,8 @@ QString QcAndWhere(const QString& where, const QString& condition);
 // also be three numbers, which ReadQcReportRow checks. Other rows are left out of groups
 // and pages alike.
 QString QcPointCountCondition();
+// The group names of the row at `line`, as texts.
+void QcGroupNamesOfLine(const QcDataBase& db, qint64 line, QString* model, QString* ext);
 
 class QcReportPage;
 
@@ -218,6 +236,29 @@ public:
     QString MeasurementsText() const;
 
 private:
+    // The first pass's sums over some rows: the sums of rows read in parts join in order.
+    struct FirstPassSums {
+        qint64 rows = 0, n = 0;
+        std::array<double, 4> sum{};
+        double widestChroma = 0, widestY = 0, sumU = 0;
+        bool multipleUnifSpecs = false;
+        void Join(const FirstPassSums& later);
+    };
+    // Where one part of a first pass keeps its points.
+    struct KeptPart {
+        std::vector<double>* values = nullptr;   // none: nothing is kept
+        QcKeptBudget* budget = nullptr;
+        qint64 allowance = 0;
+        // Where the next `count` points go; null once the budget is spent.
+        std::vector<double>* Take(qint64 count)
+        {
+            return values && budget->Take(count, &allowance) ? values : nullptr;
+        }
+    };
+    // Adds a row's points to s (and to the part's store): the specs come from the page, which
+    // is not changed, so parts may sum side by side.
+    void SumRow(const QcReportRow& row, FirstPassSums& s, KeptPart* keep) const;
+
     // The point numbers of the first pass's rows, in the order read, for the second pass.
     // Its room outlives the page: the next page or a redraw fills it again without
     // touching fresh memory.
@@ -225,19 +266,25 @@ private:
         bool complete = false;
         QString model, modelExt;
         qint64 lastLine = 0;
-        std::vector<double> values;   // xu, yv, L of each point, rows and points in the order read
+        // xu, yv, L of each point, rows and points in the order read: the parts of a first
+        // pass read in parts one after the other.
+        std::vector<std::vector<double>> parts;
+        // Empties the first `count` parts, keeping their room, and drops any others.
+        void Clear(size_t count);
     };
     KeptRows kept;
-    // First pass in progress: the largest deviations so far, the points expected.
-    double widestChroma = 0, widestY = 0;
+    // First pass in progress: its sums, the points expected and where they are kept (the
+    // budget is the pass's own).
+    FirstPassSums sums;
     qint64 expected = 0;
     bool keeping = false;
+    KeptPart keepingIn;
     bool passed = false;   // the first pass is done
     QcGroup passedFor;     // for this group
     bool binned = false;        // the second pass's bins and sigmas are done
     int binnedFailedSlot = 0;   // and the slot that failed then
 
-    void BeginFirstPass(qint64 expectedPoints, bool keep);
+    void BeginFirstPass(qint64 expectedPoints, bool keep, size_t parts = 1);
     // The message of an inconsistency, else empty.
     QString AddFirstPassRow(const QcReportRow& r);
     void EndFirstPass();
@@ -246,6 +293,9 @@ private:
     // Ends keeping the point numbers: too many of them.
     void DropKept();
     void StartRow(const QcReportRow& r);
+    // Reads the texts and specs of the group's first row (read for its numbers) and starts
+    // the page on it.
+    void StartFromRow(const QcDataBase& db, QcReportRow row, int points);
     void BeginSecondPass(const RunGeometry& geometry);
     // The second pass over the kept points.
     QString SecondPassKept(const RunGeometry& geometry, int* failedSlot);
@@ -253,7 +303,5 @@ private:
     QString EndSecondPass(int failed, int* failedSlot);
     void Finish();
 
-    friend QList<QcGroup> BuildQcGroups(const QcDataBase&, const QString&, const QVariantList&, bool*, QcReportPage*);
-    friend QList<QcGroup> ScanQcGroups(const QcDataBase&, const QString&, const QVariantList&, bool*, QcReportPage*,
-                                       int, bool*);
+    friend class QcGroupScan;
 };

@@ -2,6 +2,7 @@
 
 #include "qc/QcDataBase.h"
 
+#include <QFile>
 #include <QSqlDriver>
 #include <sqlite3.h>
 #include <stdexcept>
@@ -49,9 +50,35 @@ int Bind(sqlite3_stmt* s, int i, const QVariant& v)
 }
 } // namespace
 
-QcRowCursor::QcRowCursor(const QcDataBase& db, const QString& sql, const QVariantList& binds)
+QcReadConnection::QcReadConnection(const QString& path)
 {
-    sqlite3* handle = HandleOf(db);
+    // Each thread reads on a connection of its own, so SQLite needs no lock of its own.
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &m_handle,
+                                   SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        const std::string reason = m_handle ? sqlite3_errmsg(m_handle) : "out of memory";
+        sqlite3_close(m_handle);
+        throw std::runtime_error(reason);
+    }
+    // A file another program is writing is soon given up: the reader then falls back to the
+    // program's own connection.
+    sqlite3_busy_timeout(m_handle, 300);
+}
+
+QcReadConnection::~QcReadConnection() { sqlite3_close(m_handle); }
+
+QcRowCursor::QcRowCursor(const QcDataBase& db, const QString& sql, const QVariantList& binds)
+    : QcRowCursor(HandleOf(db), sql, binds)
+{
+}
+
+QcRowCursor::QcRowCursor(const QcReadConnection& connection, const QString& sql, const QVariantList& binds)
+    : QcRowCursor(connection.Handle(), sql, binds)
+{
+}
+
+QcRowCursor::QcRowCursor(sqlite3* handle, const QString& sql, const QVariantList& binds)
+{
     // Long reads go through a map of the file rather than a copy of each page; a failure
     // only leaves the copies.
     sqlite3_exec(handle, "PRAGMA mmap_size=1073741824", nullptr, nullptr, nullptr);

@@ -7,12 +7,28 @@
 #include <QVariantList>
 
 class QcDataBase;
+struct sqlite3;
 struct sqlite3_stmt;
+
+// A read-only connection of its own to a database file, for the reads of one thread.
+class QcReadConnection {
+public:
+    // Throws when the file cannot be opened.
+    explicit QcReadConnection(const QString& path);
+    ~QcReadConnection();
+    QcReadConnection(const QcReadConnection&) = delete;
+    QcReadConnection& operator=(const QcReadConnection&) = delete;
+    sqlite3* Handle() const { return m_handle; }
+
+private:
+    sqlite3* m_handle = nullptr;
+};
 
 class QcRowCursor {
 public:
     // Prepares the statement and binds the values in order (throws when that fails).
     QcRowCursor(const QcDataBase& db, const QString& sql, const QVariantList& binds);
+    QcRowCursor(const QcReadConnection& connection, const QString& sql, const QVariantList& binds);
     ~QcRowCursor();
     QcRowCursor(const QcRowCursor&) = delete;
     QcRowCursor& operator=(const QcRowCursor&) = delete;
@@ -35,4 +51,5 @@ public:
 
 private:
     sqlite3_stmt* m_stmt = nullptr;
+    QcRowCursor(sqlite3* handle, const QString& sql, const QVariantList& binds);
 };

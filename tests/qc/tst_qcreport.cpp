@@ -9,6 +9,7 @@
 #include "platform/PrintDialog.h"
 #include "platform/Printer.h"
 #include "qc/QcDataBase.h"
+#include "qc/QcParts.h"
 #include "qc/QcReport.h"
 #include "qc/QcReportGraph.h"
 #include "qc/frmMultiPointMeasure.h"
@@ -31,7 +32,7 @@
 namespace {
 // A row as the test window records it; points given in measuring order.
 struct Row {
-    QString date = "2017-03-01", model = "Q", sn = "S1", ext = "A1", xyuv = "x";
+    QString date = "2017-03-01", model = "Q", sn = "S1", ext = "A1", xyuv = "x", opr = "Op1";
     double xs = 0.3127, ys = 0.329, tol = 0.01, Ls = 100, LtolPct = 10;
     QList<double> x{0.3127}, y{0.329}, L{100};
     double unifSpec = 200;   // 20 %
@@ -46,7 +47,7 @@ void Write(const QString& path, const QList<Row>& rows)
     QVERIFY(db.Begin());
     for (const Row& r : rows) {
         QVariantList v;
-        v << r.date << r.model << r.sn << r.ext << "+" << r.xyuv << r.xs << r.ys << r.tol << r.Ls << r.LtolPct << "Op1"
+        v << r.date << r.model << r.sn << r.ext << "+" << r.xyuv << r.xs << r.ys << r.tol << r.Ls << r.LtolPct << r.opr
           << "Sh1" << "00012" << "ok" << (r.points.isNull() ? QVariant(int(r.x.size())) : r.points);
         QVariantList points(27);
         for (int k = 0; k < r.x.size(); ++k) {
@@ -402,6 +403,53 @@ private slots:
         QCOMPARE(w().intGroupCount, 100);
         QCOMPARE(w().Groups()[0].records, 1);
         QCOMPARE(w().Groups()[99].Name(), QString("M99A1"));
+    }
+
+    // A filter narrows groups and pages alike; read in parts, each part binds the filter's
+    // values with its own range of rows.
+    void aFilteredView()
+    {
+        ScriptedMessageSink sink;
+        QList<Row> rows;
+        for (int i = 0; i < 30; ++i) {
+            Row r;
+            r.opr = i % 3 == 0 ? "Op2" : "Op1";
+            r.model = i % 2 ? "P" : "Q";
+            r.x = {0.3127 + (i % 7) * 0.0003, 0.3127 - (i % 5) * 0.0002};
+            r.y = {0.329 + (i % 4) * 0.0002, 0.329 - (i % 3) * 0.0001};
+            r.L = {100.0 + i % 6, 99.0 - i % 4};
+            rows << r;
+        }
+        Write(Live(), rows);
+        Open();
+        w().ComboOprName->setEditText("Op2");
+        w().btnSortNow->click();
+        QCOMPARE(w().Text2->text(), QString("10"));
+        w().btnGraph->click();
+        QCOMPARE(sink.count(), 0);
+        // Rows 0, 3, ..., 27: Q on the even ones, P on the odd.
+        QCOMPARE(w().intGroupCount, 2);
+        const QList<QcGroup>& g = w().Groups();
+        QCOMPARE(g[0].Name(), QString("QA1"));
+        QCOMPARE(g[1].Name(), QString("PA1"));
+        QCOMPARE(g[0].records, 5);
+        QCOMPARE(g[1].points, 10);
+        QCOMPARE(g[0].lastLine, 25);
+        QCOMPARE(g[1].lastLine, 28);
+        QList<double> x, L;
+        for (int i = 0; i < 30; i += 6) {
+            x << std::round(rows[i].x[0] * 10000) / 10000 << std::round(rows[i].x[1] * 10000) / 10000;
+            L << rows[i].L;
+        }
+        const QcReportPage& p = w().ShownPage();
+        QCOMPARE(p.n, 10);
+        const auto [mx, sx] = MeanSigma(x);
+        const auto [mL, sL] = MeanSigma(L);
+        QVERIFY(qFuzzyCompare(p.band[kQcBandX].mean, mx) && qFuzzyCompare(p.band[kQcBandX].sigma, sx));
+        QVERIFY(qFuzzyCompare(p.band[kQcBandL].mean, mL) && qFuzzyCompare(p.band[kQcBandL].sigma, sL));
+        w().btnNextGraph->click();
+        QCOMPARE(w().ShownPage().n, 10);
+        QCOMPARE(sink.count(), 0);
     }
 
     void inconsistentRowsAreLeftOut()
@@ -833,5 +881,18 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestQcReport)
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QTEST_SET_MAIN_SOURCE_PATH
+    TestQcReport whole;
+    int failures = QTest::qExec(&whole, argc, argv);
+    // Again with every scan and pass of the report split into three parts read side by side,
+    // as a long view is.
+    gQcPartsFrom = 1;
+    gQcPartCount = 3;
+    TestQcReport inParts;
+    failures += QTest::qExec(&inParts, argc, argv);
+    return failures;
+}
 #include "tst_qcreport.moc"

@@ -1,0 +1,286 @@
+// The scan that builds the report's product groups and, in the same reading, the first
+// group's first pass. A long view is read in parts side by side, each part a range of
+// Line_No on a read-only connection of its own, and the parts are joined in order.
+#include "qc/QcReport.h"
+
+#include "qc/QcDataBase.h"
+#include "qc/QcParts.h"
+#include "qc/QcRowCursor.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+// Points of the view's first row, when it is a whole number 1..9; else 9. None when the view
+// has no row.
+int PointsOfFirstRow(const QcDataBase& db, const QString& where, const QVariantList& binds)
+{
+    QcRowCursor q(db, "SELECT \"No_Points\" FROM \"Table1\"" + where + " ORDER BY \"Line_No\" LIMIT 1", binds);
+    if (!q.Next())
+        return 0;
+    double count = 0;
+    return q.Number(0, &count) && count >= 1 && count <= 9 && count == std::floor(count) ? int(count) : 9;
+}
+
+// The table's highest Line_No: found without a scan.
+qint64 LastLine(const QcDataBase& db)
+{
+    QcRowCursor q(db, "SELECT max(\"Line_No\") FROM \"Table1\"", {});
+    return q.Next() ? std::max<qint64>(0, q.Int(0)) : 0;
+}
+
+// True when the row's point count is a whole number above `points` and at most 9.
+bool HasMorePointsThan(const QcRowCursor& q, int points)
+{
+    double count = 0;
+    return q.Number(0, &count) && count > points && count <= 9 && count == std::floor(count);
+}
+} // namespace
+
+// One scan in Line_No order, as a person would count them: each row joins the group of its
+// pair, a new pair opens a group, and a pair beyond the last group ends the count. The pair
+// comes as the bytes of its texts as SQL gives them (TextBytes) and is compared as SQL
+// compares texts; a group's names are read as texts from its first row. The point count is
+// checked as the row is read (ReadQcReportRow), not by the statement.
+class QcGroupScan {
+public:
+    QcGroupScan(const QcDataBase& db, const QString& where, const QVariantList& binds, QcReportPage* page, int points)
+        : m_db(db), m_where(where), m_binds(binds), m_page(page), m_points(points), m_keyColumn(3 + 3 * points),
+          m_columns(QcReportRowColumns(false, points) + ", \"Model\", \"ModelExt\"")
+    {
+    }
+
+    QList<QcGroup> Run(bool* tooMany, bool* wider)
+    {
+        *tooMany = false;
+        *wider = false;
+        if (m_page)
+            m_page->passed = false;
+        QcReportRow first;
+        if (!FindFirstRow(&first, wider))
+            return {};
+        const qint64 lastLine = std::max(first.line, LastLine(m_db));
+        QList<QcGroup> groups;
+        if (lastLine - first.line + 1 >= gQcPartsFrom && QcPartCount() > 1 && QFileInfo(m_db.Path()).isFile()) {
+            try {
+                if (Scan(first, lastLine, QcPartCount(), &groups, tooMany, wider))
+                    return groups;
+            } catch (const std::exception&) {
+                // A file that cannot be read apart (another program writing it) is read in one
+                // part on the program's own connection.
+            }
+        }
+        Scan(first, lastLine, 1, &groups, tooMany, wider);
+        return groups;
+    }
+
+private:
+    using Key = std::pair<QByteArray, QByteArray>;
+    // A group as one part finds it.
+    struct PartGroup {
+        Key key;
+        qint64 records = 0, points = 0, firstLine = 0, lastLine = 0;
+        int maxPoints = 1;
+        bool first = false;   // the page's group
+    };
+    struct Part {
+        qint64 fromLine = 0, toLine = 0;
+        std::vector<PartGroup> groups;
+        bool wider = false, tooMany = false;
+        QcReportPage::FirstPassSums sums;
+        QcReportPage::KeptPart keep;
+    };
+
+    const QcDataBase& m_db;
+    const QString m_where;
+    const QVariantList m_binds;
+    QcReportPage* m_page;
+    const int m_points, m_keyColumn;
+    const QString m_columns;
+    Key m_firstKey;
+    // Set when one part's finding makes the others' reading useless.
+    std::atomic<bool> m_stop{false};
+
+    // The first row that can be read: its pair is the first group's, its texts and specs
+    // the page's. False when there is none, or a row before it has more points than read.
+    bool FindFirstRow(QcReportRow* row, bool* wider)
+    {
+        QcRowCursor q(m_db, "SELECT " + m_columns + " FROM \"Table1\"" + m_where + " ORDER BY \"Line_No\"", m_binds);
+        while (q.Next()) {
+            if (ReadQcReportRow(q, *row, false, m_points)) {
+                m_firstKey = {q.TextBytes(m_keyColumn).toByteArray(), q.TextBytes(m_keyColumn + 1).toByteArray()};
+                return true;
+            }
+            if (m_points < 9 && HasMorePointsThan(q, m_points)) {
+                *wider = true;
+                return false;
+            }
+        }
+        return false;
+    }
+
+    // Reads the rows from the first to lastLine in `count` parts. False when parts found more
+    // than kQcMaxGroups groups between them: where the count ends shows only in one part.
+    bool Scan(const QcReportRow& first, qint64 lastLine, int count, QList<QcGroup>* groups, bool* tooMany,
+              bool* wider)
+    {
+        QcKeptBudget budget;
+        std::vector<Part> parts(static_cast<size_t>(count));
+        const qint64 span = lastLine - first.line + 1;
+        if (m_page) {
+            m_page->BeginFirstPass(std::numeric_limits<qint64>::max(), true, size_t(count));
+            m_page->StartFromRow(m_db, first, m_points);
+        }
+        for (int i = 0; i < count; ++i) {
+            Part& p = parts[size_t(i)];
+            p.fromLine = first.line + span * i / count;
+            p.toLine = first.line + span * (i + 1) / count - 1;
+            if (m_page) {
+                p.keep = {&m_page->kept.parts[size_t(i)], &budget};
+                // Its room is made once: the part's rows bound its points.
+                const qint64 points = std::clamp<qint64>((p.toLine - p.fromLine + 1) * m_points, 0, gQcKeptPointsMax);
+                p.keep.values->reserve(size_t(points) * 3);
+            }
+        }
+        m_stop = false;
+        const QString sql = "SELECT " + m_columns + " FROM \"Table1\""
+                            + QcAndWhere(m_where, "\"Line_No\" BETWEEN ? AND ?") + " ORDER BY \"Line_No\"";
+        const auto binds = [&](const Part& p) { return m_binds + QVariantList{p.fromLine, p.toLine}; };
+        if (count == 1) {
+            QcRowCursor q(m_db, sql, binds(parts[0]));
+            ScanPart(q, parts[0]);
+        } else {
+            std::vector<std::unique_ptr<QcReadConnection>> connections;
+            for (int i = 0; i < count; ++i)
+                connections.push_back(std::make_unique<QcReadConnection>(m_db.Path()));
+            RunQcParts(count, [&](int i) {
+                QcRowCursor q(*connections[size_t(i)], sql, binds(parts[size_t(i)]));
+                ScanPart(q, parts[size_t(i)]);
+            });
+        }
+        if (std::any_of(parts.begin(), parts.end(), [](const Part& p) { return p.wider; })) {
+            *wider = true;
+            groups->clear();
+            return true;
+        }
+        if (count > 1 && std::any_of(parts.begin(), parts.end(), [](const Part& p) { return p.tooMany; }))
+            return false;
+        if (!Join(parts, groups))
+            return false;
+        *tooMany = parts[0].tooMany;
+        if (m_page && !groups->isEmpty()) {
+            QcReportPage& page = *m_page;
+            page.keepingIn = {};
+            for (const Part& p : parts)
+                page.sums.Join(p.sums);
+            if (budget.Spent())
+                page.DropKept();
+            page.CloseFirstPass(m_db, groups->first());
+            page.passedFor = groups->first();
+            page.passed = true;
+        }
+        return true;
+    }
+
+    void ScanPart(QcRowCursor& q, Part& part)
+    {
+        QHash<Key, size_t> index;
+        Key currentKey;
+        size_t current = std::numeric_limits<size_t>::max();
+        QcReportRow row;
+        while (!m_stop.load(std::memory_order_relaxed) && q.Next()) {
+            if (!ReadQcReportRow(q, row, false, m_points)) {
+                if (m_points < 9 && HasMorePointsThan(q, m_points)) {
+                    part.wider = true;
+                    m_stop = true;
+                    return;
+                }
+                continue;
+            }
+            const QByteArrayView model = q.TextBytes(m_keyColumn), ext = q.TextBytes(m_keyColumn + 1);
+            if (current == std::numeric_limits<size_t>::max() || model != QByteArrayView(currentKey.first)
+                || ext != QByteArrayView(currentKey.second)) {
+                Key key{model.toByteArray(), ext.toByteArray()};
+                auto at = index.constFind(key);
+                if (at == index.cend()) {
+                    if (part.groups.size() == size_t(kQcMaxGroups)) {
+                        part.tooMany = true;
+                        m_stop = true;
+                        return;
+                    }
+                    PartGroup g;
+                    g.key = key;
+                    g.firstLine = row.line;
+                    g.first = key == m_firstKey;
+                    at = index.insert(key, part.groups.size());
+                    part.groups.push_back(std::move(g));
+                }
+                current = *at;
+                currentKey = std::move(key);
+            }
+            PartGroup& g = part.groups[current];
+            ++g.records;
+            g.points += row.noPoints;
+            g.lastLine = row.line;
+            g.maxPoints = std::max(g.maxPoints, row.noPoints);
+            // The counts come from these very rows, so the first pass finds no inconsistency.
+            if (m_page && g.first)
+                m_page->SumRow(row, part.sums, &part.keep);
+        }
+    }
+
+    // The parts' groups in order of their first rows; false when there are more than
+    // kQcMaxGroups.
+    bool Join(const std::vector<Part>& parts, QList<QcGroup>* groups)
+    {
+        groups->clear();
+        QHash<Key, qsizetype> index;
+        std::vector<qint64> firstLines;
+        for (const Part& p : parts)
+            for (const PartGroup& pg : p.groups) {
+                auto at = index.constFind(pg.key);
+                if (at == index.cend()) {
+                    if (groups->size() == kQcMaxGroups)
+                        return false;
+                    at = index.insert(pg.key, groups->size());
+                    groups->append(QcGroup{});
+                    groups->last().maxPoints = 1;
+                    firstLines.push_back(pg.firstLine);
+                }
+                QcGroup& g = (*groups)[*at];
+                g.records += pg.records;
+                g.points += pg.points;
+                g.lastLine = pg.lastLine;
+                g.maxPoints = std::max(g.maxPoints, pg.maxPoints);
+            }
+        for (qsizetype i = 0; i < groups->size(); ++i)
+            QcGroupNamesOfLine(m_db, firstLines[size_t(i)], &(*groups)[i].model, &(*groups)[i].modelExt);
+        return true;
+    }
+};
+
+QList<QcGroup> BuildQcGroups(const QcDataBase& db, const QString& where, const QVariantList& binds, bool* tooMany,
+                             QcReportPage* firstPage)
+{
+    *tooMany = false;
+    // The scan reads as many points as the view's first row has (every column read costs time
+    // on each row, and counting the points of the whole view first costs a scan); a row with
+    // more starts it again over all nine.
+    const int firstPoints = PointsOfFirstRow(db, where, binds);
+    bool wider = false;
+    QList<QcGroup> groups = ScanQcGroups(db, where, binds, tooMany, firstPage, std::max(firstPoints, 1), &wider);
+    if (wider)
+        groups = ScanQcGroups(db, where, binds, tooMany, firstPage, 9, &wider);
+    return groups;
+}
+
+QList<QcGroup> ScanQcGroups(const QcDataBase& db, const QString& where, const QVariantList& binds, bool* tooMany,
+                            QcReportPage* firstPage, int points, bool* wider)
+{
+    return QcGroupScan(db, where, binds, firstPage, points).Run(tooMany, wider);
+}

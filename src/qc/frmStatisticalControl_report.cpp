@@ -100,11 +100,9 @@ void frmStatisticalControl::DrawQCReport(const QcGroup& group, int index, int co
         t.Print(page.Heading());
         t.CurrentX = W / 8;
         t.SetFontSize(14 * W / 13000);
-        t.Print(page.title);
-        if (page.rows == 1) {
-            t.CurrentX = W / 8;
-            t.Print("SN " + page.sn);
-        }
+        // A one-row page names its unit after the title: on a line of its own the name ran
+        // into the "Spec" head of the first band's values.
+        t.Print(page.rows == 1 ? page.title + "     SN " + page.sn : page.title);
         t.SetFontSize(QcBandEntryFont(W));
         t.CurrentX = 0.8 * W;
         t.CurrentY = (toPrinter ? 0.9 : 0.8) * H;

@@ -573,6 +573,38 @@ private slots:
         QCOMPARE(sink.count(), 0);
     }
 
+    // A one-row page names its unit; the name stays clear of the "Spec" head above the first
+    // band's values, at the window's size and others.
+    void theSerialNumberClearsTheSpecHead()
+    {
+        ScriptedMessageSink sink;
+        Row r;
+        r.sn = "A00012345";
+        Report({r});
+        for (const QSize size : {QSize(1000, 700), QSize(1366, 700), QSize(1280, 560)}) {
+            w().resize(size);
+            QTRY_COMPARE(w().size(), size);
+            const QImage img = w().pic_xu->Pic().Image();
+            const double W = img.width() * 15.0, H = img.height() * 15.0;
+            const QcBandGeometry g = QcBandGeometry::Of(W, H, QcBandEntryFont(W), false, 1, 3, 11, 0.001);
+            // The red "Spec" head: red pixels left of the plot, above the red spec value's top.
+            QRect spec;
+            for (int y = 0; y < int((g.yc - 12 * 9) / 15) - 1; ++y)
+                for (int x = 0; x < int(g.x0 / 15); ++x)
+                    if (Red(img, x, y))
+                        spec |= QRect(x, y, 1, 1);
+            QVERIFY2(!spec.isEmpty(), qPrintable(QString("no Spec head at %1x%2").arg(size.width()).arg(size.height())));
+            for (int y = spec.top() - 1; y <= spec.bottom() + 1; ++y)
+                for (int x = spec.left() - 1; x <= spec.right() + 1; ++x) {
+                    const QColor c = img.pixelColor(x, y);
+                    QVERIFY2(!(c.red() < 100 && c.green() < 100 && c.blue() < 100),
+                             qPrintable(QString("black at %1,%2 over the Spec head at %3x%4")
+                                            .arg(x).arg(y).arg(size.width()).arg(size.height())));
+                }
+        }
+        QCOMPARE(sink.count(), 0);
+    }
+
     void theCpkText()
     {
         ScriptedMessageSink sink;

@@ -248,9 +248,11 @@ QString QcReportPage::FirstPass(const QcDataBase& db, const QString& where, cons
         failure = AddFirstPassRow(row);
     }
     keepingIn = {};
-    if (!failure.isEmpty()) {
+    if (!failure.isEmpty() || budget.Spent()) {
+        // Points only partly kept are of no use to the second pass.
         DropKept();
-        return failure;
+        if (!failure.isEmpty())
+            return failure;
     }
     CloseFirstPass(db, g);
     passedFor = g;

@@ -719,7 +719,8 @@ private slots:
     }
 
     // Points far outside the tolerance bring its lines close to the spec's: the values at
-    // the lines are written apart, the spec's (red) in rows of its own between the others.
+    // the lines are written apart, the spec's (red) in rows of its own between the others,
+    // and the bars stay inside the plots.
     void lineValuesNeverOverprint_data()
     {
         QTest::addColumn<double>("far");   // the farthest x and y, tolerance units from the spec
@@ -772,6 +773,25 @@ private slots:
                          qPrintable(QString("row %1 of band %2, spec's %3-%4").arg(y).arg(slot).arg(firstRed).arg(lastRed)));
             QVERIFY(!blackRows.isEmpty() && blackRows.first() < firstRed && blackRows.last() > lastRed);
         }
+        // Every histogram bar lies inside its band's plot: between the top of its axis and
+        // its baseline.
+        QList<QcBandGeometry> bands;
+        for (int slot = 1; slot <= 3; ++slot)
+            bands << QcBandGeometry::Of(15000, 10500, QcBandEntryFont(15000), false, slot, 3, p.Bins(),
+                                        slot == 3 ? p.DY : p.Dchroma);
+        const QcBandGeometry& g = bands.first();
+        int barPixels = 0;
+        for (int y = 0; y < im.height(); ++y)
+            for (int x = int(g.x0 / 15) + 2; x <= int((g.x0 + g.P / 5) / 15); ++x) {
+                if (!black(x, y))
+                    continue;
+                ++barPixels;
+                const bool inside = std::any_of(bands.begin(), bands.end(), [y](const QcBandGeometry& b) {
+                    return y >= int((b.yb - b.A) / 15) - 1 && y <= int(b.yb / 15) + 1;
+                });
+                QVERIFY2(inside, qPrintable(QString("bar pixel %1,%2 outside the plots").arg(x).arg(y)));
+            }
+        QVERIFY(barPixels > 0);
     }
 
     void binsByMeasurements_data()

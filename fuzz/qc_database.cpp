@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // Read in parts as well, as a long view is: their connections of their own meet the
         // same damaged file.
         gQcPartsFrom = pick.flag() ? 1 : 100'000;
-        gQcPartCount = 3;
+        gQcPartCount = pick.flag() ? 1 : 3;
         s.btnGraph_Click();
         s.btnNextGraph_Click();
         s.close();

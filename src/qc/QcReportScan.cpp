@@ -66,16 +66,18 @@ public:
             return {};
         const qint64 lastLine = std::max(first.line, LastLine(m_db));
         QList<QcGroup> groups;
-        if (lastLine - first.line + 1 >= gQcPartsFrom && QcPartCount() > 1 && QFileInfo(m_db.Path()).isFile()) {
+        // A long view is read on connections of the scan's own, which need no lock of SQLite's
+        // (quicker even in one part), in as many parts as there are processors.
+        if (lastLine - first.line + 1 >= gQcPartsFrom && QFileInfo(m_db.Path()).isFile()) {
             try {
-                if (Scan(first, lastLine, QcPartCount(), &groups, tooMany, wider))
+                if (Scan(first, lastLine, QcPartCount(), true, &groups, tooMany, wider))
                     return groups;
             } catch (const std::exception&) {
                 // A file that cannot be read apart (another program writing it) is read in one
                 // part on the program's own connection.
             }
         }
-        Scan(first, lastLine, 1, &groups, tooMany, wider);
+        Scan(first, lastLine, 1, false, &groups, tooMany, wider);
         return groups;
     }
 
@@ -124,10 +126,11 @@ private:
         return false;
     }
 
-    // Reads the rows from the first to lastLine in `count` parts. False when parts found more
-    // than kQcMaxGroups groups between them: where the count ends shows only in one part.
-    bool Scan(const QcReportRow& first, qint64 lastLine, int count, QList<QcGroup>* groups, bool* tooMany,
-              bool* wider)
+    // Reads the rows from the first to lastLine in `count` parts, on connections of their own
+    // (`apart`) or the program's. False when parts found more than kQcMaxGroups groups between
+    // them: where the count ends shows only in one part.
+    bool Scan(const QcReportRow& first, qint64 lastLine, int count, bool apart, QList<QcGroup>* groups,
+              bool* tooMany, bool* wider)
     {
         QcKeptBudget budget;
         std::vector<Part> parts(static_cast<size_t>(count));
@@ -151,7 +154,7 @@ private:
         const QString sql = "SELECT " + m_columns + " FROM \"Table1\""
                             + QcAndWhere(m_where, "\"Line_No\" BETWEEN ? AND ?") + " ORDER BY \"Line_No\"";
         const auto binds = [&](const Part& p) { return m_binds + QVariantList{p.fromLine, p.toLine}; };
-        if (count == 1) {
+        if (!apart) {
             QcRowCursor q(m_db, sql, binds(parts[0]));
             ScanPart(q, parts[0]);
         } else {

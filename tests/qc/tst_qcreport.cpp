@@ -945,6 +945,10 @@ int main(int argc, char** argv)
     gQcPartCount = 3;
     TestQcReport inParts;
     failures += QTest::qExec(&inParts, argc, argv);
+    // And in one part on a connection of its own, as on a machine of one processor.
+    gQcPartCount = 1;
+    TestQcReport apart;
+    failures += QTest::qExec(&apart, argc, argv);
     return failures;
 }
 #include "tst_qcreport.moc"

@@ -690,8 +690,9 @@ QString QcReportPage::SecondPassKept(const RunGeometry& geometry, int* failedSlo
         for (const auto& [values, count] : spans) {
             const qint64 end = std::min(to, at + count);
             qint64 c = std::max(from, at);
-            for (const double* v = values + 3 * (c - at); c < end; ++c, v += 3)
-                points->Add(v[0], v[1], v[2]);
+            if (c < end)
+                for (const double* v = values + 3 * (c - at); c < end; ++c, v += 3)
+                    points->Add(v[0], v[1], v[2]);
             at += count;
         }
         sums[size_t(i)] = std::move(points);

@@ -162,8 +162,14 @@ private:
             for (int i = 0; i < count; ++i)
                 connections.push_back(std::make_unique<QcReadConnection>(m_db.Path()));
             RunQcParts(count, [&](int i) {
-                QcRowCursor q(*connections[size_t(i)], sql, binds(parts[size_t(i)]));
-                ScanPart(q, parts[size_t(i)]);
+                try {
+                    QcRowCursor q(*connections[size_t(i)], sql, binds(parts[size_t(i)]));
+                    ScanPart(q, parts[size_t(i)]);
+                } catch (...) {
+                    // The view is read again in one part: the others need not go on.
+                    m_stop = true;
+                    throw;
+                }
             });
         }
         if (std::any_of(parts.begin(), parts.end(), [](const Part& p) { return p.wider; })) {

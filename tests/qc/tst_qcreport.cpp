@@ -452,6 +452,33 @@ private slots:
         QCOMPARE(sink.count(), 0);
     }
 
+    // A file the report cannot read apart (here another file now stands at the database's
+    // path) is read on the window's own connection.
+    void aFileNotReadableApart()
+    {
+        ScriptedMessageSink sink;
+        Row a, b;
+        b.model = "P";
+        b.x = {0.3130, 0.3140}, b.y = {0.3290, 0.3300}, b.L = {100, 104};
+        Write(Live(), {a, b, b});
+        Open();
+        QVERIFY(QFile::rename(Live(), Live() + ".moved"));
+        const auto restore = qScopeGuard([this] {
+            win.reset();
+            QFile::remove(Live());
+            QFile::rename(Live() + ".moved", Live());
+        });
+        QVERIFY(WriteFileBytes(Live(), "not a database\n"));
+        w().btnGraph->click();
+        QCOMPARE(sink.count(), 0);
+        QCOMPARE(w().intGroupCount, 2);
+        QCOMPARE(w().Groups()[1].records, 2);
+        QCOMPARE(w().Groups()[1].points, 4);
+        w().btnNextGraph->click();
+        QCOMPARE(w().ShownPage().n, 4);
+        QVERIFY(qFuzzyCompare(w().ShownPage().band[kQcBandL].mean, 102.0));
+    }
+
     void inconsistentRowsAreLeftOut()
     {
         ScriptedMessageSink sink;

@@ -9,10 +9,8 @@
 #include <QLocale>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QHash>
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <memory>
 #include <stdexcept>
 
@@ -234,9 +232,9 @@ QString QcReportPage::FirstPass(const QcDataBase& db, const QString& where, cons
 {
     BeginFirstPass(expectedPoints, g.points <= gQcKeptPointsMax);
     QcKeptBudget budget;
-    keepingIn.budget = &budget;
-    if (keeping)
-        kept.parts[0].reserve(size_t(std::max<qint64>(0, g.points)) * 3);
+    KeptPart keep{kept.parts.empty() ? nullptr : &kept.parts[0], &budget};
+    if (keep.values)
+        keep.values->reserve(size_t(std::max<qint64>(0, g.points)) * 3);
     QcRowCursor q(db, GroupRowsSql(where, g), GroupRowsBinds(binds, g));
     // Texts and specs come from the first row alone, the last date from the last; the
     // other rows are read for their numbers only.
@@ -245,9 +243,8 @@ QString QcReportPage::FirstPass(const QcDataBase& db, const QString& where, cons
     while (failure.isEmpty() && sums.rows < g.records && NextReadable(q, row, g.maxPoints)) {
         if (sums.rows == 0)
             StartFromRow(db, row, g.maxPoints);
-        failure = AddFirstPassRow(row);
+        failure = AddFirstPassRow(row, &keep);
     }
-    keepingIn = {};
     if (!failure.isEmpty() || budget.Spent()) {
         // Points only partly kept are of no use to the second pass.
         DropKept();
@@ -264,7 +261,7 @@ void QcReportPage::CloseFirstPass(const QcDataBase& db, const QcGroup& g)
 {
     EndFirstPass();
     lastDate = DateOfLine(db, g.lastLine);
-    if (keeping) {
+    if (!kept.parts.empty()) {
         kept.complete = true;
         kept.model = g.model;
         kept.modelExt = g.modelExt;
@@ -341,7 +338,7 @@ QString QcReportPage::FirstPassRows(const std::function<bool(QcReportRow&)>& nex
     while (sums.rows < maxRows && next(row)) {
         if (sums.rows == 0)
             StartRow(row);
-        const QString failure = AddFirstPassRow(row);
+        const QString failure = AddFirstPassRow(row, nullptr);
         if (!failure.isEmpty())
             return failure;
         lastDate = row.date;
@@ -411,17 +408,15 @@ void QcReportPage::BeginFirstPass(qint64 expectedPoints, bool keep, size_t parts
         kept.Clear(parts);
     }
     expected = expectedPoints;
-    keeping = keep;
-    keepingIn.values = keep ? &kept.parts[0] : nullptr;
 }
 
-QString QcReportPage::AddFirstPassRow(const QcReportRow& row)
+QString QcReportPage::AddFirstPassRow(const QcReportRow& row, KeptPart* keep)
 {
     if (sums.rows + 1 > expected)
         return "Please report to olvan: we got beyond the end of the modelExt list";
     if (sums.n + std::clamp(row.noPoints, 0, 9) > expected)
         return "MyPointCnt has exceeded the number of valid datapoints";
-    SumRow(row, sums, &keepingIn);
+    SumRow(row, sums, keep);
     return {};
 }
 
@@ -465,12 +460,7 @@ void QcReportPage::EndFirstPass()
     }
 }
 
-void QcReportPage::DropKept()
-{
-    keeping = false;
-    keepingIn.values = nullptr;
-    kept = {};
-}
+void QcReportPage::DropKept() { kept = {}; }
 
 void QcReportPage::StartFromRow(const QcDataBase& db, QcReportRow row, int points)
 {

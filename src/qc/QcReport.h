@@ -272,25 +272,23 @@ private:
         // Empties the first `count` parts, keeping their room, and drops any others.
         void Clear(size_t count);
     };
+    // Holds parts while the first pass keeps its points (and after it, whole or not).
     KeptRows kept;
-    // First pass in progress: its sums, the points expected and where they are kept (the
-    // budget is the pass's own).
+    // First pass in progress: its sums and the points expected.
     FirstPassSums sums;
     qint64 expected = 0;
-    bool keeping = false;
-    KeptPart keepingIn;
     bool passed = false;   // the first pass is done
     QcGroup passedFor;     // for this group
     bool binned = false;        // the second pass's bins and sigmas are done
     int binnedFailedSlot = 0;   // and the slot that failed then
 
     void BeginFirstPass(qint64 expectedPoints, bool keep, size_t parts = 1);
-    // The message of an inconsistency, else empty.
-    QString AddFirstPassRow(const QcReportRow& r);
+    // Adds a row, its points kept in keep (if any); the message of an inconsistency, else empty.
+    QString AddFirstPassRow(const QcReportRow& r, KeptPart* keep);
     void EndFirstPass();
     // Ends the first pass over group g's rows: the last date, and the kept points marked whole.
     void CloseFirstPass(const QcDataBase& db, const QcGroup& g);
-    // Ends keeping the point numbers: too many of them.
+    // Drops the kept point numbers: too many of them, or only some kept.
     void DropKept();
     void StartRow(const QcReportRow& r);
     // Reads the texts and specs of the group's first row (read for its numbers) and starts

@@ -184,7 +184,6 @@ private:
         *tooMany = parts[0].tooMany;
         if (m_page && !groups->isEmpty()) {
             QcReportPage& page = *m_page;
-            page.keepingIn = {};
             for (const Part& p : parts)
                 page.sums.Join(p.sums);
             if (budget.Spent())

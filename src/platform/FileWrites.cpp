@@ -1,8 +1,14 @@
 #include "platform/FileWrites.h"
 
+#include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QSaveFile>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
 
 namespace {
 // Writes the bytes whole; a write the disk takes in part returns short, and the next one
@@ -62,4 +68,40 @@ bool WriteWholeFile(const QString& path, const QByteArray& bytes, QString* reaso
     if (!file.commit())
         return Fail(file.errorString(), reason);
     return true;
+}
+
+bool MakeFolders(const QString& path, QString* reason)
+{
+    if (path.isEmpty())
+        return Fail(QStringLiteral("no folder was given"), reason);
+    const QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    const QFileInfo info(clean);
+    if (info.isDir())
+        return true;
+    if (info.exists())
+        return Fail(QString::fromLocal8Bit(std::strerror(ENOTDIR)), reason);
+    const QString parent = info.absolutePath();
+    if (parent != clean && !MakeFolders(parent, reason))
+        return false;
+    if (::mkdir(QFile::encodeName(clean).constData(), 0777) == 0)
+        return true;
+    const int err = errno;
+    if (err == EEXIST && QFileInfo(clean).isDir())
+        return true;  // made meanwhile
+    return Fail(QString::fromLocal8Bit(std::strerror(err)), reason);
+}
+
+bool SaveImageWhole(const QString& path, const QImage& image, const char* format, QString* reason)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (image.isNull() || !image.save(&buffer, format))
+        return Fail(QStringLiteral("the picture could not be encoded"), reason);
+    return WriteWholeFile(path, bytes, reason);
+}
+
+QString WriteFailureText(const QString& what, const QString& path, const QString& reason)
+{
+    return what + QStringLiteral(" could not be written to ") + path + QStringLiteral(": ") + reason;
 }

@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QImage;
+
 // Appends the bytes to the file, making it when missing, whole or not at all: when the
 // write fails, the file is cut back to its size before it (a file this call made is
 // removed), so a later append never continues half a line. False, with the system's
@@ -12,3 +14,11 @@ bool AppendWhole(const QString& path, const QByteArray& bytes, QString* reason =
 // Replaces the file's contents with the bytes through a temporary file: a refused write
 // leaves the file as it was. False, with the system's reason, when it fails.
 bool WriteWholeFile(const QString& path, const QByteArray& bytes, QString* reason = nullptr);
+// Makes the folder and any missing folders above it. False, with the system's reason
+// (read-only file system, a file in the way, ...), when one cannot be made.
+bool MakeFolders(const QString& path, QString* reason = nullptr);
+// Encodes the picture in the format ("PNG", "BMP", ...) and replaces the file with it
+// through a temporary file, as WriteWholeFile does.
+bool SaveImageWhole(const QString& path, const QImage& image, const char* format, QString* reason = nullptr);
+// The one message for a write that failed: "<what> could not be written to <path>: <reason>".
+QString WriteFailureText(const QString& what, const QString& path, const QString& reason);

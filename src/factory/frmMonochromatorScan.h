@@ -152,6 +152,8 @@ public:
     // The head under test.
     void btnHookupQColorimeter_Click();
     void btnQColorimeterScan_Click();
+    // Some point begin + k step (up to end) lies on the best-fit grid, 350 + 4k nm up to 750.
+    static bool ScanMeetsBestFitGrid(double begin, double step, double end);
     void AskUUT_ForModelAndSN();
     void ClearUUTValuesAndGrid();
     void ClearUUTAndHookup();

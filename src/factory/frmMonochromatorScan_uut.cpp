@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QSaveFile>
+#include <algorithm>
 #include <cmath>
 
 void MonochromatorScanStep80()
@@ -28,6 +29,22 @@ void MonochromatorScanStep81()
 {
     if (frmMonochromatorScan* w = frmMonochromatorScan::Instance())
         w->GotMonochromatorUUTColorMatrix_LoadToGlobals();
+}
+
+bool frmMonochromatorScan::ScanMeetsBestFitGrid(double begin, double step, double end)
+{
+    constexpr double kFirst = 350, kLast = 750, kGrid = 4, kSlack = 1e-6;
+    if (!(step > 0) || !std::isfinite(begin) || !std::isfinite(end))
+        return false;
+    const double last = std::min(end, kLast);
+    for (long i = 0;; ++i) {
+        const double nm = begin + double(i) * step;
+        if (nm > last + kSlack)
+            return false;
+        const double off = std::fmod(nm - kFirst, kGrid);
+        if (nm >= kFirst - kSlack && (std::abs(off) < kSlack || std::abs(off - kGrid) < kSlack))
+            return true;
+    }
 }
 
 void frmMonochromatorScan::btnHookupQColorimeter_Click()
@@ -47,9 +64,9 @@ void frmMonochromatorScan::btnQColorimeterScan_Click()
         booDiodeScanDone && okBegin && okStep && begin == douDiodeScanBegin_nm && step == douDiodeScanStep_nm;
     if (!matches && ShowText("No reference diode scan with this begin and step. Scan anyway?", vbYesNo) != vbYes)
         return;
-    // The best matrix is fitted at 350, 354, .., 750 nm: a scan that misses those points finds none.
-    const bool onBestGrid = okBegin && okStep && std::fmod(begin - 350, 4) == 0 && std::fmod(step, 4) == 0;
-    if (!onBestGrid
+    bool okEnd = false;
+    const double end = QLocale::c().toDouble(TextEndScan_nm->text().trimmed(), &okEnd);
+    if (!(okBegin && okStep && okEnd && ScanMeetsBestFitGrid(begin, step, end))
         && ShowText("No best matrix can be found with this begin and step (350 nm + 4 nm steps). Scan anyway?",
                     vbYesNo) != vbYes)
         return;

@@ -674,6 +674,38 @@ private slots:
         QCOMPARE(sink->texts(),
                  QStringList{"error in subroutine SaveGridToExcel. Probably attempting to write to a file open for viewing."});
     }
+
+    // "Scan Q Colorimeter" asks about the best matrix only for a scan none of whose points
+    // lies on 350 nm + 4 nm steps.
+    void bestFitGridReached_data()
+    {
+        QTest::addColumn<double>("begin");
+        QTest::addColumn<double>("step");
+        QTest::addColumn<double>("end");
+        QTest::addColumn<bool>("reached");
+        QTest::newRow("350 by 4") << 350.0 << 4.0 << 750.0 << true;
+        QTest::newRow("350 by 2") << 350.0 << 2.0 << 750.0 << true;
+        QTest::newRow("350 by 1") << 350.0 << 1.0 << 750.0 << true;
+        QTest::newRow("350 by 6") << 350.0 << 6.0 << 750.0 << true;
+        QTest::newRow("350 by 0.5") << 350.0 << 0.5 << 750.0 << true;
+        QTest::newRow("352 by 2: 354 next") << 352.0 << 2.0 << 750.0 << true;
+        QTest::newRow("400 by 4: 402 mod 4 never") << 400.0 << 4.0 << 600.0 << false;
+        QTest::newRow("401 by 8") << 401.0 << 8.0 << 750.0 << false;
+        QTest::newRow("300 by 10: 350 met") << 300.0 << 10.0 << 750.0 << true;
+        QTest::newRow("300 by 3: 354 met") << 300.0 << 3.0 << 360.0 << true;
+        QTest::newRow("300 by 3, ends before 350") << 300.0 << 3.0 << 349.0 << false;
+        QTest::newRow("351 by 20, past 750 only") << 351.0 << 20.0 << 1000.0 << false;
+        QTest::newRow("700 by 0.2") << 700.0 << 0.2 << 710.0 << true;
+        QTest::newRow("no step") << 350.0 << 0.0 << 750.0 << false;
+    }
+    void bestFitGridReached()
+    {
+        QFETCH(double, begin);
+        QFETCH(double, step);
+        QFETCH(double, end);
+        QFETCH(bool, reached);
+        QCOMPARE(frmMonochromatorScan::ScanMeetsBestFitGrid(begin, step, end), reached);
+    }
 };
 
 QTEST_MAIN(TestMonochromatorScan)

@@ -1,69 +1,161 @@
-// A signal (logout, shutdown, Ctrl+C) sent to the program while the heater window is open
-// and the element heating: the modal heater window and the main window close the normal
-// way, so the board gets its "A1" and is off, the settings are saved, and the program quits.
-#include "factory/ClockedInstruments.h"
-#include "factory/FormCalHeaterControl.h"
+// A signal (logout, shutdown, Ctrl+C) sent from outside to a running program: with the
+// heater window open and the element heating, the windows close the normal way, the board
+// gets its "A1" where it answers, a silent board does not hold the close up, a second
+// signal is not ignored, and a signal during the start-up message still closes the
+// program; each time the settings file is written.
 #include "mainwindow/afrmMain.h"
 #include "platform/MessageSink.h"
-#include "platform/QuitOnSignal.h"
-#include "platform/TimeSeam.h"
-#include "support/TestSupport.h"
+#include "sim/SimHeaterBoard.h"
 
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
+#include <memory>
+
+namespace {
+const QString kSettingsFile = "/config/Olvan/Olvan Colorimeter.ini";
+}
 
 class TestQuitOnSignal : public QObject {
     Q_OBJECT
-    ClockedInstruments* rig = nullptr;
-    int quits = 0;
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<SimHeaterBoard> board;
+
+    QProcessEnvironment Environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("OLVAN_DATA_ROOT", dir->path() + "/OLVAN");
+        env.insert("XDG_CONFIG_HOME", dir->path() + "/config");
+        env.insert("HOME", dir->path());
+        return env;
+    }
+    QString SettingsPath() const { return dir->path() + kSettingsFile; }
+    // The program's keys in its settings file.
+    QStringList WrittenKeys() const
+    {
+        QSettings s(SettingsPath(), QSettings::IniFormat);
+        return s.allKeys();
+    }
+    void Start(QProcess& p, const QString& program)
+    {
+        p.setProcessEnvironment(Environment());
+        p.start(QCoreApplication::applicationDirPath() + "/" + program, {});
+        QVERIFY2(p.waitForStarted(10'000), qPrintable(program));
+    }
+    // The main window with the heater window open on the board, started on the data root
+    // the first start makes (its one message answered here).
+    void StartHeating(QProcess& p)
+    {
+        {
+            qputenv("OLVAN_DATA_ROOT", QFile::encodeName(dir->path() + "/OLVAN"));
+            ScriptedMessageSink answerAll;
+            gstrBaseFilePath = MainForm().FindDataRootFolder();
+            MainForm().CheckOrArrangeFilesAndFolders();
+            QSettings s(SettingsPath(), QSettings::IniFormat);
+            s.setValue("Ports/Comm6", board->devicePath());
+        }
+        Start(p, "factory_heaterwindowchild");
+    }
+    // The event loop runs meanwhile: the simulated board answers.
+    static bool Ends(QProcess& p, int ms) { return QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, ms); }
+    static void Signal(QProcess& p, int signal) { ::kill(pid_t(p.processId()), signal); }
 
 private slots:
-    void initTestCase()
+    void init()
     {
-        rig = new ClockedInstruments;
-        QuitOnSignals(&MainForm(), [this] { ++quits; });
+        dir = std::make_unique<QTemporaryDir>();
+        board = std::make_unique<SimHeaterBoard>();
+        QVERIFY(board->start());
     }
-    void cleanupTestCase() { delete rig; }
+    void cleanup()
+    {
+        board.reset();
+        dir.reset();
+    }
 
-    void signalClosesEverythingTheNormalWay_data()
+    void heatingProgramClosesOnSignal_data()
     {
         QTest::addColumn<int>("signal");
-        QTest::newRow("SIGTERM") << int(SIGTERM);
-        QTest::newRow("SIGINT") << int(SIGINT);
-        QTest::newRow("SIGHUP") << int(SIGHUP);
+        QTest::addColumn<bool>("boardSilent");
+        QTest::newRow("SIGTERM, board answering") << int(SIGTERM) << false;
+        QTest::newRow("SIGINT, board answering") << int(SIGINT) << false;
+        QTest::newRow("SIGHUP, board answering") << int(SIGHUP) << false;
+        QTest::newRow("SIGTERM, board silent") << int(SIGTERM) << true;
     }
-    void signalClosesEverythingTheNormalWay()
+    void heatingProgramClosesOnSignal()
     {
         QFETCH(int, signal);
-        rig->reset();
-        ScriptedMessageSink sink;
-        MainForm().show();
-        QVERIFY(MainForm().isVisible());
-        quits = 0;
-        bool heating = false;
-        OnNextModal([&](QWidget* modal) {
-            auto* w = qobject_cast<FormCalHeaterControl*>(modal);
-            QVERIFY(w);
-            OpenHeaterPort(*w);
-            w->Text_th2_max->setText("100");
-            w->Text_th2_min->setText("100");
-            w->btnBeginSinusoidalThermalTest->click();
-            heating = TimeSeam::AdvanceUntil([this] { return rig->board.powerOn(); }, 30'000);
-            rig->settings.writes.clear();
-            std::raise(signal);
-        });
-        FormCalHeaterControl::ShowModal();
-        QVERIFY(heating);
-        QCOMPARE(rig->board.commands().last(), QByteArray("A1"));
-        QVERIFY(!rig->board.powerOn());
-        QCOMPARE(FormCalHeaterControl::Instance(), nullptr);
-        QVERIFY(!MainForm().isVisible());
-        QCOMPARE(quits, 1);
-        QStringList written;
-        for (const auto& [key, value] : rig->settings.writes)
-            written << key;
-        QVERIFY2(written.contains("Settings/MSCommColormtrHeaterControlPortNo"), qPrintable(written.join(" ")));
-        QVERIFY2(written.contains("Settings/geViewMode"), qPrintable(written.join(" ")));
+        QFETCH(bool, boardSilent);
+        QProcess p;
+        StartHeating(p);
+        QVERIFY2(QTest::qWaitFor([&] { return board->powerOn() || p.state() == QProcess::NotRunning; }, 40'000),
+                 qPrintable(QString::fromLocal8Bit(p.readAllStandardError())));
+        QVERIFY(board->powerOn());
+        board->setSilent(boardSilent);
+        board->clearLog();
+        Signal(p, signal);
+        QVERIFY2(Ends(p, 15'000), "the program still runs");
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
+        const QList<QByteArray> sent = board->commands();
+        QVERIFY(!sent.isEmpty());
+        QCOMPARE(sent.last(), QByteArray("A1"));
+        QVERIFY(!board->powerOn());  // a silent board still took the command
+        if (boardSilent) {
+            QCOMPARE(sent, (QList<QByteArray>{"A1", "A1", "A1"}));
+            QVERIFY(p.readAllStandardError().contains("Heater did not confirm OFF. Switch it off by hand."));
+        }
+        const QStringList keys = WrittenKeys();
+        QVERIFY2(keys.contains("Settings/MSCommColormtrHeaterControlPortNo"), qPrintable(keys.join(" ")));
+        QVERIFY2(keys.contains("Settings/geViewMode"), qPrintable(keys.join(" ")));
+    }
+
+    // A second signal while the close waits for a silent board ends the program at once.
+    void secondSignalIsNotIgnored()
+    {
+        QProcess p;
+        StartHeating(p);
+        QVERIFY(QTest::qWaitFor([&] { return board->powerOn() || p.state() == QProcess::NotRunning; }, 40'000));
+        board->setSilent(true);
+        board->clearLog();
+        Signal(p, SIGTERM);
+        QVERIFY(QTest::qWaitFor([&] { return !board->commands().isEmpty(); }, 5000));
+        QElapsedTimer t;
+        t.start();
+        Signal(p, SIGTERM);
+        QVERIFY(Ends(p, 5000));
+        // Well before the three tries of a second each would have ended the close.
+        QVERIFY2(t.elapsed() < 1500, qPrintable(QString::number(t.elapsed())));
+        QVERIFY(board->commands().size() < 3);
+    }
+
+    // The first start holds its message open; a signal then closes the program all the same.
+    void signalDuringTheStartUpMessage()
+    {
+        QProcess p;
+        Start(p, "qcolorimeter");
+        // The template is made just before the message; the database only after it.
+        const QString base = dir->path() + "/OLVAN";
+        auto messageUp = [&] {
+            QDirIterator it(base, {"*_QC_DataBaseTemplate.db"}, QDir::Files, QDirIterator::Subdirectories);
+            return it.hasNext();
+        };
+        QVERIFY(QTest::qWaitFor(messageUp, 20'000));
+        QTest::qWait(1500);
+        QCOMPARE(p.state(), QProcess::Running);
+        QDirIterator live(base, {"*_QC_DataBase.db"}, QDir::Files, QDirIterator::Subdirectories);
+        QVERIFY2(!live.hasNext(), "the start-up message was not waiting");
+        Signal(p, SIGTERM);
+        QVERIFY2(Ends(p, 10'000), "the program still runs");
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
+        const QStringList keys = WrittenKeys();
+        QVERIFY2(keys.contains("Settings/geViewMode"), qPrintable(keys.join(" ")));
     }
 };
 

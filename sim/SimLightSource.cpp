@@ -36,6 +36,8 @@ void SimLightSource::reset()
     m_nextEcho.reset();
     m_echoAlways.reset();
     m_nakCommand = m_nakData = m_drop = m_silent = false;
+    m_refuseText.clear();
+    m_refuseCountdown = 0;
     m_delayMs = 0;
     m_splitFirst = -1;
     dropPendingOutput();
@@ -134,6 +136,8 @@ void SimLightSource::command(const QByteArray& text, quint8 sum)
 {
     m_log << text;
     const bool good = sum == CheckSum(char(kStx) + text + char(kEtx));
+    if (good && m_refuseCountdown > 0 && text == m_refuseText && --m_refuseCountdown == 0)
+        m_nakCommand = true;
     if (!good || m_nakCommand) {
         // A refused frame is not carried out; one refused on request was read all the same.
         if (good)

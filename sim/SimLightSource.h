@@ -38,6 +38,12 @@ public:
     void setNextEchoLetter(char letter) { m_nextEcho = letter; }          // the next data reply's letter
     void setEchoLetter(std::optional<char> letter) { m_echoAlways = letter; }  // every data reply's, until cleared
     void nakNextCommand() { m_nakCommand = true; }
+    // The nth arrival of this command text from now on is refused (NAK) and not carried out.
+    void refuseCommand(const QByteArray& text, int nth = 1)
+    {
+        m_refuseText = text;
+        m_refuseCountdown = nth;
+    }
     void nakNextDataRequest() { m_nakData = true; }
     void dropNextReply() { m_drop = true; }
     // Logs what arrives but answers nothing.
@@ -84,6 +90,8 @@ private:
     std::optional<char> m_nextEcho, m_echoAlways;
     bool m_nakCommand = false, m_nakData = false, m_drop = false, m_silent = false;
     int m_delayMs = 0;
+    QByteArray m_refuseText;
+    int m_refuseCountdown = 0;
     int m_splitFirst = -1, m_splitGapMs = 0;
     bool m_splitDataOnly = false;
 };

@@ -26,6 +26,8 @@ constexpr long kMostGoalSegments = 100000;
 const char* const kHeaterPortKey = "MSCommColormtrHeaterControlPortNo";
 const char* const kOL462PortKey = "MSComm_OL462CommPortNo";
 const char* const kNoOffConfirmed = "Heater did not confirm OFF. Switch it off by hand.";
+const char* const kCycleStoppedByComm = "The thermal cycle was stopped: the heater board's port is opened again.";
+const char* const kMayBeOn = "Heat may be ON";
 
 QString TwoDecimals(double v) { return QString::number(v, 'f', 2); }
 
@@ -134,9 +136,12 @@ void FormCalHeaterControl::btnTryHeaterComm_Click()
     if (port->portOpen()) {
         // The board keeps its relays when its port closes: the element goes off first.
         if (booTh2ControlRunning || booHeaterMayBeOn || intHeaterOffTries > 0) {
+            const bool cycleStopped = booTh2ControlRunning;
             if (intHeaterOffTries == 0)
                 EndControlAndSwitchHeaterOff();
             TimeSeam::WaitUntil([this] { return intHeaterOffTries == 0; }, 4000);
+            if (cycleStopped)
+                ShowText(kCycleStoppedByComm, vbOKOnly);
             if (booHeaterMayBeOn)
                 return;  // not confirmed: the warning was shown, the port stays as it was
         }
@@ -222,16 +227,30 @@ void FormCalHeaterControl::tmrQ_HeaterAccumCommMsg_Timer()
         RetryHeaterOff();
         return;
     }
-    ShowText("comm timeout while waiting for Heater Comm reply", vbOKOnly);
+    const QString timeout = "comm timeout while waiting for Heater Comm reply";
+    if (booSteppedThermalTestRunning) {
+        // The board is lost: the program ends here, its element switched off as "End" does.
+        StopThermalTestProgram(timeout + ".");
+        return;
+    }
+    ShowText(timeout, vbOKOnly);
     if (lngHeaterNextStep == kStepControl || booTh2ControlRunning)
         EndControlAndSwitchHeaterOff();
+}
+
+void FormCalHeaterControl::ShowHeaterMayBeOn()
+{
+    TextCoolHeatIndicator->setText(kMayBeOn);
+    TextCoolHeatIndicator->setStyleSheet(QStringLiteral("background-color: red;"));
 }
 
 void FormCalHeaterControl::DispatchHeaterReply()
 {
     booHeaterWaitingForReply = false;
-    if (strHeaterReply.startsWith("A1"))
+    if (strHeaterReply.startsWith("A1")) {
         booHeaterMayBeOn = false;
+        TextCoolHeatIndicator->setStyleSheet(QString());
+    }
     switch (lngHeaterNextStep) {
     case kStepShow:
         GotHeaterCmdReplyNowShowIt();
@@ -368,8 +387,15 @@ void FormCalHeaterControl::EndControlAndSwitchHeaterOff()
     if (!booHeaterWaitingForReply) {
         intHeaterOffTries = 0;  // not sent: the port's message said why
         if (booHeaterMayBeOn)
-            ShowText(kNoOffConfirmed, vbOKOnly);
+            NoHeaterOffConfirmed();
     }
+}
+
+// Said at once, and kept in the window until an "A1" is confirmed.
+void FormCalHeaterControl::NoHeaterOffConfirmed()
+{
+    ShowHeaterMayBeOn();
+    ShowText(kNoOffConfirmed, vbOKOnly);
 }
 
 void FormCalHeaterControl::RetryHeaterOff()
@@ -378,14 +404,14 @@ void FormCalHeaterControl::RetryHeaterOff()
     tmrQ_HeaterAccumCommMsg->stop();
     if (intHeaterOffTries >= kOffTries) {
         intHeaterOffTries = 0;
-        ShowText(kNoOffConfirmed, vbOKOnly);
+        NoHeaterOffConfirmed();
         return;
     }
     ++intHeaterOffTries;
     SendQ_HeaterControlCmd("A1", 5, 1, kStepConfirmOff);
     if (!booHeaterWaitingForReply) {
         intHeaterOffTries = 0;
-        ShowText(kNoOffConfirmed, vbOKOnly);
+        NoHeaterOffConfirmed();
     }
 }
 

@@ -121,6 +121,13 @@ public:
     bool booContinueN5AfterOL462Status = false, booContinueM6AfterOL462Status = false;
     // Data requests sent in a row because the echoed letter did not match.
     int intOL462EchoRetries = 0;
+    // The pending command's handshake was ACK ACK.
+    bool booOL462CommandConfirmed = false;
+    // The letter of the last command that changes the source when its handshake was not
+    // ACK ACK; empty otherwise.
+    QByteArray strOL462RefusedCmd;
+    // A stopped program's lamp switch-off is under way.
+    bool booOL462LampOffAfterStop = false;
 
     void btnSelectOL462Comm_Click();
     void btn_l_Click();
@@ -142,6 +149,10 @@ public:
     void ListOL462State();
     void TrackConfirmedOL462Command();
     void RecordOL462fL();
+    void TakeConfirmedOL462Condition();
+    static QString OL462CommandName(const QByteArray& letter);
+    // Asked at the hook-up: the source tells neither its lamp nor its shutter.
+    void AskOL462LampAndShutter();
     void AskOL462Status();
     void ToggleOL462Lamp();
     void ToggleOL462Shutter();
@@ -178,6 +189,8 @@ public:
     // The stepped program runner.
     SeamTimer* TimerThermalTestSecondClick = nullptr;  // 1000 ms: a wait's countdown
     long lngThermalTestLineIndex = -1;
+    // 0 while program lines run; then 1, 2, 3 for the closing lamp off, status and end.
+    int intThermalTestClosingLine = 0;
     QString strThermalTestCurrentLine;
     long lngWaitSecondsLeft = 0;
     double douOL462fLTarget = 0;
@@ -197,6 +210,11 @@ public:
     double SetDegFLineTh2(const QString& line);
     bool SetDegFTargetReachable(const QString& line);
     void EnableOrDisableManualControls(bool enable);
+    // A lamp or shutter line holds when the state the source confirmed is the one it names.
+    bool OL462LineConfirmed(const QString& line) const;
+    // Ends the program as "End" does, says why, and switches a lit lamp off.
+    void StopThermalTestProgram(const QString& why);
+    void CheckLampOffAfterStop();
 
     // Log Routine A: the head under test read with the light source into a CSV log.
     QString strUUTModel, strUUTSN;
@@ -252,5 +270,7 @@ private:
     // A hand-sent light-source command during a program: only with more than 3 s left in a wait.
     bool HandCommandAllowedDuringProgram();
     void RetryHeaterOff();
+    void NoHeaterOffConfirmed();
+    void ShowHeaterMayBeOn();
     void HeaterReadingNotValid();
 };

@@ -18,6 +18,11 @@ namespace {
 constexpr char kStx = 2, kEtx = 3, kAck = 6, kNak = 21;
 constexpr int kMostEchoRetries = 2;
 constexpr double kHandCommandSecondsLeft = 3;
+// The letters of the commands that change what the source does.
+const QList<QByteArray> kChangingCommands = {"B", "S", "A", "L", "T"};
+// Two luminance readings further apart than this share of the latter (beyond the last digit
+// the source gives): the source ramps.
+constexpr double kRampingShare = 1e-5;
 
 // A digit of the status: "0"-"9", "A"-"F", "a"-"f"; -1 ends the decoding.
 int StatusDigit(char c)
@@ -69,10 +74,22 @@ void FormCalHeaterControl::btnSelectOL462Comm_Click()
         TextSelectOl462Comm->setText(QStringLiteral("%1 open").arg(n));
         booOL462ReplyReceived = true;  // a hung exchange is forgotten
         intOL462EchoRetries = 0;
+        booOL462LampOffAfterStop = false;
+        AskOL462LampAndShutter();
     } else {
         TextSelectOl462Comm->setText(TextSelectOl462Comm->text() + " Nope");
         ShowText("That (OL462) comm port is not opening", vbOKOnly);
     }
+}
+
+// The lamp and shutter are switched only by toggles and no reply tells their state: the
+// program's lamp and shutter lines would act on a guess.
+void FormCalHeaterControl::AskOL462LampAndShutter()
+{
+    booOL462LampOn = ShowText("Is the OL462 lamp on now?", vbYesNo) == vbYes;
+    booOL462ShutterOpen = ShowText("Is the OL462 shutter open now?", vbYesNo) == vbYes;
+    ListStatus->clear();
+    ListOL462State();
 }
 
 bool FormCalHeaterControl::HandCommandAllowedDuringProgram()
@@ -197,6 +214,8 @@ void FormCalHeaterControl::SendOL462Command(const QByteArray& cmd)
             return;
         }
         TextDetectorNowReads3->clear();
+        booOL462CommandConfirmed = false;
+        strOL462RefusedCmd.clear();
         const QByteArray body = kStx + cmd + kEtx;
         intOL462EchoRetries = 0;
         SendOL462Message(QByteArray("\xff\x01", 2) + body + char(TellMeCheckSum(body)), 2, 3, 1);
@@ -242,8 +261,14 @@ void FormCalHeaterControl::TimerAccumulateOL463MsgComm_Timer()
     ++lngOL462Ticks;
     douOL462WaitSec = lngOL462Ticks / 20.0;
     if (douOL462WaitSec > lngOL462TimeoutSec) {
-        ShowText("Timeout occured waiting for response from OL462. Perhaps Automatically ask for result again?",
-                 vbOKOnly);
+        // What a command that went unanswered did is not known.
+        booOL462LampOffAfterStop = false;
+        const QString text =
+            "Timeout occured waiting for response from OL462. Perhaps Automatically ask for result again?";
+        if (booSteppedThermalTestRunning)
+            StopThermalTestProgram(text);
+        else
+            ShowText(text, vbOKOnly);
         return;
     }
     const QByteArray arrived = MSComm_OL462->input();
@@ -299,10 +324,16 @@ void FormCalHeaterControl::ShowReading3Response()
         TextDetectorNowReads3->setText(TextDetectorNowReads3->text() + "  Done!");
         booOL462ReplyReceived = true;
         SendOL462Ack();
-        if (!ParseStatusByte(reply.mid(1, etx - 1)))
+        // A command that changes the source counts only when its handshake was ACK ACK.
+        if (!booOL462CommandConfirmed && kChangingCommands.contains(strLastOL462Cmd))
+            strOL462RefusedCmd = strLastOL462Cmd;
+        const bool decoded = ParseStatusByte(reply.mid(1, etx - 1));
+        if (!decoded)
             ListOL462State();
         if (strLastOL462Cmd == "l") {
             RecordOL462fL();
+            if (!decoded)
+                TakeConfirmedOL462Condition();
             if (booContinueN5AfterOL462Status) {
                 booContinueN5AfterOL462Status = false;
                 AverageN5_ReadingInto_LogOlvanRoutineA_MaybeTakeAnotherReading();
@@ -323,14 +354,31 @@ void FormCalHeaterControl::ShowReading3Response()
             return;
         }
         intOL462EchoRetries = 0;
-        if (booSteppedThermalTestRunning) {
-            if (booSkipNextProgramStep) {
-                booSkipNextProgramStep = false;
-                return;
-            }
-            RunNextThermalTestStep();
+        if (booSteppedThermalTestRunning && !booSkipNextProgramStep) {
+            RunNextThermalTestStep();  // a refused line stops the program there
+            return;
         }
+        booSkipNextProgramStep = false;
+        if (booOL462LampOffAfterStop)
+            CheckLampOffAfterStop();
+        else if (!strOL462RefusedCmd.isEmpty())
+            ShowText(QStringLiteral("The light source did not confirm the %1: it was not done.")
+                         .arg(OL462CommandName(strOL462RefusedCmd)),
+                     vbOKOnly);
     });
+}
+
+QString FormCalHeaterControl::OL462CommandName(const QByteArray& letter)
+{
+    if (letter == "B")
+        return QStringLiteral("lamp toggle");
+    if (letter == "S")
+        return QStringLiteral("shutter toggle");
+    if (letter == "A")
+        return QStringLiteral("aperture freeze");
+    if (letter == "L")
+        return QStringLiteral("new luminance");
+    return QStringLiteral("colour temperature");
 }
 
 // The source answers a command it carries out with ACK ACK: a confirmed toggle or freeze
@@ -341,6 +389,7 @@ void FormCalHeaterControl::TrackConfirmedOL462Command()
 {
     if (strOL462Reply.size() < 2 || strOL462Reply.at(0) != kAck || strOL462Reply.at(1) != kAck)
         return;
+    booOL462CommandConfirmed = true;
     if (strLastOL462Cmd == "B")
         booOL462LampOn = !booOL462LampOn;
     else if (strLastOL462Cmd == "S")
@@ -384,6 +433,18 @@ void FormCalHeaterControl::ListOL462State()
     ListStatus->addItem(QStringLiteral("Shutter ") + (booOL462ShutterOpen ? "Open" : "closed"));
     ListStatus->addItem(QStringLiteral("Aperture ") + (booOL462ApertureSteady ? "steady" : "moving"));
     ListStatus->addItem(QStringLiteral("     ---------"));
+}
+
+// No status was decoded: the "before" values move on all the same, the aperture keeps the
+// state its last confirmed command gave it, and a luminance still moving between two
+// readings is a ramp.
+void FormCalHeaterControl::TakeConfirmedOL462Condition()
+{
+    booOL462ApertureSteadyBefore = booOL462ApertureSteady;
+    booOL462RampingBefore = booOL462Ramping;
+    // No earlier reading (0): nothing to compare with.
+    booOL462Ramping = douOL462fLBefore > 0
+                      && std::abs(douOL462fL - douOL462fLBefore) > kRampingShare * std::abs(douOL462fL);
 }
 
 void FormCalHeaterControl::RecordOL462fL()

@@ -86,6 +86,8 @@ void FormCalHeaterControl::btnRunSteppedThermalTest_Click()
     strThermalTestCurrentLine.clear();
     strLastOL462Cmd.clear();
     lngThermalTestLineIndex = -1;
+    intThermalTestClosingLine = 0;
+    booOL462LampOffAfterStop = false;
     EnableOrDisableManualControls(false);
     RunNextThermalTestStep();
 }
@@ -96,19 +98,29 @@ void FormCalHeaterControl::RunNextThermalTestStep()
         if (!booSteppedThermalTestRunning)
             return;
         if (strThermalTestCurrentLine != kStatusLine) {
+            if (!OL462LineConfirmed(strThermalTestCurrentLine)) {
+                StopThermalTestProgram(QStringLiteral("The light source did not confirm \"%1\".")
+                                                  .arg(strThermalTestCurrentLine));
+                return;
+            }
             strThermalTestCurrentLine = kStatusLine;
             AskOL462Status();
             return;
         }
         ++lngThermalTestLineIndex;
-        const long n = ListThermalTestControl->count();
-        if (lngThermalTestLineIndex == n) {
+        // The end lines follow once the index has passed the list, however the list was
+        // shortened meanwhile; lines added after that are not run.
+        if (intThermalTestClosingLine == 0 && lngThermalTestLineIndex >= ListThermalTestControl->count())
+            intThermalTestClosingLine = 1;
+        if (intThermalTestClosingLine == 1) {
+            intThermalTestClosingLine = 2;
             strThermalTestCurrentLine = QStringLiteral("OL462 Lamp Off");
             RunOL462Command();
-        } else if (lngThermalTestLineIndex == n + 1) {
+        } else if (intThermalTestClosingLine == 2) {
+            intThermalTestClosingLine = 3;
             strThermalTestCurrentLine = kStatusLine;
             RunOL462Command();
-        } else if (lngThermalTestLineIndex > n + 1) {
+        } else if (intThermalTestClosingLine == 3) {
             booSteppedThermalTestRunning = false;
             ListStatus->addItem(QStringLiteral("Test is Done"));
             if (MSCommColormtrHeaterControl->portOpen())
@@ -253,6 +265,43 @@ void FormCalHeaterControl::btnEndSteppedThermalTest_Click()
     EnableOrDisableManualControls(true);
     if (MSCommColormtrHeaterControl->portOpen())
         StopTh2ControlAndHeaterRelays();
+}
+
+bool FormCalHeaterControl::OL462LineConfirmed(const QString& line) const
+{
+    if (line.contains(QLatin1String("OL462 Lamp On")))
+        return booOL462LampOn;
+    if (line.contains(QLatin1String("OL462 Lamp Off")))
+        return !booOL462LampOn;
+    if (line.contains(QLatin1String("OL462 Shutter Open")))
+        return booOL462ShutterOpen;
+    if (line.contains(QLatin1String("OL462 Shutter Close")))
+        return !booOL462ShutterOpen;
+    return true;
+}
+
+void FormCalHeaterControl::StopThermalTestProgram(const QString& why)
+{
+    btnEndSteppedThermalTest_Click();
+    QString text = why + QStringLiteral(" The thermal test program was stopped.");
+    // A program ends dark: the lamp the source last confirmed on is switched off once more.
+    if (booOL462LampOn && booOL462ReplyReceived) {
+        booOL462LampOffAfterStop = true;
+        ToggleOL462Lamp();
+        text += QStringLiteral(" The lamp is being switched off.");
+    } else if (booOL462LampOn) {
+        text += QStringLiteral(" The lamp may still be on.");
+    }
+    ShowText(text, vbOKOnly);
+}
+
+void FormCalHeaterControl::CheckLampOffAfterStop()
+{
+    if (!booOL462LampOffAfterStop)
+        return;
+    booOL462LampOffAfterStop = false;
+    if (booOL462LampOn)
+        ShowText("The light source did not confirm that its lamp is off: it may still be on.", vbOKOnly);
 }
 
 void FormCalHeaterControl::EnableOrDisableManualControls(bool enable)

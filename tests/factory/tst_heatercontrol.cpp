@@ -634,7 +634,9 @@ private slots:
         QCOMPARE(board->commands().last(), QByteArray("A1"));
         QVERIFY(!board->powerOn());
         QVERIFY(!w->booTh2ControlRunning);
-        QCOMPARE(sink->texts(), QStringList{"Comm port 7 did not open."});
+        // The cycle the press ended is said.
+        QCOMPARE(sink->texts(), (QStringList{"The thermal cycle was stopped: the heater board's port is opened again.",
+                                             "Comm port 7 did not open."}));
         TimeSeam::Advance(3000);
         QVERIFY(!board->powerOn());
     }

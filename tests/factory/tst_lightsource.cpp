@@ -36,7 +36,7 @@ class TestLightSource : public QObject {
     std::unique_ptr<ScriptedMessageSink> sink;
     std::unique_ptr<FormCalHeaterControl> w;
 
-    void OpenPort(const QString& n = "5") { OpenLightSourcePort(*w, n); }
+    void OpenPort(const QString& n = "5") { OpenLightSourcePort(*w, *source, n); }
     void Ticks(int n) { TimeSeam::Advance(50LL * n); }
 
 private slots:

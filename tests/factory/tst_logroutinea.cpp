@@ -2,6 +2,7 @@
 // link) read ten times with "N5" and ten times with "M6", each followed by the simulated
 // light source's "l", and the head's CSV log written with its header block; the dispatcher's
 // steps 60 to 65, the range decoding, the state codes, and the refusals.
+#include "factory/ClockedInstruments.h"
 #include "factory/FormCalHeaterControl.h"
 #include "link/FormMyMessageBox.h"
 #include "link/modCommCode.h"
@@ -173,8 +174,7 @@ private slots:
         sink = std::make_unique<ScriptedMessageSink>();
         w = std::make_unique<FormCalHeaterControl>();
         w->Form_Load();
-        w->TextSelectOl462Comm->setText("5");
-        w->btnSelectOL462Comm->click();
+        OpenLightSourcePort(*w, *source);
         // Lamp on and aperture frozen (steady) at the source, its luminance not ramping.
         w->btnOL465_DisableAperture_Acmd->click();
         TimeSeam::Advance(300);
@@ -293,6 +293,26 @@ private slots:
         QCOMPARE(f[10], QString("1.500"));
         QCOMPARE(f[2], QString("2.25"));
         QCOMPARE(f.size(), 105);
+    }
+
+    // The luminance still moving between the source's readings is a ramp; the aperture is
+    // as its last confirmed command left it: the columns follow the source, not a constant.
+    void conditionColumnsFollowTheSource()
+    {
+        source->setRampSec(1000);
+        w->TextSet_fL_Target->setText("5000");
+        w->btn_Set_fL_target->click();
+        TimeSeam::Advance(300);
+        QVERIFY(source->ramping());
+        RunLogLine();
+        QVERIFY(source->ramping());
+        QCOMPARE(sink->count(), 0);
+        const QStringList lines = QString::fromLatin1(ReadAll(LogPath())).trimmed().split("\r\n");
+        const QStringList fields = Fields(lines.last());
+        QCOMPARE(fields[5], QString("Lb m a m "));
+        QCOMPARE(fields[6], QString(" Absas"));
+        for (int i = 84; i < 104; ++i)
+            QCOMPARE(fields[i], QString("AsL m"));
     }
 
     void rangeChangeAndErrorByte()

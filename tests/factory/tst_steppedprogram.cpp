@@ -40,7 +40,7 @@ class TestSteppedProgram : public QObject {
         if (heater)
             OpenHeaterPort(*w);
         if (lightSource)
-            OpenLightSourcePort(*w);
+            OpenLightSourcePort(*w, *source);
     }
     void Program(const QStringList& lines)
     {
@@ -335,6 +335,178 @@ private slots:
         QCOMPARE(sink->count(), 0);
     }
 
+    // From every state a user leaves the source in, each lamp and shutter line leaves the
+    // source as it names (or, refused, stops the program and says so), and every program
+    // ends with the lamp off, whatever happens to the list during its last line.
+    void everyLampAndShutterLineHoldsAndEveryProgramEndsDark_data()
+    {
+        QTest::addColumn<bool>("lampAtStart");
+        QTest::addColumn<bool>("shutterAtStart");
+        QTest::addColumn<bool>("beforeTheWindow");  // set at the source before the window opened
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QString>("edit");          // done while the last line runs
+        QTest::addColumn<QByteArray>("refused");    // the source refuses this toggle...
+        QTest::addColumn<int>("refusedNth");        // ...the nth time it comes
+        struct Start {
+            const char* name;
+            bool lamp, shutter, before;
+        };
+        const Start starts[] = {{"dark", false, false, false},
+                                {"lit", true, false, false},
+                                {"dark, open", false, true, false},
+                                {"lit, open", true, true, false},
+                                {"lit before the window", true, false, true},
+                                {"lit and open before the window", true, true, true}};
+        struct Program {
+            const char* name;
+            QStringList lines;
+            QString edit;
+            QByteArray refused;
+            int nth;
+        };
+        const QStringList lampAndShutter{"OL462 Lamp On",       "OL462 Shutter Open", "Wait: 1 sec", "OL462 Shutter Close",
+                                         "OL462 Lamp Off",      "OL462 Lamp On",      "Wait: 2 sec"};
+        const QStringList endsInAWait{"OL462 Lamp On", "Wait: 1 sec", "OL462 Shutter Open", "Wait: 3 sec"};
+        const Program programs[] = {
+            {"lamp on", {"OL462 Lamp On", "Wait: 1 sec"}, "", "", 0},
+            {"lamp off", {"OL462 Lamp Off", "Wait: 1 sec"}, "", "", 0},
+            {"lamp on off on", {"OL462 Lamp On", "Wait: 1 sec", "OL462 Lamp Off", "OL462 Lamp On", "Wait: 1 sec"}, "", "", 0},
+            {"shutter open", {"OL462 Shutter Open", "Wait: 1 sec"}, "", "", 0},
+            {"shutter close", {"OL462 Shutter Close", "Wait: 1 sec"}, "", "", 0},
+            {"lamp and shutter", lampAndShutter, "", "", 0},
+            {"last erased", endsInAWait, "erase last", "", 0},
+            {"cleared", endsInAWait, "clear all", "", 0},
+            {"first deleted", endsInAWait, "delete first", "", 0},
+            {"first lamp toggle refused", lampAndShutter, "", "B", 1},
+            {"second lamp toggle refused", {"OL462 Lamp On", "Wait: 1 sec"}, "", "B", 2},
+            {"shutter toggle refused", lampAndShutter, "", "S", 1},
+        };
+        for (const Start& st : starts)
+            for (const Program& p : programs)
+                QTest::addRow("%s, %s", st.name, p.name)
+                    << st.lamp << st.shutter << st.before << p.lines << p.edit << p.refused << p.nth;
+    }
+    void everyLampAndShutterLineHoldsAndEveryProgramEndsDark()
+    {
+        QFETCH(bool, lampAtStart);
+        QFETCH(bool, shutterAtStart);
+        QFETCH(bool, beforeTheWindow);
+        QFETCH(QStringList, lines);
+        QFETCH(QString, edit);
+        QFETCH(QByteArray, refused);
+        QFETCH(int, refusedNth);
+        if (beforeTheWindow) {
+            // The window closed and opened again while the source burns.
+            w.reset();
+            source->setLamp(lampAtStart);
+            source->setShutterOpen(shutterAtStart);
+            w = std::make_unique<FormCalHeaterControl>();
+            w->Form_Load();
+        }
+        OpenPorts();
+        if (!beforeTheWindow)
+            SwitchAtTheSource(lampAtStart, shutterAtStart);
+        source->clearLog();
+
+        // What the lines name, worked out here: a toggle goes out where the state differs;
+        // the refused one stops the program with the source as it was.
+        bool lamp = lampAtStart, shutter = shutterAtStart, stopped = false;
+        int toggles = 0;
+        QString stoppedAt;
+        for (const QString& line : lines + QStringList{"OL462 Lamp Off"}) {
+            bool* state = line.contains("Lamp") ? &lamp : line.contains("Shutter") ? &shutter : nullptr;
+            if (!state)
+                continue;
+            const bool wanted = line.endsWith("On") || line.endsWith("Open");
+            if (*state == wanted)
+                continue;
+            const QByteArray letter = line.contains("Lamp") ? "B" : "S";
+            if (letter == refused && ++toggles == refusedNth) {
+                stopped = true;
+                stoppedAt = line;
+                break;
+            }
+            *state = wanted;
+        }
+
+        Run(lines);
+        QStringList wrong;
+        QString last;
+        bool edited = false;
+        const auto watch = [&] {
+            const QString now = w->strThermalTestCurrentLine;
+            if (now != last) {
+                // A line is over when the status query after it goes out.
+                if (now == "OL462 Status?" && (last.contains("Lamp") || last.contains("Shutter"))) {
+                    const bool wanted = last.endsWith("On") || last.endsWith("Open");
+                    if ((last.contains("Lamp") ? source->lampOn() : source->shutterOpen()) != wanted)
+                        wrong << last;
+                }
+                last = now;
+            }
+            const int n = w->ListThermalTestControl->count();
+            if (!edit.isEmpty() && !edited && n == lines.size() && w->lngThermalTestLineIndex == n - 1
+                && w->TimerThermalTestSecondClick->isActive()) {
+                edited = true;
+                if (edit == "erase last") {
+                    w->btnEraseLast->click();
+                } else if (edit == "clear all") {
+                    w->btnEraseAll->click();
+                } else {
+                    w->ListThermalTestControl->setCurrentRow(0);
+                    w->btnEraseSelected->click();
+                }
+            }
+            return !w->booSteppedThermalTestRunning;
+        };
+        QVERIFY(TimeSeam::AdvanceUntil(watch, 60'000));
+        TimeSeam::Advance(1000);  // a stopped program's lamp switch-off
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(" | ")));
+        QCOMPARE(edited, !edit.isEmpty());
+        QVERIFY(!source->lampOn());
+        QCOMPARE(source->shutterOpen(), shutter);
+        QVERIFY(ManualControlsEnabled());
+        if (stopped) {
+            QVERIFY(!Done());
+            QCOMPARE(sink->count(), 1);
+            QVERIFY2(sink->texts().first().contains("did not confirm \"" + stoppedAt + "\""), qPrintable(sink->texts().first()));
+        } else {
+            QVERIFY(Done());
+            QCOMPARE(sink->count(), 0);
+        }
+    }
+
+    // A hand toggle the source refuses is said, and the window keeps what the source holds.
+    void refusedHandToggleIsSaid_data()
+    {
+        QTest::addColumn<QByteArray>("letter");
+        QTest::addColumn<QString>("what");
+        QTest::newRow("lamp") << QByteArray("B") << "lamp toggle";
+        QTest::newRow("shutter") << QByteArray("S") << "shutter toggle";
+    }
+    void refusedHandToggleIsSaid()
+    {
+        QFETCH(QByteArray, letter);
+        QFETCH(QString, what);
+        OpenPorts();
+        source->refuseCommand(letter);
+        (letter == "B" ? w->btnToggleLamp : w->btnToggleShutter)->click();
+        TimeSeam::Advance(1000);
+        QCOMPARE(sink->texts(), QStringList{"The light source did not confirm the " + what + ": it was not done."});
+        QVERIFY(!source->lampOn() && !source->shutterOpen());
+        QVERIFY(!w->booOL462LampOn && !w->booOL462ShutterOpen);
+    }
+
+    // The source tells neither lamp nor shutter: the hook-up asks, and the answer is listed.
+    void hookUpAsksForLampAndShutter()
+    {
+        source->setLamp(true);
+        QCOMPARE(OpenLightSourcePort(*w, *source), 2);
+        QCOMPARE(w->ListStatus->item(0)->text(), QString("Lamp ON -  steady"));
+        QCOMPARE(w->ListStatus->item(2)->text(), QString("Shutter closed"));
+        QCOMPARE(sink->count(), 0);
+    }
+
     void unrecognizedLightSourceLineStallsUntilEnd()
     {
         OpenPorts();
@@ -406,6 +578,35 @@ private slots:
         QVERIFY(Sent().isEmpty());
         QVERIFY(source->lampOn());   // the lamp keeps its state
         QVERIFY(ManualControlsEnabled());
+    }
+
+    // The board falls silent while the element heats during a program: the program stops
+    // and says so, and the window keeps saying the element may be on until an "A1" is confirmed.
+    void boardLostWhileHeatingStopsTheProgram()
+    {
+        OpenPorts();
+        Run({"Set deg F: 100    (th2 = 86.9)", "Wait: 1 hour"});
+        QVERIFY(TimeSeam::AdvanceUntil([this] { return board->powerOn(); }, 30'000));
+        board->setSilent(true);
+        board->clearLog();
+        TimeSeam::Advance(6000);
+        QVERIFY(!w->booSteppedThermalTestRunning);
+        QVERIFY(!w->TimerThermalTestSecondClick->isActive());
+        QVERIFY(ManualControlsEnabled());
+        QCOMPARE(sink->texts(), (QStringList{"comm timeout while waiting for Heater Comm reply. The thermal test program was stopped.",
+                                             "Heater did not confirm OFF. Switch it off by hand."}));
+        QCOMPARE(Only(board->commands(), "A1").size(), 3);
+        QCOMPARE(board->commands().last(), QByteArray("A1"));
+        TimeSeam::Advance(10'000);
+        QCOMPARE(w->TextCoolHeatIndicator->text(), QString("Heat may be ON"));
+        QVERIFY(!Done());
+        // The board back: the "A1" sent by hand is confirmed, and the warning goes.
+        board->setSilent(false);
+        w->btnHeaterCmdA[1]->click();
+        TimeSeam::Advance(300);
+        QCOMPARE(w->TextCoolHeatIndicator->text(), QString("Heat Off"));
+        QVERIFY(!w->booHeaterMayBeOn);
+        QCOMPARE(sink->count(), 2);
     }
 
     void closingMidProgramEndsIt()

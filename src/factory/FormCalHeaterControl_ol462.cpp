@@ -442,9 +442,9 @@ void FormCalHeaterControl::TakeConfirmedOL462Condition()
 {
     booOL462ApertureSteadyBefore = booOL462ApertureSteady;
     booOL462RampingBefore = booOL462Ramping;
-    // No earlier reading (0): nothing to compare with.
-    booOL462Ramping = douOL462fLBefore > 0
-                      && std::abs(douOL462fL - douOL462fLBefore) > kRampingShare * std::abs(douOL462fL);
+    // A reply without a luminance reads 0: nothing to compare.
+    booOL462Ramping = douOL462fLBefore > 0 && douOL462fL > 0
+                      && std::abs(douOL462fL - douOL462fLBefore) > kRampingShare * douOL462fL;
 }
 
 void FormCalHeaterControl::RecordOL462fL()

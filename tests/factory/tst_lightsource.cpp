@@ -280,7 +280,8 @@ private slots:
         QVERIFY(!source->lampOn() && source->apertureFrozen());
         QCOMPARE(Lines(w->ListStatus).mid(0, 4),
                  (QStringList{"Lamp OFF -  steady", "     ---------", "Shutter Open", "Aperture steady"}));
-        QCOMPARE(sink->count(), 0);
+        // The refused toggle is said, once.
+        QCOMPARE(sink->texts(), QStringList{"The light source did not confirm the shutter toggle: it was not done."});
     }
 
     void mismatchedLetterAskedAgainTwiceAtMost()

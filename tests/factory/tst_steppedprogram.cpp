@@ -407,6 +407,8 @@ private slots:
         if (!beforeTheWindow)
             SwitchAtTheSource(lampAtStart, shutterAtStart);
         source->clearLog();
+        if (!refused.isEmpty())
+            source->refuseCommand(refused, refusedNth);
 
         // What the lines name, worked out here: a toggle goes out where the state differs;
         // the refused one stops the program with the source as it was.

@@ -28,6 +28,9 @@ frmCalFileMakeFactory* g_instance = nullptr;
 // The serial number of the "P1" that precedes a read's "Q0".
 QString g_serialBeingRead;
 
+// The serial number in the start-up string of the head on the port now.
+QString StartupStringSerial() { return gstrStartupString.mid(7, 9); }
+
 QString Garbled() { return QStringLiteral("The record from the head is garbled. Nothing was changed."); }
 
 // x, y and Y of one colour into three boxes; "0" three times for a colour too dark to place.
@@ -58,6 +61,7 @@ void ForgetUUTColorMatrixRead()
     gsinUUTColorMatrix = {};
     gbooUUTColorMatrixReadFromHead = false;
     gstrUUTColorMatrixSN.clear();
+    gstrUUTColorMatrixStartupSN.clear();
 }
 
 void frmCalFileMakeFactory::ShowModal() { ShowNewModal(g_instance); }
@@ -242,6 +246,7 @@ void frmCalFileMakeFactory::GotUUTColorMatrix_LoadToGlobalsAndPrintToForm()
     gsinUUTColorMatrix = ParseFactoryMatrixRecord(*record).matrix;
     gbooUUTColorMatrixReadFromHead = true;
     gstrUUTColorMatrixSN = g_serialBeingRead;
+    gstrUUTColorMatrixStartupSN = StartupStringSerial();
     if (g_instance)
         g_instance->ShowFactoryMatrixRecord(*record);
 }
@@ -355,8 +360,8 @@ bool frmCalFileMakeFactory::Calc_gQQ_From_gAA_And_gsinUUTColorMatrix()
     // Without the head's own factory matrix the product would be a zero matrix; another
     // unit's would be stored in this one.
     const CalMatrix& old = gsinUUTColorMatrix;
-    if (!gbooUUTColorMatrixReadFromHead || gstrUUTColorMatrixSN != strUUT_SN || old[1] == 0.0 || old[5] == 0.0
-        || old[9] == 0.0) {
+    if (!gbooUUTColorMatrixReadFromHead || gstrUUTColorMatrixSN != strUUT_SN
+        || gstrUUTColorMatrixStartupSN != StartupStringSerial() || old[1] == 0.0 || old[5] == 0.0 || old[9] == 0.0) {
         ShowText(QStringLiteral("The factory matrix of this head has not been read (or its diagonal holds a 0). "
                                 "Press 'Get Old Factory Matrix' first. No matrix will be stored."));
         return false;

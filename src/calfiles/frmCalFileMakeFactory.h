@@ -16,9 +16,12 @@ inline bool gbooFrmCalFileMakeFactoryIsOpen = false;
 // The new factory matrix of the last store.
 inline CalMatrix gQQ{};
 // gsinUUTColorMatrix holds a matrix read with "Q0" since the record fields were last cleared,
-// from the unit whose "P1" serial number is gstrUUTColorMatrixSN.
+// from the unit whose "P1" serial number is gstrUUTColorMatrixSN and whose start-up string
+// gave the serial number gstrUUTColorMatrixStartupSN (heads before the factory writes their
+// records can share a "P1" record).
 inline bool gbooUUTColorMatrixReadFromHead = false;
 inline QString gstrUUTColorMatrixSN;
+inline QString gstrUUTColorMatrixStartupSN;
 // The unit connected may be another one (new hook-up, head port changed, restart): a
 // computed store must read its factory matrix again.
 void ForgetUUTColorMatrixRead();

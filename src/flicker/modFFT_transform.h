@@ -11,7 +11,9 @@ void WindowAndTransformFlickerSamples(int head);
 void FastFourierTransform(int head);
 // Smooths head h's magnitudes when smoothing is on.
 void SmoothFlickerMagnitudes(int head);
-// Flicker dB of a normalised bin value: 20 log10(2 a), never below -100.
+// The bottom of the flicker dB scale: no flicker at all.
+inline constexpr double kFlickerDbFloor = -100;
+// Flicker dB of a normalised bin value: 20 log10(2 a), never below kFlickerDbFloor.
 double AmplitudeToFlickerDB(double a);
 
 // The same steps on plain arrays indexed from 1, as the head's arrays are.

@@ -90,6 +90,8 @@ bool SettingTextToBool(const QString& text, bool* value)
 
 namespace {
 constexpr long kIntegerMin = -32768, kIntegerMax = 32767;
+// The colorimeter port as read at start: a port only read is not written back.
+int g_colormtrPortAsRead = 0;
 constexpr long kLongMin = -2147483647L - 1, kLongMax = 2147483647L;
 
 bool Has(const QString& section, const QString& key)
@@ -145,7 +147,7 @@ void afrmMain::ReadMainFormSettingsRows1To60()
     // value never stops the start-up.
     const QString S = "Settings", I = "IntensityTestSettings";
     gintMScommColormtr1PortNo = GetSettingInt(S, "MScommColormtr1PortNo", 0);
-    m_intColormtrPortChoice = gintMScommColormtr1PortNo;
+    m_intColormtrPortChoice = g_colormtrPortAsRead = gintMScommColormtr1PortNo;
     gintMultiPoints = GetSettingInt(S, "MultiPoints", 1);
     gdouY_UniformitySpec = GetSettingDouble(S, "Y Uniformity Spec", 20);
     gdou_xyuv_UniformitySpec = GetSettingDouble(S, "xyuv Uniformity Spec", 20);
@@ -297,7 +299,10 @@ void afrmMain::SaveMainFormSettings()
     int port = gintMScommColormtr1PortNo;
     if (port <= 0 && m_intColormtrPortChoice > 0)
         port = m_intColormtrPortChoice;
-    whole("MScommColormtr1PortNo", port);
+    // A port only read is not written back: the simulated head's tool may have put the
+    // earlier one back while the program ran.
+    if (port != g_colormtrPortAsRead)
+        whole("MScommColormtr1PortNo", port);
     whole("CalFileNo", gintCalFileNo);
     // A run that loaded no file (no head) keeps the stored name, or the next start with
     // the head would take it for another colorimeter.

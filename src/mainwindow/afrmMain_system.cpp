@@ -3,6 +3,7 @@
 // started from fixed paths with argument lists, never through a shell.
 #include "link/FormMyMessageBox.h"
 #include "mainwindow/afrmMain.h"
+#include "mainwindow/afrmMain_system.h"
 #include "platform/Autostart.h"
 #include "platform/DataRoot.h"
 #include "platform/HelpBox.h"
@@ -44,20 +45,43 @@ QString ManualFilePath()
     return QString();
 }
 
-// Folders that hold other programs too: there only the program's file is to be deleted.
+// Folders made to hold many programs: there only the program's file is to be deleted,
+// whatever else they hold today.
 const char* const kSharedProgramFolders[] = {"/bin", "/sbin", "/usr/bin", "/usr/sbin", "/usr/local/bin", "/usr/local/sbin"};
+const char* const kSharedHomeProgramFolders[] = {"/.local/bin", "/bin"};
 
-// What of the program itself is deleted to remove it: its folder, or its file in a shared one.
-QString ProgramToDelete()
+bool IsSharedProgramFolder(const QString& folder)
 {
-    const QString folder = QCoreApplication::applicationDirPath();
     for (const char* shared : kSharedProgramFolders)
         if (folder == QLatin1String(shared))
-            return "its program file: " + QCoreApplication::applicationFilePath();
-    return "its program folder: " + folder;
+            return true;
+    const QString home = QDir::cleanPath(QDir::homePath());
+    for (const char* shared : kSharedHomeProgramFolders)
+        if (folder == home + QLatin1String(shared))
+            return true;
+    return false;
 }
 
+// True when every entry of the folder is one of the program's own files (its name starts
+// with the program file's name, as "qcolorimeter-sim" does).
+bool HoldsOnlyTheProgramsFiles(const QString& folder, const QString& programName)
+{
+    const QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& name : entries)
+        if (!name.startsWith(programName))
+            return false;
+    return true;
+}
 } // namespace
+
+QString ProgramToDelete(const QString& programFile)
+{
+    const QFileInfo program(programFile);
+    const QString folder = QDir::cleanPath(program.absolutePath());
+    if (!IsSharedProgramFolder(folder) && HoldsOnlyTheProgramsFiles(folder, program.fileName()))
+        return "its program folder: " + folder;
+    return "its program file: " + program.absoluteFilePath();
+}
 
 void afrmMain::mnuManual_Click()
 {
@@ -170,7 +194,7 @@ void afrmMain::mnuStartOnStartup_Click()
 void afrmMain::mnuUninstall_Click()
 {
     QStringList rows{"To remove the " + gstrProductName + " program from this pc, quit it, then delete:",
-                     ProgramToDelete(),
+                     ProgramToDelete(QCoreApplication::applicationFilePath()),
                      "its settings folder: " + QFileInfo(SettingsFilePath()).absolutePath(),
                      "its data folder, with the calibration files, data logs and printouts (keep a copy of what you "
                      "need): " + DataRoot()};

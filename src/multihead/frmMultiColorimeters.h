@@ -115,7 +115,7 @@ void GatherBoxControls(QWidget* root, BoxArray<W*>& array, const char* stem)
 }
 
 // A flicker maximum in the other unit, to two decimals: p % is 20 log10(p / 200) dB. A
-// percentage that has no dB value (0 or less) is kept as it is.
+// percentage of 0 or less (or none) is the bottom of the dB scale, which reads back as 0 %.
 double FlickerMaxPercentToDb(double percent);
 double FlickerMaxDbToPercent(double dB);
 // The maximum of every box at first start, in the unit in force.
@@ -174,9 +174,9 @@ public:
     // Link.
     void SendMultiColorMsg(int box, const QByteArray& msg, int expectedLen, int timeoutSec, long nextStep);
     void tmrAccumCommMsg_Timer();
-    // Adds bytes of a box's awaited reply; once complete (surplus included) the reply is
-    // dispatched and true returned.
-    bool TakeBoxReplyBytes(int box, const QByteArray& bytes);
+    // Once the box's awaited reply is complete (surplus included) it is dispatched and
+    // true returned.
+    bool TakeBoxReplyBytes(int box);
     void DispatchMultiColorReply(int box);
     void StopMeasuringThisOneBoxsPort(int box);
     bool CheckIfAnyOtherBoxIsRunning(int box) const;
@@ -253,6 +253,8 @@ public:
     void TestAllValidBoxesForPassFail_MultiColorimeterData();
     void TestFor_xyY_and_BUniformity_PassFail();
     void ResetPassNoPassLabelAndBoxResults();
+    // The set's verdict on screen and for the files, when it no longer stands.
+    void ClearSetVerdict();
     // The verdict a result file line takes: that of the last complete set, ". . ." when none.
     QString SetVerdictForFiles() const;
     void ClearBoxTestResults();
@@ -366,4 +368,7 @@ private:
     bool m_saidNoGroupFile = false;   // that no group record file is chosen   // the port vanished; the next tick ends the box
     bool m_indicatorLit = false;
     bool m_heightSetShown = false;
+    // The box ports as read at load: only a port changed since is written back, so a key
+    // another program put back meanwhile (the simulated station's) is not overwritten.
+    BoxArray<long> m_portNoAsLoaded{};
 };

@@ -87,12 +87,12 @@ void frmMultiColorimeters::tmrAccumCommMsg_Timer()
         }
         ++gintMultiColorTicks[box];
         if (gintMultiColorTicks[box] < kBoxTicksPerSecond * gintMultiColorTimeoutSec[box]) {
-            const QByteArray bytes = port->input();
+            port->inputInto(gstrAccumCommMsg[box]);
             if (!port->portOpen()) {
                 failures << EndBoxAfterPortFailure(box);
                 continue;
             }
-            if (!TakeBoxReplyBytes(box, bytes))
+            if (!TakeBoxReplyBytes(box))
                 anyWaiting = true;
         } else {
             gbooMultiClmtrWaitingForReturnSoDoPrintToThisBox[box] = false;
@@ -108,9 +108,8 @@ void frmMultiColorimeters::tmrAccumCommMsg_Timer()
         ShowText(text, vbOKOnly);
 }
 
-bool frmMultiColorimeters::TakeBoxReplyBytes(int box, const QByteArray& bytes)
+bool frmMultiColorimeters::TakeBoxReplyBytes(int box)
 {
-    gstrAccumCommMsg[box] += bytes;
     if (gstrAccumCommMsg[box].size() < gintMultiColorExpectedLenB[box])
         return false;
     gbooMultiClmtrWaitingForReturnSoDoPrintToThisBox[box] = false;

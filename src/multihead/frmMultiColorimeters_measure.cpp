@@ -5,6 +5,7 @@
 
 #include "flicker/modFFT_run.h"
 #include "flicker/modFFT_run_graph.h"
+#include "flicker/modFFT_transform.h"
 #include "link/FormMyMessageBox.h"
 #include "link/modCommCode.h"
 #include "link/modParse_xyy.h"
@@ -43,7 +44,10 @@ std::array<double, 3> RawXYZ(const QByteArray& reply)
 
 double FlickerMaxPercentToDb(double percent)
 {
-    return percent > 0 ? std::round(2000 * std::log10(percent / 200)) / 100 : percent;
+    // No flicker allowed at all is the strictest limit: the bottom of the scale, never 0 dB.
+    if (!(percent > 0))
+        return kFlickerDbFloor;
+    return std::max(std::round(2000 * std::log10(percent / 200)) / 100, kFlickerDbFloor);
 }
 
 double FlickerMaxDbToPercent(double dB) { return std::round(20000 * std::pow(10.0, dB / 20)) / 100; }
@@ -90,6 +94,8 @@ void frmMultiColorimeters::ShowBoxAsStale(int box)
         SetTextColour(t, kBoxStaleColour);
     BoxTestState[box] = 0;
     booFreshUniformityResult = false;
+    // The set's verdict rested on this box's values, which are kept out of the files now.
+    ClearSetVerdict();
 }
 
 int frmMultiColorimeters::DisplayBoxOfHead(int head) const
@@ -352,7 +358,7 @@ void frmMultiColorimeters::ParseFFTMultiResponse(int head)
     try {
         CheckBox(head);
         gstrAccumFlickerMsg[head] += gstrAccumCommMsg[head];
-        gstrAccumCommMsg[head].clear();
+        gstrAccumCommMsg[head].resize(0);   // keeps its room for the next tick's bytes
         DropAnswerTailBeforeFirstFrame(head);
         bool framed = false;
         // Every whole frame held is worked off in this tick.

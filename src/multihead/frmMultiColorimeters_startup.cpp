@@ -62,7 +62,7 @@ void frmMultiColorimeters::Form_Load()
         GetSettingBool(kSection, "gbooMultiColorimterBU_DataAnd_NG_OK_Visible", false);
     geMultiColorimeterTestQty = StationWhole("MultiColorimeterTestProbeQty", 0, 6, 0);
     for (int i = 0; i <= kStationBoxes; ++i)
-        glngMultiColorPortNo[i] = StationWhole(PortKey(i), 0, kHighestPort, 0);
+        glngMultiColorPortNo[i] = m_portNoAsLoaded[i] = StationWhole(PortKey(i), 0, kHighestPort, 0);
     gbooMultipleColorimetersShowsYonly = GetSettingBool(kSection, "gbooMultipleColorimetersShowsYonly", false);
     gbooShow_xyY_MultiPassNoPass = GetSettingBool(kSection, "gbooShow_xyY_MultiPassNoPass", false);
     gbooRequireSN_EntryBeforeSave = GetSettingBool(kSection, "gbooRequireSN_EntryBeforeSave", false);
@@ -123,7 +123,8 @@ void frmMultiColorimeters::Form_Unload()
     gbooFrmMultiColorimetersSetupIsOpen = false;
     SaveSetting(kSection, "MultiColorimeterColorChoice", QString::number(geMultiColorimeterColorChoice));
     for (int i = 0; i <= kStationBoxes; ++i)
-        SaveSetting(kSection, PortKey(i), QString::number(glngMultiColorPortNo[i]));
+        if (glngMultiColorPortNo[i] != m_portNoAsLoaded[i])
+            SaveSetting(kSection, PortKey(i), QString::number(glngMultiColorPortNo[i]));
     SaveSetting(kSection, "textMultClmtrUUTModel", textModel->text());
     SaveSetting(kSection, "textMultClmtrUUT_SN", textSN->text());
     SaveSetting(kSection, "gstrCurrentBrightnessUniformityFileNamePath", gstrCurrentBrightnessUniformityFileNamePath);

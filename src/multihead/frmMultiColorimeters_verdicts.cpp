@@ -152,9 +152,14 @@ void frmMultiColorimeters::TimerToErase_OK_NG_AfterShowingItFor4Seconds_Timer()
 
 void frmMultiColorimeters::ResetPassNoPassLabelAndBoxResults()
 {
+    ClearSetVerdict();
+    ClearBoxTestResults();
+}
+
+void frmMultiColorimeters::ClearSetVerdict()
+{
     ShowVerdict(Label_xyY_PassNoPass, kNoVerdict, kVerdictNone);
     m_setVerdict.clear();
-    ClearBoxTestResults();
 }
 
 void frmMultiColorimeters::ClearBoxTestResults()

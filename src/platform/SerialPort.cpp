@@ -1,4 +1,5 @@
 #include "platform/SerialPort.h"
+
 #include "platform/MemoryDevice.h"
 #include "platform/SettingsStore.h"
 #include "platform/TimeSeam.h"
@@ -7,6 +8,7 @@
 #include <QSerialPort>
 #include <QSet>
 #include <QStringList>
+#include <algorithm>
 
 namespace {
 QSet<QString>& heldPaths()
@@ -347,8 +349,33 @@ QByteArray SerialPort::input()
         MemoryDevice* d = memoryDevice();
         return d ? d->read(m_inBufferSize) : QByteArray();
     }
+    QByteArray bytes;
+    inputInto(bytes);
+    return bytes;
+}
+
+qsizetype SerialPort::inputInto(QByteArray& to)
+{
+    if (!portOpen())
+        return 0;
+    if (m_memory) {
+        MemoryDevice* d = memoryDevice();
+        if (!d)
+            return 0;
+        const QByteArray bytes = d->read(m_inBufferSize);
+        to += bytes;
+        return bytes.size();
+    }
     m_port->waitForReadyRead(0);  // take what the device holds now, without blocking
-    return m_port->readAll();
+    // Read straight into the caller's buffer: readAll() reserves a fresh chunk on every call.
+    const qint64 held = m_port->bytesAvailable();
+    if (held <= 0)
+        return 0;
+    const qsizetype had = to.size();
+    to.resize(had + held);
+    const qint64 got = m_port->read(to.data() + had, held);
+    to.resize(had + std::max<qint64>(got, 0));
+    return to.size() - had;
 }
 
 int SerialPort::inBufferCount()

@@ -78,6 +78,9 @@ public:
 
     // Everything received so far, removed from the port.
     QByteArray input();
+    // The same, appended to the caller's buffer, which a poll keeps per port so that
+    // reading allocates nothing once the buffer has grown; the count appended.
+    qsizetype inputInto(QByteArray& to);
     int inBufferCount();
     // Writes the bytes; false when the port is closed or the write failed.
     bool output(const QByteArray& bytes);

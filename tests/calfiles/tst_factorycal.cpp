@@ -395,6 +395,45 @@ private slots:
         }
     }
 
+    // Heads fresh from assembly can carry the same model/serial record: the head that
+    // answers the start-up string must be the one whose matrix was read, too.
+    void anotherHeadWithTheSameRecordNeedsItsOwnMatrix()
+    {
+        ScriptedMessageSink sink;
+        MakerTexts();
+        Open();
+        auto hookUpFromTheMainWindow = [this] {
+            sim().clearMessages();
+            MainForm().mnuMainComm_Click(1);
+            QTRY_VERIFY_WITH_TIMEOUT(sim().commands().contains("P4"), 8000);
+            WaitIdle();
+            MainForm().timWaitThenRun->stop();
+        };
+        hookUpFromTheMainWindow();
+        const QString serialA = gstrStartupString.mid(7, 9);
+        QVERIFY(!serialA.trimmed().isEmpty());
+        ReadRecords();
+        QVERIFY(gbooUUTColorMatrixReadFromHead);
+        // Another head on the port, its record as blank as the first one's.
+        sim().setSerial("B00077777");
+        sim().setFactoryMatrix({100, 0, 0, 0, 200, 0, 0, 0, 300});
+        hookUpFromTheMainWindow();
+        QCOMPARE(gstrStartupString.mid(7, 9), QStringLiteral("B00077777"));
+        gMeasured = RefSet();
+        gRef = RefSet();
+        sim().clearMessages();
+        sink.clear();
+        StoreComputed();
+        QCOMPARE(sink.count(), 1);
+        QVERIFY2(sink.texts().at(0).contains(kNotRead), qPrintable(sink.texts().join('|')));
+        QCOMPARE(sim().factoryRecordsStored(), 0);
+        // Read from this head, the store goes on.
+        sink.clear();
+        ReadRecords();
+        StoreComputed();
+        QCOMPARE(sink.texts(), QStringList{kStored});
+    }
+
     // Each check stops the store with its messages before "Q5".
     void storeStops_data()
     {

@@ -227,21 +227,29 @@ private slots:
         QVERIFY(std::fabs(e.x - 1.0 / 3) < 1e-5);
         QVERIFY(std::fabs(e.y - 1.0 / 3) < 1e-5);
         QVERIFY(std::fabs(e.Y - 73041.0 * 2) < 0.05);
-        // Three lines of different strength: each colour-matching function summed over them.
+        // Three lines of different strength. The published CIE 1931 2-degree functions at
+        // 452, 552 and 612 nm, each over its own total at 380, 384, ..., 728 nm (the table's
+        // rows with data): x 0.46462, y 0.38218, Y 12165.5 worked out by hand from them.
         const std::pair<int, float> lines[] = {{452, 1.0f}, {552, 2.5f}, {612, 4.0f}};
+        const double published[3][3] = {{0.3300411, 0.041768, 1.764039},
+                                        {0.464336, 0.9980983, 0.0073816},
+                                        {0.9793314, 0.4780304, 0.00028316}};
+        const double totals[3] = {26.709413436, 26.712372815, 26.713735863};
         PR650ScanPoints p{};
         double X = 0, Y = 0, Z = 0;
-        for (const auto& [nm, level] : lines) {
-            const size_t row = size_t((nm - 380) / 4 + 1);
-            p[row] = level;
-            X += gsinCIE_XYZ_4nm[1][row] * double(level);
-            Y += gsinCIE_XYZ_4nm[2][row] * double(level);
-            Z += gsinCIE_XYZ_4nm[3][row] * double(level);
+        for (int k = 0; k < 3; ++k) {
+            const auto& [nm, level] = lines[k];
+            p[size_t((nm - 380) / 4 + 1)] = level;
+            X += published[k][0] / totals[0] * double(level);
+            Y += published[k][1] / totals[1] * double(level);
+            Z += published[k][2] / totals[2] * double(level);
         }
+        QVERIFY(std::fabs(X / (X + Y + Z) - 0.46462) < 1e-5 && std::fabs(73041.0 * Y - 12165.5) < 0.1);
+        // The program's table is the published one to five decimals.
         const ScanColour c = PR650ScanColourFigures(p);
-        QVERIFY(std::fabs(c.x - X / (X + Y + Z)) < 1e-6);
-        QVERIFY(std::fabs(c.y - Y / (X + Y + Z)) < 1e-6);
-        QVERIFY(std::fabs(c.Y - 73041.0 * Y) < 1e-6 * c.Y);
+        QVERIFY2(std::fabs(c.x - X / (X + Y + Z)) < 1e-4, qPrintable(QString::number(c.x)));
+        QVERIFY2(std::fabs(c.y - Y / (X + Y + Z)) < 1e-4, qPrintable(QString::number(c.y)));
+        QVERIFY2(std::fabs(c.Y - 73041.0 * Y) < 1e-4 * c.Y, qPrintable(QString::number(c.Y)));
     }
 
     void theFileAgainstItsGolden()

@@ -3,6 +3,7 @@
 // messages when a program or a file is missing, and closing and restarting the program.
 #include "link/modPublicVariables.h"
 #include "mainwindow/afrmMain.h"
+#include "mainwindow/afrmMain_system.h"
 #include "platform/HelpBox.h"
 #include "platform/Launcher.h"
 #include "platform/MessageSink.h"
@@ -246,7 +247,7 @@ private slots:
         const QString programDir = QFileInfo(QCoreApplication::arguments().value(0)).absolutePath();
         QVERIFY(QFileInfo::exists(programDir + "/mainwindow_tst_systemcommands"));
         const QString head = "To remove the Q Colorimeter program from this pc, quit it, then delete:\r"
-                             "its program folder: " + programDir + "\r"
+                             "its program file: " + programDir + "/mainwindow_tst_systemcommands\r"
                              "its settings folder: " + settings + "\r"
                              "its data folder, with the calibration files, data logs and printouts (keep a copy of "
                              "what you need): " + root.path();
@@ -259,6 +260,40 @@ private slots:
         QCOMPARE(sink.texts()[0], head);
         QCOMPARE(sink.texts()[2], head + "\rits desktop autostart entry: " + config.path() + "/autostart/olvan-colorimeter.desktop");
         QVERIFY(launcher.calls().isEmpty());
+    }
+
+    // The program's folder is named only when it holds nothing but the program's files;
+    // a folder of many programs gets the program's file named instead.
+    void uninstallNamesTheFolderOnlyWhenItIsTheProgramsOwn_data()
+    {
+        QTest::addColumn<QString>("folder");        // under the test's home unless absolute
+        QTest::addColumn<QStringList>("others");    // further files in it
+        QTest::addColumn<bool>("folderNamed");
+        QTest::newRow("/usr/bin") << "/usr/bin" << QStringList{} << false;
+        QTest::newRow("~/.local/bin with other programs") << ".local/bin" << QStringList{"yt-dlp", "pipx"} << false;
+        QTest::newRow("~/.local/bin with ours alone") << ".local/bin" << QStringList{} << false;
+        QTest::newRow("~/bin") << "bin" << QStringList{"backup.sh"} << false;
+        QTest::newRow("a folder of its own") << "apps/olvan" << QStringList{"qcolorimeter-sim"} << true;
+        QTest::newRow("its own folder and a stranger") << "apps/olvan" << QStringList{"notes.txt"} << false;
+    }
+    void uninstallNamesTheFolderOnlyWhenItIsTheProgramsOwn()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QStringList, others);
+        QFETCH(bool, folderNamed);
+        QTemporaryDir home;
+        const QByteArray oldHome = qgetenv("HOME");
+        qputenv("HOME", home.path().toUtf8());
+        const QString dir = folder.startsWith('/') ? folder : home.filePath(folder);
+        const QString program = dir + "/qcolorimeter";
+        if (!folder.startsWith('/')) {
+            QVERIFY(QDir().mkpath(dir));
+            for (const QString& name : QStringList{"qcolorimeter"} + others)
+                QVERIFY(WriteFileBytes(dir + "/" + name, "x"));
+        }
+        const QString advice = ProgramToDelete(program);
+        qputenv("HOME", oldHome);
+        QCOMPARE(advice, folderNamed ? "its program folder: " + dir : "its program file: " + program);
     }
 
     // Start-up: the desktop autostart entry, added and removed by turns, saying which.

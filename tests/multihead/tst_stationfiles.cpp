@@ -13,6 +13,7 @@
 #include "platform/DataRoot.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageSink.h"
+#include "platform/SerialPort.h"
 
 #include <QAction>
 #include <QDir>
@@ -422,6 +423,50 @@ private slots:
         // A save uses the verdict up.
         w.mnuAppendToExistingExcelFile->trigger();
         QCOMPARE(Lines(path)[6].split(T)[4], QStringLiteral(". . ."));
+        w.close();
+    }
+
+    // A head lost after its set passed: its values are kept out of the files, and so is the
+    // set's verdict that rested on them.
+    void aLostHeadTakesTheSetsVerdictOutOfTheFiles_data()
+    {
+        QTest::addColumn<long>("choice");
+        QTest::newRow("colour") << 0L;
+        QTest::newRow("flicker") << 1L;
+    }
+    void aLostHeadTakesTheSetsVerdictOutOfTheFiles()
+    {
+        QFETCH(long, choice);
+        geMultiColorimeterColorChoice = choice;
+        gintFlickerSampleSize = 256;
+        SaveSetting("Settings", "gbooShow_xyY_MultiPassNoPass", "True");
+        SaveSetting("Settings", "gbooMultiColorimterBU_DataAnd_NG_OK_Visible", "True");
+        const QList<int> heads{1, 3, 5, 7, 9};
+        StoreStationPorts(3, heads);
+        for (int k : heads) {
+            fx->head(k).setXYZ(50, 50, 50);
+            fx->head(k).setFlickerWaveform(40000, {{50.0, 0.05}});
+        }
+        frmMultiColorimeters w;
+        w.Form_Load();
+        QVERIFY(RunUntilIdle(w));
+        w.btnRunMeas_Click(5);
+        QVERIFY(TickUntil(w, [&] { return w.Label_xyY_PassNoPass->text() == "Pass"; }));
+        fx->head(3).vanish();
+        QVERIFY(HoldPollUntil(w, [&] { return !w.MSCommMultipleColorimeters[3]->portOpen(); }));
+        Tick(w);
+        QVERIFY(w.IsBoxStale(3));
+        QVERIFY(w.Label_xyY_PassNoPass->text() != QStringLiteral("Pass"));
+        w.btnHold_Click(5);
+        QVERIFY(RunUntilIdle(w));
+        ScriptedFileDialog dialog;
+        const QString path = gstrBaseFilePath + QString("/lost head %1.xls").arg(choice);
+        dialog.queuePath(path);
+        w.mnuSaveToNewExcelFile->trigger();
+        const QStringList lines = Lines(path);
+        QCOMPARE(lines.size(), 6);
+        QCOMPARE(lines[5].split(T)[4], QStringLiteral(". . ."));
+        fx->head(3).start();
         w.close();
     }
 

@@ -414,6 +414,44 @@ private slots:
         w.close();
     }
 
+    // A maximum that allows no flicker stays the strictest limit in dB (the scale's bottom,
+    // -100 dB, a ratio of 1e-5), never 0 dB (a ratio of 1, which passes everything).
+    void noFlickerAllowedStaysStrictestInDb_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("zero") << "0";
+        QTest::newRow("negative") << "-3";
+        QTest::newRow("no number") << "abc";
+    }
+    void noFlickerAllowedStaysStrictestInDb()
+    {
+        QFETCH(QString, typed);
+        StoreStationPorts(0, {5});
+        frmMultiColorimeters w;
+        Open(w);
+        frmMultiColorimetersSetup s(&w);
+        Load(s);
+        s.btnMultiFlickerUnitsPercent->click();
+        s.text_flickerMax[5]->setText(typed);
+        s.text_flickerMax[6]->setText("0");
+        CloseSetup(s, vbYes);
+        QCOMPARE(gdouFlickerPassMax[6], 0.0);
+        frmMultiColorimetersSetup again(&w);
+        Load(again);
+        again.btnMultiFlickerUnits_dB->click();
+        QCOMPARE(again.text_flickerMax[5]->text(), QStringLiteral("-100"));
+        QCOMPARE(gdouFlickerPassMax[6], -100.0);   // the maximum in force converts too
+        CloseSetup(again, vbYes);
+        QCOMPARE(gdouFlickerPassMax[5], -100.0);
+        QVERIFY(std::pow(10.0, gdouFlickerPassMax[5] / 20) < 1e-4);
+        frmMultiColorimetersSetup back(&w);
+        Load(back);
+        back.btnMultiFlickerUnitsPercent->click();
+        QCOMPARE(back.text_flickerMax[5]->text().trimmed(), QStringLiteral("0"));
+        CloseSetup(back, vbNo);
+        w.close();
+    }
+
     void yOnlyHidesTheXyColumnsAndStillSavesThem()
     {
         StoreStationPorts(6, kAllBoxes);

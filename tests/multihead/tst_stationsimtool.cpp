@@ -1,7 +1,7 @@
 // The station as the README has a user try it: `qcolorimeter-sim --heads 9` started first,
 // then the station opened on the settings file the tool wrote: every box is hooked up to
 // its own head; when the tool stops, the earlier keys are back and no two "Ports" keys
-// name one device.
+// name one device, also when the program closes only after the tool stopped.
 #include "support/StationFixture.h"
 
 #include "link/modCommCode.h"
@@ -21,8 +21,15 @@
 class TestStationSimTool : public QObject {
     Q_OBJECT
 private slots:
+    void nineHeadsHookUpTheBoxesAndStoppingPutsTheKeysBack_data()
+    {
+        QTest::addColumn<bool>("programClosesLast");
+        QTest::newRow("program closed first") << false;
+        QTest::newRow("tool stopped first") << true;
+    }
     void nineHeadsHookUpTheBoxesAndStoppingPutsTheKeysBack()
     {
+        QFETCH(bool, programClosesLast);
         QTemporaryDir config;
         QVERIFY(config.isValid());
         const QString ini = config.path() + "/Olvan/Olvan Colorimeter.ini";
@@ -65,19 +72,29 @@ private slots:
             }
             // The comm menu numbers the built-in port while the heads' keys hide its own.
             QCOMPARE(SerialPort::KeepCommPortPaths()[10], QString("/dev/ttyS0"));
+            if (programClosesLast) {
+                FlushSettings();
+                tool.terminate();
+                QVERIFY(tool.waitForFinished(10000));
+            }
             w.close();
         }
         FlushSettings();
         UseSettingsFile(QString());
         SetSerialDeviceListing({});
 
-        tool.terminate();
-        QVERIFY(tool.waitForFinished(10000));
+        if (!programClosesLast) {
+            tool.terminate();
+            QVERIFY(tool.waitForFinished(10000));
+        }
         QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
         QSettings s(ini, QSettings::IniFormat);
         QCOMPARE(s.value("Ports/Comm2").toString(), QString("/dev/ttyS0"));
         QCOMPARE(s.value("Settings/gintMultiColorPortNoPanel3").toString(), QString("7"));
         QCOMPARE(s.value("Settings/MultiColorimeterTestProbeQty").toString(), QString("6"));
+        for (int k : {1, 2, 4, 5, 6, 7, 8, 9})
+            QVERIFY2(s.value(QString("Settings/gintMultiColorPortNoPanel%1").arg(k)).toString().isEmpty(),
+                     qPrintable(QString::number(k)));
         QMap<QString, QString> keyOfDevice;
         s.beginGroup("Ports");
         for (const QString& key : s.childKeys()) {

@@ -404,6 +404,42 @@ private slots:
         QCOMPARE(sink.count(), 0);
     }
 
+    // "6Box" worked out pixel by pixel: six one-pixel borders at the edge, outermost first
+    // white, red, green, blue, magenta, cyan, inside them the mode's black; in 16-235 mode
+    // a full gun is 235 and an off gun 16.
+    void sixBoxesPixelByPixel_data()
+    {
+        QTest::addColumn<bool>("broadcast");
+        QTest::newRow("16-235") << true;
+        QTest::newRow("0-255") << false;
+    }
+    void sixBoxesPixelByPixel()
+    {
+        QFETCH(bool, broadcast);
+        ScriptedMessageSink sink;
+        Open();
+        if (broadcast)
+            c().btnVidLevels235->setChecked(true);
+        OpenPatternOn(kScreen2, 19);
+        const int on = broadcast ? 235 : 255, off = broadcast ? 16 : 0;
+        const QRgb border[6] = {qRgb(on, on, on), qRgb(on, off, off),  qRgb(off, on, off),
+                                qRgb(off, off, on), qRgb(on, off, on), qRgb(off, on, on)};
+        for (const QImage& img : {pic()->TestPatPicture->Image(), c().PictureMini->Image()}) {
+            const int W = img.width(), H = img.height();
+            QVERIFY(W > 20 && H > 20);
+            for (int i = 0; i < 6; ++i) {
+                QCOMPARE(img.pixel(i, H / 2), border[i]);           // left
+                QCOMPARE(img.pixel(W - 1 - i, H / 3), border[i]);   // right
+                QCOMPARE(img.pixel(W / 3, i), border[i]);           // top
+                QCOMPARE(img.pixel(W / 3, H - 1 - i), border[i]);   // bottom
+                QCOMPARE(img.pixel(i, i), border[i]);               // corner
+            }
+            QCOMPARE(img.pixel(6, H / 2), qRgb(off, off, off));
+            QCOMPARE(img.pixel(W / 2, H / 2), qRgb(off, off, off));
+        }
+        QCOMPARE(sink.count(), 0);
+    }
+
     // Each click on the box's colour or size redraws both pictures on the mode's black; the
     // preview keeps no larger old box.
     void boxPanelClicksRedrawBothOnTheModesBlack_data()

@@ -145,6 +145,24 @@ private slots:
         QCOMPARE(sink.countContaining("could not be read in full"), 0);
         MainForm().Form_Unload();
     }
+
+    // A colorimeter port the program only read is not written back at its close: the
+    // simulated head's tool puts the earlier port back when it stops, which may be first.
+    void aPortOnlyReadIsNotWrittenBack()
+    {
+        QVERIFY(WriteFileBytes(path(), "[Settings]\nMScommColormtr1PortNo=1\n[Ports]\nComm1=" +
+                                           QFile::encodeName(dir.filePath("no-such-device")) + "\n"));
+        UseSettingsFile(path());
+        ScriptedMessageSink sink;
+        MainForm().Form_Load();
+        {
+            QSettings tool(path(), QSettings::IniFormat);
+            tool.setValue("Settings/MScommColormtr1PortNo", "4");
+        }
+        MainForm().Form_Unload();
+        FlushSettings();
+        QCOMPARE(QSettings(path(), QSettings::IniFormat).value("Settings/MScommColormtr1PortNo").toString(), QString("4"));
+    }
 };
 
 QTEST_MAIN(TestSettingsFile)

@@ -10,6 +10,19 @@ using Wide = unsigned __int128;
 
 void QcExactSum::Carry()
 {
+    if (m_near != 0) {
+        const bool negative = m_near < 0;
+        Wide magnitude = negative ? Wide(0) - Wide(m_near) : Wide(m_near);
+        const size_t at = size_t(m_base >> 5);
+        const int shift = m_base & 31;
+        for (size_t k = 0; magnitude != 0; ++k, magnitude >>= 32) {
+            const std::uint64_t chunk = std::uint64_t(std::uint32_t(magnitude)) << shift;
+            const auto low = std::int64_t(std::uint32_t(chunk)), high = std::int64_t(chunk >> 32);
+            m_limbs[at + k] += negative ? -low : low;
+            m_limbs[at + k + 1] += negative ? -high : high;
+        }
+        m_near = 0;
+    }
     for (int i = 0; i + 1 < kLimbs; ++i) {
         const std::int64_t carry = m_limbs[size_t(i)] >> 32;   // rounds down: the limb keeps 0..2^32-1
         m_limbs[size_t(i)] -= carry * (std::int64_t(1) << 32);

@@ -30,6 +30,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QProgressBar>
+#include <QThread>
 #include <QTimer>
 #include <QDir>
 #include <QElapsedTimer>
@@ -142,6 +143,13 @@ void ExportThroughTheStatisticsWindow(frmMultiPointMeasure& w, const QString& fo
                 t.elapsed() - pressAt, ok ? " (NOT CANCELLED)" : "");
     s.close();
 }
+// The one-minute load and the processors this process may use, printed beside each goal.
+QString Machine()
+{
+    QFile f("/proc/loadavg");
+    const QByteArray load = f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').value(0) : QByteArray("?");
+    return QStringLiteral("[load %1, %2 cores]").arg(QString::fromLatin1(load)).arg(QThread::idealThreadCount());
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -192,8 +200,8 @@ int main(int argc, char** argv)
     for (int i = 0; i < 5; ++i)
         w.btnClearData_Click();
     std::printf("clearing the unit alone (slot 1 made current, chart redrawn): %.2f ms\n", t.nsecsElapsed() / 5e6);
-    std::printf("record a 3-slot test and show its rows: median %.2f ms, worst %.2f ms (goal < 50 ms)\n",
-                ms[ms.size() / 2], ms.back());
+    std::printf("record a 3-slot test and show its rows: median %.2f ms, worst %.2f ms (goal < 50 ms) %s\n",
+                ms[ms.size() / 2], ms.back(), qPrintable(Machine()));
 
     std::vector<double> open, filter;
     for (int run = 0; run < std::min(runs, 3); ++run) {
@@ -210,8 +218,8 @@ int main(int argc, char** argv)
     std::sort(open.begin(), open.end());
     std::sort(filter.begin(), filter.end());
     std::printf("open the statistics window: median %.1f ms (goal < 1000 ms); a filter change: median %.1f ms "
-                "(goal < 500 ms)\n",
-                open[open.size() / 2], filter[filter.size() / 2]);
+                "(goal < 500 ms) %s\n",
+                open[open.size() / 2], filter[filter.size() / 2], qPrintable(Machine()));
 
     // The report: groups built and the first page drawn, on screen and to a PDF page.
     std::vector<double> screen, paper;
@@ -243,10 +251,10 @@ int main(int argc, char** argv)
     std::sort(paper.begin(), paper.end());
     std::printf("Draw Graphs on %lld rows, %d page(s), first of %lld rows, %lld measurements, read in %d part(s): "
                 "%.1f (%.1f-%.1f) ms on screen, %.1f (%.1f-%.1f) ms to a PDF page, median (range) of %zu (goal < "
-                "1000 ms each)\n",
+                "1000 ms each) %s\n",
                 rows, pages, pageRows, measurements, rows >= gQcPartsFrom ? QcPartCount() : 1,
                 screen[screen.size() / 2], screen.front(), screen.back(), paper[paper.size() / 2], paper.front(),
-                paper.back(), screen.size());
+                paper.back(), screen.size(), qPrintable(Machine()));
     // "report" as third argument: nothing after the report.
     if (argc > 3 && QByteArray(argv[3]) == "report")
         return 0;

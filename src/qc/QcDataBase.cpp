@@ -1,5 +1,7 @@
 #include "qc/QcDataBase.h"
 
+#include "qc/QcRowCursor.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,9 +9,51 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTimer>
+#include <sqlite3.h>
 #include <stdexcept>
+#include <sys/stat.h>
 
 namespace {
+// Device and inode of the file at path; zeros when there is none.
+std::pair<quint64, quint64> FileAt(const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {0, 0};
+    return {quint64(st.st_dev), quint64(st.st_ino)};
+}
+
+qint64 DataVersionOf(sqlite3* handle)
+{
+    sqlite3_stmt* s = nullptr;
+    qint64 v = -1;
+    if (sqlite3_prepare_v2(handle, "PRAGMA data_version", -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+        v = sqlite3_column_int64(s, 0);
+    sqlite3_finalize(s);
+    if (v < 0)
+        throw std::runtime_error(sqlite3_errmsg(handle));
+    return v;
+}
+
+// A copy of the log into the file that a reader held back is tried again a few times a
+// second for a while: readers of the program's own let go at once, another program's soon.
+void CheckpointLater(const QString& connection, int triesLeft)
+{
+    if (triesLeft <= 0)
+        return;
+    QTimer::singleShot(200, [connection, triesLeft] {
+        if (!QSqlDatabase::contains(connection))
+            return;
+        QSqlDatabase db = QSqlDatabase::database(connection, false);
+        QSqlQuery q(db);
+        const bool whole = db.isOpen() && q.exec("PRAGMA wal_checkpoint(PASSIVE)") && q.next() && q.value(0).toInt() == 0
+                           && q.value(1).toInt() == q.value(2).toInt();
+        if (db.isOpen() && !whole)
+            CheckpointLater(connection, triesLeft - 1);
+    });
+}
+
 QString Quoted(const QString& identifier) { return '"' + QString(identifier).replace('"', "\"\"") + '"'; }
 
 QString ColumnType(int position)
@@ -72,6 +116,7 @@ bool QcDataBase::Open(const QString& path, bool view)
     if (view && !QFileInfo(path).isFile())
         return false;
     bool ok = false;
+    const auto before = FileAt(path);
     {
         QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", m_name);
         db.setDatabaseName(path);
@@ -88,6 +133,8 @@ bool QcDataBase::Open(const QString& path, bool view)
             QSqlQuery(db).exec("PRAGMA synchronous=NORMAL");
         }
     }
+    // The file read is the one at the path when both ends of the opening name it.
+    m_file = ok && before == FileAt(path) ? before : std::pair<quint64, quint64>{0, 0};
     if (!ok)
         Park();
     return ok;
@@ -95,6 +142,9 @@ bool QcDataBase::Open(const QString& path, bool view)
 
 void QcDataBase::Park()
 {
+    m_reads = 0;
+    m_probe.reset();
+    m_file = {0, 0};
     if (QSqlDatabase::contains(m_name)) {
         {
             QSqlDatabase db = QSqlDatabase::database(m_name, false);
@@ -174,8 +224,66 @@ bool QcDataBase::Commit()
         return false;
     // The rows go into the file itself at once: a copy of the .db alone, as a user makes
     // one while the program runs, holds every recorded test.
-    QSqlQuery(Db()).exec("PRAGMA wal_checkpoint(PASSIVE)");
+    if (!Checkpoint())
+        CheckpointLater(m_name, 50);
     return true;
+}
+
+bool QcDataBase::Checkpoint()
+{
+    QSqlQuery q(Db());
+    // busy, frames in the log, frames copied into the file (-1 when there is no log)
+    return q.exec("PRAGMA wal_checkpoint(PASSIVE)") && q.next() && q.value(0).toInt() == 0
+           && q.value(1).toInt() == q.value(2).toInt();
+}
+
+void QcDataBase::BeginRead() const
+{
+    if (m_reads++ > 0)
+        return;
+    try {
+        // The probe's count is taken before this connection's read starts: a commit after
+        // the count changes it. A path that no longer opens as a database has no probe: no
+        // other connection can then share the state.
+        try {
+            m_probe = std::make_unique<QcReadConnection>(m_path);
+            m_probeVersion = DataVersionOf(m_probe->Handle());
+        } catch (const std::exception&) {
+            m_probe.reset();
+        }
+        QSqlQuery q(Db());
+        if (!q.exec("BEGIN") || !q.exec("SELECT count(*) FROM sqlite_master") || !q.next())
+            throw std::runtime_error(q.lastError().text().toStdString());
+    } catch (...) {
+        m_reads = 0;
+        m_probe.reset();
+        QSqlQuery(Db()).exec("COMMIT");
+        throw;
+    }
+}
+
+void QcDataBase::EndRead() const
+{
+    if (m_reads == 0 || --m_reads > 0)
+        return;
+    m_probe.reset();
+    // A read ends alike with statements still open (a grid or an export reading on).
+    QSqlQuery(Db()).exec("COMMIT");
+}
+
+qint64 QcDataBase::DataVersion() const
+{
+    QSqlQuery q(Db());
+    if (!q.exec("PRAGMA data_version") || !q.next())
+        throw std::runtime_error(q.lastError().text().toStdString());
+    return q.value(0).toLongLong();
+}
+
+bool QcDataBase::NothingCommittedSinceBeginRead() const
+{
+    if (m_reads == 0 || !m_probe || m_file.second == 0 || FileAt(m_path) != m_file)
+        return false;
+    return DataVersionOf(m_probe->Handle()) == m_probeVersion;
 }
 void QcDataBase::Rollback() { Db().rollback(); }
 
@@ -205,9 +313,16 @@ std::optional<qint64> QcDataBase::InsertRow(const QVariantList& values, QString*
     return id;
 }
 
-QString QcDataBase::RowsBetweenSql()
+QString QcDataBase::RowsBetweenWhere() { return " WHERE \"Line_No\" BETWEEN ? AND ?"; }
+
+QString QcDataBase::AndWhere(const QString& where, const QString& condition)
 {
-    return "SELECT * FROM \"Table1\" WHERE \"Line_No\" BETWEEN ? AND ? ORDER BY \"Line_No\"";
+    static const QString kWhere = QStringLiteral(" WHERE ");
+    if (where.trimmed().isEmpty())
+        return kWhere + condition;
+    QString rest = where.trimmed();
+    rest.remove(0, 5);   // "WHERE"
+    return kWhere + "(" + rest.trimmed() + ") AND " + condition;
 }
 
 QString QcDataBase::AllRowsSql() { return "SELECT * FROM \"Table1\" ORDER BY \"Line_No\""; }

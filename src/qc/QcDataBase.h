@@ -7,7 +7,11 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <memory>
 #include <optional>
+#include <utility>
+
+class QcReadConnection;
 
 class QcDataBase {
 public:
@@ -46,9 +50,35 @@ public:
 
     // One recorded test: rows between Begin and Commit land together or not at all; a row
     // that fails is dropped alone (its savepoint rolled back). After Commit the .db file
-    // alone holds the rows (the log is copied into it).
+    // alone holds the rows: the log is copied into it, and while a reader of another
+    // program holds part of it back the copy is tried again until it is whole.
     bool Begin();
     bool Commit();
+    // Copies the log into the file; true when the file alone then holds every commit.
+    bool Checkpoint();
+
+    // A read: every read on this connection until the matching EndRead sees one state of the
+    // file (reads nest). Throws when the file cannot be read.
+    void BeginRead() const;
+    void EndRead() const;
+    // BeginRead to the end of a block.
+    class Reading {
+    public:
+        explicit Reading(const QcDataBase& db) : m_db(db) { m_db.BeginRead(); }
+        ~Reading() { m_db.EndRead(); }
+        Reading(const Reading&) = delete;
+        Reading& operator=(const Reading&) = delete;
+
+    private:
+        const QcDataBase& m_db;
+    };
+    // A number that changes whenever another connection has committed to the file; inside a
+    // read, its value at the read's start.
+    qint64 DataVersion() const;
+    // Inside a read: true when nobody has committed to the file since the read began and its
+    // path still names the file this connection reads, so that a connection opened on the
+    // path and read from since the check's start reads the same state.
+    bool NothingCommittedSinceBeginRead() const;
     void Rollback();
     // Appends a row: values for positions 1..46 in order. Returns the new Line_No.
     std::optional<qint64> InsertRow(const QVariantList& values, QString* error = nullptr);
@@ -60,9 +90,12 @@ public:
     // Empties Table1 in one transaction; the next row is Line_No 1.
     bool ClearTable();
 
-    // SQL of the two grid views, ordered by Line_No; bind the two bounds for the first.
-    static QString RowsBetweenSql();
+    // The clause of the rows between two Line_No (bind the two bounds), and the SQL of all rows
+    // ordered by Line_No.
+    static QString RowsBetweenWhere();
     static QString AllRowsSql();
+    // A clause (empty, or " WHERE ...") narrowed further by a condition of fixed text.
+    static QString AndWhere(const QString& where, const QString& condition);
 
     // The rows a WHERE clause (empty, or " WHERE ..." with ? marks) selects, in Line_No order.
     static QString SelectSql(const QString& where);
@@ -77,6 +110,12 @@ private:
     bool Open(const QString& path, bool view);
     QString m_name;
     QString m_path;
+    // The file this connection reads (device and inode), 0 when not known.
+    std::pair<quint64, quint64> m_file{0, 0};
+    mutable int m_reads = 0;
+    // Opened as a read begins, to see commits of others from then on.
+    mutable std::unique_ptr<QcReadConnection> m_probe;
+    mutable qint64 m_probeVersion = 0;
 };
 
 // The narrowing of the statistics window; an empty text adds no condition. Dates are ISO

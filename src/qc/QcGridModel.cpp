@@ -1,9 +1,15 @@
 #include "qc/QcGridModel.h"
 
+#include "qc/QcDataBase.h"
+
 #include <QDate>
 #include <QLocale>
+#include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlResult>
+#include <algorithm>
+#include <iterator>
+#include <limits>
+#include <stdexcept>
 
 QString QcShortDate(const QString& iso)
 {
@@ -11,12 +17,128 @@ QString QcShortDate(const QString& iso)
     return d.isValid() ? QLocale().toString(d, QLocale::ShortFormat) : iso;
 }
 
+void QcGridModel::Show(const QcDataBase& db, const QString& where, const QVariantList& binds)
+{
+    beginResetModel();
+    m_connection = db.ConnectionName();
+    m_where = where;
+    m_binds = binds;
+    m_values.clear();
+    m_columns = {};
+    m_lastLine = std::numeric_limits<qint64>::min();
+    m_more = false;
+    try {
+        m_values = ReadPage(&m_more);
+    } catch (...) {
+        m_connection.clear();
+        endResetModel();
+        throw;
+    }
+    endResetModel();
+}
+
+void QcGridModel::Detach()
+{
+    beginResetModel();
+    m_connection.clear();
+    m_values.clear();
+    m_columns = {};
+    m_more = false;
+    endResetModel();
+}
+
+std::vector<QVariant> QcGridModel::ReadPage(bool* more)
+{
+    *more = false;
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    if (!db.isOpen())
+        throw std::runtime_error("the database is not open");
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(QcDataBase::SelectSql(QcDataBase::AndWhere(m_where, "\"Line_No\" > ?"))
+              + QStringLiteral(" LIMIT %1").arg(kPageRows + 1));
+    for (const QVariant& b : m_binds)
+        q.addBindValue(b);
+    q.addBindValue(m_lastLine);
+    if (!q.exec())
+        throw std::runtime_error(q.lastError().text().toStdString());
+    if (m_columns.isEmpty()) {
+        m_columns = q.record();
+        m_lineColumn = std::max(0, m_columns.indexOf("Line_No"));
+    }
+    const int columns = m_columns.count();
+    std::vector<QVariant> page;
+    int rows = 0;
+    while (q.next()) {
+        // One row past the page tells whether there are more.
+        if (rows == kPageRows) {
+            *more = true;
+            break;
+        }
+        for (int c = 0; c < columns; ++c)
+            page.push_back(q.value(c));
+        m_lastLine = q.value(m_lineColumn).toLongLong();
+        ++rows;
+    }
+    // Ended here: the file is not held until the next fetch.
+    q.finish();
+    return page;
+}
+
+int QcGridModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() || m_columns.isEmpty() ? 0 : int(m_values.size() / size_t(m_columns.count()));
+}
+
+int QcGridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_columns.count(); }
+
 QVariant QcGridModel::data(const QModelIndex& index, int role) const
 {
-    const QVariant v = QSqlQueryModel::data(index, role);
+    if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount()
+        || (role != Qt::DisplayRole && role != Qt::EditRole))
+        return {};
+    const QVariant& v = m_values[size_t(index.row()) * size_t(columnCount()) + size_t(index.column())];
     if (role == Qt::DisplayRole && index.column() == 1 && !v.isNull())
         return QcShortDate(v.toString());
     return v;
 }
 
-void QcGridModel::Detach() { setQuery(QSqlQuery(static_cast<QSqlResult*>(nullptr))); }
+QVariant QcGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role == Qt::DisplayRole && orientation == Qt::Horizontal && section >= 0 && section < columnCount())
+        return m_columns.fieldName(section);
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+bool QcGridModel::canFetchMore(const QModelIndex& parent) const { return !parent.isValid() && m_more; }
+
+void QcGridModel::fetchMore(const QModelIndex& parent)
+{
+    if (parent.isValid() || !m_more)
+        return;
+    std::vector<QVariant> page;
+    try {
+        page = ReadPage(&m_more);
+    } catch (...) {
+        // A file gone or unreadable since shows the rows read so far.
+        m_more = false;
+        return;
+    }
+    const int columns = columnCount();
+    if (page.empty() || columns == 0)
+        return;
+    const int first = rowCount();
+    beginInsertRows({}, first, first + int(page.size() / size_t(columns)) - 1);
+    m_values.insert(m_values.end(), std::make_move_iterator(page.begin()), std::make_move_iterator(page.end()));
+    endInsertRows();
+}
+
+QSqlRecord QcGridModel::record(int row) const
+{
+    QSqlRecord r = m_columns;
+    if (row < 0 || row >= rowCount())
+        return r;
+    for (int c = 0; c < r.count(); ++c)
+        r.setValue(c, m_values[size_t(row) * size_t(r.count()) + size_t(c)]);
+    return r;
+}

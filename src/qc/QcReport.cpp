@@ -65,15 +65,7 @@ double Num(const QcRowCursor& q, int column)
 }
 } // namespace
 
-QString QcAndWhere(const QString& where, const QString& condition)
-{
-    static const QString kWhere = QStringLiteral(" WHERE ");
-    if (where.trimmed().isEmpty())
-        return kWhere + condition;
-    QString rest = where.trimmed();
-    rest.remove(0, 5);   // "WHERE"
-    return kWhere + "(" + rest.trimmed() + ") AND " + condition;
-}
+QString QcAndWhere(const QString& where, const QString& condition) { return QcDataBase::AndWhere(where, condition); }
 
 QString QcPointCountCondition() { return QStringLiteral("\"No_Points\" IN (1, 2, 3, 4, 5, 6, 7, 8, 9)"); }
 
@@ -390,10 +382,10 @@ void QcReportPage::FirstPassSums::Join(const FirstPassSums& later)
     rows += later.rows;
     n += later.n;
     for (size_t k = 0; k < sum.size(); ++k)
-        sum[k] += later.sum[k];
+        sum[k].Add(later.sum[k]);
     widestChroma = Wider(widestChroma, later.widestChroma);
     widestY = Wider(widestY, later.widestY);
-    sumU += later.sumU;
+    sumU.Add(later.sumU);
     multipleUnifSpecs = multipleUnifSpecs || later.multipleUnifSpecs;
 }
 
@@ -433,14 +425,14 @@ void QcReportPage::SumRow(const QcReportRow& row, FirstPassSums& s, KeptPart* ke
             values->insert(values->end(), {row.xu[size_t(p)], row.yv[size_t(p)], row.L[size_t(p)]});
         const PointDeviations d = Deviate(*this, row, p);
         for (int kind = 0; kind < 4; ++kind)
-            s.sum[size_t(kind)] += ValueOf(d, kind);
+            s.sum[size_t(kind)].Add(ValueOf(d, kind));
         s.widestChroma =
             uvMode ? Wider(s.widestChroma, d.r) : Wider(Wider(s.widestChroma, std::fabs(d.dx)), std::fabs(d.dy));
         s.widestY = Wider(s.widestY, std::fabs(d.dY));
         ymin = std::min(ymin, d.Y);
         ymax = std::max(ymax, d.Y);
     }
-    s.sumU += ymin > 0.0001 ? 100 * (ymax - ymin) / ymin : 10000;
+    s.sumU.Add(ymin > 0.0001 ? 100 * (ymax - ymin) / ymin : 10000);
     if (row.yUnifSpec / 10 != Uspec)
         s.multipleUnifSpecs = true;
 }
@@ -449,13 +441,13 @@ void QcReportPage::EndFirstPass()
 {
     rows = sums.rows;
     n = sums.n;
-    sumU = sums.sumU;
+    sumU = sums.sumU.Value();
     multipleUnifSpecs = sums.multipleUnifSpecs;
     Dchroma = sums.widestChroma < 0.001 ? 0.001 : sums.widestChroma;
     DY = sums.widestY < 0.001 ? 0.001 : sums.widestY;
     U = rows > 0 ? sumU / double(rows) : 0;
     for (size_t kind = 0; kind < band.size(); ++kind) {
-        band[kind].sum = sums.sum[kind];
+        band[kind].sum = sums.sum[kind].Value();
         band[kind].mean = n > 0 ? band[kind].sum / double(n) : 0;
     }
 }
@@ -513,12 +505,12 @@ public:
         }
     }
     // The sums, bins and columns go to the page, after those of the points before.
-    void JoinInto(QcReportPage& page) const
+    void JoinInto(QcReportPage& page, std::array<QcExactSum, 4>& sumSq) const
     {
         for (size_t kind = 0; kind < 4; ++kind) {
             QcBandStats& b = page.band[kind];
             if (m_binning) {
-                b.sumSq += m_sumSq[kind];
+                sumSq[kind].Add(m_sumSq[kind]);
                 for (size_t i = 0; i < b.histogram.counts.size(); ++i)
                     b.histogram.counts[i] += m_counts[kind][i];
             }
@@ -563,7 +555,7 @@ private:
     int m_failed;
     bool m_sameColumns = true;
     std::array<int, 4> m_slotOf{};
-    std::array<double, 4> m_sumSq{};
+    std::array<QcExactSum, 4> m_sumSq{};
     std::array<std::vector<qint64>, 4> m_counts;
     std::array<QcRunChart, 4> m_run;
     qint64 m_c = 0;
@@ -576,7 +568,7 @@ private:
         const QcBandStats& b = m_page.band[size_t(kind)];
         if (m_binning) {
             const double v = value - b.mean;
-            m_sumSq[size_t(kind)] += v * v;
+            m_sumSq[size_t(kind)].Add(v * v);
             const int slot = m_slotOf[size_t(kind)];
             if (const int bin = b.histogram.BinOf(dev))
                 ++m_counts[size_t(kind)][size_t(bin)];
@@ -613,6 +605,8 @@ void QcReportPage::BeginSecondPass(const RunGeometry& geometry)
     // The bins and sigmas do not depend on the target: a redraw or a print of the page lays
     // out its run charts alone again.
     const int B = Bins();
+    if (!binned)
+        sumSq = {};
     for (int slot = 1; slot <= BandCount(); ++slot) {
         const QcBandKind kind = KindOfSlot(slot);
         QcBandStats& b = band[size_t(kind)];
@@ -630,6 +624,8 @@ void QcReportPage::BeginSecondPass(const RunGeometry& geometry)
 QString QcReportPage::EndSecondPass(int failed, int* failedSlot)
 {
     if (!binned) {
+        for (size_t kind = 0; kind < band.size(); ++kind)
+            band[kind].sumSq = sumSq[kind].Value();
         Finish();
         binned = true;
         binnedFailedSlot = failed;
@@ -652,7 +648,7 @@ QString QcReportPage::SecondPassRows(const std::function<bool(QcReportRow&)>& ne
             points.Add(row.xu[p], row.yv[p], row.L[p]);
         }
     }
-    points.JoinInto(*this);
+    points.JoinInto(*this, sumSq);
     return EndSecondPass(points.Failed(), failedSlot);
 }
 
@@ -689,7 +685,7 @@ QString QcReportPage::SecondPassKept(const RunGeometry& geometry, int* failedSlo
     });
     int failed = failedBefore;
     for (const auto& points : sums) {
-        points->JoinInto(*this);
+        points->JoinInto(*this, sumSq);
         failed = FirstFailed(failed, points->Failed());
     }
     return EndSecondPass(failed, failedSlot);

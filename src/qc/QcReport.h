@@ -7,6 +7,8 @@
 // also does the first pass of the first group's page; both passes' numbers stay with the
 // page, so a redraw or a print of it reads no row again. A long scan, and the second pass
 // over many kept points, run in parts side by side (QcParts.h).
+#include "qc/QcExactSum.h"
+
 #include <QList>
 #include <QString>
 #include <QVariantList>
@@ -67,14 +69,16 @@ class QcReportPage;
 // The groups of the rows the clause selects, in order of their first row. With more than
 // kQcMaxGroups, rows from the first row of the next group on are not counted and
 // *tooMany is set. Given a page, the first group's first pass is done in the same scan
-// (see QcReportPage::HasFirstPassOf). Throws when a query fails.
+// (see QcReportPage::HasFirstPassOf). viewRows: the number of rows the clause selects, in
+// the state of db's read (counted here when negative). Everything is read in one state of
+// the file: db's read, begun here unless the caller holds one. Throws when a query fails.
 QList<QcGroup> BuildQcGroups(const QcDataBase& db, const QString& where, const QVariantList& binds,
-                             bool* tooMany, QcReportPage* firstPage = nullptr);
+                             bool* tooMany, QcReportPage* firstPage = nullptr, qint64 viewRows = -1);
 
 // BuildQcGroups reading the first `points` points of each row; *wider is set (and nothing
 // returned) when a row has more.
 QList<QcGroup> ScanQcGroups(const QcDataBase& db, const QString& where, const QVariantList& binds, bool* tooMany,
-                            QcReportPage* firstPage, int points, bool* wider);
+                            QcReportPage* firstPage, int points, bool* wider, qint64 viewRows = -1);
 
 // "graph# " with the page and the page count.
 QString QcGraphNumberText(int index, int count);
@@ -239,8 +243,9 @@ private:
     // The first pass's sums over some rows: the sums of rows read in parts join in order.
     struct FirstPassSums {
         qint64 rows = 0, n = 0;
-        std::array<double, 4> sum{};
-        double widestChroma = 0, widestY = 0, sumU = 0;
+        std::array<QcExactSum, 4> sum{};
+        QcExactSum sumU;
+        double widestChroma = 0, widestY = 0;
         bool multipleUnifSpecs = false;
         void Join(const FirstPassSums& later);
     };
@@ -280,6 +285,7 @@ private:
     bool passed = false;   // the first pass is done
     QcGroup passedFor;     // for this group
     bool binned = false;        // the second pass's bins and sigmas are done
+    std::array<QcExactSum, 4> sumSq;   // of the second pass in progress
     int binnedFailedSlot = 0;   // and the slot that failed then
 
     void BeginFirstPass(qint64 expectedPoints, bool keep, size_t parts = 1);

@@ -27,7 +27,7 @@ int PointsOfFirstRow(const QcDataBase& db, const QString& where, const QVariantL
     return q.Number(0, &count) && count >= 1 && count <= 9 && count == std::floor(count) ? int(count) : 9;
 }
 
-// The table's highest Line_No: found without a scan.
+// The table's highest Line_No: found without a scan. (A view's would take one.)
 qint64 LastLine(const QcDataBase& db)
 {
     QcRowCursor q(db, "SELECT max(\"Line_No\") FROM \"Table1\"", {});
@@ -49,8 +49,10 @@ bool HasMorePointsThan(const QcRowCursor& q, int points)
 // checked as the row is read (ReadQcReportRow), not by the statement.
 class QcGroupScan {
 public:
-    QcGroupScan(const QcDataBase& db, const QString& where, const QVariantList& binds, QcReportPage* page, int points)
-        : m_db(db), m_where(where), m_binds(binds), m_page(page), m_points(points), m_keyColumn(3 + 3 * points),
+    QcGroupScan(const QcDataBase& db, const QString& where, const QVariantList& binds, QcReportPage* page, int points,
+                qint64 viewRows)
+        : m_db(db), m_where(where), m_binds(binds), m_page(page), m_points(points), m_viewRows(viewRows),
+          m_keyColumn(3 + 3 * points),
           m_columns(QcReportRowColumns(false, points) + ", \"Model\", \"ModelExt\"")
     {
     }
@@ -67,14 +69,17 @@ public:
         const qint64 lastLine = std::max(first.line, LastLine(m_db));
         QList<QcGroup> groups;
         // A long view is read on connections of the scan's own, which need no lock of SQLite's
-        // (quicker even in one part), in as many parts as there are processors.
-        if (lastLine - first.line + 1 >= gQcPartsFrom && QFileInfo(m_db.Path()).isFile()) {
+        // (quicker even in one part), in as many parts as there are processors. A view of few
+        // rows is short however far apart they lie.
+        const qint64 rows = m_viewRows >= 0 ? m_viewRows : m_db.Count(m_where, m_binds);
+        if (rows >= gQcPartsFrom && lastLine - first.line + 1 >= gQcPartsFrom && QFileInfo(m_db.Path()).isFile()) {
             try {
                 if (Scan(first, lastLine, QcPartCount(), true, &groups, tooMany, wider))
                     return groups;
             } catch (const std::exception&) {
-                // A file that cannot be read apart (another program writing it) is read in one
-                // part on the program's own connection.
+                // A file that cannot be read apart (another program writing it, or the path
+                // naming another file now) is read in one part on the program's own
+                // connection, in the state the caller's read holds.
             }
         }
         Scan(first, lastLine, 1, false, &groups, tooMany, wider);
@@ -102,7 +107,9 @@ private:
     const QString m_where;
     const QVariantList m_binds;
     QcReportPage* m_page;
-    const int m_points, m_keyColumn;
+    const int m_points;
+    const qint64 m_viewRows;
+    const int m_keyColumn;
     const QString m_columns;
     Key m_firstKey;
     // Set when one part's finding makes the others' reading useless.
@@ -159,8 +166,13 @@ private:
             ScanPart(q, parts[0]);
         } else {
             std::vector<std::unique_ptr<QcReadConnection>> connections;
-            for (int i = 0; i < count; ++i)
+            for (int i = 0; i < count; ++i) {
                 connections.push_back(std::make_unique<QcReadConnection>(m_db.Path()));
+                connections.back()->BeginRead();
+            }
+            // Every part reads the state of the program's connection, or none does.
+            if (!m_db.NothingCommittedSinceBeginRead())
+                throw std::runtime_error("the file changed as it was opened again");
             RunQcParts(count, [&](int i) {
                 try {
                     QcRowCursor q(*connections[size_t(i)], sql, binds(parts[size_t(i)]));
@@ -273,22 +285,27 @@ private:
 };
 
 QList<QcGroup> BuildQcGroups(const QcDataBase& db, const QString& where, const QVariantList& binds, bool* tooMany,
-                             QcReportPage* firstPage)
+                             QcReportPage* firstPage, qint64 viewRows)
 {
     *tooMany = false;
+    const QcDataBase::Reading reading(db);
+    if (viewRows < 0)
+        viewRows = db.Count(where, binds);
     // The scan reads as many points as the view's first row has (every column read costs time
     // on each row, and counting the points of the whole view first costs a scan); a row with
     // more starts it again over all nine.
     const int firstPoints = PointsOfFirstRow(db, where, binds);
     bool wider = false;
-    QList<QcGroup> groups = ScanQcGroups(db, where, binds, tooMany, firstPage, std::max(firstPoints, 1), &wider);
+    QList<QcGroup> groups =
+        ScanQcGroups(db, where, binds, tooMany, firstPage, std::max(firstPoints, 1), &wider, viewRows);
     if (wider)
-        groups = ScanQcGroups(db, where, binds, tooMany, firstPage, 9, &wider);
+        groups = ScanQcGroups(db, where, binds, tooMany, firstPage, 9, &wider, viewRows);
     return groups;
 }
 
 QList<QcGroup> ScanQcGroups(const QcDataBase& db, const QString& where, const QVariantList& binds, bool* tooMany,
-                            QcReportPage* firstPage, int points, bool* wider)
+                            QcReportPage* firstPage, int points, bool* wider, qint64 viewRows)
 {
-    return QcGroupScan(db, where, binds, firstPage, points).Run(tooMany, wider);
+    const QcDataBase::Reading reading(db);
+    return QcGroupScan(db, where, binds, firstPage, points, viewRows).Run(tooMany, wider);
 }

@@ -67,6 +67,14 @@ QcReadConnection::QcReadConnection(const QString& path)
 
 QcReadConnection::~QcReadConnection() { sqlite3_close(m_handle); }
 
+void QcReadConnection::BeginRead()
+{
+    // BEGIN alone takes no state: the first read does.
+    if (sqlite3_exec(m_handle, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK
+        || sqlite3_exec(m_handle, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK)
+        Fail(m_handle);
+}
+
 QcRowCursor::QcRowCursor(const QcDataBase& db, const QString& sql, const QVariantList& binds)
     : QcRowCursor(HandleOf(db), sql, binds)
 {

@@ -19,6 +19,9 @@ public:
     QcReadConnection(const QcReadConnection&) = delete;
     QcReadConnection& operator=(const QcReadConnection&) = delete;
     sqlite3* Handle() const { return m_handle; }
+    // Starts a read: every statement until the connection closes reads the file as it is now.
+    // Throws when the file cannot be read.
+    void BeginRead();
 
 private:
     sqlite3* m_handle = nullptr;

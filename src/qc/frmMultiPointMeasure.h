@@ -14,6 +14,8 @@ inline bool gbooPrintOneReportFromMeasureWindow = false;
 
 #include "qc/QcGridModel.h"
 
+#include <optional>
+
 // Paths of the live QC database and of the spare template the test window parks on.
 QString QcLiveDataBasePath();
 QString QcTemplateDataBasePath(int copy);   // 1 the template, 2 and 3 its copies
@@ -181,14 +183,15 @@ private:
     void SaveListFile(QComboBox* list, const QString& path, const QString& listName);
     void SetResultBoxBackgrounds(long colour);
 
-    void ShowRows(const QString& sql, const QVariantList& bounds);
+    // Shows the rows of a clause (empty, or " WHERE ..." with ? marks) in the grid.
+    void ShowRows(const QString& where, const QVariantList& binds);
     void SetUpRecordGrid();
 
     QcDataBase m_data1{QStringLiteral("frmMultiPointMeasure.Data1")};
     QcGridModel* m_grid = nullptr;
     qint64 m_firstRowWritten = 0, m_lastRowWritten = -1;   // rows of the last recording
-    QString m_gridSql;                                      // the grid's view, shown again
-    QVariantList m_gridBounds;                              // when Data1 is attached again
+    std::optional<QString> m_gridWhere;                     // the grid's view, shown again
+    QVariantList m_gridBinds;                               // when Data1 is attached again
     bool booGridShowsYonly = false;
     bool booFormReady = true;
     bool booCheckProperCalFile_SerialNumberMultiProbeSyncronization = false;

@@ -23,7 +23,6 @@
 #include <QLocale>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlQueryModel>
 #include <cmath>
 #include <stdexcept>
 
@@ -165,9 +164,9 @@ void frmMultiPointMeasure::TurnOn_Data1_DataBaseConnections()
     }
     VerifyMainFormsDataBase();
     // The grid shows its rows again.
-    if (!m_gridSql.isEmpty() && !MSFlexGrid1->isHidden()) {
+    if (m_gridWhere && !MSFlexGrid1->isHidden()) {
         try {
-            ShowRows(m_gridSql, m_gridBounds);
+            ShowRows(*m_gridWhere, m_gridBinds);
         } catch (...) {
             m_grid->Detach();
         }
@@ -403,30 +402,24 @@ void frmMultiPointMeasure::ShowRecordAddedAndClear()
 
 // ---- the record grid ----
 
-void frmMultiPointMeasure::ShowRows(const QString& sql, const QVariantList& bounds)
+void frmMultiPointMeasure::ShowRows(const QString& where, const QVariantList& binds)
 {
-    m_gridSql = sql;
-    m_gridBounds = bounds;
+    m_gridWhere = where;
+    m_gridBinds = binds;
     MSFlexGrid1->show();
     if (!m_data1.IsAttached()) {
         m_grid->Detach();
         return;
     }
-    QSqlQuery q(m_data1.Db());
-    q.prepare(sql);
-    for (const QVariant& b : bounds)
-        q.addBindValue(b);
-    if (!q.exec())
-        throw std::runtime_error(q.lastError().text().toStdString());
     // The grid fetches further rows as it is scrolled to them.
-    m_grid->setQuery(std::move(q));
+    m_grid->Show(m_data1, where, binds);
     SetRecordGridColumns();
 }
 
 void frmMultiPointMeasure::ShowRecentDataBaseAdditions()
 {
     try {
-        ShowRows(QcDataBase::RowsBetweenSql(), {m_firstRowWritten, m_lastRowWritten});
+        ShowRows(QcDataBase::RowsBetweenWhere(), {m_firstRowWritten, m_lastRowWritten});
     } catch (...) {
         afrmMain::PrintDataBaseError(25, "ShowRecentDataBaseAdditions");
     }
@@ -437,7 +430,7 @@ void frmMultiPointMeasure::btnViewMainDataBase_Click() { ShowAllRowsInGrid(); }
 void frmMultiPointMeasure::ShowAllRowsInGrid()
 {
     try {
-        ShowRows(QcDataBase::AllRowsSql(), {});
+        ShowRows({}, {});
         if (m_grid->rowCount() == 0)
             ShowText("Empty DataBase", vbOKOnly);
         else

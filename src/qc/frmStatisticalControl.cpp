@@ -238,20 +238,18 @@ void frmStatisticalControl::SetRecordSource(const QString& where, const QVariant
     m_binds = binds;
     m_grid->Detach();
     m_count = 0;
+    m_viewVersion = -1;
     Text2->setText("0");
     if (!m_data2.IsAttached())
         throw std::runtime_error("no database attached");
+    // The count and the grid's first rows are of one state of the file, which the report
+    // compares with the file's when it reads.
+    QcDataBase::Reading reading(m_data2);
     m_count = m_data2.Count(where, binds);
     Text2->setText(QString::number(m_count));
-    // With no row to show the grid gets only the columns, without a second scan.
-    QSqlQuery q(m_data2.Db());
-    q.prepare(QcDataBase::SelectSql(where) + (m_count == 0 ? " LIMIT 0" : ""));
-    for (const QVariant& b : binds)
-        q.addBindValue(b);
-    if (!q.exec())
-        throw std::runtime_error(q.lastError().text().toStdString());
     // The grid fetches further rows as it scrolls.
-    m_grid->setQuery(std::move(q));
+    m_grid->Show(m_data2, where, binds);
+    m_viewVersion = m_data2.DataVersion();
 }
 
 QSqlQuery frmStatisticalControl::RecordSourceQuery() const

@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QVariantList>
+#include <functional>
 
 #include "ui_frmStatisticalControl.h"
 
@@ -109,6 +110,12 @@ private:
     QString PickDataBaseFile();
     // Makes the rows of the clause Data2's record source and counts them into Text2.
     void SetRecordSource(const QString& where, const QVariantList& binds);
+    // The view's groups and the page at index (1-based), read in one state of the file; a
+    // view read before the file changed is read again first, and the user told so.
+    void BuildReport(int index);
+    // Runs draw in one read of the file, when that is still the view's state; false (nothing
+    // drawn) once the file has changed since.
+    bool DrawInViewState(const std::function<void()>& draw);
     void ArrangeForSize();
 
     QcDataBase m_data2{QStringLiteral("frmStatisticalControl.Data2")};
@@ -118,6 +125,7 @@ private:
     QString m_where;
     QVariantList m_binds;
     qint64 m_count = 0;
+    qint64 m_viewVersion = -1;   // the file's DataVersion when the view was read
     bool m_loaded = false;
     QList<QComboBox*> m_filterLists;   // the lists whose pick narrows the rows
 };

@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QTimer>
 #include <algorithm>
+#include <functional>
 
 namespace {
 const QString CR = QStringLiteral("\r");
@@ -31,38 +32,75 @@ void frmStatisticalControl::ShowQCGraphs()
     MSFlexGrid2->show();
 }
 
-void frmStatisticalControl::LoadComboBoxesWithModelOprGroup()
+void frmStatisticalControl::LoadComboBoxesWithModelOprGroup() { BuildReport(1); }
+
+void frmStatisticalControl::BuildReport(int index)
 {
     // Groups of an earlier view never stand for this one.
     m_groups.clear();
     intGraphIndex = 1;
     intGroupCount = 0;
+    bool readAgain = false;
     try {
         if (!m_data2.IsAttached())
             return;
+        // Groups, pages and the count shown are of one state of the file.
+        const QcDataBase::Reading reading(m_data2);
+        if (m_data2.DataVersion() != m_viewVersion) {
+            SetRecordSource(m_where, m_binds);
+            readAgain = true;
+        }
         bool tooMany = false;
         // The scan that counts the groups also reads the first page's numbers.
-        m_groups = BuildQcGroups(m_data2, m_where, m_binds, &tooMany, &m_shownPage);
+        m_groups = BuildQcGroups(m_data2, m_where, m_binds, &tooMany, &m_shownPage, m_count);
         if (tooMany)
             ShowText("There are more than 100 Model+Ext combinations in this database.. I will show the first 100 "
                      "graphs",
                      vbOKOnly);
         intGroupCount = int(m_groups.size());
-        if (intGroupCount == 0)
-            return;
-        DrawCurrentQCGraphPage();
+        if (intGroupCount > 0) {
+            intGraphIndex = std::clamp(index, 1, intGroupCount);
+            DrawQCReport(m_groups[intGraphIndex - 1], intGraphIndex, intGroupCount, pic_xu->Pic(), false);
+        }
     } catch (...) {
         m_groups.clear();
         intGroupCount = 0;
         afrmMain::PrintDataBaseError(8, "LoadComboBoxesWithModelOprGroup");
     }
+    // Told once the file is let go.
+    if (readAgain)
+        ShowText("The database has changed since its rows were shown: they were read again for this report.",
+                 vbOKOnly);
+}
+
+bool frmStatisticalControl::DrawInViewState(const std::function<void()>& draw)
+{
+    try {
+        // A window let go of its file draws what its page holds.
+        if (!m_data2.IsAttached()) {
+            draw();
+            return true;
+        }
+        const QcDataBase::Reading reading(m_data2);
+        if (m_data2.DataVersion() != m_viewVersion)
+            return false;
+        draw();
+    } catch (...) {
+        afrmMain::PrintDataBaseError(9, "DrawGraph");
+    }
+    return true;
 }
 
 void frmStatisticalControl::DrawCurrentQCGraphPage()
 {
     if (intGraphIndex < 1 || intGraphIndex > intGroupCount)
         return;
-    DrawQCReport(m_groups[intGraphIndex - 1], intGraphIndex, intGroupCount, pic_xu->Pic(), false);
+    // A page read later than the others still shows the state they were read in; once the
+    // file has changed, the report is read again.
+    if (!DrawInViewState([this] {
+            DrawQCReport(m_groups[intGraphIndex - 1], intGraphIndex, intGroupCount, pic_xu->Pic(), false);
+        }))
+        BuildReport(intGraphIndex);
 }
 
 void frmStatisticalControl::DrawQCReport(const QcGroup& group, int index, int count, PictureSurface& t,
@@ -168,7 +206,15 @@ void frmStatisticalControl::PrintCurrentQCGraphPage()
     printer.SetFont(QFont("Arial"));
     const bool toFile = printer.ToPdfFile();
     const QString destination = printer.Destination();
-    DrawQCReport(m_groups[intGraphIndex - 1], intGraphIndex, intGroupCount, printer, true);
+    for (int tries = 0; tries < 3; ++tries) {
+        if (intGraphIndex < 1 || intGraphIndex > intGroupCount)
+            break;
+        if (DrawInViewState([&] {
+                DrawQCReport(m_groups[intGraphIndex - 1], intGraphIndex, intGroupCount, printer, true);
+            }))
+            break;
+        BuildReport(intGraphIndex);
+    }
     // Ended whatever the page came to, so nothing waits half printed.
     printer.EndDoc();
     if (toFile)

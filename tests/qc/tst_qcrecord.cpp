@@ -8,6 +8,7 @@
 #include "platform/MessageSink.h"
 #include "qc/QcDataBase.h"
 #include "qc/frmMultiPointMeasure.h"
+#include "qc/frmStatisticalControl.h"
 #include "qc/modMultiPoint.h"
 #include "sim/SimHead.h"
 #include "support/LayoutCheck.h"
@@ -343,6 +344,42 @@ private slots:
         QVERIFY(!QDir(root.path() + "/DataBase/Archive").exists()
                 || QDir(root.path() + "/DataBase/Archive").entryList(QDir::Files).isEmpty());
         QCOMPARE(Rows(Live()).size(), 1);
+    }
+
+    // Whatever grid shows part of a long table, each test recorded is in a copy of the .db
+    // alone: no grid holds the file between its fetches.
+    void theFileAloneHoldsTestsWithEachGridOpen()
+    {
+        QVERIFY(QcDataBase::EnsureTable(Live()));
+        const QString today = QDate::currentDate().toString(Qt::ISODate);
+        Exec(Live(), {"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600) "
+                      "INSERT INTO \"Table1\" (\"Date\", \"Model\", \"SN\", \"Deletion_Note\", \"No_Points\") "
+                      "SELECT '" + today + "', 'M', 'S' || i, 'ok', 1 FROM n"});
+        ScriptedMessageSink sink;
+        const QString copy = root.path() + "/copy-alone.db";
+        const auto recordAndCopy = [&](int expected) {
+            FinishedTest();
+            // The statistics window's grid on the whole table, fetched in part.
+            frmStatisticalControl stats;
+            stats.Form_Load();
+            QVERIFY(stats.GridModel()->rowCount() < 600);
+            QVERIFY(stats.GridModel()->canFetchMore({}));
+            // And the test window's own grid on the whole table.
+            w().btnViewMainDataBase->click();
+            QVERIFY(w().GridModel()->canFetchMore({}));
+            w().btnAddTestToRecord_Click();
+            QCOMPARE(sink.texts(), QStringList{});
+            QFile::remove(copy);
+            QVERIFY(QFile::copy(Live(), copy));
+            QCOMPARE(Rows(copy).size(), expected);
+            // The grids fetch on afterwards, from the file as it is.
+            while (stats.GridModel()->canFetchMore({}))
+                stats.GridModel()->fetchMore({});
+            QCOMPARE(stats.GridModel()->rowCount(), expected);
+            stats.Form_Unload();
+        };
+        recordAndCopy(603);
+        recordAndCopy(606);
     }
 
     // While the window is open a copy of the .db alone, as a user makes one, holds the

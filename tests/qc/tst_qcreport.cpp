@@ -27,7 +27,9 @@
 #include <QtTest>
 #include <cmath>
 #include <memory>
+#include <limits>
 #include <numeric>
+#include <QSqlError>
 
 namespace {
 // A row as the test window records it; points given in measuring order.
@@ -73,6 +75,54 @@ std::pair<double, double> MeanSigma(const QList<double>& v)
     for (double d : v)
         q += (d - mean) * (d - mean);
     return {mean, v.size() > 1 ? std::sqrt(q / (v.size() - 1)) : 0.0};
+}
+
+// The sum of `count` copies of each value, worked exactly in integers and rounded once.
+double ExactSumOfCopies(const QList<std::pair<double, qint64>>& values)
+{
+    int lowest = std::numeric_limits<int>::max();
+    QList<std::pair<qint64, int>> parts;   // integer mantissa and exponent of each value
+    for (const auto& [v, count] : values) {
+        int e = 0;
+        const double f = std::frexp(v, &e);
+        parts << std::pair{qint64(std::ldexp(f, 53)), e - 53};
+        lowest = std::min(lowest, e - 53);
+    }
+    __int128 total = 0;
+    for (qsizetype i = 0; i < parts.size(); ++i)
+        total += __int128(parts[i].first) * values[i].second << (parts[i].second - lowest);
+    // Rounded to 53 bits, ties to even.
+    int shift = 0;
+    while ((total >> shift) >= (__int128(1) << 53))
+        ++shift;
+    __int128 m = total >> shift;
+    if (shift > 0) {
+        const __int128 rest = total & ((__int128(1) << shift) - 1), half = __int128(1) << (shift - 1);
+        if (rest > half || (rest == half && (m & 1)))
+            ++m;
+    }
+    return std::ldexp(double(qint64(m)), shift + lowest);
+}
+
+// Rows written by one statement: n one-point rows of model "Q" ext "A1", x 0.3127, L 100,
+// y from yOf(i) in ten-thousandths (an SQL expression of i = 1..n).
+void WriteMany(const QString& path, int n, const QString& yOf)
+{
+    QVERIFY(QcDataBase::EnsureTable(path));
+    QcDataBase db("report-writer");
+    QVERIFY(db.Attach(path));
+    const QString sql =
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                       "INSERT INTO \"Table1\" (\"Date\", \"Model\", \"SN\", \"ModelExt\", \"OK\", \"xyuv\", "
+                       "\"xu_spec\", \"yv_spec\", \"xyuv_tol\", \"L_spec\", \"L_tol %\", \"Opr\", \"Shift\", "
+                       "\"Q_SN\", \"Deletion_Note\", \"No_Points\", \"xu1\", \"yv1\", \"L1\", \"Y_unif_spec\") "
+                       "SELECT '2017-03-01', 'Q', 'S' || i, 'A1', '+', 'x', 0.3127, 0.329, 0.01, 100, 10, 'Op1', "
+                       "'Sh1', '00012', 'ok', 1, 3127, %2, 100, 200 FROM n")
+            .arg(n)
+            .arg(yOf);
+    QSqlQuery q(db.Db());
+    QVERIFY2(q.exec(sql), qPrintable(q.lastError().text()));
+    QVERIFY(db.Checkpoint());
 }
 
 QString F(double v, int decimals) { return QString::number(v, 'f', decimals); }
@@ -477,6 +527,125 @@ private slots:
         w().btnNextGraph->click();
         QCOMPARE(w().ShownPage().n, 4);
         QVERIFY(qFuzzyCompare(w().ShownPage().band[kQcBandL].mean, 102.0));
+    }
+
+    // The y of 120,000 one-point rows averages 0.3295, a tie at the shown digit: the figures
+    // are those of the exact sums however many parts read the rows.
+    void theFiguresDoNotDependOnTheParts()
+    {
+        ScriptedMessageSink sink;
+        const int n = 120000;
+        WriteMany(Live(), n, "CASE WHEN i % 2 THEN 3290 ELSE 3300 END");
+        const double a = 3290.0 / 10000, b = 3300.0 / 10000;
+        const double mean = ExactSumOfCopies({{a, n / 2}, {b, n / 2}}) / n;
+        const double sumSq = ExactSumOfCopies({{(a - mean) * (a - mean), n / 2}, {(b - mean) * (b - mean), n / 2}});
+        const double sigma = std::sqrt(sumSq / (n - 1));
+        const QString meanText = "  Ave. " + F(mean, 3), sigmaText = "  sigma " + F(sigma, 4);
+        const long long partsFrom = gQcPartsFrom;
+        const int partCount = gQcPartCount;
+        const auto restore = qScopeGuard([&] {
+            gQcPartsFrom = partsFrom;
+            gQcPartCount = partCount;
+        });
+        Open();
+        QList<QStringList> texts;
+        for (int parts : {1, 2, 3, 6, 8}) {
+            gQcPartsFrom = 1;
+            gQcPartCount = parts;
+            w().btnGraph->click();
+            const QcReportPage& p = w().ShownPage();
+            QCOMPARE(p.n, qint64(n));
+            QVERIFY2(p.band[kQcBandY].mean == mean, qPrintable(QString::number(p.band[kQcBandY].mean, 'g', 17)));
+            QVERIFY(p.band[kQcBandY].sigma == sigma);
+            const QStringList y = QcBandTexts(p, 2);
+            QCOMPARE(y[1], meanText);
+            QCOMPARE(y[2], sigmaText);
+            texts << (y + QcBandTexts(p, 1) + QcBandTexts(p, 3));
+            w().btnCloseGraph->click();
+        }
+        for (const QStringList& t : texts)
+            QCOMPARE(t, texts[0]);
+        QCOMPARE(sink.count(), 0);
+    }
+
+    // Another program changes the file while the window shows a long view: the report, its
+    // pages and the count shown are all of one state of the file, the one read last.
+    void oneStateOfTheFile()
+    {
+        ScriptedMessageSink sink;
+        QList<Row> rows;
+        for (int i = 1; i <= 40; ++i) {
+            Row r;
+            r.model = i <= 10 || i > 20 ? "TV" : "OLED";
+            r.ext = r.model == "TV" ? "A1" : "B2";
+            r.x = {0.3127 + (i % 5) * 0.0001, 0.3130};
+            r.y = {0.3290, 0.3291};
+            r.L = {100.0 + i, 90};
+            rows << r;
+        }
+        Write(Live(), rows);
+        Open();
+        QCOMPARE(w().Text2->text(), QString("40"));
+        {
+            QcDataBase other("another-program");
+            QVERIFY(other.Attach(Live()));
+            QVERIFY(other.Begin());
+            QSqlQuery q(other.Db());
+            QVERIFY(q.exec("DELETE FROM \"Table1\" WHERE \"Line_No\" <= 10"));
+            QVERIFY(q.exec("UPDATE \"Table1\" SET \"L1\" = \"L1\" + 50 WHERE \"Line_No\" % 2 = 0"));
+            QVERIFY(other.Commit());
+            Row r;
+            r.model = "NEW";
+            r.x = {0.3100}, r.y = {0.3300}, r.L = {80};
+            Write(Live(), {r, r, r});
+        }
+        w().btnGraph->click();
+        QCOMPARE(sink.texts(),
+                 QStringList{"The database has changed since its rows were shown: they were read again for this report."});
+        sink.clear();
+        // The file now: OLED rows 11..20, TV rows 21..40, NEW rows 41..43.
+        QCOMPARE(w().Text2->text(), QString("33"));
+        QCOMPARE(w().intGroupCount, 3);
+        const QList<QcGroup> g = w().Groups();
+        const QStringList titles{"Model: OLED ext:  B2", "Model: TV ext:  A1", "Model: NEW ext:  A1"};
+        const QList<qint64> records{10, 20, 3};
+        const QList<std::pair<int, int>> lines{{11, 20}, {21, 40}};
+        for (int page = 1; page <= 3; ++page) {
+            QCOMPARE(w().intGraphIndex, page);
+            const QcReportPage& p = w().ShownPage();
+            QCOMPARE(g[page - 1].records, records[page - 1]);
+            QCOMPARE(p.title, titles[page - 1]);
+            QCOMPARE(p.rows, records[page - 1]);
+            if (page < 3) {
+                QList<double> L;
+                for (int i = lines[page - 1].first; i <= lines[page - 1].second; ++i)
+                    L << 100.0 + i + (i % 2 == 0 ? 50 : 0) << 90;
+                QVERIFY(qFuzzyCompare(p.band[kQcBandL].mean, MeanSigma(L).first));
+                QCOMPARE(p.n, qint64(L.size()));
+            }
+            w().btnNextGraph_Click();
+        }
+        QCOMPARE(sink.count(), 0);
+
+        // Changed again before a later page is shown: the report is read again, on the same page.
+        w().btnPrevGraph_Click();
+        QCOMPARE(w().intGraphIndex, 2);
+        {
+            QcDataBase other("another-program");
+            QVERIFY(other.Attach(Live()));
+            QVERIFY(QSqlQuery(other.Db()).exec("DELETE FROM \"Table1\" WHERE \"Model\" = 'OLED'"));
+        }
+        w().btnNextGraph_Click();
+        QCOMPARE(sink.count(), 1);
+        QCOMPARE(w().Text2->text(), QString("23"));
+        QCOMPARE(w().intGroupCount, 2);
+        QCOMPARE(w().intGraphIndex, 2);
+        QCOMPARE(w().ShownPage().title, QString("Model: NEW ext:  A1"));
+        QCOMPARE(w().ShownPage().rows, 3);
+        w().btnPrevGraph_Click();
+        QCOMPARE(w().ShownPage().title, QString("Model: TV ext:  A1"));
+        QCOMPARE(w().ShownPage().rows, 20);
+        QCOMPARE(sink.count(), 1);
     }
 
     void inconsistentRowsAreLeftOut()

@@ -1,0 +1,84 @@
+#include "qc/QcExactSum.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+namespace {
+using Wide = unsigned __int128;
+} // namespace
+
+void QcExactSum::Carry()
+{
+    if (m_near != 0) {
+        const bool negative = m_near < 0;
+        Wide magnitude = negative ? Wide(0) - Wide(m_near) : Wide(m_near);
+        const size_t at = size_t(m_base >> 5);
+        const int shift = m_base & 31;
+        for (size_t k = 0; magnitude != 0; ++k, magnitude >>= 32) {
+            const std::uint64_t chunk = std::uint64_t(std::uint32_t(magnitude)) << shift;
+            const auto low = std::int64_t(std::uint32_t(chunk)), high = std::int64_t(chunk >> 32);
+            m_limbs[at + k] += negative ? -low : low;
+            m_limbs[at + k + 1] += negative ? -high : high;
+        }
+        m_near = 0;
+    }
+    for (int i = 0; i + 1 < kLimbs; ++i) {
+        const std::int64_t carry = m_limbs[size_t(i)] >> 32;   // rounds down: the limb keeps 0..2^32-1
+        m_limbs[size_t(i)] -= carry * (std::int64_t(1) << 32);
+        m_limbs[size_t(i) + 1] += carry;
+    }
+    m_added = 0;
+}
+
+void QcExactSum::Add(const QcExactSum& other)
+{
+    Carry();
+    QcExactSum o = other;
+    o.Carry();
+    for (size_t i = 0; i < m_limbs.size(); ++i)
+        m_limbs[i] += o.m_limbs[i];
+    if (o.m_hasSpecial) {
+        m_special = m_hasSpecial ? m_special + o.m_special : o.m_special;
+        m_hasSpecial = true;
+    }
+}
+
+double QcExactSum::Value() const
+{
+    if (m_hasSpecial)
+        return m_special;
+    QcExactSum s = *this;
+    s.Carry();
+    const bool negative = s.m_limbs.back() < 0;
+    if (negative) {
+        for (std::int64_t& limb : s.m_limbs)
+            limb = -limb;
+        s.Carry();
+    }
+    int top = kLimbs - 1;
+    while (top >= 0 && s.m_limbs[size_t(top)] == 0)
+        --top;
+    if (top < 0)
+        return 0;
+    const auto limb = [&s](int i) { return i >= 0 ? Wide(std::uint64_t(s.m_limbs[size_t(i)])) : Wide(0); };
+    Wide v = limb(top) << 64 | limb(top - 1) << 32 | limb(top - 2);
+    for (int i = top - 3; i >= 0; --i)
+        if (s.m_limbs[size_t(i)] != 0) {
+            v |= 1;   // below the rounding bit whenever there are lower limbs
+            break;
+        }
+    // Rounded to 53 bits, ties to even.
+    const auto high = std::uint64_t(v >> 64);
+    const int bits = high ? 128 - std::countl_zero(high) : 64 - std::countl_zero(std::uint64_t(v));
+    const int shift = std::max(0, bits - 53);
+    auto mantissa = std::uint64_t(v >> shift);
+    if (shift > 0) {
+        const Wide rest = v & ((Wide(1) << shift) - 1);
+        const Wide half = Wide(1) << (shift - 1);
+        if (rest > half || (rest == half && (mantissa & 1)))
+            ++mantissa;
+    }
+    const double magnitude = std::ldexp(double(mantissa), shift + 32 * (top - 2) - 1074);
+    return negative ? -magnitude : magnitude;
+}

@@ -339,6 +339,38 @@ private slots:
         QCOMPARE(rows[6], "Pass: " + T + "2" + T + "NoPass" + T + "1");
     }
 
+    // Readings of a thousand and more on every desktop: the statistics are of the values
+    // logged, whatever group separators their texts carry.
+    void statisticsOfAThousandAndMore_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<double>("Y");
+        for (const char* l : {"en_US", "de_DE", "fr_FR"})
+            for (double Y : {850.25, 1234.5, 9999.99, 123456.7})
+                QTest::addRow("%s %g", l, Y) << QString(l) << Y;
+    }
+    void statisticsOfAThousandAndMore()
+    {
+        QFETCH(QString, locale);
+        QFETCH(double, Y);
+        QLocale::setDefault(QLocale(locale));
+        const auto back = qScopeGuard([] { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); });
+        sim().setXYZ(0.95 * Y, Y, 1.08 * Y);
+        // The head's numbers hold about 15 bits: the reading is Y to 1 part in 8192.
+        QTRY_VERIFY(std::fabs(gdou_cor_Y - Y) <= Y / 8192 && !f().txbVal3->text().isEmpty());
+        gbooNewReadingShown = false;
+        QTRY_VERIFY(gbooNewReadingShown);
+        const double read = gdouDisplayedY;   // cd/m2 here: the reading as shown
+        LogOne();
+        LogOne();
+        QCOMPARE(w().gdouLogMin[2], read);
+        QCOMPARE(w().gdouLogMax[2], read);
+        QCOMPARE(w().gdouLogAve[2], read);
+        const QStringList rows = HeaderRows();
+        QCOMPARE(rows[4].section(T, 3, 3), QLocale().toString(read, 'f', 2));
+        QCOMPARE(rows[5].section(T, 3, 3), QLocale().toString(read, 'f', 3));
+    }
+
     void tcDuvFirstColumnHasNoDecimals()
     {
         f().opt_KduvY->click();

@@ -26,6 +26,7 @@
 #include "sim/SimHead.h"
 #include "support/HeadNumbers.h"
 #include "support/LayoutCheck.h"
+#include "support/NumberTables.h"
 #include "support/TestSupport.h"
 
 #include <QLocale>
@@ -457,11 +458,7 @@ private slots:
     // the editor fills read back as the value they show.
     void readingOfAThousandAndMore_data()
     {
-        QTest::addColumn<QString>("locale");
-        QTest::addColumn<double>("Y");
-        for (const char* l : {"en_US", "de_DE", "fr_FR"})
-            for (double Y : {850.25, 1234.5, 9999.99, 123456.7})
-                QTest::addRow("%s %g", l, Y) << QString(l) << Y;
+        AddLocaleAndValueRows("Y");
     }
     void readingOfAThousandAndMore()
     {
@@ -492,17 +489,7 @@ private slots:
     // names the box.
     void refusedTypedTextKeepsTheSpec_data()
     {
-        QTest::addColumn<QString>("locale");
-        QTest::addColumn<QString>("typed");
-        QTest::addColumn<double>("Y");   // 0: refused
-        for (const char* l : {"en_US", "de_DE", "fr_FR"}) {
-            const bool comma = QString(l) != "en_US";
-            QTest::addRow("%s 1,500", l) << QString(l) << "1,500" << (comma ? 1.5 : 0.0);
-            QTest::addRow("%s 1.500,5", l) << QString(l) << "1.500,5" << 0.0;
-            QTest::addRow("%s 2,5", l) << QString(l) << "2,5" << (comma ? 2.5 : 0.0);
-            QTest::addRow("%s 1.234E-03", l) << QString(l) << "1.234E-03" << 0.001234;
-            QTest::addRow("%s abc", l) << QString(l) << "abc" << 0.0;
-        }
+        AddTypedTextRows("Y", 0.0);   // 0: refused
     }
     void refusedTypedTextKeepsTheSpec()
     {

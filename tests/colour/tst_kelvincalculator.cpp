@@ -10,6 +10,7 @@
 #include "platform/PictureBox.h"
 #include "support/LayoutCheck.h"
 #include "support/PictureProbe.h"
+#include "support/NumberTables.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
@@ -298,11 +299,7 @@ private slots:
     // desktop: the rows read back what they show, and the chromaticity survives the way back.
     void luminanceOfAThousandAndMore_data()
     {
-        QTest::addColumn<QString>("locale");
-        QTest::addColumn<double>("Y");
-        for (const char* l : {"en_US", "de_DE", "fr_FR"})
-            for (double Y : {850.25, 1234.5, 9999.99, 123456.7})
-                QTest::addRow("%s %g", l, Y) << QString(l) << Y;
+        AddLocaleAndValueRows("Y");
     }
     void luminanceOfAThousandAndMore()
     {
@@ -342,17 +339,7 @@ private slots:
     // A typed Y the reader refuses is said and changes nothing.
     void refusedLuminance_data()
     {
-        QTest::addColumn<QString>("locale");
-        QTest::addColumn<QString>("typed");
-        QTest::addColumn<double>("Y");   // -1: refused
-        for (const char* l : {"en_US", "de_DE", "fr_FR"}) {
-            const bool comma = QString(l) != "en_US";
-            QTest::addRow("%s 1,500", l) << QString(l) << "1,500" << (comma ? 1.5 : -1.0);
-            QTest::addRow("%s 1.500,5", l) << QString(l) << "1.500,5" << -1.0;
-            QTest::addRow("%s 2,5", l) << QString(l) << "2,5" << (comma ? 2.5 : -1.0);
-            QTest::addRow("%s 1.234E-03", l) << QString(l) << "1.234E-03" << 0.001234;
-            QTest::addRow("%s abc", l) << QString(l) << "abc" << -1.0;
-        }
+        AddTypedTextRows("Y", -1.0);   // -1: refused
     }
     void refusedLuminance()
     {

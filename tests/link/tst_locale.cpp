@@ -21,6 +21,7 @@
 #include "mainwindow/afrmMain_settings.h"
 #include "platform/MessageSink.h"
 #include "platform/SettingsStore.h"
+#include "support/NumberTables.h"
 #include "support/RefClmtrSupport.h"
 #include "support/TestSupport.h"
 
@@ -115,18 +116,7 @@ private slots:
     // the box's last good value kept; never a refused text taken as 0 in silence.
     void typedBoxesSayWhatTheyRefuse_data()
     {
-        QTest::addColumn<QString>("locale");
-        QTest::addColumn<QString>("typed");
-        QTest::addColumn<double>("value");   // NaN: refused
-        const double refused = std::nan("");
-        for (const QString& l : kLocales) {
-            const bool comma = l != "en_US";
-            QTest::addRow("%s 1,500", qPrintable(l)) << l << "1,500" << (comma ? 1.5 : refused);
-            QTest::addRow("%s 1.500,5", qPrintable(l)) << l << "1.500,5" << refused;
-            QTest::addRow("%s 2,5", qPrintable(l)) << l << "2,5" << (comma ? 2.5 : refused);
-            QTest::addRow("%s 1.234E-03", qPrintable(l)) << l << "1.234E-03" << 0.001234;
-            QTest::addRow("%s abc", qPrintable(l)) << l << "abc" << refused;
-        }
+        AddTypedTextRows("value", std::nan(""));   // NaN: refused
     }
     void typedBoxesSayWhatTheyRefuse()
     {

@@ -14,6 +14,7 @@
 #include "platform/FileDialog.h"
 #include "platform/MessageSink.h"
 #include "sim/SimHead.h"
+#include "support/NumberTables.h"
 #include "support/TestSupport.h"
 
 #include <QComboBox>
@@ -343,11 +344,7 @@ private slots:
     // logged, whatever group separators their texts carry.
     void statisticsOfAThousandAndMore_data()
     {
-        QTest::addColumn<QString>("locale");
-        QTest::addColumn<double>("Y");
-        for (const char* l : {"en_US", "de_DE", "fr_FR"})
-            for (double Y : {850.25, 1234.5, 9999.99, 123456.7})
-                QTest::addRow("%s %g", l, Y) << QString(l) << Y;
+        AddLocaleAndValueRows("Y");
     }
     void statisticsOfAThousandAndMore()
     {

@@ -27,10 +27,10 @@ const QString CR2 = QStringLiteral("\r\r");
 bool WhiteDisplay() { return geColorOrMonoDisplayTypeForCal == 1; }
 
 // The Y tolerance as typed: the number before its first "%".
-double PercentBoxValue(const QString& text)
+std::optional<double> PercentBoxValue(const QString& text)
 {
     const qsizetype p = text.indexOf(QLatin1Char('%'));
-    return Safe_CDbl(p >= 0 ? text.left(p) : text);
+    return TypedNumber(p >= 0 ? text.left(p) : text);
 }
 
 } // namespace
@@ -203,25 +203,29 @@ void frmCalFileEditMakeWhiteSpec::SpecBoxChanged()
 {
     txt_K->clear();
     txt_duv->clear();
-    const double a = Safe_CDbl(txtWhite_x_spec->text()), b = Safe_CDbl(txtWhite_y_spec->text());
+    // A text the reader refuses (a half-typed or grouped number) leaves the spec as it was;
+    // saving says which box is wrong.
+    const std::optional<double> a = TypedNumber(txtWhite_x_spec->text()), b = TypedNumber(txtWhite_y_spec->text());
+    if (!a || !b)
+        return;
     const bool uv = geNewCalFileToleranceMode == 1;
-    const double x = uv ? Convert_uv_to_x(a, b) : a;
-    const double y = uv ? Convert_uv_to_y(a, b) : b;
+    const double x = uv ? Convert_uv_to_x(*a, *b) : *a;
+    const double y = uv ? Convert_uv_to_y(*a, *b) : *b;
     if (!std::isfinite(x) || !std::isfinite(y))
         return;
     SetKelvinAndDuv(x, y);
     if (booFillingSpecTexts)
         return;
-    const double L = Safe_CDbl(txtWhite_L_spec->text());
-    const double tol = Safe_CDbl(txtWhite_xy_tolerance->text());
-    const double yTol = PercentBoxValue(txtWhite_L_tolerance->text());
-    if (y == 0 || !std::isfinite(L) || !std::isfinite(tol) || !std::isfinite(yTol))
+    const std::optional<double> L = TypedNumber(txtWhite_L_spec->text());
+    const std::optional<double> tol = TypedNumber(txtWhite_xy_tolerance->text());
+    const std::optional<double> yTol = PercentBoxValue(txtWhite_L_tolerance->text());
+    if (y == 0 || !L || !tol || !yTol)
         return;   // the spec stays as it was
-    gC_NewCalFile[1] = x * L / y;
-    gC_NewCalFile[2] = L;
-    gC_NewCalFile[3] = (1 - x - y) * L / y;
-    gC_NewCalFile[4] = tol;
-    gC_NewCalFile[5] = yTol;
+    gC_NewCalFile[1] = x * *L / y;
+    gC_NewCalFile[2] = *L;
+    gC_NewCalFile[3] = (1 - x - y) * *L / y;
+    gC_NewCalFile[4] = *tol;
+    gC_NewCalFile[5] = *yTol;
 }
 
 void frmCalFileEditMakeWhiteSpec::SetSpecUnitLabels()
@@ -245,11 +249,11 @@ void frmCalFileEditMakeWhiteSpec::PrintSpecChromaticity()
     const double x = gC_NewCalFile[1] / s, y = gC_NewCalFile[2] / s;
     booFillingSpecTexts = true;
     if (geNewCalFileToleranceMode == 0) {
-        txtWhite_x_spec->setText(Regional(x, 4));
-        txtWhite_y_spec->setText(Regional(y, 4));
+        txtWhite_x_spec->setText(RegionalUngrouped(x, 4));
+        txtWhite_y_spec->setText(RegionalUngrouped(y, 4));
     } else if (geNewCalFileToleranceMode == 1) {
-        txtWhite_x_spec->setText(Regional(Convert_xy_to_u(x, y), 4));
-        txtWhite_y_spec->setText(Regional(Convert_xy_to_v(x, y), 4));
+        txtWhite_x_spec->setText(RegionalUngrouped(Convert_xy_to_u(x, y), 4));
+        txtWhite_y_spec->setText(RegionalUngrouped(Convert_xy_to_v(x, y), 4));
     }
     booFillingSpecTexts = false;
     SetKelvinAndDuv(x, y);
@@ -268,9 +272,9 @@ bool frmCalFileEditMakeWhiteSpec::FillAllSpecBoxes()
     SetSpecUnitLabels();
     PrintSpecChromaticity();
     booFillingSpecTexts = true;
-    txtWhite_L_spec->setText(Regional(gC_NewCalFile[2], 2));
-    txtWhite_xy_tolerance->setText(Regional(gC_NewCalFile[4], 4));
-    txtWhite_L_tolerance->setText(Regional(gC_NewCalFile[5], 2) + "%");
+    txtWhite_L_spec->setText(RegionalUngrouped(gC_NewCalFile[2], 2));
+    txtWhite_xy_tolerance->setText(RegionalUngrouped(gC_NewCalFile[4], 4));
+    txtWhite_L_tolerance->setText(RegionalUngrouped(gC_NewCalFile[5], 2) + "%");
     booFillingSpecTexts = false;
     return true;
 }
@@ -345,12 +349,12 @@ void frmCalFileEditMakeWhiteSpec::UseDefaultWhite()
     const double s = F[1] + F[2] + F[3];
     booFillingSpecTexts = true;
     if (s != 0) {
-        txtWhite_x_spec->setText(Regional(F[1] / s, 4));
-        txtWhite_y_spec->setText(Regional(F[2] / s, 4));
+        txtWhite_x_spec->setText(RegionalUngrouped(F[1] / s, 4));
+        txtWhite_y_spec->setText(RegionalUngrouped(F[2] / s, 4));
     }
-    txtWhite_L_spec->setText(Regional(F[2], 2));
-    txtWhite_xy_tolerance->setText(Regional(F[4], 4));
-    txtWhite_L_tolerance->setText(Regional(F[5], 1) + "%");
+    txtWhite_L_spec->setText(RegionalUngrouped(F[2], 2));
+    txtWhite_xy_tolerance->setText(RegionalUngrouped(F[4], 4));
+    txtWhite_L_tolerance->setText(RegionalUngrouped(F[5], 1) + "%");
     booFillingSpecTexts = false;
     for (int k = 1; k <= 5; ++k)
         gC_NewCalFile[k] = F[k];
@@ -395,9 +399,9 @@ void frmCalFileEditMakeWhiteSpec::GotQ_WhiteNoFillIntoWhiteSpecTexts()
     const double x = gsin_cor_x, y = gsin_cor_y;
     const bool uv = geNewCalFileToleranceMode == 1;
     // Each box's change recomputes the spec, as typing would.
-    w->txtWhite_x_spec->setText(Regional(uv ? Convert_xy_to_u(x, y) : x, 4));
-    w->txtWhite_y_spec->setText(Regional(uv ? Convert_xy_to_v(x, y) : y, 4));
-    w->txtWhite_L_spec->setText(Regional(gsin_cor_L, 2));
+    w->txtWhite_x_spec->setText(RegionalUngrouped(uv ? Convert_xy_to_u(x, y) : x, 4));
+    w->txtWhite_y_spec->setText(RegionalUngrouped(uv ? Convert_xy_to_v(x, y) : y, 4));
+    w->txtWhite_L_spec->setText(RegionalUngrouped(gsin_cor_L, 2));
 }
 
 // ---- Save As ----
@@ -429,8 +433,8 @@ bool frmCalFileEditMakeWhiteSpec::CheckSpecBoxes()
             {txtWhite_L_tolerance, 0.00001, 100, "Sorry, Y tolerance entry is invalid."},
         };
         for (const Bound& b : bounds) {
-            const double v = Safe_CDbl(b.box->text());
-            if (!(v >= b.low && v <= b.high)) {
+            const std::optional<double> v = TypedNumber(b.box->text());
+            if (!v || !(*v >= b.low && *v <= b.high)) {
                 ShowText(b.message, vbOKOnly);
                 return false;
             }

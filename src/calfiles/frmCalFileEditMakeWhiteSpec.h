@@ -42,6 +42,9 @@ public:
     void optCalView_xy_Click();
     void optCalView_uv_Click();
     void txt_K_Click();
+    // The Save As checks of the five boxes: a box out of its range, or whose text is not a
+    // number, is said by name and fails the check.
+    bool CheckSpecBoxes();
 
 protected:
     void UnloadOnClose() override { Form_Unload(); }
@@ -59,6 +62,5 @@ private:
     void SelectUnitOption(long mode);
     void RestoreValues();
     void UseDefaultWhite();
-    bool CheckSpecBoxes();
     QString ChromaName(int k) const;
 };

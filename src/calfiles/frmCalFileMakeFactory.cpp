@@ -10,6 +10,7 @@
 #include "link/modCommCode.h"
 #include "link/modQfloat.h"
 #include "link/modSN_Recognize.h"
+#include "link/TypedBox.h"
 #include "link/modUserCalRecord.h"
 #include "link/modWhiteSpec.h"
 #include "mainwindow/afrmMain.h"
@@ -42,9 +43,9 @@ void PrintColour_xyY(const std::array<QLineEdit*, 13>& boxes, int first, double 
             boxes[first + k]->setText(QStringLiteral("0"));
         return;
     }
-    boxes[first]->setText(Regional(X / s, 4));
-    boxes[first + 1]->setText(Regional(Y / s, 4));
-    boxes[first + 2]->setText(Regional(Y, 2));
+    boxes[first]->setText(RegionalUngrouped(X / s, 4));
+    boxes[first + 1]->setText(RegionalUngrouped(Y / s, 4));
+    boxes[first + 2]->setText(RegionalUngrouped(Y, 2));
 }
 
 void PrintSet_xyY(const std::array<QLineEdit*, 13>& boxes, const CalTargetXYZSet& set)
@@ -151,7 +152,7 @@ void frmCalFileMakeFactory::PrintReferenceValues_xyY() { PrintSet_xyY(textRefere
 void frmCalFileMakeFactory::FillTypicalMatrixTexts()
 {
     for (int i = 1; i <= 9; ++i) {
-        textClmrMatrixTypical[i]->setText(QLocale().toString(kTypicalMatrix[i]));
+        textClmrMatrixTypical[i]->setText(EditableText(kTypicalMatrix[i]));
         textClmrMatrixTypical[10 + i]->setText(QStringLiteral("0"));
         textClmrMatrixTypical[20 + i]->setText(QStringLiteral("0"));
     }
@@ -162,11 +163,12 @@ void frmCalFileMakeFactory::CompareWithTypicalMatrix()
     for (int i = 1; i <= 9; ++i) {
         const double typical = Safe_CDbl(textClmrMatrixTypical[i]->text());
         const double error = Safe_CDbl(textClmrMatrixFromHead[i]->text()) - typical;
-        textClmrMatrixTypical[100 + i]->setText(Regional(error, 2));
-        const double errorShown = Safe_CDbl(textClmrMatrixTypical[100 + i]->text());
+        // The percentage is of the error as shown, to its two decimals.
+        const double errorShown = std::round(error * 100) / 100;
+        textClmrMatrixTypical[100 + i]->setText(RegionalUngrouped(error, 2));
         // A typical value of 0 has no percentage.
         textClmrMatrixTypical[200 + i]->setText(typical == 0.0 ? QStringLiteral("-")
-                                                               : Regional(100.0 * errorShown / typical, 0));
+                                                               : RegionalUngrouped(100.0 * errorShown / typical, 0));
     }
 }
 
@@ -208,7 +210,7 @@ void frmCalFileMakeFactory::ShowFactoryMatrixRecord(const QByteArray& record)
 {
     const FactoryMatrixFields f = ParseFactoryMatrixRecord(record);
     for (int i = 1; i <= 9; ++i)
-        textClmrMatrixFromHead[i]->setText(Regional(f.matrix[i], 6));
+        textClmrMatrixFromHead[i]->setText(RegionalUngrouped(f.matrix[i], 6));
     textUUT_MatrixName->setText(f.matrixName);
     textUUT_CalDate->setText(f.calDate);
     textUUT_DegC->setText(f.degC);
@@ -351,7 +353,7 @@ bool frmCalFileMakeFactory::MakeNewFactoryMatrixAndPrintIt()
         return false;
     }
     for (int i = 1; i <= 9; ++i)
-        textNewColorMatrix[i]->setText(Regional(gQQ[i], 3));
+        textNewColorMatrix[i]->setText(RegionalUngrouped(gQQ[i], 3));
     return true;
 }
 

@@ -456,7 +456,7 @@ void FormCalFileMakeGeneral::PrintAndPutToGlobalAveragedRawUserMeasXYZ(double X,
         const int slot = SlotOf(geCalTargetColor);
         if (slot == 0)
             return;
-        const QString ta = QString::number(a, 'f', 4), tb = QString::number(b, 'f', 4), tY = QString::number(Yc, 'f', 2);
+        const QString ta = RegionalUngrouped(a, 4), tb = RegionalUngrouped(b, 4), tY = RegionalUngrouped(Yc, 2);
         Box("Meas", geCalTargetColor, "_x")->setText(ta);
         Box("Meas", geCalTargetColor, "_y")->setText(tb);
         Box("Meas", geCalTargetColor, "_L")->setText(tY);
@@ -551,7 +551,7 @@ void FormCalFileMakeGeneral::PrintRefTargetValuesToScreen(double slotNumber)
         return;
     if (colour == 1)
         datWhiteRefTime = QDateTime::currentDateTime();
-    Box("Ref", colour, "_x")->setText(QString::number(a, 'f', 4));
-    Box("Ref", colour, "_y")->setText(QString::number(b, 'f', 4));
-    Box("Ref", colour, "_L")->setText(QString::number(Y, 'f', 2) + (glngPR650LuxMode == 0 ? " nit" : " lux"));
+    Box("Ref", colour, "_x")->setText(RegionalUngrouped(a, 4));
+    Box("Ref", colour, "_y")->setText(RegionalUngrouped(b, 4));
+    Box("Ref", colour, "_L")->setText(RegionalUngrouped(Y, 2) + (glngPR650LuxMode == 0 ? " nit" : " lux"));
 }

@@ -4,6 +4,7 @@
 #include "colour/modKelvin_calcs.h"
 #include "link/FormMyMessageBox.h"
 #include "link/modParse_xyy.h"
+#include "link/TypedBox.h"
 #include "link/modQfloat.h"
 #include "link/modWhiteSpec.h"
 #include "mainwindow/afrmMain.h"
@@ -88,9 +89,22 @@ void FormLabGamut::btnHold_Click() { MainForm().TurnOffMeasurementProcess(); }
 bool FormLabGamut::CalculateAndDrawLabGamutArea()
 {
     try {
-        const double aC = Safe_CDbl(TextCyan_a->text()), bC = Safe_CDbl(TextCyan_b->text());
-        const double aM = Safe_CDbl(TextMagenta_a->text()), bM = Safe_CDbl(TextMagenta_b->text());
-        const double aY = Safe_CDbl(TextYellow_a->text()), bY = Safe_CDbl(TextYellow_b->text());
+        // An empty box is 0; a box whose text is no number is said by name and nothing is
+        // calculated from it.
+        const std::pair<QLineEdit*, const char*> boxes[] = {{TextCyan_a, "cyan a*"},    {TextCyan_b, "cyan b*"},
+                                                            {TextMagenta_a, "magenta a*"}, {TextMagenta_b, "magenta b*"},
+                                                            {TextYellow_a, "yellow a*"}, {TextYellow_b, "yellow b*"}};
+        double v[6] = {};
+        for (int i = 0; i < 6; ++i) {
+            const QString text = boxes[i].first->text();
+            const std::optional<double> n = text.trimmed().isEmpty() ? 0.0 : TypedNumber(text);
+            if (!n) {
+                ShowText(RefusedNumberMessage(boxes[i].second, text));
+                return false;
+            }
+            v[i] = *n;
+        }
+        const double aC = v[0], bC = v[1], aM = v[2], bM = v[3], aY = v[4], bY = v[5];
 
         const double base = Finite(std::sqrt((bC - bM) * (bC - bM) + (aC - aM) * (aC - aM)));
         // The line through cyan and magenta: A a + B b + K = 0.

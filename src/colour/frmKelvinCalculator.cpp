@@ -92,9 +92,9 @@ void frmKelvinCalculator::Form_Load()
     m_Xw = gC[1];
     m_Yw = gC[2];
     m_Zw = gC[3];
-    Text_Xw->setText(Regional(m_Xw, 3));
-    Text_Yw->setText(Regional(m_Yw, 3));
-    Text_Zw->setText(Regional(m_Zw, 3));
+    Text_Xw->setText(RegionalUngrouped(m_Xw, 3));
+    Text_Yw->setText(RegionalUngrouped(m_Yw, 3));
+    Text_Zw->setText(RegionalUngrouped(m_Zw, 3));
     switch (geNTSC_EBU_GamutCompare) {
     case 0:
     case 2: frameShowRGB->setTitle("Show NTSC D65 RGB"); break;

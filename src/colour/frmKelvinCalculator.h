@@ -72,7 +72,10 @@ protected:
 private:
     // Conversions between the rows.
     bool Read_xy();
-    bool ReadAndShow_Y(QString text);
+    // A typed Y (an empty box is 0; a refused text is said and changes nothing), or a
+    // computed one, shown in every row; false for a negative Y, which shows as 0.
+    bool ReadAndShow_Y(const QString& text);
+    bool Show_Y(double Y);
     void Show_Y_InAllRows();
     bool ReadPositive(QLineEdit* box, double& value);
     void Convert_xy_to_DegK_and_print();

@@ -4,6 +4,7 @@
 
 #include "colour/modKelvin_calcs.h"
 #include "link/FormMyMessageBox.h"
+#include "link/TypedBox.h"
 #include "link/modQfloat.h"
 #include "link/modWhiteSpec.h"
 #include "mainwindow/afrmMain_reading.h"
@@ -23,9 +24,15 @@ double Finite(double v)
     return v;
 }
 
-QString FullText(double v) { return QLocale().toString(v, 'g', 15); }
-QString UvText(double v) { return Regional(v, 5) + QStringLiteral("   "); }
-QString DuvBoxText(double duv) { return duv < -1 || duv >= 1 ? QStringLiteral(" --  ") : Regional(duv, 4) + QStringLiteral("   "); }
+// Boxes the user may edit show no group separators, so whatever is read back is the value.
+QString FullText(double v)
+{
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+    return locale.toString(v, 'g', 15);
+}
+QString UvText(double v) { return RegionalUngrouped(v, 5) + QStringLiteral("   "); }
+QString DuvBoxText(double duv) { return duv < -1 || duv >= 1 ? QStringLiteral(" --  ") : RegionalUngrouped(duv, 4) + QStringLiteral("   "); }
 
 bool InRange(double v, double low, double high) { return v >= low && v <= high; }
 
@@ -69,11 +76,21 @@ bool frmKelvinCalculator::Read_xy()
     return true;
 }
 
-bool frmKelvinCalculator::ReadAndShow_Y(QString text)
+bool frmKelvinCalculator::ReadAndShow_Y(const QString& text)
 {
     if (text.isEmpty())
-        text = QStringLiteral("0");
-    const double Y = Safe_CDbl(text);
+        return Show_Y(0);
+    const std::optional<double> Y = TypedNumber(text);
+    if (!Y) {
+        ShowText(RefusedNumberMessage("Y", text));
+        Show_Y_InAllRows();   // the last good Y again
+        return false;
+    }
+    return Show_Y(*Y);
+}
+
+bool frmKelvinCalculator::Show_Y(double Y)
+{
     const bool accepted = Y >= 0;
     m_Y = accepted ? Y : 0;
     Show_Y_InAllRows();
@@ -82,7 +99,7 @@ bool frmKelvinCalculator::ReadAndShow_Y(QString text)
 
 void frmKelvinCalculator::Show_Y_InAllRows()
 {
-    const QString t = m_Y == 0 ? QString() : Regional(m_Y, 3);
+    const QString t = m_Y == 0 ? QString() : RegionalUngrouped(m_Y, 3);
     for (QLineEdit* box : {text_Y_of_xy, Text_Y_of_degK, Text_Y_of_uv, Text_Y_of_nm, Text_Y_of_helmholtz_nm,
                            Text_Y_of_XYZ})
         box->setText(t);
@@ -99,8 +116,8 @@ bool frmKelvinCalculator::ReadPositive(QLineEdit* box, double& value)
 
 void frmKelvinCalculator::Show_xy(int decimals)
 {
-    txt_x->setText(Regional(m_x, decimals));
-    txt_y->setText(Regional(m_y, decimals));
+    txt_x->setText(RegionalUngrouped(m_x, decimals));
+    txt_y->setText(RegionalUngrouped(m_y, decimals));
 }
 
 void frmKelvinCalculator::Convert_xy_to_DegK_and_print()
@@ -147,8 +164,8 @@ bool frmKelvinCalculator::Convert_upvp_to_xy_and_print()
 void frmKelvinCalculator::Show_DominantWavelength()
 {
     Calc_DominantWavelength_nm_duv(m_up, m_vp);
-    txt_nm->setText(Regional(gintDominantWavelength_nm, 0));
-    txt_duv_nm->setText(Regional(gdouDominantWavelength_duv, 5));
+    txt_nm->setText(RegionalUngrouped(gintDominantWavelength_nm, 0));
+    txt_duv_nm->setText(RegionalUngrouped(gdouDominantWavelength_duv, 5));
 }
 
 void frmKelvinCalculator::Convert_xy_to_NTSC_RGB_and_Print()
@@ -160,7 +177,7 @@ void frmKelvinCalculator::Convert_xy_to_NTSC_RGB_and_Print()
         QLineEdit* boxes[] = {textNTSC_D65_RGB_R, textNTSC_D65_RGB_G, textNTSC_D65_RGB_B};
         for (int i = 1; i <= 3; ++i) {
             gNTSC_D65_RGB[i] = std::floor(gNTSC_D65_RGB[i] * 10000 + 0.5) / 10000;
-            boxes[i - 1]->setText(Regional(gNTSC_D65_RGB[i], 4));
+            boxes[i - 1]->setText(RegionalUngrouped(gNTSC_D65_RGB[i], 4));
         }
         btnConvertNTSC_RGB->setText("Convert NTSC RGB D65");
     } catch (const std::exception&) {
@@ -174,8 +191,8 @@ void frmKelvinCalculator::Convert_xyY_to_XYZ_and_print()
         if (m_Y > 0) {
             m_X = Finite(m_Y * m_x / m_y);
             m_Z = Finite((1 - m_x - m_y) * m_Y / m_y);
-            Text_X_of_XYZ->setText(Regional(m_X, 3));
-            Text_Z_of_XYZ->setText(Regional(m_Z, 3));
+            Text_X_of_XYZ->setText(RegionalUngrouped(m_X, 3));
+            Text_Z_of_XYZ->setText(RegionalUngrouped(m_Z, 3));
             return;
         }
     } catch (const std::exception&) {
@@ -197,8 +214,8 @@ void frmKelvinCalculator::Convert_XYZ_to_Lab_and_print()
         } else {
             const double t = m_Y / m_Yw;
             gdouL_star = t < 0.008856 ? 903.3 * t : 116 * LabCubeRoot(t) - 16;
-            Text_L->setText(Regional(gdouL_star, 3));
-            Text_L2->setText(Regional(gdouL_star, 3));
+            Text_L->setText(RegionalUngrouped(gdouL_star, 3));
+            Text_L2->setText(RegionalUngrouped(gdouL_star, 3));
         }
         const auto fY = [this] { return LabCubeRoot(Finite(m_Y / m_Yw)); };
 
@@ -209,7 +226,7 @@ void frmKelvinCalculator::Convert_XYZ_to_Lab_and_print()
             Text_a->setText("need X val");
         } else {
             gdou_a_star = 500 * (LabCubeRoot(Finite(m_X / m_Xw)) - fY());
-            Text_a->setText(Regional(gdou_a_star, 4));
+            Text_a->setText(RegionalUngrouped(gdou_a_star, 4));
         }
 
         if (!ReadPositive(Text_Zw, m_Zw)) {
@@ -220,13 +237,13 @@ void frmKelvinCalculator::Convert_XYZ_to_Lab_and_print()
             return;
         } else {
             gdou_b_star = 200 * (fY() - LabCubeRoot(Finite(m_Z / m_Zw)));
-            Text_b->setText(Regional(gdou_b_star, 4));
+            Text_b->setText(RegionalUngrouped(gdou_b_star, 4));
         }
 
         // The reading display's L*Hc: the hue on the full circle, on the axes too.
         Convert_ab_to_LHc(gdou_a_star, gdou_b_star, gdouLHc_H, gdouLHc_c);
-        Text_H->setText(Regional(gdouLHc_H, 3));
-        Text_c->setText(Regional(gdouLHc_c, 3));
+        Text_H->setText(RegionalUngrouped(gdouLHc_H, 3));
+        Text_c->setText(RegionalUngrouped(gdouLHc_c, 3));
     } catch (const std::exception&) {
     }
 }
@@ -267,7 +284,7 @@ void frmKelvinCalculator::Convert_XYZ_to_xyY_and_print(double X, double Y, doubl
         m_x = Finite(X / sum);
         m_y = Finite(Y / sum);
         Show_xy();
-        text_Y_of_xy->setText(Regional(Y, 3));
+        text_Y_of_xy->setText(RegionalUngrouped(Y, 3));
     } catch (const std::exception&) {
         ShowText("error making XYZ into xyY");
         return;
@@ -442,11 +459,11 @@ void frmKelvinCalculator::Convert_NTSC_RGB_to_xyY_and_print()
         m_x = gNTSC_D65_xyY[1];
         m_y = gNTSC_D65_xyY[2];
         Show_xy();
-        if (!ReadAndShow_Y(FullText(gNTSC_D65_xyY[3])))
+        if (!Show_Y(gNTSC_D65_xyY[3]))
             return;
         Convert_xyY_to_XYZ_and_print();
         Convert_XYZ_to_Lab_and_print();
-        btnConvertNTSC_RGB->setText("Convert NTSC RGB D65,  Y =" + Regional(gNTSC_D65_xyY[3], 4));
+        btnConvertNTSC_RGB->setText("Convert NTSC RGB D65,  Y =" + RegionalUngrouped(gNTSC_D65_xyY[3], 4));
         Convert_xy_to_DegK_and_print();
         Convert_xy_to_upvp_and_print();
         Show_DominantWavelength();

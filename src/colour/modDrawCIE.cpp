@@ -6,6 +6,7 @@
 #include "colour/modKelvin_calcs.h"
 #include "link/FormMyMessageBox.h"
 #include "link/modPublicVariables.h"
+#include "link/modWhiteSpec.h"
 #include "mainwindow/afrmMain.h"
 #include "platform/PictureBox.h"
 #include "platform/Printer.h"
@@ -46,12 +47,8 @@ KeptChartBackground gKeptGammaBackground;
 
 QString NoLeadingZero(double value, int decimals)
 {
-    QString t = QString::number(value, 'f', decimals);
-    if (t.startsWith("0."))
-        t.remove(0, 1);
-    else if (t.startsWith("-0."))
-        t.remove(1, 1);
-    return t;
+    // The desktop's decimal mark, as every other number in the window shows it.
+    return WithoutLeadingZero(RegionalUngrouped(value, decimals));
 }
 
 PictureSurface* CIEChartSurface(long target)

@@ -44,7 +44,8 @@ void SetGlobal_gdouXoffset_and_gdouYoffset_from_gdouMyScale(long width, bool xyG
 // Chart abscissa (x, u' or a*) and ordinate (y, v' or b*) to picture units.
 double Convert_x_to_PicX(double value);
 double Convert_y_to_PicY(double value);
-// A chart label: the value with the decimals given and no leading zero (0.3 as ".3").
+// A chart label: the value with the decimals given, the desktop's decimal mark and no
+// leading zero (0.3 as ".3", or ",3" on a comma desktop).
 QString NoLeadingZero(double value, int decimals);
 // Draws the whole chart background on a target.
 void Draw_picCIE_Background(long target);

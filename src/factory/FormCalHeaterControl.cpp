@@ -13,6 +13,7 @@
 using heater_window::LeadingNumber;
 using heater_window::RoundToLong;
 using heater_window::Trap;
+using heater_window::TypedBoxNumber;
 
 namespace {
 
@@ -426,19 +427,29 @@ void FormCalHeaterControl::btnStopSinusoidalThermalTest_Click() { StopTh2Control
 void FormCalHeaterControl::BeginTh2ControlledCycle()
 {
     Trap("error in sub BeginTh2ControlledCycle", [this] {
-        const long th2Max = RoundToLong(LeadingNumber(Text_th2_max->text()));
-        const long th2Min = RoundToLong(LeadingNumber(Text_th2_min->text()));
+        const std::optional<double> max = TypedBoxNumber(Text_th2_max, "th2 max"),
+                                    min = max ? TypedBoxNumber(Text_th2_min, "th2 min") : std::nullopt;
+        if (!min)
+            return;
+        const long th2Max = RoundToLong(*max);
+        const long th2Min = RoundToLong(*min);
         // A target the sensor cannot read is never reached: the element would stay on.
         if (!booSteppedThermalTestRunning && (th2Max < 1 || th2Max > 254 || th2Min < 1 || th2Min > 254)) {
             ShowText("th2 max and min must be 1 to 254.", vbOKOnly);
             return;
         }
+        const std::optional<double> hours = TypedBoxNumber(TextThermalTestHours, "the test hours");
+        const std::optional<double> interval =
+            hours ? TypedBoxNumber(TextSinusoidalTestLog_th2IntervalSeconds, "the log interval") : std::nullopt;
+        const std::optional<double> cycles = interval ? TypedBoxNumber(TextNumberOfCycles, "the cycles") : std::nullopt;
+        if (!cycles)
+            return;
         lngTh2Max = th2Max;
         lngTh2Min = th2Min;
-        douTestLengthSec = LeadingNumber(TextThermalTestHours->text()) * 60 * 60;
-        TextTestLengthInSec->setText(QString::number(douTestLengthSec, 'g', 15));
-        douLogIntervalSec = LeadingNumber(TextSinusoidalTestLog_th2IntervalSeconds->text());
-        douNumberOfCycles = LeadingNumber(TextNumberOfCycles->text());
+        douTestLengthSec = *hours * 60 * 60;
+        TextTestLengthInSec->setText(EditableText(douTestLengthSec));
+        douLogIntervalSec = *interval;
+        douNumberOfCycles = *cycles;
         DrawTestGoalGraph();
         booResetAve_th2 = true;
         booTh2ControlRunning = true;

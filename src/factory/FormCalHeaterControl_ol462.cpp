@@ -13,6 +13,7 @@
 using heater_window::LeadingNumber;
 using heater_window::RoundToLong;
 using heater_window::Trap;
+using heater_window::TypedBoxNumber;
 
 namespace {
 constexpr char kStx = 2, kEtx = 3, kAck = 6, kNak = 21;
@@ -111,7 +112,8 @@ void FormCalHeaterControl::btn_l_Click()
 void FormCalHeaterControl::btn_Set_fL_target_Click()
 {
     strLastOL462Cmd = "L";
-    SendOL462Command(Set_fL_Command(LeadingNumber(TextSet_fL_Target->text())));
+    if (const std::optional<double> fL = TypedBoxNumber(TextSet_fL_Target, "the fL target"))
+        SendOL462Command(Set_fL_Command(*fL));
 }
 
 QByteArray FormCalHeaterControl::Set_fL_Command(double fL)

@@ -17,6 +17,7 @@
 using heater_window::LeadingNumber;
 using heater_window::RoundToLong;
 using heater_window::Trap;
+using heater_window::TypedBoxNumber;
 
 namespace {
 constexpr int kMostProgramLines = 10001;
@@ -159,22 +160,31 @@ void FormCalHeaterControl::btnAddComment_Click()
 void FormCalHeaterControl::btnSetDegF_Click()
 {
     Trap("error in btnSetDegF_Click", [this] {
-        const double degF = LeadingNumber(TextDegF_toSet->text());
+        const std::optional<double> degF = TypedBoxNumber(TextDegF_toSet, "deg F");
+        if (!degF)
+            return;
         // "." whatever the locale: a decimal comma would split the line when it is loaded.
-        AddItemToListThermalTestControl("Set deg F: " + QString::number(degF, 'g', 15) + "    (th2 = "
-                                        + QString::number(TellMe_th2_FromDegF(degF), 'f', 1) + ")");
+        AddItemToListThermalTestControl("Set deg F: " + QString::number(*degF, 'g', 15) + "    (th2 = "
+                                        + QString::number(TellMe_th2_FromDegF(*degF), 'f', 1) + ")");
     });
 }
 
 void FormCalHeaterControl::btnWaitHours_Click()
 {
-    const QString hours = TextHoursToWait->text();
+    const std::optional<double> n = TypedBoxNumber(TextHoursToWait, "the hours to wait");
+    if (!n)
+        return;
+    // The program line keeps "." whatever the desktop: it is read back when the program runs.
+    const QString hours = QString::number(*n, 'g', 15);
     AddItemToListThermalTestControl("Wait: " + hours + (hours == "1" ? " hour" : " hrs"));
 }
 
 void FormCalHeaterControl::btnOL462_Set_fL_WaitFreezeWait_Click()
 {
-    for (const QString& l : {"OL462 Set fL: " + QStringLiteral(" ") + TextOL462_fL_target2->text(), QStringLiteral("Wait: 1 min"),
+    const std::optional<double> fL = TypedBoxNumber(TextOL462_fL_target2, "the fL target");
+    if (!fL)
+        return;
+    for (const QString& l : {"OL462 Set fL: " + QStringLiteral(" ") + QString::number(*fL, 'g', 15), QStringLiteral("Wait: 1 min"),
                              QStringLiteral("OL462 Freeze Aperture"), QStringLiteral("Wait: 1 min")})
         AddItemToListThermalTestControl(l);
 }

@@ -16,9 +16,6 @@ namespace {
 
 constexpr double kTopCount = 65520;   // the highest raw count the head reports
 
-// A number below 1 without its leading zero: ".0125".
-QString WithoutLeadingZero(const QString& text) { return text.startsWith('0') ? text.mid(1) : text; }
-
 constexpr double kLabelGap = 30;   // between a scale label and the graph's edge
 
 // The time label of grid line i in the signal view and how far left of the line it

@@ -6,16 +6,7 @@
 
 #include <cmath>
 
-QString WithoutLeadingZero(double v, int decimals)
-{
-    QString s = RegionalUngrouped(v, decimals);
-    const QString mark = QLocale().decimalPoint();
-    if (s.startsWith('0' + mark))
-        s.remove(0, 1);
-    else if (s.startsWith("-0" + mark))
-        s.remove(1, 1);
-    return s;
-}
+QString WithoutLeadingZero(double v, int decimals) { return WithoutLeadingZero(RegionalUngrouped(v, decimals)); }
 
 QString GammaLogVideoColumn(double level)
 {

@@ -8,6 +8,7 @@
 #include "mainwindow/afrmMain.h"
 #include "link/modParse_xyy.h"
 #include "platform/AppVersion.h"
+#include "platform/Clock.h"
 #include "platform/SerialPort.h"
 #include "platform/Shape.h"
 #include "platform/TimeSeam.h"
@@ -92,7 +93,12 @@ void DropAbandonedReplyBytes(QByteArray& got)
     gintAbandonedReplyBytesDue -= n;
 }
 
-QString NowText() { return QDateTime::currentDateTime().toString("M/d/yyyy h:mm:ss AP"); }
+namespace {
+// A moment in a message as the desktop writes dates and times (as the data logs do).
+QString MomentText(const QDateTime& t) { return LocaleDateText(t) + " " + LocaleTimeText(t); }
+} // namespace
+
+QString NowText() { return MomentText(CurrentDateTime()); }
 
 void SendCmdToColorimeterAndSetResponseCascade(const QByteArray& cmd, int replyLen, long nextStep)
 {
@@ -278,7 +284,7 @@ void ReportColorimeterNotResponding()
                      + "Number of Bytes Expected = " + QString::number(gintClmtrExpectedReplyLen) + CR
                      + "Number of Bytes Received" + QString::number(got.size()) + CR
                      + "ReTry Count: " + QString::number(gintClmtrResendCount) + CR
-                     + "Time Meas Btn  : " + (gvarTimeMeasBtn.isValid() ? gvarTimeMeasBtn.toString("M/d/yyyy h:mm:ss AP") : QString()) + CR
+                     + "Time Meas Btn  : " + (gvarTimeMeasBtn.isValid() ? MomentText(gvarTimeMeasBtn) : QString()) + CR
                      + "Time of Failure: " + NowText() + CR + CR
                      + "Please check that the proper Comm Port is selected." + CR
                      + "   .. Menu: " + f.mnuHeadingMainComm->title() + " / Comm# (# to which the Colorimeter is attached." + CR + CR

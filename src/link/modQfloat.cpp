@@ -117,6 +117,31 @@ QLocale WithoutGrouping(QLocale locale)
     return locale;
 }
 
+// The end of an exponent ("E-03") that follows a run of number characters ending at n.
+qsizetype exponentEnd(const QString& text, qsizetype n)
+{
+    if (n == 0 || n >= text.size() || (text.at(n) != QLatin1Char('e') && text.at(n) != QLatin1Char('E')))
+        return n;
+    qsizetype k = n + 1;
+    if (k < text.size() && (text.at(k) == QLatin1Char('+') || text.at(k) == QLatin1Char('-')))
+        ++k;
+    if (k >= text.size() || !text.at(k).isDigit())
+        return n;
+    while (k < text.size() && text.at(k).isDigit())
+        ++k;
+    return k;
+}
+
+// The locale's group separator, or a blank of any width where the locale groups with one.
+bool isGroupMark(QChar c, const QLocale& locale)
+{
+    const QString group = locale.groupSeparator();
+    if (group == QString(c))
+        return true;
+    const auto blank = [](QChar b) { return b == QChar(0x20) || b == QChar(0xA0) || b == QChar(0x202F); };
+    return group.size() == 1 && blank(group.at(0)) && blank(c);
+}
+
 double TryIn(const QLocale& locale, const QString& text)
 {
     bool ok = false;
@@ -151,6 +176,10 @@ double Tolerant(const QString& text, const QLocale& locale)
     qsizetype n = 0;
     while (n < rest.size() && isNumberChar(rest.at(n)))
         ++n;
+    n = exponentEnd(rest, n);
+    // A group separator between digits ("1 234,5" on a French desktop) is refused, not read as 1.
+    if (n + 1 < rest.size() && isGroupMark(rest.at(n), locale) && rest.at(n + 1).isDigit())
+        return 0.0;
     QString run = rest.left(n);
     if (run.contains(QStringLiteral("--")))
         return 0.0;
@@ -171,6 +200,14 @@ double Tolerant(const QString& text, const QLocale& locale)
 double TryCDbl(const QString& text) { return TryIn(WithoutGrouping(QLocale()), text); }
 
 double Safe_CDbl(const QString& text) { return Tolerant(text, WithoutGrouping(QLocale())); }
+
+std::optional<double> TypedNumber(const QString& text)
+{
+    const double v = Safe_CDbl(text);
+    if (!gbooCDblOK)
+        return std::nullopt;
+    return v;
+}
 
 double DeviceCDbl(const QString& text) { return Tolerant(text, WithoutGrouping(QLocale::c())); }
 

@@ -3,6 +3,7 @@
 // measurement variant (worth half, used in readings) and the 4-byte HeadFloat4.
 #include <QByteArray>
 #include <QString>
+#include <optional>
 
 inline bool gbooCDblOK = false;  // set by TryCDbl
 
@@ -18,8 +19,12 @@ double Convert_qfloat_String2Real(const QByteArray& text);
 
 // A number typed by the user: "." or the desktop's decimal mark, never a group
 // separator (on a comma desktop "0.3127" and "0,3127" are both 0.3127, "95.046" is
-// 95.046, not 95046). Junk around the number is skipped; nothing readable gives 0.
+// 95.046, not 95046; "1.234E-03" is 0.001234 everywhere). Junk around the number is
+// skipped; nothing readable, or a grouped number, gives 0 and clears gbooCDblOK.
 double Safe_CDbl(const QString& text);
+// The number Safe_CDbl reads from a typed text, or nothing when it reads none (a group
+// separator, no digits): a refused text is never taken as 0.
+std::optional<double> TypedNumber(const QString& text);
 // A number an instrument sent: "." is the decimal mark and there are no group
 // separators, whatever the desktop's locale. Junk around it is skipped as Safe_CDbl
 // does; nothing readable gives 0.

@@ -2,6 +2,7 @@
 
 #include "colour/modKelvin_calcs.h"
 #include "link/FormMyMessageBox.h"
+#include "link/TypedBox.h"
 #include "mainwindow/afrmMain.h"
 #include "mainwindow/afrmMain_settings.h"
 #include "link/modCommCode.h"
@@ -39,6 +40,17 @@ QString RegionalUngrouped(double v, int decimals)
     QLocale locale;
     locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
     return locale.toString(v, 'f', decimals);
+}
+
+QString WithoutLeadingZero(QString text)
+{
+    const QLocale locale;
+    const QString zeroMark = locale.zeroDigit() + locale.decimalPoint();
+    if (text.startsWith(zeroMark))
+        text.remove(0, locale.zeroDigit().size());
+    else if (text.startsWith(locale.negativeSign() + zeroMark))
+        text.remove(locale.negativeSign().size(), locale.zeroDigit().size());
+    return text;
 }
 
 QString DuvText(double duv) { return duv >= -1 && duv < 1 ? Regional(duv, 4) : QStringLiteral("--"); }
@@ -146,7 +158,7 @@ void PrintWhiteSpecValuesToMainForm()
         break;
     case 1:
         Convert_xy_to_CCT_duv(x, y);
-        f.TextWhiteSpec1->setText(QString::number(gvarCCT_DegK));
+        f.TextWhiteSpec1->setText(EditableText(gvarCCT_DegK));
         f.TextWhiteSpec2->setText(DuvText(gdou_duv));
         f.TextWhiteSpec3->setText(RegionalUngrouped(k * W[2], 2));
         break;

@@ -57,6 +57,9 @@ QString Regional(double v, int decimals);
 // The same without digit grouping: for boxes that are read back (a group separator is
 // never taken as part of a typed number) and columns laid out without grouping.
 QString RegionalUngrouped(double v, int decimals);
+// A number's text without the zero before the desktop's decimal mark ("0.3" as ".3",
+// "-0,5" as "-,5").
+QString WithoutLeadingZero(QString text);
 // duv as the spec displays show it: 4 decimals, or "--" off the chart (999 included).
 QString DuvText(double duv);
 

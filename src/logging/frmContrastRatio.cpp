@@ -5,6 +5,7 @@
 #include "link/FormMyMessageBox.h"
 #include "link/modCommCode.h"
 #include "link/modParse_xyy.h"
+#include "link/TypedBox.h"
 #include "link/modQfloat.h"
 #include "link/modSliderCalc.h"
 #include "logging/MeasurementReply.h"
@@ -28,6 +29,7 @@ const QString kSection = QStringLiteral("Settings");
 const QString kLimitKey = QStringLiteral("ContrastRatioOK_limit");
 constexpr long kWhiteOnly = 0, kBlackOnly = 1, kFullTest = 2;
 constexpr int kMostBadReplies = 3;
+const QString kInvalidLimit = QStringLiteral("Invalid Contrast Ratio Test Value");
 
 QString Num(double v) { return QString::number(v, 'g', 15); }
 QString LocaleFixed(double v, int decimals) { return QLocale().toString(v, 'f', decimals); }
@@ -94,7 +96,7 @@ void frmContrastRatio::Form_Load()
     if (!gstrVideoControlStatus.isEmpty())
         mnuVidGenSetup->setText(gstrVideoControlStatus);
     douContrastRatioOK_limit = std::clamp(GetSettingDouble(kSection, kLimitKey, 200), 1.0, 1000000.0);
-    txtContrastRatioOKreadOnly->setText(Num(douContrastRatioOK_limit));
+    txtContrastRatioOKreadOnly->setText(EditableText(douContrastRatioOK_limit));
     FormLoadCommonHook();
     TellOpenFormsIfInternalVideo();
 }
@@ -274,7 +276,7 @@ void frmContrastRatio::mnuSetupContrastRatioTest_Click()
 {
     frameContrastRatioSetup->move((width() - frameContrastRatioSetup->width()) / 2,
                                   (height() - frameContrastRatioSetup->height()) / 2);
-    txtContrastRatioOK->setText(Num(douContrastRatioOK_limit));
+    txtContrastRatioOK->setText(EditableText(douContrastRatioOK_limit));
     frameContrastRatioSetup->show();
     frameContrastRatioSetup->raise();
 }
@@ -282,12 +284,15 @@ void frmContrastRatio::mnuSetupContrastRatioTest_Click()
 void frmContrastRatio::txtContrastRatioOK_LostFocus()
 {
     try {
-        const double value = std::clamp(Safe_CDbl(txtContrastRatioOK->text()), 1.0, 1000000.0);
-        txtContrastRatioOK->setText(Num(value));
+        double value = douContrastRatioOK_limit;
+        if (!ReadTypedBox(txtContrastRatioOK, "the contrast ratio limit", value, kInvalidLimit))
+            return;
+        value = std::clamp(value, 1.0, 1000000.0);
+        txtContrastRatioOK->setText(EditableText(value));
         douContrastRatioOK_limit = value;
-        txtContrastRatioOKreadOnly->setText(Num(value));
+        txtContrastRatioOKreadOnly->setText(EditableText(value));
     } catch (...) {
-        ShowText("Invalid Contrast Ratio Test Value", vbOKOnly);
+        ShowText(kInvalidLimit, vbOKOnly);
     }
 }
 

@@ -78,7 +78,6 @@ public:
     void PrintDataHeaderToScreen();
     void ResetMinMaxAveAndSampleCount();
     QString TellMe_xyY_orFlicker_DataHeader();
-    static double PercentTextToNumber(QString& text);
 
     // Serial number, range and display controls.
     void SetFocusOnAndSelectSN_Text();

@@ -83,12 +83,6 @@ void frmSinglePointDataLogging::ShowVerdict(bool pass)
     TextPassNoPass->setStyleSheet(pass ? "color: rgb(0, 255, 0);" : "color: rgb(255, 0, 0);");
 }
 
-double frmSinglePointDataLogging::PercentTextToNumber(QString& text)
-{
-    text.replace('%', ' ');
-    return Safe_CDbl(text);
-}
-
 QString frmSinglePointDataLogging::TellMe_xyY_orFlicker_DataHeader()
 {
     try {
@@ -309,9 +303,10 @@ bool frmSinglePointDataLogging::ColourStep()
     }
     LogTheLine(line, true);
 
+    // The statistics are of the values the main window showed, not of its texts read back.
     std::array<double, 3> v{};
     for (int k = 0; k < 3; ++k)
-        v[k] = PercentTextToNumber(texts[k]);
+        v[k] = std::isfinite(gdouShownValues[k]) ? gdouShownValues[k] : 0.0;
     bool minChanged = false, maxChanged = false;
     for (int k = 0; k < 3; ++k) {
         if (v[k] < gdouLogMin[k]) {

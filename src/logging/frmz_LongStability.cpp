@@ -5,6 +5,7 @@
 #include "link/FormMyMessageBox.h"
 #include "link/modCommCode.h"
 #include "link/modParse_xyy.h"
+#include "link/TypedBox.h"
 #include "link/modQfloat.h"
 #include "link/modSliderCalc.h"
 #include "mainwindow/afrmMain.h"
@@ -26,7 +27,8 @@ const QString kSection = QStringLiteral("Settings");
 const QString CR = QStringLiteral("\r");
 
 // A number as the settings and the boxes write it: "80", "0.25".
-QString Num(double v) { return QString::number(v, 'g', 15); }
+// What the boxes show: the desktop's mark, no group separators, so a box reads back as shown.
+QString Num(double v) { return EditableText(v); }
 
 // 16-bit settings: halves go to the even neighbour.
 int ToInt16(double v) { return int(std::clamp(std::nearbyint(v), -32768.0, 32767.0)); }
@@ -167,44 +169,48 @@ void frmz_LongStability::ShowSetUpFrame()
 }
 
 double frmz_LongStability::ClampSetUpValue(const QString& name, const QString& text, double min, double max,
-                                           double fallback)
+                                           double kept)
 {
     try {
         QString t = text;
         const qsizetype pct = t.indexOf('%');
         if (pct >= 0)
             t = t.left(pct);
-        const double v = Safe_CDbl(t);
-        if (!std::isfinite(v))
+        const std::optional<double> v = TypedNumber(t);
+        if (!v)
             throw std::runtime_error("number");
-        return std::clamp(v, min, max);
+        return std::clamp(*v, min, max);
     } catch (...) {
         ShowText("Not a valid number in " + name, vbOKOnly);
-        return fallback;
+        return kept;
     }
 }
 
 void frmz_LongStability::ReadSetUpEntries()
 {
-    intStartDelaySec = ToInt16(ClampSetUpValue("DelayBeforeStart", txtStartDelaySec->text(), 1, 1000, 60));
+    intStartDelaySec = ToInt16(ClampSetUpValue("DelayBeforeStart", txtStartDelaySec->text(), 1, 1000, intStartDelaySec));
     txtStartDelaySec->setText(QString::number(intStartDelaySec) + " sec");
-    intGraphSensitivity = ToInt16(ClampSetUpValue("GraphSensitivity", cmbGraphSensitivity->currentText(), 1, 10, 3));
+    intGraphSensitivity = ToInt16(ClampSetUpValue("GraphSensitivity", cmbGraphSensitivity->currentText(), 1, 10, intGraphSensitivity));
     cmbGraphSensitivity->setEditText(QString::number(intGraphSensitivity) + " x");
-    douTestSecondsLong = ClampSetUpValue("TestSecondsLong", txtTestSecondsLong->text(), 1, 10000, 60);
+    douTestSecondsLong = ClampSetUpValue("TestSecondsLong", txtTestSecondsLong->text(), 1, 10000, douTestSecondsLong);
     txtTestSecondsLong->setText(Num(douTestSecondsLong) + " sec");
     ShowTestLength();
-    douTestIntervalTime = ClampSetUpValue("TestIntervalTime", txtTestIntervalTime->text(), 0.25, 100, 5);
+    douTestIntervalTime = ClampSetUpValue("TestIntervalTime", txtTestIntervalTime->text(), 0.25, 100, douTestIntervalTime);
     txtTestIntervalTime->setText(Num(douTestIntervalTime));
-    douAllowedFlickersPerTest = ClampSetUpValue("AllowedFlickersPerTest", txtAllowedFlickersPerTest->text(), 0, 10000, 10);
+    douAllowedFlickersPerTest = ClampSetUpValue("AllowedFlickersPerTest", txtAllowedFlickersPerTest->text(), 0, 10000,
+                                                 douAllowedFlickersPerTest);
     txtAllowedFlickersPerTest->setText(Num(douAllowedFlickersPerTest));
     douAllowedFlickerHeightUCL =
-        ClampSetUpValue("AllowedFlickerThresholdUCL", txtAllowedFlickerHeightUCL->text(), 0.001, 10000, 10);
+        ClampSetUpValue("AllowedFlickerThresholdUCL", txtAllowedFlickerHeightUCL->text(), 0.001, 10000,
+                        douAllowedFlickerHeightUCL);
     txtAllowedFlickerHeightUCL->setText(Num(douAllowedFlickerHeightUCL));
     douAllowedFlickerHeightLCL =
-        ClampSetUpValue("AllowedFlickerThresholdLCL", txtAllowedFlickerHeightLCL->text(), 0.001, 10000, 10);
+        ClampSetUpValue("AllowedFlickerThresholdLCL", txtAllowedFlickerHeightLCL->text(), 0.001, 10000,
+                        douAllowedFlickerHeightLCL);
     txtAllowedFlickerHeightLCL->setText(Num(douAllowedFlickerHeightLCL));
     douAllowedFlickerHeightOverall =
-        ClampSetUpValue("AllowedFlickerThresholdOverall", txtAllowedFlickerHeightOverall->text(), 0.001, 10000, 10);
+        ClampSetUpValue("AllowedFlickerThresholdOverall", txtAllowedFlickerHeightOverall->text(), 0.001, 10000,
+                        douAllowedFlickerHeightOverall);
     txtAllowedFlickerHeightOverall->setText(Num(douAllowedFlickerHeightOverall));
 }
 

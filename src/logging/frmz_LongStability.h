@@ -41,9 +41,9 @@ public:
     void ShowSetUpFrame();
     void btnCloseSetup_Click();
     void ReadSetUpEntries();
-    // The typed value (the part before a "%") kept within [min, max]; the fallback when
-    // it cannot be converted.
-    double ClampSetUpValue(const QString& name, const QString& text, double min, double max, double fallback);
+    // The typed value (the part before a "%") kept within [min, max]; a text the reader
+    // refuses is said and the value kept is returned.
+    double ClampSetUpValue(const QString& name, const QString& text, double min, double max, double kept);
     void comboSamplesPerSecond_Click();
 
     // Run control.

@@ -4,6 +4,7 @@
 #include "logging/frmz_LongStability.h"
 
 #include "link/FormMyMessageBox.h"
+#include "link/TypedBox.h"
 #include "link/modParse_xyy.h"
 #include "link/modWhiteSpec.h"
 #include "mainwindow/afrmMain.h"
@@ -106,7 +107,7 @@ void frmz_LongStability::TakeReading()
             return;
         }
         txtLongTimeDataSeconds->setText(Regional((gdouLongTimeDataCount + 1) / 8, 2) + " sec  /  "
-                                        + QString::number(douTestSecondsLong, 'g', 15) + " sec");
+                                        + EditableText(douTestSecondsLong) + " sec");
         ++intLongTimeDataIndex;
         ++gdouLongTimeDataCount;
     } catch (...) {

@@ -51,6 +51,11 @@ void ShowReadingTextsIn(afrmMain& f, long colour)
 
 } // namespace
 
+double ShownValue(double value)
+{
+    return std::isfinite(value) && std::fabs(value) < kWidestShownValue ? value : kNotShownValue;
+}
+
 QString ReadingText(double value, int decimals, const QString& tail)
 {
     if (!std::isfinite(value) || std::fabs(value) >= kWidestShownValue)
@@ -114,18 +119,20 @@ void afrmMain::MatrixMultiplyAndPrintxyYToScreen()
     const QString three = QStringLiteral("   ");
     const QString two = QStringLiteral("  ");
     QString T1, T2;
+    // The values behind the three texts, kept for the windows that take the reading.
+    double V1 = kNotShownValue, V2 = kNotShownValue, V3 = kNotShownValue;
     switch (geViewMode) {
     case 0:
-        T1 = ReadingText(gsin_cor_x, d, three);
-        T2 = ReadingText(gsin_cor_y, d, three);
+        T1 = ReadingText(V1 = gsin_cor_x, d, three);
+        T2 = ReadingText(V2 = gsin_cor_y, d, three);
         break;
     case 1:
         // u' and v' are those worked out above (0 where they do not exist).
         if (-2 * gsin_cor_x + 12 * gsin_cor_y + 3 == 0) {
             T1 = T2 = QStringLiteral("----");
         } else {
-            T1 = ReadingText(gsin_cor_u, d, three);
-            T2 = ReadingText(gsin_cor_v, d, three);
+            T1 = ReadingText(V1 = gsin_cor_u, d, three);
+            T2 = ReadingText(V2 = gsin_cor_v, d, three);
         }
         break;
     case 2: {
@@ -136,14 +143,14 @@ void afrmMain::MatrixMultiplyAndPrintxyYToScreen()
         gdouBtoG_Ratio = gdouBpercent / gdouGpercent;
         if (geRGBmode == 1) {
             const QString pct = QStringLiteral("%  ");
-            T1 = ReadingText(gdouRpercent, 1, pct);
-            T2 = ReadingText(gdouBpercent, 1, pct);
-            txbVal3->setText(ReadingText(gdouGpercent, 1, pct));
+            T1 = ReadingText(V1 = gdouRpercent, 1, pct);
+            T2 = ReadingText(V2 = gdouBpercent, 1, pct);
+            txbVal3->setText(ReadingText(V3 = gdouGpercent, 1, pct));
         } else if (geRGBmode == 0) {
             const double S = gdouRpercent + gdouGpercent + gdouBpercent;
-            T1 = ReadingText(gdouRpercent / S, 3, two);
-            T2 = ReadingText(gdouBpercent / S, 3, two);
-            txbVal3->setText(ReadingText(gdouGpercent / S, 3, two));
+            T1 = ReadingText(V1 = gdouRpercent / S, 3, two);
+            T2 = ReadingText(V2 = gdouBpercent / S, 3, two);
+            txbVal3->setText(ReadingText(V3 = gdouGpercent / S, 3, two));
         }
         break;
     }
@@ -152,19 +159,19 @@ void afrmMain::MatrixMultiplyAndPrintxyYToScreen()
             T1 = T2 = QStringLiteral(" -- ");
         } else {
             Calc_DominantWavelength_nm_duv(gsin_cor_u, gsin_cor_v);
-            T1 = ReadingText(gintDominantWavelength_nm, 0, three);
-            T2 = ReadingText(gdouDominantWavelength_duv, 3, three);
+            T1 = ReadingText(V1 = gintDominantWavelength_nm, 0, three);
+            T2 = ReadingText(V2 = gdouDominantWavelength_duv, 3, three);
         }
         break;
     case 5:
         ConvertXYZ_to_Lab(gdou_cor_X, gsin_cor_L, gdou_cor_Z);
-        T1 = ReadingText(gdouL_star, 2, two);
-        T2 = ReadingText(gdou_a_star, 2, two);
+        T1 = ReadingText(V1 = gdouL_star, 2, two);
+        T2 = ReadingText(V2 = gdou_a_star, 2, two);
         break;
     case 6:
         ConvertXYZ_to_Lab_and_LHc(gdou_cor_X, gsin_cor_L, gdou_cor_Z);
-        T1 = ReadingText(gdouLHc_L, 2, two);
-        T2 = ReadingText(gdouLHc_H, 2, two);
+        T1 = ReadingText(V1 = gdouLHc_L, 2, two);
+        T2 = ReadingText(V2 = gdouLHc_H, 2, two);
         break;
     default: break;
     }
@@ -173,6 +180,7 @@ void afrmMain::MatrixMultiplyAndPrintxyYToScreen()
     // number counts as below it.
     if (!(gsin_cor_L >= gdouMinY_ForShowing_xy)) {
         T1 = T2 = kNotShownText;
+        V1 = V2 = kNotShownValue;
         HideValue1And2SliderMarkers();
         gbooChromaticityShown = false;
     } else if (gsin_cor_L >= 5 * gdouMinY_ForShowing_xy) {
@@ -182,13 +190,16 @@ void afrmMain::MatrixMultiplyAndPrintxyYToScreen()
     }
 
     QString K, D;
-    if (!ColourTemperatureTexts(gvarCCT_DegK, gdou_duv, K, D) && geViewMode == 3)
+    const bool temperatureShown = ColourTemperatureTexts(gvarCCT_DegK, gdou_duv, K, D);
+    if (!temperatureShown && geViewMode == 3)
         HideValue1And2SliderMarkers();
     TextDegK_or_x->setText(K + "K");
     Text_duv_or_y->setText(D + "duv");
     if (geViewMode == 3) {
         T1 = K;
         T2 = D;
+        V1 = temperatureShown ? std::floor(gvarCCT_DegK / 10 + 0.5) * 10 : kNotShownValue;
+        V2 = temperatureShown ? gdou_duv : kNotShownValue;
     }
 
     if (gbooFormQ_ColorimeterBlackCalibrationIsOpen && glngBlackVerifyCount < 32)
@@ -198,14 +209,16 @@ void afrmMain::MatrixMultiplyAndPrintxyYToScreen()
     txbVal2->setText(T2);
     switch (geViewMode) {
     case 0: case 1: case 3: case 4:
+        V3 = gdouDisplayedY;
         txbVal3->setText(std::isfinite(gdouDisplayedY) && std::fabs(gdouDisplayedY) < kWidestShownValue
                              ? AdjustStringBasedOnMagnitude(gdouDisplayedY)
                              : kNotShownText);
         break;
-    case 5: txbVal3->setText(ReadingText(gdou_b_star, 2, two)); break;
-    case 6: txbVal3->setText(ReadingText(gdouLHc_c, 2, two)); break;
+    case 5: txbVal3->setText(ReadingText(V3 = gdou_b_star, 2, two)); break;
+    case 6: txbVal3->setText(ReadingText(V3 = gdouLHc_c, 2, two)); break;
     default: break;
     }
+    gdouShownValues = {ShownValue(V1), ShownValue(V2), ShownValue(V3)};
 
     UpdateSpecSliderMarkers();
     Clear_picCIE_Drawing();

@@ -3,6 +3,8 @@
 // white spec in use. Written by the reading display; read by the charts, the sliders and
 // every window that takes readings from the main window.
 #include <QString>
+#include <array>
+#include <limits>
 
 // The calibrated reading (cd/m2): the loaded matrix times the raw reading.
 inline double gdou_cor_X = 0, gdou_cor_Y = 0, gdou_cor_Z = 0;
@@ -35,6 +37,13 @@ inline constexpr long kLuminancePassFill = 0xFF00;
 
 // A value box's text for a value that is not shown.
 inline const QString kNotShownText = QStringLiteral("---     ");
+// The value behind a box that shows none, and the value a box shows (the not-shown value
+// where its text is the not-shown text).
+inline constexpr double kNotShownValue = std::numeric_limits<double>::quiet_NaN();
+double ShownValue(double value);
+// The values the three value boxes show, kept with their texts: windows that take the
+// reading use these, never the texts read back.
+inline std::array<double, 3> gdouShownValues{kNotShownValue, kNotShownValue, kNotShownValue};
 // Fixed decimals in the user's number format followed by the tail; a value that is not
 // finite or too wide for a value box gives the not-shown text instead.
 QString ReadingText(double value, int decimals, const QString& tail);

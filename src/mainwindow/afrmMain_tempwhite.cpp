@@ -25,13 +25,13 @@ struct BoxFault : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// A typed box's number; a text the reader refuses (a group separator, no number) is the fault.
 double ReadBox(const QLineEdit* box, const char* faultMessage)
 {
-    try {
-        return Safe_CDbl(box->text());
-    } catch (...) {
+    const std::optional<double> v = TypedNumber(box->text());
+    if (!v)
         throw BoxFault(faultMessage);
-    }
+    return *v;
 }
 
 // A check that failed: its message has been shown and nothing is taken.

@@ -1,6 +1,8 @@
 #include "mainwindow/frmSetStartupDefaults.h"
 
 #include "link/FormMyMessageBox.h"
+#include "link/TypedBox.h"
+#include "link/modQfloat.h"
 #include "mainwindow/afrmMain.h"
 #include "mainwindow/afrmMain_settings.h"
 #include "link/modPublicVariables.h"
@@ -29,43 +31,6 @@ const char* const kExplanation =
     "the main window.  ";
 
 frmSetStartupDefaults* g_instance = nullptr;
-
-// The leading number of a typed text: blanks skipped, "." as the decimal point; a text
-// that does not start with a number gives 0.
-double LeadingNumber(const QString& text)
-{
-    QString s;
-    for (QChar c : text)
-        if (c != QLatin1Char(' ') && c != QLatin1Char('\t'))
-            s += c;
-    int i = 0;
-    QString number;
-    auto digits = [&] {
-        while (i < s.size() && s.at(i).isDigit())
-            number += s.at(i++);
-    };
-    if (i < s.size() && (s.at(i) == QLatin1Char('+') || s.at(i) == QLatin1Char('-')))
-        number += s.at(i++);
-    digits();
-    if (i < s.size() && s.at(i) == QLatin1Char('.')) {
-        number += s.at(i++);
-        digits();
-    }
-    if (i < s.size() && (s.at(i).toUpper() == QLatin1Char('E') || s.at(i).toUpper() == QLatin1Char('D'))) {
-        QString exponent = "e";
-        int j = i + 1;
-        if (j < s.size() && (s.at(j) == QLatin1Char('+') || s.at(j) == QLatin1Char('-')))
-            exponent += s.at(j++);
-        const int start = j;
-        while (j < s.size() && s.at(j).isDigit())
-            exponent += s.at(j++);
-        if (j > start)
-            number += exponent;
-    }
-    bool ok = false;
-    const double v = number.toDouble(&ok);
-    return ok ? v : 0.0;
-}
 
 } // namespace
 
@@ -157,11 +122,11 @@ void frmSetStartupDefaults::FillOutCustomWhitePointSpecTextsFromRegistryIfItIsSe
             ShowText("Stored Values of xyY spec are zero.", vbOKOnly);
             return;
         }
-        TextCustomWhiteSpec_x->setText(QString::number(X / S, 'f', 4));
-        TextCustomWhiteSpec_y->setText(QString::number(Y / S, 'f', 4));
-        TextCustomWhiteSpec_L->setText(QString::number(Y, 'f', 4));
-        TextCustomWhiteSpec_xyTolerance->setText(QString::number(T1, 'f', 4));
-        TextCustomWhiteSpec_L_Tolerance->setText(QString::number(T2, 'f', 2));
+        TextCustomWhiteSpec_x->setText(RegionalUngrouped(X / S, 4));
+        TextCustomWhiteSpec_y->setText(RegionalUngrouped(Y / S, 4));
+        TextCustomWhiteSpec_L->setText(RegionalUngrouped(Y, 4));
+        TextCustomWhiteSpec_xyTolerance->setText(RegionalUngrouped(T1, 4));
+        TextCustomWhiteSpec_L_Tolerance->setText(RegionalUngrouped(T2, 2));
     } catch (...) {
         ShowText("error in subroutine   FillOutCustomWhitePointSpecTextsFromRegistryIfItIsSelected", vbOKOnly);
     }
@@ -172,13 +137,23 @@ void frmSetStartupDefaults::btnCloseButFirstRunInitialize_Click() { CloseButFirs
 void frmSetStartupDefaults::CloseButFirstRunInitialize()
 {
     if (geDefaultWhiteSpec == 2) {
-        const double x = LeadingNumber(TextCustomWhiteSpec_x->text());
-        const double y = LeadingNumber(TextCustomWhiteSpec_y->text());
-        const double Y = LeadingNumber(TextCustomWhiteSpec_L->text());
-        const double T1 = LeadingNumber(TextCustomWhiteSpec_xyTolerance->text());
-        const double T2 = LeadingNumber(TextCustomWhiteSpec_L_Tolerance->text());
-        // Nothing of the custom spec is stored unless all of it is usable.
-        if (y == 0) {
+        // Nothing of the custom spec is stored unless all of it is usable; a text that is no
+        // number (a grouped one among them) is said by its box's name.
+        const std::pair<QLineEdit*, const char*> boxes[] = {
+            {TextCustomWhiteSpec_x, "Custom x"}, {TextCustomWhiteSpec_y, "Custom y"}, {TextCustomWhiteSpec_L, "Custom Y"},
+            {TextCustomWhiteSpec_xyTolerance, "Custom +/- xy"}, {TextCustomWhiteSpec_L_Tolerance, "Custom +/- Y%"}};
+        double v[5] = {};
+        QString refused;
+        for (int i = 0; i < 5 && refused.isEmpty(); ++i) {
+            if (const std::optional<double> n = TypedNumber(boxes[i].first->text()))
+                v[i] = *n;
+            else
+                refused = RefusedNumberMessage(boxes[i].second, boxes[i].first->text());
+        }
+        const double x = v[0], y = v[1], Y = v[2], T1 = v[3], T2 = v[4];
+        if (!refused.isEmpty()) {
+            ShowText(refused, vbOKOnly);
+        } else if (y == 0) {
             ShowText("error in subroutine CloseButFirstRunInitialize. One or more of the custom values is probably zero.",
                      vbOKOnly);
         } else if (!CheckWhiteSpecEntry_xyY(x, y, Y, "Custom")) {

@@ -3,7 +3,9 @@
 #include "flicker/modFFT_run.h"
 #include "flicker/modFFT_run_graph.h"
 #include "link/FormMyMessageBox.h"
+#include "link/TypedBox.h"
 #include "link/modQfloat.h"
+#include "link/modWhiteSpec.h"
 #include "mainwindow/afrmMain.h"
 #include "platform/AppVersion.h"
 #include "platform/SettingsStore.h"
@@ -116,17 +118,21 @@ QList<int> frmMultiColorimetersSetup::RowsShownFor(int boxCount)
 
 QString frmMultiColorimetersSetup::NumberText(double value)
 {
-    QString text = BlankSigned(value);
-    if (text.startsWith(QLatin1String(" 0.")) || text.startsWith(QLatin1String("-0.")))
-        text.remove(1, 1);
-    return text;
+    // The desktop's decimal mark, as the rest of the window shows numbers.
+    const QString text = WithoutLeadingZero(EditableText(value));
+    return value < 0 ? text : ' ' + text;
 }
 
 double frmMultiColorimetersSetup::TypedLimit(const QString& text)
 {
-    // "inf", "nan" or an overflowing exponent would make every verdict meaningless.
-    const double v = Safe_CDbl(text);
-    return std::isfinite(v) ? v : 0.0;
+    // An empty box is no limit. "inf", "nan" or an overflowing exponent would make every
+    // verdict meaningless, and a grouped number is not read: those are refused.
+    if (text.trimmed().isEmpty())
+        return 0.0;
+    const std::optional<double> v = TypedNumber(text);
+    if (!v)
+        throw std::invalid_argument("not a number");
+    return *v;
 }
 
 QList<QWidget*> frmMultiColorimetersSetup::RowControls(int k) const
@@ -247,7 +253,11 @@ void frmMultiColorimetersSetup::SwitchFlickerUnit(long unit)
     // The maxima keep their meaning: typed ones and those in force both change unit.
     for (int k = 1; k <= kStationBoxes; ++k) {
         gdouFlickerPassMax[k] = convert(gdouFlickerPassMax[k]);
-        text_flickerMax[k]->setText(NumberText(convert(TypedLimit(text_flickerMax[k]->text()))));
+        try {
+            text_flickerMax[k]->setText(NumberText(convert(TypedLimit(text_flickerMax[k]->text()))));
+        } catch (const std::invalid_argument&) {
+            // A text that is no number stays as typed; saving says so.
+        }
     }
     geFFT_DisplayMode = unit;
 }
@@ -380,17 +390,21 @@ void frmMultiColorimetersSetup::btnSave_xyY_PassNoPassCriteria_Click()
     try {
         const int n = frmMultiColorimeters::Instance() ? Station().HowManyBoxesAreThere() : kStationBoxes;
         for (int k = 1; k <= kStationBoxes; ++k) {
-            gdouPassYMin[k] = gdouPassYmax[k] = gdou_x_pass[k] = gdou_y_pass[k] = gdou_xy_passTolerance[k] = 0;
-            gstrBoxName[k].clear();
-            gdouFlickerPassMax[k] = FirstStartFlickerMax(geFFT_DisplayMode == 1);
+            // A box's criteria are taken together: a refused text keeps the box's last good ones.
             try {
-                gdouPassYMin[k] = TypedLimit(textPassYmin[k]->text());
-                gdouPassYmax[k] = TypedLimit(textPassYmax[k]->text());
-                gdou_x_pass[k] = TypedLimit(text_x_pass[k]->text());
-                gdou_y_pass[k] = TypedLimit(text_y_pass[k]->text());
-                gdou_xy_passTolerance[k] = TypedLimit(text_xy_passTolerance[k]->text());
+                const double yMin = TypedLimit(textPassYmin[k]->text());
+                const double yMax = TypedLimit(textPassYmax[k]->text());
+                const double x = TypedLimit(text_x_pass[k]->text());
+                const double y = TypedLimit(text_y_pass[k]->text());
+                const double tolerance = TypedLimit(text_xy_passTolerance[k]->text());
+                const double flickerMax = TypedLimit(text_flickerMax[k]->text());
+                gdouPassYMin[k] = yMin;
+                gdouPassYmax[k] = yMax;
+                gdou_x_pass[k] = x;
+                gdou_y_pass[k] = y;
+                gdou_xy_passTolerance[k] = tolerance;
                 gstrBoxName[k] = text_BoxName[k]->text();
-                gdouFlickerPassMax[k] = TypedLimit(text_flickerMax[k]->text());
+                gdouFlickerPassMax[k] = flickerMax;
             } catch (...) {
                 if (k <= n)
                     ShowText("A value in a text for Box number" + BlankSigned(k) + " does not convert to a number",
@@ -414,7 +428,7 @@ void frmMultiColorimetersSetup::btnSave_xyY_PassNoPassCriteria_Click()
         try {
             gdouBrightnessUniformitySpec = TypedLimit(textBrightnessUniformitySpec->text());
         } catch (...) {
-            gdouBrightnessUniformitySpec = 0;
+            ShowText("The brightness uniformity spec does not convert to a number", vbOKOnly);
         }
         SaveSetting(kSection, "gdouBrightnessUniformitySpec", DoubleText(gdouBrightnessUniformitySpec));
         textBrightnessUniformitySpec->setText(NumberText(gdouBrightnessUniformitySpec) + "%");

@@ -63,9 +63,9 @@ public:
     // The boxes whose rows a box count shows, top to bottom: those the station tests.
     static QList<int> RowsShownFor(int boxCount);
     // A number as the window shows it: a blank before a non-negative value, no zero before
-    // the point (" .333", " 200", "-.5").
+    // the desktop's mark (" .333", " 200", "-.5"; " ,333" on a comma desktop).
     static QString NumberText(double value);
-    // A typed limit: what Safe_CDbl reads, 0 when that is not a finite number.
+    // A typed limit: what Safe_CDbl reads, 0 for an empty box; throws for a text it refuses.
     static double TypedLimit(const QString& text);
 
 protected:

@@ -5,6 +5,7 @@
 #include "flicker/modFFT_run.h"
 #include "link/FormMyMessageBox.h"
 #include "link/modParse_xyy.h"
+#include "link/TypedBox.h"
 #include "link/modQfloat.h"
 #include "link/modSliderCalc.h"
 #include "link/modWhiteSpec.h"
@@ -69,7 +70,7 @@ bool IsSlotVerdict(const QString& text)
 }
 
 // " 20%": a blank, the number, a percent sign.
-QString PercentText(double v) { return " " + QString::number(v) + "%"; }
+QString PercentText(double v) { return " " + EditableText(v) + "%"; }
 } // namespace
 
 frmMultiPointMeasure* frmMultiPointMeasure::Instance() { return g_instance; }
@@ -267,7 +268,7 @@ void frmMultiPointMeasure::mnuSetupMultiPoint_Click()
     fr->move((width() - fr->width()) / 2, (height() - fr->height()) / 2);
     txtYUniformitySpec->setText(PercentText(gdouY_UniformitySpec));
     txt_xyuv_UniformitySpec->setText(PercentText(gdou_xyuv_UniformitySpec));
-    txtTestWarning->setText(QString::number(gdouTestWarningThreshold));
+    txtTestWarning->setText(EditableText(gdouTestWarningThreshold));
     fr->show();
     fr->raise();
 }
@@ -277,9 +278,14 @@ void frmMultiPointMeasure::btnCloseMultiPointSetup_Click() { frameMultiPointSetu
 void frmMultiPointMeasure::UniformityEntry(QLineEdit* box, double& spec, const char* illegalMessage)
 {
     try {
-        const double v = Safe_CDbl(box->text());
-        if (!std::isfinite(v))
-            throw std::runtime_error("not a number");
+        const QString text = box->text();
+        const std::optional<double> typed = TypedNumber(text);
+        if (!typed) {
+            ShowText(RefusedNumberMessage("the uniformity spec", text), vbOKOnly);
+            box->setText(PercentText(spec));
+            return;
+        }
+        const double v = *typed;
         if (v >= 0.001 && v <= 200) {
             spec = v;
             return;
@@ -306,7 +312,9 @@ void frmMultiPointMeasure::txt_xyuv_UniformitySpec_Change()
 
 void frmMultiPointMeasure::txtTestWarning_Change()
 {
-    const double v = Safe_CDbl(txtTestWarning->text());
+    double v = gdouTestWarningThreshold;
+    if (!ReadTypedBox(txtTestWarning, "the test warning", v))
+        return;
     if (v >= 0.1 && v <= 1000)
         gdouTestWarningThreshold = v;
     else

@@ -26,6 +26,7 @@
 #include "sim/SimHead.h"
 #include "support/HeadNumbers.h"
 #include "support/LayoutCheck.h"
+#include "support/NumberTables.h"
 #include "support/TestSupport.h"
 
 #include <QLocale>
@@ -451,6 +452,65 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(sink.texts(), QStringList{"Invalid measurement. No action taken."}, 5000);
         QCOMPARE(gC_NewCalFile, before);
         QCOMPARE(e.txtWhite_x_spec->text(), x);
+    }
+
+    // A reading of a thousand and more enters the spec as read on every desktop: the boxes
+    // the editor fills read back as the value they show.
+    void readingOfAThousandAndMore_data()
+    {
+        AddLocaleAndValueRows("Y");
+    }
+    void readingOfAThousandAndMore()
+    {
+        QFETCH(QString, locale);
+        QFETCH(double, Y);
+        QLocale::setDefault(QLocale(locale));
+        ScriptedMessageSink sink;
+        frmCalFileEditMakeWhiteSpec& e = Open();
+        e.btnUnlockWhiteSpecValues->click();
+        sim().setXYZ(0.95 * Y, Y, 1.08 * Y);
+        e.btnTakeWhiteSpecReadingNow->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!gbooWaitingForClmtrReply && CountOf(sim().commands(), "N7") == 1, 5000);
+        QTRY_VERIFY(SameAsStored(gsin_cor_L, Y));
+        // The box shows Y to two decimals; the spec holds what it shows.
+        const double shown = std::round(gsin_cor_L * 100) / 100;
+        QTRY_COMPARE(gC_NewCalFile[2], shown);
+        QVERIFY(!e.txtWhite_L_spec->text().contains(QLocale().groupSeparator()));
+        const double s = gC_NewCalFile[1] + gC_NewCalFile[2] + gC_NewCalFile[3];
+        QVERIFY(std::fabs(gC_NewCalFile[1] / s - 0.95 / 3.03) < 2e-4);
+        QCOMPARE(sink.count(), 0);
+        // Within the Y limit the boxes pass the Save As checks; above it Y is refused by name.
+        QCOMPARE(e.CheckSpecBoxes(), Y <= 10000);
+        QCOMPARE(sink.texts(), Y <= 10000 ? QStringList{} : QStringList{"Sorry, Y entry is invalid."});
+        QLocale::setDefault(QLocale::c());
+    }
+
+    // A typed number the reader refuses leaves the spec as it was and the Save As check
+    // names the box.
+    void refusedTypedTextKeepsTheSpec_data()
+    {
+        AddTypedTextRows("Y", 0.0);   // 0: refused
+    }
+    void refusedTypedTextKeepsTheSpec()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, typed);
+        QFETCH(double, Y);
+        QLocale::setDefault(QLocale(locale));
+        ScriptedMessageSink sink;
+        frmCalFileEditMakeWhiteSpec& e = Open();
+        e.btnUnlockWhiteSpecValues->click();
+        const WhiteSpecRecord before = gC_NewCalFile;
+        e.txtWhite_L_spec->setText(typed);
+        if (Y == 0) {
+            QCOMPARE(gC_NewCalFile, before);
+            QVERIFY(!e.CheckSpecBoxes());
+            QCOMPARE(sink.texts(), QStringList{"Sorry, Y entry is invalid."});
+        } else {
+            QCOMPARE(gC_NewCalFile[2], Y);
+            QCOMPARE(sink.count(), 0);
+        }
+        QLocale::setDefault(QLocale::c());
     }
 
     // In u'v' units a reading enters as u', v', and the spec keeps the reading's x, y.

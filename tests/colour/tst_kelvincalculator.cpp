@@ -10,6 +10,7 @@
 #include "platform/PictureBox.h"
 #include "support/LayoutCheck.h"
 #include "support/PictureProbe.h"
+#include "support/NumberTables.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
@@ -292,6 +293,75 @@ private slots:
         QCOMPARE(w->Text_L->text(), QString("100.000"));
         QCOMPARE(w->Text_a->text(), QString("0.0000"));
         QCOMPARE(w->Text_b->text(), QString("0.0000"));
+    }
+
+    // A luminance of a thousand and more, typed and carried through every row on every
+    // desktop: the rows read back what they show, and the chromaticity survives the way back.
+    void luminanceOfAThousandAndMore_data()
+    {
+        AddLocaleAndValueRows("Y");
+    }
+    void luminanceOfAThousandAndMore()
+    {
+        QFETCH(QString, locale);
+        QFETCH(double, Y);
+        QLocale::setDefault(QLocale(locale));
+        QLocale typing;
+        typing.setNumberOptions(QLocale::OmitGroupSeparator);
+        const double x = 0.3127, y = 0.329;
+        Type({{w->txt_x, typing.toString(x, 'f', 4)}, {w->txt_y, typing.toString(y, 'f', 4)},
+              {w->text_Y_of_xy, typing.toString(Y, 'f', 2)}});
+        w->btn_xy_to_DegK->click();
+        QCOMPARE(sink->texts(), QStringList{});
+        const auto shown = [](QLineEdit* box) {
+            bool ok = false;
+            QLocale reading;
+            reading.setNumberOptions(QLocale::RejectGroupSeparator);
+            const double v = reading.toDouble(box->text().trimmed(), &ok);
+            return ok ? v : std::nan("");
+        };
+        for (QLineEdit* box : {w->text_Y_of_xy, w->Text_Y_of_degK, w->Text_Y_of_uv, w->Text_Y_of_XYZ})
+            QCOMPARE(shown(box), Y);
+        // Three decimals shown.
+        QVERIFY(std::fabs(shown(w->Text_X_of_XYZ) - Y * x / y) <= 0.0005);
+        QVERIFY(std::fabs(shown(w->Text_Z_of_XYZ) - Y * (1 - x - y) / y) <= 0.0005);
+        // The white's Y as its box shows it, to three decimals.
+        const double L = 116 * std::cbrt(Y / (std::round(gC[2] * 1000) / 1000)) - 16;
+        QVERIFY2(std::fabs(shown(w->Text_L) - L) <= 0.0005, qPrintable(w->Text_L->text()));
+        // And back from X, Y, Z to the same chromaticity.
+        w->btnConvertXYZ->click();
+        QCOMPARE(sink->texts(), QStringList{});
+        QCOMPARE(shown(w->txt_x), x);
+        QCOMPARE(shown(w->txt_y), y);
+        QCOMPARE(shown(w->text_Y_of_xy), Y);
+    }
+
+    // A typed Y the reader refuses is said and changes nothing.
+    void refusedLuminance_data()
+    {
+        AddTypedTextRows("Y", -1.0);   // -1: refused
+    }
+    void refusedLuminance()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, typed);
+        QFETCH(double, Y);
+        QLocale::setDefault(QLocale(locale));
+        Type({{w->txt_x, "0.3127"}, {w->txt_y, "0.329"}, {w->text_Y_of_xy, "50"}});
+        w->btn_xy_to_DegK->click();
+        QCOMPARE(sink->texts(), QStringList{});
+        w->text_Y_of_xy->setText(typed);
+        w->btn_xy_to_DegK->click();
+        QLocale shown;
+        shown.setNumberOptions(QLocale::OmitGroupSeparator);
+        if (Y < 0) {
+            QCOMPARE(sink->texts().value(0), "\"" + typed + "\" in Y is not a number (type it without group separators). "
+                                               "Y keeps its last value.");
+            QCOMPARE(w->text_Y_of_xy->text(), shown.toString(50.0, 'f', 3));
+        } else {
+            QCOMPARE(sink->texts(), QStringList{});
+            QCOMPARE(w->Text_Y_of_XYZ->text(), shown.toString(std::round(Y * 1000) / 1000, 'f', 3));
+        }
     }
 
     // Hue and chroma of the display's L*Hc: full circle, on the axes and at the white too.

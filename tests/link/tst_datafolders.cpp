@@ -9,6 +9,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 const QStringList kFolders = {"", "/DataBase", "/DataBase/Template", "/DataBase/Archive", "/TempWhiteFiles",
@@ -123,7 +125,8 @@ private slots:
         QVERIFY(WriteFileBytes(root, "not a folder"));
         Arrange();
         QCOMPARE(sink.texts(), QStringList{"error in subroutine CheckOrArrangeFilesAndFolders\rThe folder\r" + root
-                                           + "/DataBase\rcannot be made: Not a directory."});
+                                           + "/DataBase\rcannot be made: " + QString::fromLocal8Bit(std::strerror(ENOTDIR))
+                                           + "."});
         QVERIFY(QFile::remove(root));
     }
 

@@ -15,11 +15,13 @@
 #include "link/modPublicVariables.h"
 #include "link/modQfloat.h"
 #include "link/modWhiteSpec.h"
+#include "logging/frmContrastRatio.h"
 #include "logging/frmTestQ1.h"
 #include "mainwindow/afrmMain.h"
 #include "mainwindow/afrmMain_settings.h"
 #include "platform/MessageSink.h"
 #include "platform/SettingsStore.h"
+#include "support/NumberTables.h"
 #include "support/RefClmtrSupport.h"
 #include "support/TestSupport.h"
 
@@ -90,7 +92,11 @@ private slots:
             QTest::addRow("%s exponent", qPrintable(l)) << l << "1,234E+02" << 123.4;
             QTest::addRow("%s grouped", qPrintable(l)) << l << "1.234,5" << 0.0;
         }
-        QTest::newRow("fr_FR no-break space group") << "fr_FR" << QString("1\u202F234,5") << 1.0;
+        // A group separator is refused, whichever blank the desktop groups with.
+        QTest::newRow("fr_FR no-break space group") << "fr_FR" << QString("1\u202F234,5") << 0.0;
+        QTest::newRow("fr_FR blank group") << "fr_FR" << QString("1 234,5") << 0.0;
+        for (const QString& l : kLocales)
+            QTest::addRow("%s exponent with a point", qPrintable(l)) << l << "1.234E-03" << 0.001234;
         QTest::newRow("en_US point") << "en_US" << "0.3127" << 0.3127;
         QTest::newRow("en_US three decimals") << "en_US" << "95.046" << 95.046;
         QTest::newRow("en_US grouped") << "en_US" << "1,234.5" << 0.0;
@@ -104,6 +110,62 @@ private slots:
         QFETCH(double, value);
         QLocale::setDefault(QLocale(locale));
         QCOMPARE(Safe_CDbl(text), value);
+    }
+
+    // What the user types into a box with a limit or a spec: the number read, or a word and
+    // the box's last good value kept; never a refused text taken as 0 in silence.
+    void typedBoxesSayWhatTheyRefuse_data()
+    {
+        AddTypedTextRows("value", std::nan(""));   // NaN: refused
+    }
+    void typedBoxesSayWhatTheyRefuse()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, typed);
+        QFETCH(double, value);
+        QLocale::setDefault(QLocale(locale));
+        const bool read = !std::isnan(value);
+        const QString word = "\"" + typed + "\" in %1 is not a number (type it without group separators). %1 keeps its last value.";
+
+        // The contrast ratio limit: 1 to 1,000,000, 200 until changed.
+        {
+            ScriptedMessageSink sink;
+            frmContrastRatio w;
+            w.Form_Load();
+            w.douContrastRatioOK_limit = 200;
+            w.mnuSetupContrastRatioTest->trigger();
+            w.txtContrastRatioOK->setText(typed);
+            w.btnContrastRatioSetupClose->click();
+            const double limit = read ? std::clamp(value, 1.0, 1000000.0) : 200.0;
+            QCOMPARE(w.douContrastRatioOK_limit, limit);
+            QVERIFY(!HasOtherMark(w.txtContrastRatioOKreadOnly->text()));
+            QCOMPARE(sink.texts(), read ? QStringList{} : QStringList{"Invalid Contrast Ratio Test Value"});
+            if (!read)
+                QCOMPARE(w.txtContrastRatioOK->text(), QStringLiteral("200"));
+            w.close();
+        }
+        // The heater program's temperature and wait: a line with "." or a word and no line.
+        {
+            ScriptedMessageSink sink;
+            FormCalHeaterControl w;
+            w.Form_Load();
+            const int lines = w.ListThermalTestControl->count();
+            w.TextDegF_toSet->setText(typed);
+            w.btnSetDegF->click();
+            w.TextHoursToWait->setText(typed);
+            w.btnWaitHours->click();
+            if (read) {
+                QCOMPARE(w.ListThermalTestControl->count(), lines + 2);
+                const QString th2 = QString::number((value - 77) / -0.62 + 124, 'f', 1);
+                QCOMPARE(w.ListThermalTestControl->item(lines)->text(),
+                         "Set deg F: " + QString::number(value, 'g', 15) + "    (th2 = " + th2 + ")");
+                QCOMPARE(w.ListThermalTestControl->item(lines + 1)->text(), "Wait: " + QString::number(value, 'g', 15) + " hrs");
+                QCOMPARE(sink.count(), 0);
+            } else {
+                QCOMPARE(w.ListThermalTestControl->count(), lines);
+                QCOMPARE(sink.texts(), (QStringList{word.arg("deg F"), word.arg("the hours to wait")}));
+            }
+        }
     }
 
     // A box shows a value and reads it back unchanged, even above a thousand.
@@ -219,8 +281,8 @@ private slots:
         w.Form_Load();
         w.ListThermalTestControl->addItem("Set deg F: 95.125    (th2 = 0)");
         w.btnRunSteppedThermalTest_Click();
-        const double th2 = FormCalHeaterControl::TellMe_th2_FromDegF(95.125);
-        QCOMPARE(w.Text_th2_max->text(), QString::number(th2, 'f', 1));
+        // th2 = (95.125 - 77) / -0.62 + 124 = 94.766...
+        QCOMPARE(w.Text_th2_max->text(), QStringLiteral("94.8"));
     }
 
     // ---- the program's own files

@@ -251,22 +251,26 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("leave");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("below one") << "0.5" << "enter" << "1";
-        QTest::newRow("emptied") << "" << "close" << "1";
-        QTest::newRow("zero") << "0" << "enter" << "1";
-        QTest::newRow("above the top") << "2000000" << "focus" << "1000000";
-        QTest::newRow("point left alone") << "1." << "enter" << "1";
-        QTest::newRow("plain") << "350" << "close" << "350";
-        QTest::newRow("after a backspace") << "500" << "focus" << "500";
-        QTest::newRow("fraction") << "250.5" << "enter" << "250.5";
-        QTest::newRow("fraction below ten") << "2.5" << "window" << "2.5";
-        QTest::newRow("not a number") << "abc" << "window" << "1";
+        QTest::addColumn<bool>("said");   // refused: said, and the limit keeps its last good value
+        QTest::newRow("below one") << "0.5" << "enter" << "1" << false;
+        QTest::newRow("emptied") << "" << "close" << "200" << true;
+        QTest::newRow("zero") << "0" << "enter" << "1" << false;
+        QTest::newRow("above the top") << "2000000" << "focus" << "1000000" << false;
+        QTest::newRow("point left alone") << "1." << "enter" << "1" << false;
+        QTest::newRow("plain") << "350" << "close" << "350" << false;
+        QTest::newRow("after a backspace") << "500" << "focus" << "500" << false;
+        QTest::newRow("fraction") << "250.5" << "enter" << "250.5" << false;
+        QTest::newRow("fraction below ten") << "2.5" << "window" << "2.5" << false;
+        QTest::newRow("grouped") << "1,500" << "enter" << "200" << true;
+        QTest::newRow("exponent") << "1.5E+03" << "enter" << "1500" << false;
+        QTest::newRow("not a number") << "abc" << "window" << "200" << true;
     }
     void limitEntry()
     {
         QFETCH(QString, typed);
         QFETCH(QString, leave);
         QFETCH(QString, shown);
+        QFETCH(bool, said);
         Open();
         w().activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w()));
@@ -297,7 +301,7 @@ private slots:
             QCOMPARE(w().douContrastRatioOK_limit, shown.toDouble());
         }
         w().close();
-        QCOMPARE(sink->count(), 0);
+        QCOMPARE(sink->texts(), said ? QStringList{"Invalid Contrast Ratio Test Value"} : QStringList{});
         QCOMPARE(head->settings().values.value("Settings/ContrastRatioOK_limit"), shown);
         Open();
         QCOMPARE(w().douContrastRatioOK_limit, shown.toDouble());

@@ -14,6 +14,7 @@
 #include "platform/FileDialog.h"
 #include "platform/MessageSink.h"
 #include "sim/SimHead.h"
+#include "support/NumberTables.h"
 #include "support/TestSupport.h"
 
 #include <QComboBox>
@@ -337,6 +338,34 @@ private slots:
                               + T + "10:11:12");
         QCOMPARE(rows[5], "Ave" + T + Regional(x, 3) + T + Regional(y, 3) + T + "83.333");
         QCOMPARE(rows[6], "Pass: " + T + "2" + T + "NoPass" + T + "1");
+    }
+
+    // Readings of a thousand and more on every desktop: the statistics are of the values
+    // logged, whatever group separators their texts carry.
+    void statisticsOfAThousandAndMore_data()
+    {
+        AddLocaleAndValueRows("Y");
+    }
+    void statisticsOfAThousandAndMore()
+    {
+        QFETCH(QString, locale);
+        QFETCH(double, Y);
+        QLocale::setDefault(QLocale(locale));
+        const auto back = qScopeGuard([] { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); });
+        sim().setXYZ(0.95 * Y, Y, 1.08 * Y);
+        // The head's numbers hold about 15 bits: the reading is Y to 1 part in 8192.
+        QTRY_VERIFY(std::fabs(gdou_cor_Y - Y) <= Y / 8192 && !f().txbVal3->text().isEmpty());
+        gbooNewReadingShown = false;
+        QTRY_VERIFY(gbooNewReadingShown);
+        const double read = gdouDisplayedY;   // cd/m2 here: the reading as shown
+        LogOne();
+        LogOne();
+        QCOMPARE(w().gdouLogMin[2], read);
+        QCOMPARE(w().gdouLogMax[2], read);
+        QCOMPARE(w().gdouLogAve[2], read);
+        const QStringList rows = HeaderRows();
+        QCOMPARE(rows[4].section(T, 3, 3), QLocale().toString(read, 'f', 2));
+        QCOMPARE(rows[5].section(T, 3, 3), QLocale().toString(read, 'f', 3));
     }
 
     void tcDuvFirstColumnHasNoDecimals()

@@ -201,7 +201,10 @@ private slots:
         QTest::newRow("overall 50%") << "txtAllowedFlickerHeightOverall" << "50%" << "FlickerHeightLimitOverall" << "50";
         QTest::newRow("sensitivity 5 x") << "cmbGraphSensitivity" << " 5 x" << "Graph Sensitivity" << "5";
         QTest::newRow("length 20000") << "txtTestSecondsLong" << "20000" << "Test Seconds Long" << "10000";
-        QTest::newRow("length without digits") << "txtTestSecondsLong" << "long" << "Test Seconds Long" << "1";
+        // A text without a number is said, and the length keeps its last good value.
+        QTest::newRow("length without digits") << "txtTestSecondsLong" << "long" << "Test Seconds Long" << "80";
+        QTest::newRow("length grouped") << "txtTestSecondsLong" << "1,500" << "Test Seconds Long" << "80";
+        QTest::newRow("length with an exponent") << "txtTestSecondsLong" << "1.5E+02" << "Test Seconds Long" << "150";
         QTest::newRow("delay 2.5 to even") << "txtStartDelaySec" << "2.5 sec" << "Start Delay Sec" << "2";
         QTest::newRow("flickers 3") << "txtAllowedFlickersPerTest" << "3" << "FlickersPerSec" << "3";
         QTest::newRow("upper ref 7%") << "txtAllowedFlickerHeightUCL" << "7%" << "FlickerHeightLimitUCL" << "7";
@@ -227,7 +230,8 @@ private slots:
         w().btnCloseSetUp->click();
         QVERIFY(w().frmSetUp->isHidden());
         QCOMPARE(stored().value("Settings/" + key), saved);
-        QCOMPARE(sink->count(), 0);
+        const bool refused = typed == "long" || typed == "1,500";
+        QCOMPARE(sink->texts(), refused ? QStringList{"Not a valid number in TestSecondsLong"} : QStringList{});
     }
 
     void saveSetUpWritesTheKeysInOrder()

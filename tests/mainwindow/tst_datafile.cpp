@@ -17,6 +17,8 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -247,8 +249,9 @@ private slots:
     {
         QTest::addColumn<QString>("rootName");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("missing root") << "gone" << "No such file or directory";
-        QTest::newRow("a file in its place") << "file" << "Not a directory";  // stops the superuser too
+        // The system's own words, in the desktop's language.
+        QTest::newRow("missing root") << "gone" << QString::fromLocal8Bit(std::strerror(ENOENT));
+        QTest::newRow("a file in its place") << "file" << QString::fromLocal8Bit(std::strerror(ENOTDIR));  // stops the superuser too
     }
     void missingRootIsReportedByEverySave()
     {

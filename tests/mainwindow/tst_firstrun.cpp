@@ -224,8 +224,16 @@ private slots:
         QTest::addColumn<QStringList>("typed");
         QTest::addColumn<QString>("message");
         QTest::newRow("y 0") << QStringList{"0.3127", "0", "80", "0.005", "5"} << kZeroMessage;
-        QTest::newRow("y empty") << QStringList{"0.3127", "", "80", "0.005", "5"} << kZeroMessage;
-        QTest::newRow("y not a number") << QStringList{"0.3127", "y", "80", "0.005", "5"} << kZeroMessage;
+        // A text that is no number is said by its box's name.
+        QTest::newRow("y empty") << QStringList{"0.3127", "", "80", "0.005", "5"}
+                                 << "\"\" in Custom y is not a number (type it without group separators). "
+                                    "Custom y keeps its last value.";
+        QTest::newRow("y not a number") << QStringList{"0.3127", "y", "80", "0.005", "5"}
+                                        << "\"y\" in Custom y is not a number (type it without group separators). "
+                                           "Custom y keeps its last value.";
+        QTest::newRow("Y grouped") << QStringList{"0.3127", "0.3291", "1,200", "0.005", "5"}
+                                   << "\"1,200\" in Custom Y is not a number (type it without group separators). "
+                                      "Custom Y keeps its last value.";
         QTest::newRow("x 0.995") << QStringList{"0.995", "0.3291", "80", "0.005", "5"} << kRangeMessage;
         QTest::newRow("Y 0") << QStringList{"0.3127", "0.3291", "0", "0.005", "5"} << kRangeMessage;
         QTest::newRow("Y above 9999") << QStringList{"0.3127", "0.3291", "12000", "0.005", "5"} << kRangeMessage;

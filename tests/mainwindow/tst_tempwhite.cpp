@@ -319,8 +319,11 @@ private slots:
                                         << "The x or y spec value is outside of white range." + kNo;
         QTest::newRow("Y too small") << 0L << T{{3, "0.5"}} << QList<double>{} << "Panel A"
                                      << "Y spec value is extremely small." + kNo;
+        // A text that is no number names its box; it is not taken as 0.
         QTest::newRow("Y not a number") << 0L << T{{3, "abc"}} << QList<double>{} << "Panel A"
-                                        << "Y spec value is extremely small." + kNo;
+                                        << "The Text for the Y spec has an error in it. No Action Taken";
+        QTest::newRow("Y grouped") << 0L << T{{3, "1,500"}} << QList<double>{} << "Panel A"
+                                   << "The Text for the Y spec has an error in it. No Action Taken";
         QTest::newRow("xy tolerance too small") << 0L << T{{4, "0.00005"}} << QList<double>{} << "Panel A"
                                                 << "xy-tolernace spec value is extremely small." + kNo;
         QTest::newRow("Y tolerance too small") << 0L << T{{5, "0.5"}} << QList<double>{} << "Panel A"

@@ -22,6 +22,7 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <QtTest>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -269,14 +270,17 @@ private slots:
     void yesSavesTheKeysInOrder_data()
     {
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<double>("saved");
+        QTest::addColumn<double>("saved");   // NaN: refused, the box's criteria kept and said
+        const double kept = std::nan("");
         QTest::newRow("unit after the number") << "12.5 cd" << 12.5;
         QTest::newRow("percent") << " 60%" << 60.0;
-        QTest::newRow("no number") << "abc" << 0.0;
+        QTest::newRow("no number") << "abc" << kept;
         QTest::newRow("empty") << "" << 0.0;
-        QTest::newRow("infinite") << "inf" << 0.0;
-        QTest::newRow("minus infinite") << "-inf" << 0.0;
-        QTest::newRow("not a number") << "nan" << 0.0;
+        QTest::newRow("infinite") << "inf" << kept;
+        QTest::newRow("minus infinite") << "-inf" << kept;
+        QTest::newRow("not a number") << "nan" << kept;
+        QTest::newRow("grouped") << "1,500" << kept;
+        QTest::newRow("exponent") << "1.5E+01" << 15.0;
         QTest::newRow("negative") << "-3" << -3.0;
     }
     void yesSavesTheKeysInOrder()
@@ -295,6 +299,9 @@ private slots:
         s.text_flickerMax[2]->setText(typed);
         s.textBrightnessUniformitySpec->setText(typed);
         s.text_BoxName[3]->setText("Left middle");
+        const bool refused = std::isnan(saved);
+        const std::array<double, 5> before{gdouPassYMin[4], gdouPassYmax[9], gdou_x_pass[1], gdouFlickerPassMax[2],
+                                           gdouBrightnessUniformitySpec};
         CloseSetup(s, vbYes);
         QStringList expected;
         for (const char* stem : {"gdouPassYMin", "gdouPassYmax", "gdou_x_pass", "gdou_y_pass", "gdou_xy_passTolerance",
@@ -304,21 +311,29 @@ private slots:
         expected << "gbooFFT_MultiDisplayMode_dB" << "MultiColorimeterTestProbeQty" << "gbooMultipleColorimetersShowsYonly"
                  << "gbooShow_xyY_MultiPassNoPass" << "gbooRequireSN_EntryBeforeSave" << "gdouBrightnessUniformitySpec";
         QCOMPARE(KeysWritten(fx->settings()), expected);
-        for (double v : {gdouPassYMin[4], gdouPassYmax[9], gdou_x_pass[1], gdouFlickerPassMax[2], gdouBrightnessUniformitySpec}) {
-            QVERIFY(std::isfinite(v));
-            QCOMPARE(v, saved);
+        const std::array<double, 5> after{gdouPassYMin[4], gdouPassYmax[9], gdou_x_pass[1], gdouFlickerPassMax[2],
+                                          gdouBrightnessUniformitySpec};
+        const char* const keys[] = {"gdouPassYMin4", "gdouPassYmax9", "gdou_x_pass1", "gdouFlickerPassMax2",
+                                    "gdouBrightnessUniformitySpec"};
+        for (int i = 0; i < 5; ++i) {
+            QVERIFY(std::isfinite(after[i]));
+            QCOMPARE(after[i], refused ? before[i] : saved);
+            QCOMPARE(Written(fx->settings(), keys[i]).toDouble(), after[i]);
         }
-        for (const char* key : {"gdouPassYMin4", "gdouPassYmax9", "gdou_x_pass1", "gdouFlickerPassMax2",
-                                "gdouBrightnessUniformitySpec"})
-            QCOMPARE(Written(fx->settings(), key).toDouble(), saved);
         QCOMPARE(Written(fx->settings(), "gdou_y_pass5"), "0.333");
         QCOMPARE(Written(fx->settings(), "gdouPassYmax5"), "200");
         QCOMPARE(Written(fx->settings(), "MultiColorimeterTestProbeQty"), "6");
         QCOMPARE(Written(fx->settings(), "gbooMultipleColorimetersShowsYonly"), "False");
-        QCOMPARE(s.textBrightnessUniformitySpec->text(), frmMultiColorimetersSetup::NumberText(saved) + "%");
+        QCOMPARE(s.textBrightnessUniformitySpec->text(), frmMultiColorimetersSetup::NumberText(after[4]) + "%");
         QCOMPARE(w.frameMultiClmtr[3]->title(), QStringLiteral("Box 3: Left middle"));
         QCOMPARE(gstrBoxName[3], QStringLiteral("Left middle"));
-        QCOMPARE(sink->texts(), QStringList{"Do you wish to save any changes made?"});
+        QStringList said{"Do you wish to save any changes made?"};
+        if (refused) {
+            for (int k : {1, 2, 4, 9})
+                said << QString("A value in a text for Box number %1 does not convert to a number").arg(k);
+            said << "The brightness uniformity spec does not convert to a number";
+        }
+        QCOMPARE(sink->texts(), said);
         w.close();
     }
 

@@ -289,7 +289,15 @@ private slots:
         const QString range = "Uniformity percentage must be between 0.001% and 200%";
         QTest::newRow("Y 0") << "txtYUniformitySpec" << "0" << range << 20.0 << " 20%";
         QTest::newRow("Y 250") << "txtYUniformitySpec" << "250%" << range << 20.0 << " 20%";
-        QTest::newRow("Y emptied") << "txtYUniformitySpec" << "" << range << 20.0 << " 20%";
+        const auto refused = [](const QString& typed, const QString& box) {
+            return "\"" + typed + "\" in " + box + " is not a number (type it without group separators). " + box
+                   + " keeps its last value.";
+        };
+        QTest::newRow("Y emptied") << "txtYUniformitySpec" << "" << refused("", "the uniformity spec") << 20.0 << " 20%";
+        QTest::newRow("Y grouped") << "txtYUniformitySpec" << "1,500" << refused("1,500", "the uniformity spec") << 20.0
+                                   << " 20%";
+        QTest::newRow("threshold not a number") << "txtTestWarning" << "abc" << refused("abc", "the test warning")
+                                                << 1000.0 << "1000";
         QTest::newRow("Y 0.001") << "txtYUniformitySpec" << "0.001" << "" << 0.001 << "0.001";
         QTest::newRow("Y 200") << "txtYUniformitySpec" << " 200%" << "" << 200.0 << " 200%";
         QTest::newRow("xyuv 250") << "txt_xyuv_UniformitySpec" << "250" << range << 20.0 << " 20%";

@@ -1,0 +1,32 @@
+#pragma once
+// The rows the number tables of the windows run over: three desktops, values from below a
+// thousand to above a hundred thousand, and the typed texts a box reads or refuses.
+#include <QString>
+#include <QtTest>
+
+// Columns "locale" and valueColumn: each desktop with each value.
+inline void AddLocaleAndValueRows(const char* valueColumn)
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<double>(valueColumn);
+    for (const char* l : {"en_US", "de_DE", "fr_FR"})
+        for (double v : {850.25, 1234.5, 9999.99, 123456.7})
+            QTest::addRow("%s %g", l, v) << QString(l) << v;
+}
+
+// Columns "locale", "typed" and valueColumn: each desktop with each typed text and the number
+// it reads as there, or `refused` where the reader must refuse it.
+inline void AddTypedTextRows(const char* valueColumn, double refused)
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>(valueColumn);
+    for (const char* l : {"en_US", "de_DE", "fr_FR"}) {
+        const bool comma = QString(l) != "en_US";
+        QTest::addRow("%s 1,500", l) << QString(l) << "1,500" << (comma ? 1.5 : refused);
+        QTest::addRow("%s 1.500,5", l) << QString(l) << "1.500,5" << refused;
+        QTest::addRow("%s 2,5", l) << QString(l) << "2,5" << (comma ? 2.5 : refused);
+        QTest::addRow("%s 1.234E-03", l) << QString(l) << "1.234E-03" << 0.001234;
+        QTest::addRow("%s abc", l) << QString(l) << "abc" << refused;
+    }
+}

@@ -86,7 +86,8 @@ private:
     void ShowBlackSet(std::array<long, kBlackItems + 1>& set);
     void SendM6_MeasCounts();
     void ShowRangeStatusFromMeasCounts();
-    void LogRawCountsToThermalIntensityFile();
+    // False when the log could not be written (said, the count loop to stop).
+    bool LogRawCountsToThermalIntensityFile();
 
     // One element per reading of the log's current set (1..10).
     struct LogReading {

@@ -9,9 +9,9 @@
 #include "mainwindow/afrmMain_settings.h"
 #include "platform/Clock.h"
 #include "platform/DataRoot.h"
+#include "platform/FileWrites.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <stdexcept>
@@ -69,8 +69,9 @@ void frmFactoryBlackAndRangeCal::ParseAndDisplayMeasCountsToGlobalsAndPrintBlack
     textErrByte2->setText(Blanked(gintMeasCountsErrByte) + "  <" + QString(QChar(gintMeasCountsErrByte)) + ">");
     if (gintMeasCountsErrByte == 'L')
         ShowText("Colorimeter aiming lights are on.", vbOKOnly);
-    if (booLogRawCounts)
-        LogRawCountsToThermalIntensityFile();
+    // A log that cannot be written stops the count loop: its next "M6" is not sent.
+    if (booLogRawCounts && !LogRawCountsToThermalIntensityFile())
+        return;
     if (gbooMeasCountsRunning)
         SendM6_MeasCounts();
 }
@@ -93,7 +94,7 @@ QString frmFactoryBlackAndRangeCal::ThermalIntensityLogPath()
     return QDir(gstrBaseFilePath).filePath("Thermal Intensity Test Data/SN_" + SafeFileNamePart(gstrStartupString.mid(7, 9)) + ".csv");
 }
 
-void frmFactoryBlackAndRangeCal::LogRawCountsToThermalIntensityFile()
+bool frmFactoryBlackAndRangeCal::LogRawCountsToThermalIntensityFile()
 {
     ++lngLogReadingNo;
     TextLogAverageMsg->setText(QString::number(lngLogReadingNo) + " / " + QString::number(lngLogSetNo));
@@ -107,7 +108,7 @@ void frmFactoryBlackAndRangeCal::LogRawCountsToThermalIntensityFile()
     if (r.errByte != '0') {
         booLogRawCounts = false;
         ShowText("errByte is " + QString::number(r.errByte) + " so logging is stopped", vbOKOnly);
-        return;
+        return true;
     }
     r.redRange = textRedRange->text();
     r.greenRange = textGreenRange->text();
@@ -119,20 +120,20 @@ void frmFactoryBlackAndRangeCal::LogRawCountsToThermalIntensityFile()
     r.blueHi = double(glngBlueCntHi);
     r.blueLo = double(glngBlueCntLo);
     if (lngLogReadingNo < kLogReadingsPerSet)
-        return;
+        return true;
     lngLogReadingNo = 0;
     ++lngLogSetNo;
     if (lngLogSetNo > kLogSetsPerSeries) {
         booLogRawCounts = false;
         TextLogAverageMsg->setText(TextLogAverageMsg->text() + " done");
-        return;
+        return true;
     }
     for (long i = 2; i <= kLogReadingsPerSet; ++i) {
         const LogReading& o = m_log[size_t(i)];
         if (o.redRange != m_log[1].redRange || o.greenRange != m_log[1].greenRange || o.blueRange != m_log[1].blueRange) {
             booLogRawCounts = false;
             ShowText("there was a range change so logging is stopped", vbOKOnly);
-            return;
+            return true;
         }
     }
     double mean[9] = {};
@@ -143,12 +144,15 @@ void frmFactoryBlackAndRangeCal::LogRawCountsToThermalIntensityFile()
             mean[k] += v[k] / kLogReadingsPerSet;
     }
     const QString path = ThermalIntensityLogPath();
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        throw std::runtime_error("log folder");
+    const QString folder = QFileInfo(path).absolutePath();
+    const auto refused = [](const QString& text) {
+        ShowText("error in sub RunAfterGotResponseCascade\r" + text, vbOKOnly);
+        return false;
+    };
+    QString reason;
+    if (!MakeFolders(folder, &reason))
+        return refused(FolderFailureText(folder, reason));
     const bool isNew = !afrmMain::FileOrDirExists(path);
-    QFile file(path);
-    if (!file.open(QIODevice::Append))
-        throw std::runtime_error("log file");
     QByteArray text;
     if (isNew) {
         text += "Procedure: Cover the Q10. Measure 10 black. Open the Q10. Measure light. Increment intensity for new "
@@ -163,6 +167,8 @@ void frmFactoryBlackAndRangeCal::LogRawCountsToThermalIntensityFile()
     text += line.toLatin1() + "\r\n";
     if (lngLogSetNo == kLogSetsPerSeries)
         text += "\r\n";
-    if (file.write(text) != text.size())
-        throw std::runtime_error("log write");
+    // The set's line goes whole or not at all, with the header of a new file.
+    if (!AppendWhole(path, text, &reason))
+        return refused(WriteFailureText(QStringLiteral("The count log"), path, reason));
+    return true;
 }

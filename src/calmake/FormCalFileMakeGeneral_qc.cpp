@@ -15,6 +15,7 @@
 #include "mainwindow/afrmMain_settings.h"
 #include "platform/DataRoot.h"
 #include "platform/FileDialog.h"
+#include "platform/FileWrites.h"
 
 #include <QFile>
 #include <stdexcept>
@@ -235,9 +236,11 @@ void FormCalFileMakeGeneral::StoreSetupFile(const QString& path)
         bytes += path.mid(prefix).toLatin1() + "\r\n";
         for (int n = 2; n <= kSetupLines; ++n)
             bytes += boxes.at(n - 1)->text().toLatin1() + "\r\n";
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-            throw std::runtime_error("cannot write");
+        QString reason;
+        if (!WriteWholeFile(path, bytes, &reason)) {
+            ShowText("error in StoreSetupFile\r" + WriteFailureText(QStringLiteral("The QC setup"), path, reason), vbOKOnly);
+            return;
+        }
     } catch (...) {
         ShowText("error in StoreSetupFile", vbOKOnly);
     }

@@ -14,8 +14,8 @@
 #include "platform/Clock.h"
 #include "platform/DataRoot.h"
 #include "platform/FileDialog.h"
+#include "platform/FileWrites.h"
 
-#include <QFile>
 #include <cmath>
 #include <stdexcept>
 
@@ -25,7 +25,6 @@ const QString kTab = QStringLiteral("\t");
 const QString kLF = QStringLiteral("\n");
 const QString kWriteEnd = QStringLiteral("\r\n");
 const QString kRecordFilter = QStringLiteral("Tab Delimited Excel Text Files (*.xls*);;Text Files (*.txt*);;All Files (*.*)");
-const QString kOpenFailed = QStringLiteral("error in StoringTabDelimitedData, perhaps the excel file is already open.");
 const QString kWriteFailed =
     QStringLiteral("error in StoringTabDelimitedData. If the data is correct, perhaps the excel file is already open.");
 
@@ -150,14 +149,10 @@ void FormCalFileMakeGeneral::StoringTabDelimitedData(const QString& path)
         return;
     }
 
-    QFile file(path);
-    if (!file.open(exists ? QIODevice::WriteOnly | QIODevice::Append : QIODevice::WriteOnly)) {
-        ShowText(kOpenFailed, vbOKOnly);
-        return;
-    }
-    const QByteArray bytes = record.toLatin1();
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        ShowText(kWriteFailed, vbOKOnly);
+    // Appended whole or not at all: the next record never continues a cut one.
+    QString reason;
+    if (!AppendWhole(path, record.toLatin1(), &reason))
+        ShowText(kWriteFailed + "\r" + WriteFailureText(QStringLiteral("The QC record"), path, reason), vbOKOnly);
 }
 
 bool FormCalFileMakeGeneral::WriteQCColorBlock(int i, bool includePrior, QString& record)

@@ -9,7 +9,9 @@
 #include "mainwindow/afrmMain.h"
 #include "mainwindow/afrmMain_settings.h"
 #include "patterns/modVidPatGenComm.h"
+#include "platform/DataRoot.h"
 #include "platform/FileDialog.h"
+#include "platform/FileWrites.h"
 #include "platform/Shape.h"
 
 #include <QDir>
@@ -228,15 +230,18 @@ void frmCalFileMakeRefClmtrSetup::PrintPR650ScanColorCoordinates(long step, cons
 void frmCalFileMakeRefClmtrSetup::btnSavePR650ScanToTextFile_Click()
 {
     const QString folder = gstrBaseFilePath + "/PR650_Scans";
-    if (!QDir(folder).exists() && !QDir().mkpath(folder))
-        throw std::runtime_error("no scan folder");
+    QString reason;
+    if (!MakeFolders(folder, &reason)) {
+        ShowText("Error in subroutine btnSavePR650ScanToTextFile_Click\r" + FolderFailureText(folder, reason));
+        return;
+    }
     QString path = AskSaveFileName(folder + "/DefaultPR650Scan", "Excel Text File (*.xls*)");
     if (path.isEmpty())
         return;
     if (!QFileInfo(path).fileName().contains('.'))
         path += ".xls";
-    if (!StorePR650Scan(path)) {
-        ShowText("error in subroutine StorePR650Scan");
+    if (!StorePR650Scan(path, &reason)) {
+        ShowText("error in subroutine StorePR650Scan\r" + WriteFailureText(QStringLiteral("The scan"), path, reason));
         return;
     }
     btnSavePR650ScanToTextFile->setEnabled(false);

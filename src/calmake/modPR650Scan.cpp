@@ -4,8 +4,8 @@
 #include "colour/ModLoadXYZforPR650.h"
 #include "colour/ModuleCurveSmoothing.h"
 #include "link/modQfloat.h"
+#include "platform/FileWrites.h"
 
-#include <QFile>
 #include <QStringList>
 #include <cmath>
 
@@ -132,7 +132,7 @@ long NextPR650ScanStep(long step)
     }
 }
 
-bool StorePR650Scan(const QString& path)
+bool StorePR650Scan(const QString& path, QString* reason)
 {
     QStringList lines;
     const QString nine(9, QLatin1Char('\t'));
@@ -157,9 +157,5 @@ bool StorePR650Scan(const QString& path)
     }
     for (int n = 380; n <= 780; ++n)
         lines << QString::number(n) + '\t' + Num(gdouPR650Scan1nm[size_t(n - 380)], 15);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    const QByteArray bytes = (lines.join("\r\n") + "\r\n").toLatin1();
-    return file.write(bytes) == bytes.size();
+    return WriteWholeFile(path, (lines.join("\r\n") + "\r\n").toLatin1(), reason);
 }

@@ -34,5 +34,5 @@ ScanColour PR650ScanColourFigures(const PR650ScanPoints& points);
 // The column (0..3) a scan step fills; -1 for the finished step.
 int PR650ScanColumn(long step);
 long NextPR650ScanStep(long step);
-// The 508-line scan file; false when it cannot be written.
-bool StorePR650Scan(const QString& path);
+// The 508-line scan file, replaced whole; false, with the reason, when it cannot be written.
+bool StorePR650Scan(const QString& path, QString* reason = nullptr);

@@ -13,9 +13,9 @@
 #include "mainwindow/afrmMain.h"
 #include "platform/Clock.h"
 #include "platform/DataRoot.h"
+#include "platform/FileWrites.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <stdexcept>
 
@@ -363,19 +363,31 @@ QString FormCalHeaterControl::LogRoutineADataLine() const
 
 void FormCalHeaterControl::LogRoutineA_Done_SoWriteToFile()
 {
+    const QString failed = QStringLiteral("error in LogRoutineA_Done_SoWriteToFile... is the excel file open?");
     bool written = false;
-    TrapFailures("error in LogRoutineA_Done_SoWriteToFile... is the excel file open?", [this, &written] {
-        QDir().mkpath(ThermalTestFolder());
+    QString refused;
+    TrapFailures(failed, [this, &written, &refused] {
+        const QString folder = ThermalTestFolder();
         const QString path = LogRoutineAFilePath();
+        QString reason;
+        if (!MakeFolders(folder, &reason)) {
+            refused = FolderFailureText(folder, reason);
+            return;
+        }
         QByteArray text;
         if (!QFileInfo::exists(path))
             text += LogRoutineAHeaderLines().join("\r\n").toLatin1() + "\r\n";
         text += LogRoutineADataLine().toLatin1() + "\r\n";
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(text) != text.size() || !file.flush())
-            throw std::runtime_error("log not written");
-        written = true;
+        // Whole or not at all: the next run's line starts on a line of its own.
+        written = AppendWhole(path, text, &reason);
+        if (!written)
+            refused = WriteFailureText(QStringLiteral("The log line"), path, reason);
     })();
-    if (written)
+    if (written) {
         RunNextThermalTestStep();
+    } else if (!refused.isEmpty()) {
+        // A program that cannot log is ended, as by "End", not left holding the heater.
+        ShowText(failed + "\r" + refused + "\rThe program is ended.", vbOKOnly);
+        btnEndSteppedThermalTest_Click();
+    }
 }

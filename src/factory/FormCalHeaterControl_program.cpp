@@ -5,11 +5,11 @@
 #include "factory/FormCalHeaterControl_text.h"
 #include "platform/DataRoot.h"
 #include "platform/FileDialog.h"
+#include "platform/FileWrites.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <cmath>
 #include <stdexcept>
@@ -220,7 +220,7 @@ void FormCalHeaterControl::btnSaveThermalTestToFile_Click()
             return;
         }
         const QString folder = ThermalTestFolder();
-        QDir().mkpath(folder);
+        MakeFolders(folder);   // only proposed: a folder that cannot be made is said by the write
         QString path = AskSaveFileName(QDir(folder).filePath("BlankFile"), kProgramFilter);
         if (path.isEmpty())
             return;
@@ -233,9 +233,10 @@ void FormCalHeaterControl::btnSaveThermalTestToFile_Click()
         for (int i = 0; i < list->count(); ++i)
             text += list->item(i)->text().toLatin1() + "\r\n";
         text += "\r\n";
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
-            throw std::runtime_error("not written");
+        QString reason;
+        if (!WriteWholeFile(path, text, &reason))
+            ShowText("error in sub btnSaveTestToFile\r" + WriteFailureText(QStringLiteral("The program"), path, reason),
+                     vbOKOnly);
     });
 }
 
@@ -279,15 +280,10 @@ void FormCalHeaterControl::btnGetTermalTestFile_Click()
     Trap("error in subroutine btnGetTermalTestFile", [this] {
         SetInsertMode(false);
         const QString folder = ThermalTestFolder();
-        QDir().mkpath(folder);
+        // Only for the dialog to show a file: a folder or file that cannot be made loses nothing.
         const QString blank = QDir(folder).filePath("BlankFile.txt");
-        if (!QFileInfo::exists(blank)) {
-            QSaveFile f(blank);
-            if (f.open(QIODevice::WriteOnly)) {
-                f.write("x\r\n");
-                f.commit();
-            }
-        }
+        if (MakeFolders(folder) && !QFileInfo::exists(blank))
+            WriteWholeFile(blank, "x\r\n");
         const QString path = AskOpenFileName(QDir(folder).filePath("New.txt"), kProgramFilter);
         if (path.isEmpty())
             return;

@@ -10,9 +10,8 @@
 #include "link/modUserCalRecord.h"
 #include "mainwindow/afrmMain.h"
 #include "platform/DataRoot.h"
+#include "platform/FileWrites.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <cmath>
 
 namespace {
@@ -118,9 +117,7 @@ void frmMonochromatorScan::StoreFactoryXYZfiltersInHead()
                 (*q)[size_t(nm)] = 0;
         gdouScanStep_nm = gdouMinScan_nm = gdouMaxScan_nm = 0;
         UnpackCIEflashTextStringsTo_gqXYZ_ReportedVal(strXfilterRecord, strYfilterRecord, strZfilterRecord);
-        const QString folder = DataPath("Monochromator Scans");
-        if (!QFileInfo::exists(folder))
-            QDir().mkpath(folder);
+        MakeFolders(DataPath("Monochromator Scans"));   // for the scan files to come: nothing is written here
         bool same = true;
         for (int nm = 382; nm <= 750; nm += 8) {
             const size_t n = size_t(nm);

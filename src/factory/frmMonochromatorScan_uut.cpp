@@ -9,13 +9,13 @@
 #include "mainwindow/afrmMain.h"
 #include "platform/Clock.h"
 #include "platform/DataRoot.h"
+#include "platform/FileWrites.h"
 #include "platform/FileDialog.h"
 #include "platform/TextGrid.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 #include <algorithm>
 #include <cmath>
 
@@ -183,8 +183,9 @@ void frmMonochromatorScan::SaveGridToExcel()
     const QString failure =
         QStringLiteral("error in subroutine SaveGridToExcel. Probably attempting to write to a file open for viewing.");
     const QString folder = DataPath("Monochromator Scans");
-    if (!QFileInfo::exists(folder) && !QDir().mkpath(folder)) {
-        ShowText(failure);
+    QString reason;
+    if (!MakeFolders(folder, &reason)) {
+        ShowText(failure + "\r" + FolderFailureText(folder, reason));
         return;
     }
     QString path = AskSaveFileName(QDir(folder).filePath(ProposedGridFileName()),
@@ -201,7 +202,6 @@ void frmMonochromatorScan::SaveGridToExcel()
             text += MSFlexGrid->TextMatrix(r, c).toLatin1() + '\t';
         text += "\r\n";
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
-        ShowText(failure);
+    if (!WriteWholeFile(path, text, &reason))
+        ShowText(failure + "\r" + WriteFailureText(QStringLiteral("The grid"), path, reason));
 }

@@ -6,6 +6,7 @@
 #include "mainwindow/afrmMain.h"
 #include "platform/Clock.h"
 #include "platform/DataRoot.h"
+#include "platform/FileWrites.h"
 #include "platform/FileDialog.h"
 #include "platform/ModalWindow.h"
 #include "platform/SettingsStore.h"
@@ -13,7 +14,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QResizeEvent>
-#include <QSaveFile>
 #include <stdexcept>
 
 namespace {
@@ -200,8 +200,9 @@ void frmMonochromatorXYZ_CIE_graphs::SaveTheCIE_dataToExcel()
     const QString failure = QStringLiteral(
         "error in subroutine SaveTheCIE_dataToExcel. Probably attempting to write to a file open for viewing.");
     const QString folder = DataPath("Olvan CIE filter");
-    if (!QFileInfo::exists(folder) && !QDir().mkpath(folder)) {
-        ShowText(failure);
+    QString reason;
+    if (!MakeFolders(folder, &reason)) {
+        ShowText(failure + "\r" + FolderFailureText(folder, reason));
         return;
     }
     QString path = AskSaveFileName(QDir(folder).filePath(ProposedFileName()),
@@ -213,7 +214,6 @@ void frmMonochromatorXYZ_CIE_graphs::SaveTheCIE_dataToExcel()
     if (QFileInfo::exists(path) && ShowText("That file already exists. Overwrite it?", vbYesNoCancel) != vbYes)
         return;
     const QByteArray text = CIEFilterGraphFileText();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
-        ShowText(failure);
+    if (!WriteWholeFile(path, text, &reason))
+        ShowText(failure + "\r" + WriteFailureText(QStringLiteral("The filter data"), path, reason));
 }

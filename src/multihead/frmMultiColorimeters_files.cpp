@@ -13,8 +13,6 @@
 #include "platform/SettingsStore.h"
 
 #include <QAction>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QLocale>
@@ -139,7 +137,7 @@ void frmMultiColorimeters::StoreMultiUnitDataToNewOrAppendFile(int& mode)
         StopMeasuringBoxesFrom(1);
         const long choice = geMultiColorimeterColorChoice;
         const ResultKind kind = KindOf(choice);
-        QDir().mkpath(gstrBaseFilePath + kind.folder);
+        MakeFolders(gstrBaseFilePath + kind.folder);   // only proposed: the write says why it cannot be used
         QString path = PreviousResultFile(choice);
         if (mode == 1 && !QFileInfo::exists(path)) {
             ShowText("File does not exist, need to create it.", vbOKOnly);
@@ -170,21 +168,18 @@ namespace {
 bool AppendResultLine(const QString& path, const QStringList& header, const QString& line, const char* routine)
 {
     const bool exists = QFileInfo::exists(path);
-    if (exists) {
-        QFile file(path);
-        if (!file.open(QIODevice::Append)) {
-            ShowText("error in StoringTabDelimitedData, perhaps the excel file is already open.\r" +
-                         FileFailureText(path, file.errorString()),
-                     vbOKOnly);
-            return false;
-        }
+    QString reason;
+    // Appending nothing tells whether the file takes appends at all.
+    if (exists && !AppendWhole(path, QByteArray(), &reason)) {
+        ShowText("error in StoringTabDelimitedData, perhaps the excel file is already open.\r" + FileFailureText(path, reason),
+                 vbOKOnly);
+        return false;
     }
     QByteArray text;
     if (!exists)
         for (const QString& h : header)
             text += (h + "\r\n").toLatin1();
     text += (line + "\r\n").toLatin1();
-    QString reason;
     if (AppendWhole(path, text, &reason))
         return true;
     ShowText("error in " + QLatin1String(routine) +

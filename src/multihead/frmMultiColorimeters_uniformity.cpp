@@ -12,7 +12,6 @@
 #include "platform/FileWrites.h"
 #include "platform/SettingsStore.h"
 
-#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -232,8 +231,9 @@ void frmMultiColorimeters::CreateBrightnessUniformityFolders()
 {
     for (const char* sub : {kBU, kAllSets, kGroup}) {
         const QString folder = gstrBaseFilePath + QLatin1String(sub);
-        if (!afrmMain::FileOrDirExists(folder) && !QDir().mkdir(folder))
-            throw std::runtime_error("folder");
+        QString reason;
+        if (!MakeFolders(folder, &reason))
+            throw WriteFailure{FolderFailureText(folder, reason)};
     }
 }
 
@@ -296,6 +296,8 @@ bool frmMultiColorimeters::StoreTabDelimitedFile(QString& path, const BU_Set& se
             return true;
         // The real reason (no space left, a name too long), not a guess.
         why = FileFailureText(path, reason);
+    } catch (const WriteFailure& e) {
+        why = e.text;   // a folder that cannot be made, with its reason
     } catch (...) {
     }
     ShowText("error in subroutine StoreTabDelimitedFile" + kCR + why +

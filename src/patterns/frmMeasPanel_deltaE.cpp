@@ -16,7 +16,6 @@
 #include "platform/FileWrites.h"
 #include "platform/SettingsStore.h"
 
-#include <QFile>
 #include <QLocale>
 #include <cmath>
 #include <stdexcept>
@@ -206,6 +205,7 @@ void frmMeasPanel::StoreDeltaE_Data(const QString& path)
 {
     // The block is built whole and goes in one write; a failed write is cut back off, so
     // the user's earlier data never ends in half a block.
-    if (!AppendWhole(path, DeltaE_FileBlock().toLocal8Bit()))
-        ShowText(kStoreFailure, vbOKOnly);
+    QString reason;
+    if (!AppendWhole(path, DeltaE_FileBlock().toLocal8Bit(), &reason))
+        ShowText(kStoreFailure + "\r" + WriteFailureText(QStringLiteral("The Delta E data"), path, reason), vbOKOnly);
 }

@@ -105,3 +105,49 @@ QString WriteFailureText(const QString& what, const QString& path, const QString
 {
     return what + QStringLiteral(" could not be written to ") + path + QStringLiteral(": ") + reason;
 }
+
+WholeFileWriter::WholeFileWriter(const QString& path) : m_path(path) {}
+
+WholeFileWriter::~WholeFileWriter()
+{
+    if (m_file)
+        m_file->cancelWriting();
+    delete m_file;
+}
+
+bool WholeFileWriter::Open(QString* reason)
+{
+    delete m_file;
+    m_file = new QSaveFile(m_path);
+    // Unbuffered: a refused block is reported by its own write, with its reason.
+    if (m_file->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return true;
+    const QString why = m_file->errorString();
+    delete m_file;
+    m_file = nullptr;
+    return Fail(why, reason);
+}
+
+bool WholeFileWriter::Write(const char* data, qint64 size, QString* reason)
+{
+    if (!m_file)
+        return Fail(QStringLiteral("the file is not open"), reason);
+    if (WriteAll(*m_file, QByteArray::fromRawData(data, size)))
+        return true;
+    const QString why = m_file->errorString();
+    m_file->cancelWriting();
+    delete m_file;
+    m_file = nullptr;
+    return Fail(why, reason);
+}
+
+bool WholeFileWriter::Commit(QString* reason)
+{
+    if (!m_file)
+        return Fail(QStringLiteral("the file is not open"), reason);
+    const bool done = m_file->commit();
+    const QString why = m_file->errorString();
+    delete m_file;
+    m_file = nullptr;
+    return done || Fail(why, reason);
+}

@@ -22,3 +22,25 @@ bool MakeFolders(const QString& path, QString* reason = nullptr);
 bool SaveImageWhole(const QString& path, const QImage& image, const char* format, QString* reason = nullptr);
 // The one message for a write that failed: "<what> could not be written to <path>: <reason>".
 QString WriteFailureText(const QString& what, const QString& path, const QString& reason);
+
+class QSaveFile;
+
+// A new or replaced file too big to be built in memory, written block by block through a
+// temporary file that takes the name only at Commit: a refused block, or a writer dropped
+// before Commit, leaves the file as it was. Each call is false, with the system's reason,
+// when it fails; after a failure the writer is spent.
+class WholeFileWriter {
+public:
+    explicit WholeFileWriter(const QString& path);
+    ~WholeFileWriter();
+    WholeFileWriter(const WholeFileWriter&) = delete;
+    WholeFileWriter& operator=(const WholeFileWriter&) = delete;
+    bool Open(QString* reason = nullptr);
+    bool Write(const char* data, qint64 size, QString* reason = nullptr);
+    bool Write(const QByteArray& bytes, QString* reason = nullptr) { return Write(bytes.constData(), bytes.size(), reason); }
+    bool Commit(QString* reason = nullptr);
+
+private:
+    QString m_path;
+    QSaveFile* m_file = nullptr;
+};

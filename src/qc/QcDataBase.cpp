@@ -1,11 +1,13 @@
 #include "qc/QcDataBase.h"
 
+#include "platform/FileWrites.h"
 #include "qc/QcRowCursor.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QUuid>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -65,6 +67,20 @@ QString ColumnType(int position)
     if (position == 16)
         return "INTEGER";
     return "REAL";
+}
+
+// Why the connection's last statement failed: the system's words when a file operation
+// refused it (a full disk, a read-only folder), else the database's.
+QString FailureReason(const QSqlDatabase& db, const QSqlQuery& q)
+{
+    const int code = q.lastError().nativeErrorCode().toInt() & 0xff;
+    const bool fileRefused = code == SQLITE_IOERR || code == SQLITE_FULL || code == SQLITE_CANTOPEN || code == SQLITE_READONLY;
+    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+    if (fileRefused && h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)
+        if (sqlite3* handle = *static_cast<sqlite3* const*>(h.data()))
+            if (const int err = sqlite3_system_errno(handle))
+                return qt_error_string(err);
+    return q.lastError().text();
 }
 
 QString CreateTableSql()
@@ -404,6 +420,8 @@ bool QcDataBase::CopyCheckedTo(const QString& target, QString* reason) const
             *reason = why;
         return false;
     };
+    // A refused write names the archive and the system's reason, never the hidden name.
+    auto notWritten = [&](const QString& why) { return fail(WriteFailureText(QStringLiteral("The archive"), target, why)); };
     if (!IsAttached())
         return fail("the database is not open");
     if (QFileInfo::exists(target))
@@ -411,15 +429,19 @@ bool QcDataBase::CopyCheckedTo(const QString& target, QString* reason) const
     const QFileInfo t(target);
     const QString temp = t.absolutePath() + "/." + t.fileName() + "." + QUuid::createUuid().toString(QUuid::Id128)
                          + ".partial";
+    // The copy goes into an empty file made first, so a folder that takes no file says so.
+    QString why;
+    if (!AppendWhole(temp, QByteArray(), &why))
+        return notWritten(why);
     QSqlQuery q(Db());
     q.prepare("VACUUM INTO ?");
     q.addBindValue(temp);
     if (!q.exec()) {
+        why = FailureReason(Db(), q);
         QFile::remove(temp);
-        return fail(q.lastError().text());
+        return notWritten(why);
     }
     bool same = false;
-    QString why = "the copy does not read back whole";
     {
         QcDataBase copy("copy-check-" + temp);
         if (copy.AttachView(temp)) {
@@ -430,12 +452,14 @@ bool QcDataBase::CopyCheckedTo(const QString& target, QString* reason) const
     }
     if (!same) {
         QFile::remove(temp);
-        return fail(why);
+        return fail("the copy does not read back whole");
     }
     // A rename never replaces a file that appeared meanwhile.
-    if (!QFile::rename(temp, target)) {
+    QFile copied(temp);
+    if (!copied.rename(target)) {
+        why = copied.errorString();
         QFile::remove(temp);
-        return fail("the archive could not be given its name");
+        return notWritten(why);
     }
     return true;
 }

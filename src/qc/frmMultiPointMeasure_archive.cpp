@@ -5,10 +5,11 @@
 #include "mainwindow/DataBaseError.h"
 #include "mainwindow/afrmMain.h"
 #include "mainwindow/afrmMain_settings.h"
+#include "platform/DataRoot.h"
 #include "platform/FileDialog.h"
+#include "platform/FileWrites.h"
 #include "qc/frmStatisticalControl.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <functional>
 #include <stdexcept>
@@ -52,7 +53,9 @@ bool ArchiveTheMonthsQCDataFile(int year, int month)
         ShowText("This is a   *** NEW MONTH ***   from the previous entry. I am copying the old database file to the "
                  "\\DataBase\\Archive.",
                  vbOKOnly);
-        QDir().mkpath(ArchiveFolder());
+        QString why;
+        if (!MakeFolders(ArchiveFolder(), &why))
+            throw std::runtime_error(FolderFailureText(ArchiveFolder(), why).toStdString());
         const QString stem = ArchiveFolder() + "/" + gstrOEM_FilePrefix + "_QC_DataBase"
                              + QString("%1%2").arg(year, 4, 10, QChar('0')).arg(month, 2, 10, QChar('0'));
         QString name = stem + ".db";
@@ -91,7 +94,7 @@ const QString kNotSaved = "The Cancel Button was pressed, (or Error in File Save
 void frmMultiPointMeasure::GetFileNameThenArchiveAndClearDatabase(bool clear)
 {
     try {
-        QDir().mkpath(ArchiveFolder());
+        MakeFolders(ArchiveFolder());   // only proposed: a folder that cannot be made is said by the copy
         for (;;) {
             const QString name = strLastExportFileName.isEmpty() ? QString("Olvan_DataBase_File") : strLastExportFileName;
             QString path = AskSaveFileName(ArchiveFolder() + "/" + name + ".db", "DataBase Files (*.db*)");

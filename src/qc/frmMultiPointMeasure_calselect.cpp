@@ -27,11 +27,12 @@ bool Check_SN_AgainstListAndDisplayMsgIfWrongCalFile(const QString&)
 bool frmMultiPointMeasure::CheckSNAgainstCalibrationSelection()
 {
     try {
-        if (!WriteNewCalibrationSelectionFile()) {
+        QString failure;
+        if (!WriteNewCalibrationSelectionFile(&failure)) {
             ShowText("The Auto Cal File selection feature, which selects cal files based on SN entered, is 'ON' in the "
                      "Menu 'Setup'."
                          + CR + "There was an error in accessing or creating the file '" + CalibrationSelectionFilePath()
-                         + "'.",
+                         + "'." + (failure.isEmpty() ? QString() : CR + failure),
                      vbOKOnly);
             return false;
         }

@@ -8,14 +8,13 @@
 #include "mainwindow/afrmMain.h"
 #include "mainwindow/afrmMain_settings.h"
 #include "platform/FileDialog.h"
+#include "platform/FileWrites.h"
 #include "qc/QcExportText.h"
 #include "qc/frmStatisticalControl.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QLocale>
 #include <QSqlQuery>
 #include <QSqlError>
@@ -119,25 +118,26 @@ QList<int> LuminancePoints(int points)
 bool WriteRows(const QString& path, ExportSource& src, const QByteArray& header,
                const std::function<void(const QSqlQuery&, std::string&)>& writeRow)
 {
-    QSaveFile f(path);
-    auto failed = [&f](const char* what) {
-        return std::runtime_error(std::string(what) + ": " + f.errorString().toStdString());
+    WholeFileWriter f(path);
+    QString reason;
+    auto failed = [&path, &reason] {
+        return std::runtime_error(WriteFailureText(QStringLiteral("The export"), path, reason).toStdString());
     };
-    if (!f.open(QIODevice::WriteOnly))
-        throw failed("cannot create the file");
+    if (!f.Open(&reason))
+        throw failed();
     std::string block;
     block.reserve(kBlock + 4096);
     auto flush = [&] {
-        if (f.write(block.data(), qint64(block.size())) != qint64(block.size()))
-            throw failed("cannot write the file");
+        if (!f.Write(block.data(), qint64(block.size()), &reason))
+            throw failed();
         block.clear();
     };
     auto commit = [&] {
-        if (!f.commit())
-            throw failed("cannot write the file");
+        if (!f.Commit(&reason))
+            throw failed();
     };
-    if (f.write(header) != header.size())
-        throw failed("cannot write the file");
+    if (!f.Write(header, &reason))
+        throw failed();
     gbooCancelFileWrite = false;
     // The bar counts the rows of a short file, else thousandths of the whole: a finer
     // bar looks the same and costs its redrawing checks on every row.

@@ -5,9 +5,8 @@
 #include "link/FormMyMessageBox.h"
 #include "link/frmSetupQColorimeter.h"
 #include "mainwindow/afrmMain.h"
+#include "platform/FileWrites.h"
 #include "qc/modOprShiftList.h"
-
-#include <QFile>
 
 void frmMultiPointMeasure::LoadOperatorAndShiftLists()
 {
@@ -17,11 +16,11 @@ void frmMultiPointMeasure::LoadOperatorAndShiftLists()
         QByteArray initial;
     } lists[] = {{1, OperatorListPath(), DefaultOperatorListBytes()}, {2, ShiftListPath(), DefaultShiftListBytes()}};
     for (const auto& l : lists) {
-        if (!afrmMain::FileOrDirExists(l.path)) {
-            QFile f(l.path);
-            if (f.open(QIODevice::WriteOnly))
-                f.write(l.initial);
-        }
+        QString reason;
+        if (!afrmMain::FileOrDirExists(l.path) && !WriteWholeFile(l.path, l.initial, &reason))
+            ShowText(WriteFailureText(l.kind == 1 ? QStringLiteral("The operator list") : QStringLiteral("The shift list"),
+                                      l.path, reason),
+                     vbOKOnly);
         FillOprOrShiftComboFromListLine(l.kind, QString::fromLatin1(ReadBoundedFile(l.path)));
     }
     cmbShiftName->setEditText(gstrShift);
@@ -128,9 +127,10 @@ void frmMultiPointMeasure::SaveListFile(QComboBox* list, const QString& path, co
             ShowText("wrong length name in " + listName + " list", vbOKOnly);
         entries << list->itemText(i);
     }
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly))
-        f.write(OprShiftListLine(entries));
+    // Replaced whole: a refused write keeps the list as it was.
+    QString reason;
+    if (!WriteWholeFile(path, OprShiftListLine(entries), &reason))
+        ShowText(WriteFailureText("The " + listName + " list", path, reason), vbOKOnly);
 }
 
 void frmMultiPointMeasure::SaveOperatorListFile() { SaveListFile(cmbOprName, OperatorListPath(), "Opr"); }

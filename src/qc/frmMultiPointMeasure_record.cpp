@@ -11,11 +11,11 @@
 #include "platform/AppVersion.h"
 #include "platform/Clock.h"
 #include "platform/DataRoot.h"
+#include "platform/FileWrites.h"
 #include "qc/QcGridModel.h"
 #include "qc/frmStatisticalControl.h"
 #include "qc/modMultiPoint.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QStyle>
@@ -152,7 +152,12 @@ void frmMultiPointMeasure::TurnOn_Data1_DataBaseConnections()
 {
     try {
         const QString live = QcLiveDataBasePath();
-        QDir().mkpath(QFileInfo(live).absolutePath());
+        const QString folder = QFileInfo(live).absolutePath();
+        QString reason;
+        if (!MakeFolders(folder, &reason)) {
+            PrintDataBaseErrorWithReason(3, "TurnOn_Data1_DataBaseConnections", FolderFailureText(folder, reason));
+            return;
+        }
         // A live file without the table gets it; one holding rows is never replaced.
         QcDataBase::EnsureTable(live);
         m_grid->Detach();

@@ -3,9 +3,9 @@
 #include "mainwindow/afrmMain.h"
 #include "mainwindow/afrmMain_settings.h"
 #include "platform/DataRoot.h"
+#include "platform/FileWrites.h"
 
-#include <QDir>
-#include <QFile>
+#include <QFileInfo>
 #include <cmath>
 
 namespace {
@@ -44,18 +44,23 @@ QByteArray NewCalibrationSelectionFileBytes()
     return out;
 }
 
-bool WriteNewCalibrationSelectionFile()
+bool WriteNewCalibrationSelectionFile(QString* failure)
 {
-    if (!afrmMain::FileOrDirExists(CalibrationSelectionFolder()) && !QDir().mkpath(CalibrationSelectionFolder()))
+    const QString folder = CalibrationSelectionFolder();
+    QString reason;
+    if (!MakeFolders(folder, &reason)) {
+        if (failure)
+            *failure = FolderFailureText(folder, reason);
         return false;
+    }
     const QString path = CalibrationSelectionFilePath();
     if (afrmMain::FileOrDirExists(path))
         return QFileInfo(path).isFile();
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = NewCalibrationSelectionFileBytes();
-    return f.write(bytes) == bytes.size();
+    if (WriteWholeFile(path, NewCalibrationSelectionFileBytes(), &reason))
+        return true;
+    if (failure)
+        *failure = WriteFailureText(QStringLiteral("The selection file"), path, reason);
+    return false;
 }
 
 QStringList CalibrationSelectionFields(const QByteArray& bytes)

@@ -9,8 +9,9 @@ QString CalibrationSelectionFolder();
 QString CalibrationSelectionFilePath();
 // The 18 lines written when the file is missing (each ends CR LF).
 QByteArray NewCalibrationSelectionFileBytes();
-// Makes the folder and the file when missing; false on any file error.
-bool WriteNewCalibrationSelectionFile();
+// Makes the folder and the file when missing; false on any file error, with what could
+// not be written and why in failure.
+bool WriteNewCalibrationSelectionFile(QString* failure = nullptr);
 
 // The fields of the file's bytes, in order: a field ends at a comma or a line end (CR LF
 // or LF alone), leading blanks skipped, a field opened by a double quote runs to the

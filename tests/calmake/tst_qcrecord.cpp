@@ -19,6 +19,7 @@
 #include "platform/Clock.h"
 #include "platform/DataRoot.h"
 #include "platform/FileDialog.h"
+#include "platform/FileWrites.h"
 #include "platform/MessageSink.h"
 #include "platform/SysInfo.h"
 #include "sim/SimHead.h"
@@ -26,6 +27,8 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <cerrno>
+#include <cstring>
 #include <QtTest>
 
 namespace {
@@ -35,7 +38,6 @@ FormCalFileMakeGeneral& W() { return FormCalFileMakeGeneralInstance(); }
 const QString kAppend = "That file already exists. We will Append to it.";
 const QString kTooSmall = "at least one of the intensities you are trying to write to Excel is too small.";
 const QString kWriteFailed = "error in StoringTabDelimitedData. If the data is correct, perhaps the excel file is already open.";
-const QString kOpenFailed = "error in StoringTabDelimitedData, perhaps the excel file is already open.";
 const QString kPlaceholderTitle = "BlankSetup.txt";
 
 // A station's setup file: twelve lines, CR LF.
@@ -315,9 +317,14 @@ private slots:
         Open(true);
         FillCalibration();
         W().QCreportSetupForm(0);
-        dialogs.queuePath(root.path() + "/no such folder/unit.xls");
+        const QString path = root.path() + "/no such folder/unit.xls";
+        dialogs.queuePath(path);
         RunChain();
-        QCOMPARE(sink.texts(), QStringList{kOpenFailed});
+        // Nothing is written; the message says where and why.
+        QCOMPARE(sink.texts(), QStringList{kWriteFailed + "\r"
+                                           + WriteFailureText("The QC record", path,
+                                                              QString::fromLocal8Bit(std::strerror(ENOENT)))});
+        QVERIFY(!QFileInfo::exists(root.path() + "/no such folder"));
     }
 
     // The head answers late, once not at all, or with a serial unfit for a file name.

@@ -10,6 +10,7 @@
 #include "link/modPublicVariables.h"
 #include "mainwindow/afrmMain.h"
 #include "platform/Clock.h"
+#include "platform/FileWrites.h"
 #include "platform/MessageSink.h"
 #include "platform/SerialPort.h"
 #include "platform/TimeSeam.h"
@@ -383,9 +384,16 @@ private slots:
         w->AddItemToListThermalTestControl("Log Olvan Routine A");
         w->btnRunSteppedThermalTest->click();
         QVERIFY(Pump([this] { return sink->count() > 0; }));
-        QCOMPARE(sink->texts(), QStringList{"error in LogRoutineA_Done_SoWriteToFile... is the excel file open?"});
-        QVERIFY(w->booSteppedThermalTestRunning);   // the program does not go on
-        w->btnEndSteppedThermalTest->click();
+        QCOMPARE(sink->count(), 1);
+        const QString text = sink->texts()[0];
+        QVERIFY2(text.startsWith("error in LogRoutineA_Done_SoWriteToFile... is the excel file open?\r"
+                                 + WriteFailureText("The log line", LogPath(), "")),
+                 qPrintable(text));
+        QVERIFY2(!text.section('\r', 1, 1).endsWith(": "), qPrintable(text));   // and why
+        // Ended as by "End", not left running with the manual controls off.
+        QVERIFY(!w->booSteppedThermalTestRunning);
+        QVERIFY(w->btnSetDegK->isEnabled());
+        QVERIFY(QFileInfo(LogPath()).isDir());
     }
 
     void unsafeSerialCharactersInTheFileName()

@@ -671,8 +671,11 @@ private slots:
         sink->clear();
         dialog.queuePath(folder + "/no such folder/scan3");
         w->btnSaveGridToExcel->click();
-        QCOMPARE(sink->texts(),
-                 QStringList{"error in subroutine SaveGridToExcel. Probably attempting to write to a file open for viewing."});
+        QCOMPARE(sink->count(), 1);
+        QVERIFY2(sink->texts()[0].startsWith(
+                     "error in subroutine SaveGridToExcel. Probably attempting to write to a file open for viewing.\r"),
+                 qPrintable(sink->texts()[0]));
+        QVERIFY2(sink->texts()[0].contains(folder + "/no such folder/scan3.xls: "), qPrintable(sink->texts()[0]));
     }
 
     // "Scan Q Colorimeter" asks about the best matrix only for a scan none of whose points

@@ -306,7 +306,10 @@ private slots:
         Fill(1);
         dialogs->queuePath("/nonexistent-folder/x.txt");
         w->btnSaveThermalTestToFile->click();
-        QCOMPARE(sink->texts(), QStringList{"error in sub btnSaveTestToFile"});
+        QCOMPARE(sink->count(), 1);
+        const QString text = sink->texts()[0];
+        QVERIFY2(text.startsWith("error in sub btnSaveTestToFile\r"), qPrintable(text));
+        QVERIFY2(text.contains("/nonexistent-folder/x.txt: ") && !text.endsWith(": "), qPrintable(text));
     }
 
     void fieldReading_data()

@@ -406,6 +406,29 @@ private slots:
         w.close();
     }
 
+    // The unit files' folder cannot be made: said with the folder and the system's reason,
+    // not as a file held open by another program.
+    void anAllSetsFolderThatCannotBeMadeIsSaid()
+    {
+        frmMultiColorimeters w;
+        Open(w, 0);
+        const QString group = Group() + "/batch7.xls";
+        ChooseGroupFile(w, group);
+        QVERIFY(WriteFileBytes(AllSets(), "a file of the user's"));
+        w.textSN->setText("F1");
+        ShowSet(w);
+        w.btnTestBrightnessUniformity->click();
+        QCOMPARE(Lines(group).size(), 2);
+        QCOMPARE(sink->count(), 1);
+        const QString text = sink->texts()[0];
+        QVERIFY2(text.startsWith("error in subroutine StoreTabDelimitedFile\r" +
+                                 FolderFailureText(AllSets(), QString::fromLocal8Bit(std::strerror(ENOTDIR)))),
+                 qPrintable(text));
+        QVERIFY2(!text.contains("Cannot store to a file that is open."), qPrintable(text));
+        QCOMPARE(ReadFileBytes(AllSets()), QByteArray("a file of the user's"));
+        w.close();
+    }
+
     void incrementSN_data()
     {
         QTest::addColumn<QString>("sn");

@@ -15,6 +15,7 @@
 #include "patterns/modVidPatGenComm.h"
 #include "platform/AppVersion.h"
 #include "platform/FileDialog.h"
+#include "platform/FileWrites.h"
 #include "platform/MessageSink.h"
 #include "sim/SimDisplay.h"
 #include "sim/SimHead.h"
@@ -943,7 +944,10 @@ private slots:
         QVERIFY(QDir(data.path()).mkpath("VozEzizo DeltaE Test/taken.xls"));
         dialogs.queuePath(DeltaE_Folder() + "/taken.xls");
         w().Save_gdou_RGBxyY_ForDeltaE_test_ToTextFile();
-        QCOMPARE(sink->texts(), QStringList{"error in subroutine StoreDeltaE_Data"});
+        QCOMPARE(sink->count(), 1);
+        QVERIFY2(sink->texts()[0].startsWith("error in subroutine StoreDeltaE_Data\r" +
+                                             WriteFailureText("The Delta E data", DeltaE_Folder() + "/taken.xls", "")),
+                 qPrintable(sink->texts()[0]));
         QVERIFY(QFileInfo(DeltaE_Folder() + "/taken.xls").isDir());
     }
 
@@ -971,7 +975,8 @@ private slots:
             FileSizeLimit full(14 + 100);
             w().StoreDeltaE_Data(file);
         }
-        QCOMPARE(sink->texts(), QStringList{"error in subroutine StoreDeltaE_Data"});
+        QCOMPARE(sink->texts(), QStringList{"error in subroutine StoreDeltaE_Data\r" +
+                                            WriteFailureText("The Delta E data", file, FileSizeLimit::Reason())});
         QCOMPARE(ReadFileBytes(file), QByteArray("earlier data\r\n"));
         // With room the block follows whole.
         w().StoreDeltaE_Data(file);

@@ -14,11 +14,13 @@
 #include "qc/modMultiPoint.h"
 #include "qc/modOprShiftList.h"
 #include "sim/SimHead.h"
+#include "support/FileSizeLimit.h"
 #include "support/LayoutCheck.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QtTest>
 #include <memory>
 
@@ -435,6 +437,46 @@ private slots:
         w().close();
         QCOMPARE(sink.texts(), QStringList({"wrong length name in Opr list", "wrong length name in Opr list"}));
         QCOMPARE(ReadFileBytes(OperatorListPath()), QByteArray("ab\tcd\tX  \t\r\n"));
+    }
+
+    // The operator list and the selection file under a full disk: the earlier file keeps
+    // every byte (a new one is not left cut), the message names the file and the system's
+    // reason, and with room again the file is written whole.
+    void aFullDiskLeavesTheFilesWhole_data()
+    {
+        QTest::addColumn<bool>("list");
+        QTest::newRow("operator list") << true;
+        QTest::newRow("selection file") << false;
+    }
+    void aFullDiskLeavesTheFilesWhole()
+    {
+        QFETCH(bool, list);
+        ScriptedMessageSink sink;
+        Open();
+        sink.clear();
+        const QString path = list ? OperatorListPath() : CalibrationSelectionFilePath();
+        const QByteArray earlier = ReadFileBytes(path);
+        QCOMPARE(earlier.isEmpty(), !list);
+        const auto write = [this, list] {
+            if (list) {
+                w().cmbOprName->addItem("New");
+                w().SaveOperatorListFile();
+            } else {
+                Check("12ABC9");
+            }
+        };
+        {
+            FileSizeLimit full(earlier.size() + 2);
+            write();
+        }
+        QCOMPARE(ReadFileBytes(path), earlier);
+        QCOMPARE(QFileInfo::exists(path), list);
+        QVERIFY2(sink.texts().join('|').contains(path + ": " + FileSizeLimit::Reason()), qPrintable(sink.texts().join('|')));
+        sink.clear();
+        write();
+        const QByteArray after = ReadFileBytes(path);
+        QCOMPARE(after, list ? QByteArray("Op1\tOp2\tNew\tNew\t\r\n") : NewCalibrationSelectionFileBytes());
+        QVERIFY2(sink.texts().join('|').indexOf(FileSizeLimit::Reason()) < 0, qPrintable(sink.texts().join('|')));
     }
 
     void theFramesLookRight()

@@ -6,6 +6,7 @@
 #include "mainwindow/afrmMain.h"
 #include "mainwindow/afrmMain_settings.h"
 #include "platform/Clock.h"
+#include "platform/FileWrites.h"
 #include "platform/MessageSink.h"
 #include "qc/QcDataBase.h"
 #include "qc/frmMultiPointMeasure.h"
@@ -17,6 +18,8 @@
 #include <QFile>
 #include <QSqlQuery>
 #include <QtTest>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -186,6 +189,25 @@ private slots:
         QCOMPARE(sink.countContaining(kNewMonth), 0);
         QVERIFY(!QFile::exists(Archive("")));
         QCOMPARE(LineNumbers(Live()).size(), 3);
+    }
+
+    // An archive onto a folder that cannot be written says where and why in the system's
+    // words, not the database's text with its hidden working name, and leaves nothing.
+    void anArchiveThatCannotBeWrittenSaysWhere()
+    {
+        MarchRows();
+        ScriptedMessageSink sink;
+        Open();
+        sink.clear();
+        const QString folder = root.path() + "/Chosen";
+        QVERIFY(WriteFileBytes(folder, "a file of the user's"));
+        const QString path = folder + "/march.db";
+        QVERIFY(!w().ArchiveAndClearDataBase(path, true));
+        QCOMPARE(sink.texts(), QStringList{"error in ArchiveAndClearDataBase\r"
+                                           + WriteFailureText("The archive", path,
+                                                              QString::fromLocal8Bit(std::strerror(ENOTDIR)))});
+        QCOMPARE(ReadFileBytes(folder), QByteArray("a file of the user's"));
+        QCOMPARE(LineNumbers(Live()), QList<qint64>({1, 2}));
     }
 };
 

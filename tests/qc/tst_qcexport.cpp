@@ -7,6 +7,7 @@
 #include "mainwindow/afrmMain.h"
 #include "mainwindow/afrmMain_settings.h"
 #include "platform/FileDialog.h"
+#include "platform/FileWrites.h"
 #include "platform/MessageSink.h"
 #include "qc/QcDataBase.h"
 #include "qc/QcExportText.h"
@@ -569,7 +570,8 @@ private slots:
         QVERIFY(!ok);
         const QString text = sink.texts().value(existing ? 1 : 0);
         QVERIFY2(text.contains(start + "\r"), qPrintable(text));
-        QVERIFY2(!text.section('\r', -1).trimmed().isEmpty(), qPrintable(text));
+        // The reason is the system's, with the file it is about.
+        QVERIFY2(text.endsWith(WriteFailureText("The export", path, FileSizeLimit::Reason())), qPrintable(text));
         if (existing)
             QCOMPARE(ReadFileBytes(path), QByteArray("kept as it was"));
         else

@@ -5,6 +5,7 @@
 #include "flicker/modFFTcal.h"
 #include "flicker/modFFT_run.h"
 #include "link/FormMyMessageBox.h"
+#include "link/modDeviceStore.h"
 #include "mainwindow/afrmMain.h"
 #include "link/modParse_xyy.h"
 #include "platform/AppVersion.h"
@@ -36,6 +37,7 @@ void TellWindowsTheLinkGaveUp()
     StopCalMakeRunAfterLinkFailure();
     frmCalFileSaveAs::StoreEndedByTheLink();
     FlickerCalStoreEndedByTheLink();
+    DeviceStoreEndedByTheLink();
 }
 
 // The head no longer answers: its file box empties, its last reading greys and the title stops
@@ -228,6 +230,7 @@ void ReportCommPortNotOpenAtSend(int code)
     // The exchange ends here: nothing will answer a message that never went out, and a
     // waiting flag left set would make every later command wait behind it.
     gbooWaitingForClmtrReply = false;
+    gintClmtrResendCount = 0;
     TellWindowsTheLinkGaveUp();
     f.TurnOffMeasurementProcess();
     ShowTheHeadAsLost();
@@ -296,6 +299,8 @@ void ReportColorimeterNotResponding()
                      + " " + gstrProductName + "  v " + VersionText(),
                  vbOKOnly);
     }
+    // The next exchange counts its own resends.
+    gintClmtrResendCount = 0;
     TellWindowsTheLinkGaveUp();
 }
 

@@ -119,6 +119,7 @@ void SimHead::reset()
     resetFlashRecords();
     m_userStoreSilence = StoreSilence::None;
     m_userFilesStored = 0;
+    m_storeFaults.clear();
     resetUnitRecords();
     m_countsScript.clear();
     m_countsNext = 0;
@@ -363,7 +364,7 @@ void SimHead::expectBinary(int length, std::function<void(const QByteArray&)> on
 
 void SimHead::dispatch(const QByteArray& command)
 {
-    if (consumeSilence())
+    if (consumeSilence() || storeFaultTakesCommand(command))
         return;
     if (m_handler && m_handler(command))
         return;
@@ -424,6 +425,7 @@ void SimHead::dispatch(const QByteArray& command)
 
     if (m_overrides.contains(command))
         reply = m_overrides.value(command);
+    applyStoreFaultToFrame(command);
     if (!reply.isEmpty())
         answer(reply);
 }

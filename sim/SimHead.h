@@ -192,6 +192,12 @@ public:
     // A file number given an answer here answers it instead (say "<1>") and keeps its file.
     void setStoreAnswer(int fileNo, const QByteArray& answer) { m_storeAnswers[fileNo] = answer; }
 
+    // A store refused or left unanswered at a chosen command, every time it comes: the
+    // command answered "<1>" in place of its echo, or not at all (no frame awaited); or its
+    // frame refused as one the head cannot read, or taken and not answered. Nothing is stored.
+    enum class StoreFault { None, RefuseCommand, SilentCommand, RefuseFrame, SilentFrame };
+    void setStoreFault(const QByteArray& command, StoreFault fault);
+
     // Write replies at 9600 baud (about 1.04 ms a byte) instead of all at once.
     void setPacing(bool on) { m_pacing = on; }
 
@@ -265,6 +271,8 @@ private:
     std::optional<QByteArray> unitRecordReply(const QByteArray& command) const;
     std::optional<QByteArray> countsReply(const QByteArray& command);
     void resetUnitRecords();
+    bool storeFaultTakesCommand(const QByteArray& command);
+    void applyStoreFaultToFrame(const QByteArray& command);
 
     SimPty m_pty;
     QString m_error;
@@ -316,6 +324,7 @@ private:
     int m_countsNext = 0;
     std::array<int, 3> m_gains{};
     QMap<int, QByteArray> m_storeAnswers;
+    QMap<QByteArray, StoreFault> m_storeFaults;
 
     // Faults
     bool m_silent = false;

@@ -3,6 +3,7 @@
 #include "calfiles/modBlackCalRecords.h"
 #include "calfiles/modFlashWriteFrame.h"
 #include "link/FormMyMessageBox.h"
+#include "link/modDeviceStore.h"
 #include "link/modCommCode.h"
 #include "link/modLowLightAverage.h"
 #include "link/modParse_xyy.h"
@@ -89,7 +90,11 @@ void formQ_ColorimeterBlackCalibration::SendB9_NewBlackCal()
     SendCmdUnlessAutoMeasuring("B9", kBlackCountReplyLen, 57);
 }
 
-void formQ_ColorimeterBlackCalibration::SendB7_StoreBlackToFlash() { SendCmdUnlessAutoMeasuring("B7", 2, 58); }
+void formQ_ColorimeterBlackCalibration::SendB7_StoreBlackToFlash()
+{
+    BeginDeviceStore(QStringLiteral("The new black values were not stored."), {58, 59});
+    SendCmdUnlessAutoMeasuring("B7", 2, 58);
+}
 
 void formQ_ColorimeterBlackCalibration::SendB4_GetFlashBlackMatrix()
 {
@@ -141,11 +146,14 @@ void formQ_ColorimeterBlackCalibration::NewBlackMatrixObtainedNowProcessIt()
 
 void formQ_ColorimeterBlackCalibration::GotBlackFlashStoreCmdResponseNowSendCode()
 {
+    if (!StoreCommandEchoed("B7"))
+        return;
     SendCmdUnlessAutoMeasuring(BlackStoreFrame(), 3, 59);
 }
 
 void formQ_ColorimeterBlackCalibration::BlackFlashStoredResponse()
 {
+    EndDeviceStore();
     if (gstrAccumCommMsg[0].startsWith("<0>"))
         ShowText("The new black values were successfully stored to flash.", vbOKOnly);
     else

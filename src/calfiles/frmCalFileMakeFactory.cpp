@@ -6,6 +6,7 @@
 #include "calmake/modCommRefClmtr.h"
 #include "colour/frmKelvinCalculator.h"
 #include "link/FormMyMessageBox.h"
+#include "link/modDeviceStore.h"
 #include "link/modCalibCalculations.h"
 #include "link/modCommCode.h"
 #include "link/modQfloat.h"
@@ -266,6 +267,7 @@ void frmCalFileMakeFactory::btnModel_Click(const QString& model)
 
 void frmCalFileMakeFactory::btnStoreModel_SN_Click()
 {
+    BeginDeviceStore(QStringLiteral("The model and serial number were not stored."), {82, 83});
     SendCmdToColorimeterAndSetResponseCascade("P8", 2, 82);
 }
 
@@ -273,9 +275,12 @@ void frmCalFileMakeFactory::GotStoreModelSN_replyNowSendModelSN_DataForFlashStor
 {
     if (gstrAccumCommMsg[0].size() > 2)
         ShowText(QStringLiteral("we sent cmd 'P8'+c/r and got back more than 2 characters"));
+    if (!StoreCommandEchoed("P8"))
+        return;
     const QByteArray frame = FrameRecordForFlashWrite(
         BuildModelSNRecord(textUUT_Model->text(), textUUT_SN->text(), booIncludeThermalGain));
     if (frame.size() != kFactoryRecordLength + 5) {
+        EndDeviceStore();
         ShowText(QStringLiteral("data string wrong length"));
         return;
     }
@@ -284,7 +289,12 @@ void frmCalFileMakeFactory::GotStoreModelSN_replyNowSendModelSN_DataForFlashStor
 
 void frmCalFileMakeFactory::StoredModel_SN_NowPrintResponse()
 {
-    // The reply is not examined: the records read back show what the head holds.
+    // Only the head's "<0>" after the record means stored; the records read back show it.
+    if (!IsStoreSuccessReply(gstrAccumCommMsg[0])) {
+        StoreRefused();
+        return;
+    }
+    EndDeviceStore();
     ReadFactoryRecordsFromHead();
 }
 
@@ -325,6 +335,7 @@ void frmCalFileMakeFactory::Step2ofStoreFactoryMatrixProcessParseAndPrintSN()
         ShowText(QStringLiteral("Data does not pack to 128 bytes.. not sending to head."));
         return;
     }
+    BeginDeviceStore(QStringLiteral("The factory matrix was not stored."), {87, 88});
     SendCmdToColorimeterAndSetResponseCascade("Q5", 2, 87);
 }
 
@@ -391,8 +402,11 @@ QByteArray frmCalFileMakeFactory::PackFactCalMatrix()
 
 void frmCalFileMakeFactory::SentFactoryMatrixStoreCmdNowSendMatrixData()
 {
+    if (!StoreCommandEchoed("Q5"))
+        return;
     const QByteArray record = PackFactCalMatrix();
     if (record.size() != kFactoryRecordLength) {
+        EndDeviceStore();
         ShowText(QStringLiteral("the matrix did not pack to 128 bytes, quitting store routine."));
         return;
     }
@@ -402,11 +416,11 @@ void frmCalFileMakeFactory::SentFactoryMatrixStoreCmdNowSendMatrixData()
 void frmCalFileMakeFactory::SentFactoryCalMatrixNowGiveSuccessMessage()
 {
     gbooCalFileStoredSoNextRunIsQC = false;
-    const QString reply = QString::fromLatin1(gstrAccumCommMsg[0]);
-    if (reply != QLatin1String("<0>")) {
-        ShowText(QStringLiteral("Not stored in flash. Reply was '") + reply + QStringLiteral("'."));
+    if (gstrAccumCommMsg[0] != "<0>") {
+        StoreRefused();
         return;
     }
+    EndDeviceStore();
     if (gbooFormCalFileMakeGeneralIsOpen) {
         FormCalFileMakeGeneral& maker = FormCalFileMakeGeneralInstance();
         maker.StoredToFlashSo_StashOldRefAndMeasValues();

@@ -7,6 +7,7 @@
 #include "calmake/FormCalFileMakeGeneral.h"
 #include "colour/frmKelvinCalculator.h"
 #include "link/FormMyMessageBox.h"
+#include "link/modDeviceStore.h"
 #include "link/modCalibCalculations.h"
 #include "link/modCommCode.h"
 #include "link/modQfloat.h"
@@ -394,6 +395,7 @@ bool frmCalFileSaveAs::PackAndStoreUserMatrixToColorimeter(int n, const QString&
     }
     m_record = record;
     intStoreFileNo = n;
+    BeginDeviceStore(QStringLiteral("Cal file %1 (%2) was not stored in flash.").arg(n).arg(name.trimmed()), {30, 29});
     SendCmdToColorimeterAndSetResponseCascade("D9", 2, 30);
     return true;
 }
@@ -404,7 +406,12 @@ void frmCalFileSaveAs::NowSendUserMatrixForStorageToColorimeter()
     frmCalFileSaveAs* w = g_instance;
     // A closed window kept nothing: no block without the record and number of its store.
     if (!w || w->m_record.size() != kRecordLen || w->intStoreFileNo < 1 || w->intStoreFileNo > kLastFrameFileNo) {
+        EndDeviceStore();
         ShowText(kOutOfRange, vbOKOnly);
+        return;
+    }
+    if (!StoreCommandEchoed("D9")) {
+        w->ReleaseStore();
         return;
     }
     w->m_record = FrameUserMatrixForFlash(w->intStoreFileNo, w->m_record);
@@ -420,12 +427,11 @@ void frmCalFileSaveAs::UserMatrixStoreSuccess()
         return;   // the store's number went with the window
     const int stored = w->intStoreFileNo;
     w->ReleaseStore();
-    const QByteArray reply = gstrAccumCommMsg[0];
-    if (reply != "<0>") {
-        ShowText(QStringLiteral("Not stored in flash. Reply was '") + QString::fromLatin1(reply) + QStringLiteral("'."),
-                 vbOKOnly);
+    if (gstrAccumCommMsg[0] != "<0>") {
+        StoreRefused();
         return;
     }
+    EndDeviceStore();
     gbooMakeNewMatrixFromMeas = false;
     gintCalFileNo = stored;
     frmCalFileRecallInstance().RecallMatrix();

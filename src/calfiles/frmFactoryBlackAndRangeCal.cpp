@@ -3,6 +3,7 @@
 #include "calfiles/modFlashWriteFrame.h"
 #include "colour/frmKelvinCalculator.h"
 #include "link/FormMyMessageBox.h"
+#include "link/modDeviceStore.h"
 #include "link/modCommCode.h"
 #include "link/modParse_xyy.h"
 #include "link/modPublicVariables.h"
@@ -204,15 +205,22 @@ void frmFactoryBlackAndRangeCal::NewBlackMatrixObtainedNowProcessItOnFactoryBlac
     SendB7_StoreBlackToFlash();
 }
 
-void frmFactoryBlackAndRangeCal::SendB7_StoreBlackToFlash() { SendCmdUnlessAutoMeasuring("B7", 2, 70); }
+void frmFactoryBlackAndRangeCal::SendB7_StoreBlackToFlash()
+{
+    BeginDeviceStore(QStringLiteral("The new black values were not stored."), {70, 71});
+    SendCmdUnlessAutoMeasuring("B7", 2, 70);
+}
 
 void frmFactoryBlackAndRangeCal::GotBlackFlashStoreCmdResponseNowSendCodeOnFactoryBlackCalForm()
 {
+    if (!StoreCommandEchoed("B7"))
+        return;
     SendCmdUnlessAutoMeasuring(BlackStoreFrame(), 3, 71);
 }
 
 void frmFactoryBlackAndRangeCal::BlackFlashStoredResponseOnFactoryBlackCalForm()
 {
+    EndDeviceStore();
     if (gstrAccumCommMsg[0].startsWith("<0>"))
         ShowText("The new black values were successfully stored to flash.", vbOKOnly);
     else
@@ -287,15 +295,22 @@ void frmFactoryBlackAndRangeCal::btnMakeAndStore40CMatrix_Click()
         SendS5_StoreCoeffMatrix();
 }
 
-void frmFactoryBlackAndRangeCal::SendS5_StoreCoeffMatrix() { SendCmdUnlessAutoMeasuring("S5", 2, 73); }
+void frmFactoryBlackAndRangeCal::SendS5_StoreCoeffMatrix()
+{
+    BeginDeviceStore(QStringLiteral("The Coeff Matrix was not stored."), {73, 74});
+    SendCmdUnlessAutoMeasuring("S5", 2, 73);
+}
 
 void frmFactoryBlackAndRangeCal::StoreCoeffMatrixCmdSentNowSendMatrixData()
 {
+    if (!StoreCommandEchoed("S5"))
+        return;
     SendCmdUnlessAutoMeasuring(FrameRecordForFlashWrite(BuildBlackThermCoeffBlock(douBlackThermCoeff)), 3, 74);
 }
 
 void frmFactoryBlackAndRangeCal::StoredCoeffMatrixNowReportSuccess()
 {
+    EndDeviceStore();
     // A head that refuses the frame keeps its old record.
     if (gstrAccumCommMsg[0].startsWith("<0>"))
         ShowText("The Coeff Matrix was stored in the head.", vbOKOnly);

@@ -7,6 +7,7 @@
 #include "calfiles/modBlackCalRecords.h"
 #include "calfiles/modFlashWriteFrame.h"
 #include "link/FormMyMessageBox.h"
+#include "link/modDeviceStore.h"
 #include "link/modCommCode.h"
 #include "link/modParse_xyy.h"
 #include "link/modQfloat.h"
@@ -132,16 +133,30 @@ void FormCalFileMakeGeneral::NewBlackMatrixObtainedInCalFileMakeNowProcessIt()
              vbOKOnly);
 }
 
-void FormCalFileMakeGeneral::SendB7_StoreBlackToFlash() { SendCmdToColorimeterAndSetResponseCascade("B7", 2, 7); }
+void FormCalFileMakeGeneral::SendB7_StoreBlackToFlash()
+{
+    BeginDeviceStore(QStringLiteral("The new black values were not stored."), {7, 8}, [] {
+        if (gbooFormCalFileMakeGeneralIsOpen)
+            FormCalFileMakeGeneralInstance().TextBlackMessage->setText("not stored");
+    });
+    SendCmdToColorimeterAndSetResponseCascade("B7", 2, 7);
+}
 
 void FormCalFileMakeGeneral::GotBlackFlashStoreCmdResponseInCalFileMakeNowSendCode()
 {
+    if (!StoreCommandEchoed("B7"))
+        return;
     SendCmdToColorimeterAndSetResponseCascade(BlackStoreFrame(), 3, 8);
 }
 
 void FormCalFileMakeGeneral::BlackFlashStoredResponseInCalFileMake()
 {
-    TextBlackMessage->setText(gstrAccumCommMsg[0].startsWith("<0>") ? "stored to flash" : "not stored");
+    if (!gstrAccumCommMsg[0].startsWith("<0>")) {
+        StoreRefused();   // its end marks the box "not stored"
+        return;
+    }
+    EndDeviceStore();
+    TextBlackMessage->setText("stored to flash");
 }
 
 // ---- fresh hook-up

@@ -226,6 +226,7 @@ protected:
 private:
     // Stops whatever the three links still await: nothing of an earlier exchange is booked.
     void AbandonAwaitedReplies();
+    void BeginFilterRecordStore(const char* which, int location, long step);
     // A store chain's frame after the head echoed "D9"; else the chain ends with its message.
     void SendRecordAfterD9Echo(int location, const QByteArray& record, long nextStep);
     // True for "<0>"; otherwise tells which record the head refused.

@@ -5,6 +5,7 @@
 
 #include "calfiles/modFlashWriteFrame.h"
 #include "link/FormMyMessageBox.h"
+#include "link/modDeviceStore.h"
 #include "link/modCommCode.h"
 #include "link/modPublicVariables.h"
 #include "link/modUserCalRecord.h"
@@ -143,10 +144,20 @@ QByteArray frmMonochromatorScan::BuildFilterRecordStoreFrame(int location, const
     return FrameUserMatrixForFlash(location, record);
 }
 
+// One record's "D9" and frame; a link that gives up on them names the record.
+void frmMonochromatorScan::BeginFilterRecordStore(const char* which, int location, long step)
+{
+    BeginDeviceStore(QStringLiteral("The %1 filter record (location %2) was not stored; the records after it were not sent.")
+                         .arg(QLatin1String(which))
+                         .arg(location),
+                     {step, step + 1});
+    SendCmdToColorimeterAndSetResponseCascade("D9", 2, step);
+}
+
 void frmMonochromatorScan::StoreXYZFilterMatricesToHead()
 {
     try {
-        SendCmdToColorimeterAndSetResponseCascade("D9", 2, 32);
+        BeginFilterRecordStore("X", 94, 32);
     } catch (const std::exception&) {
         ShowText("error in subroutine StoreXYZFilterMatricesToHead");
     }
@@ -156,6 +167,7 @@ void frmMonochromatorScan::SendRecordAfterD9Echo(int location, const QByteArray&
 {
     const QByteArray reply = ReplyText();
     if (reply != "D9") {
+        EndDeviceStore();
         ShowText("Sent D9... did not get D9 reply, got '" + QString::fromLatin1(reply) + "' back");
         return;
     }
@@ -164,6 +176,7 @@ void frmMonochromatorScan::SendRecordAfterD9Echo(int location, const QByteArray&
 
 bool frmMonochromatorScan::RecordStoredElseTell(const char* which)
 {
+    EndDeviceStore();
     const QByteArray reply = ReplyText();
     if (reply == "<0>")
         return true;
@@ -180,7 +193,7 @@ void frmMonochromatorScan::NowSendXfilterMatrixForStorageToColorimeter()
 void frmMonochromatorScan::StoredX_nowStoreYfilterMatrixToHead()
 {
     if (RecordStoredElseTell("X"))
-        SendCmdToColorimeterAndSetResponseCascade("D9", 2, 34);
+        BeginFilterRecordStore("Y", 95, 34);
 }
 
 void frmMonochromatorScan::NowSendYfilterMatrixForStorageToColorimeter()
@@ -191,7 +204,7 @@ void frmMonochromatorScan::NowSendYfilterMatrixForStorageToColorimeter()
 void frmMonochromatorScan::StoredY_nowStoreZfilterMatrixToHead()
 {
     if (RecordStoredElseTell("Y"))
-        SendCmdToColorimeterAndSetResponseCascade("D9", 2, 36);
+        BeginFilterRecordStore("Z", 96, 36);
 }
 
 void frmMonochromatorScan::NowSendZfilterMatrixForStorageToColorimeter()
@@ -202,7 +215,7 @@ void frmMonochromatorScan::NowSendZfilterMatrixForStorageToColorimeter()
 void frmMonochromatorScan::StoredZfilterMatrixToHeadNowStoreIllumAMatrix()
 {
     if (RecordStoredElseTell("Z"))
-        SendCmdToColorimeterAndSetResponseCascade("D9", 2, 38);
+        BeginFilterRecordStore("Illum A", 93, 38);
 }
 
 void frmMonochromatorScan::NowSendIllumA_MatrixForStorageToColorimeter()
@@ -212,6 +225,7 @@ void frmMonochromatorScan::NowSendIllumA_MatrixForStorageToColorimeter()
 
 void frmMonochromatorScan::StoredIllumA_matrixToHeadNowTellSuccess()
 {
+    EndDeviceStore();
     const QByteArray reply = ReplyText();
     if (reply == "<0>")
         ShowText("Unscaled IllumA and Three Filter CIE Measurements have been stored in locations 93 94 95 96");

@@ -294,15 +294,9 @@ void StoreAllFlickerCalRatiosToHead()
 
 namespace {
 
-// The store in progress: which of ranges 2, 4 and 6 the head has answered.
+// The store in progress: which of ranges 2, 4 and 6 the head has stored.
 bool g_ratioStoreRunning = false;
 QList<int> g_rangesStored;
-
-void RangeAnswered(int range)
-{
-    if (g_ratioStoreRunning && !g_rangesStored.contains(range))
-        g_rangesStored.append(range);
-}
 
 QString RangeList(const QList<int>& ranges)
 {
@@ -310,6 +304,35 @@ QString RangeList(const QList<int>& ranges)
     for (int r : ranges)
         texts << QString::number(r);
     return texts.isEmpty() ? QStringLiteral("none") : texts.join(QStringLiteral(", "));
+}
+
+// The store ends short of its three groups: the status line and a message say which ranges
+// the head holds now.
+void TellRatioStoreStopped()
+{
+    g_ratioStoreRunning = false;
+    QList<int> notStored;
+    for (int r : {2, 4, 6})
+        if (!g_rangesStored.contains(r))
+            notStored << r;
+    ShowFFTcalStatus("stored: " + RangeList(g_rangesStored) + "; not stored: " + RangeList(notStored));
+    ShowText("The flicker ratio store stopped. Ranges stored in the head: " + RangeList(g_rangesStored)
+                 + ". Ranges not stored: " + RangeList(notStored) + ".",
+             vbOKOnly);
+}
+
+// Only the group's "<0>" after its command's echo means the head took it.
+bool RangeStored(const QByteArray& cmd, int range)
+{
+    if (!g_ratioStoreRunning)
+        return false;
+    if (gstrAccumCommMsg[0] != cmd + "<0>") {
+        TellRatioStoreStopped();
+        return false;
+    }
+    if (!g_rangesStored.contains(range))
+        g_rangesStored.append(range);
+    return true;
 }
 
 // The command, then its frame at once: one 5-byte reply answers both.
@@ -341,31 +364,24 @@ void SendT7_FlickerCalRatios()
 }
 void SendT8_FlickerCalRatios()
 {
-    RangeAnswered(2);
-    SendFlickerCalRatioGroup("T8", 4, 47, false);
+    if (RangeStored("T7", 2))
+        SendFlickerCalRatioGroup("T8", 4, 47, false);
 }
 void SendT9_FlickerCalRatios()
 {
-    RangeAnswered(4);
-    SendFlickerCalRatioGroup("T9", 6, 48, false);
+    if (RangeStored("T8", 4))
+        SendFlickerCalRatioGroup("T9", 6, 48, false);
 }
 void GotT9_ResponseFlickerCalStored()
 {
+    if (!RangeStored("T9", 6))
+        return;
     g_ratioStoreRunning = false;
     ShowFFTcalStatus("got T9 response");
 }
 
 void FlickerCalStoreEndedByTheLink()
 {
-    if (!g_ratioStoreRunning || geResponseCascadeStep < 46 || geResponseCascadeStep > 48)
-        return;
-    g_ratioStoreRunning = false;
-    QList<int> notStored;
-    for (int r : {2, 4, 6})
-        if (!g_rangesStored.contains(r))
-            notStored << r;
-    ShowFFTcalStatus("stored: " + RangeList(g_rangesStored) + "; not stored: " + RangeList(notStored));
-    ShowText("The flicker ratio store stopped. Ranges stored in the head: " + RangeList(g_rangesStored)
-                 + ". Ranges not stored: " + RangeList(notStored) + ".",
-             vbOKOnly);
+    if (g_ratioStoreRunning && geResponseCascadeStep >= 46 && geResponseCascadeStep <= 48)
+        TellRatioStoreStopped();
 }

@@ -5,6 +5,7 @@
 #include "flicker/modFFTcal.h"
 #include "flicker/modFFT_run.h"
 #include "link/FormMyMessageBox.h"
+#include "link/modDeviceStore.h"
 #include "mainwindow/afrmMain.h"
 #include "link/modParse_xyy.h"
 #include "platform/AppVersion.h"
@@ -37,6 +38,7 @@ void TellWindowsTheLinkGaveUp()
     StopCalMakeRunAfterLinkFailure();
     frmCalFileSaveAs::StoreEndedByTheLink();
     FlickerCalStoreEndedByTheLink();
+    DeviceStoreEndedByTheLink();
 }
 
 // The head no longer answers: its file box empties, its last reading greys and the title stops
@@ -234,6 +236,7 @@ void ReportCommPortNotOpenAtSend(int code)
     // The exchange ends here: nothing will answer a message that never went out, and a
     // waiting flag left set would make every later command wait behind it.
     gbooWaitingForClmtrReply = false;
+    gintClmtrResendCount = 0;
     TellWindowsTheLinkGaveUp();
     f.TurnOffMeasurementProcess();
     ShowTheHeadAsLost();
@@ -302,6 +305,8 @@ void ReportColorimeterNotResponding()
                      + " " + gstrProductName + "  v " + VersionText(),
                  vbOKOnly);
     }
+    // The next exchange counts its own resends.
+    gintClmtrResendCount = 0;
     TellWindowsTheLinkGaveUp();
 }
 

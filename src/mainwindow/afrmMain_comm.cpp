@@ -129,6 +129,7 @@ void afrmMain::TryQColorimeterCommPort(int port)
         if (answer != vbYes)
             return;
         try {
+            AbandonPatGenExchange();
             gbooVPGCommPortOpen = false;
             if (MSCommPatGen->portOpen())
                 MSCommPatGen->setPortOpen(false);

@@ -347,7 +347,10 @@ private:
     void BoxPortLost(int box);
     void ShowBoxChooser(int box);
     // Ends a box whose port failed in the poll; its report is shown after the tick.
-    QString EndBoxAfterPortFailure(int box);
+    void EndBoxAfterPortFailure(int box);
+    // The message that names the boxes whose ports failed, with their ports.
+    QString LostBoxesText(const QList<int>& boxes) const;
+    void TellLostBoxes(const QList<int>& boxes);
     static void CheckBox(int box);
     // A box that shows readings: 1..9.
     static void CheckShownBox(int box);
@@ -360,6 +363,8 @@ private:
     // blanked a second after it shows) until Run, a clear or a save.
     QString m_setVerdict;
     BoxArray<bool> m_portLost{};
+    QList<int> m_lostBoxesUntold;
+    bool m_tellingLostBoxes = false;
     BoxArray<bool> m_staleBox{};
     BoxArray<QRect> m_portLabelArea{};   // the port label's place when no list shows
     // Bytes that may still come before a new stream's first frame: the rest of the head's

@@ -11,6 +11,7 @@
 
 #include <QLabel>
 #include <QTimer>
+#include <utility>
 #include <stdexcept>
 
 void frmMultiColorimeters::SendMultiColorMsg(int box, const QByteArray& msg, int expectedLen, int timeoutSec,
@@ -48,7 +49,7 @@ void frmMultiColorimeters::BoxPortLost(int box)
         tmrAccumCommMsg->start();
 }
 
-QString frmMultiColorimeters::EndBoxAfterPortFailure(int box)
+void frmMultiColorimeters::EndBoxAfterPortFailure(int box)
 {
     m_portLost[box] = false;
     gbooMultiClmtrWaitingForReturnSoDoPrintToThisBox[box] = false;
@@ -63,16 +64,38 @@ QString frmMultiColorimeters::EndBoxAfterPortFailure(int box)
     labelCalFileMsg[box]->setText("no comm / no response");
     for (int shown : BoxesOfHead(box))
         ShowBoxAsStale(shown);
-    return "Error in tmrAccumCommMsg_Timer.\rI stopped checking responses at Box#" + BlankSigned(box) +
-           "Probable Cause: Box" + BlankSigned(box) + ", comm" + BlankSigned(glngMultiColorPortNo[box]) +
-           "\rPlease use the menu Setup to reselect the ports";
+}
+
+// A lost station is one message naming every box it took; boxes lost while it is up are
+// named together once it is answered, not in a message stacked on it.
+void frmMultiColorimeters::TellLostBoxes(const QList<int>& boxes)
+{
+    m_lostBoxesUntold += boxes;
+    if (m_tellingLostBoxes)
+        return;
+    m_tellingLostBoxes = true;
+    while (!m_lostBoxesUntold.isEmpty())
+        ShowText(LostBoxesText(std::exchange(m_lostBoxesUntold, {})), vbOKOnly);
+    m_tellingLostBoxes = false;
+}
+
+QString frmMultiColorimeters::LostBoxesText(const QList<int>& boxes) const
+{
+    QStringList numbers, causes;
+    for (int box : boxes) {
+        numbers << QString::number(box);
+        causes << "Box" + BlankSigned(box) + ", comm" + BlankSigned(glngMultiColorPortNo[box]);
+    }
+    const QString at = boxes.size() == 1 ? "Box#" + BlankSigned(boxes.first()) : "Boxes# " + numbers.join(", ") + ".\r";
+    return "Error in tmrAccumCommMsg_Timer.\rI stopped checking responses at " + at + "Probable Cause: " +
+           causes.join("; ") + "\rPlease use the menu Setup to reselect the ports";
 }
 
 void frmMultiColorimeters::tmrAccumCommMsg_Timer()
 {
     tmrAccumCommMsg->stop();
     bool anyWaiting = false;
-    QStringList failures;
+    QList<int> failures;
     for (int box = 1; box <= kStationBoxes; ++box) {
         const bool waiting = gbooMultiClmtrWaitingForReturnSoDoPrintToThisBox[box] && gbooMultiColorPortOpen[box];
         if (!waiting && !m_portLost[box])
@@ -80,8 +103,10 @@ void frmMultiColorimeters::tmrAccumCommMsg_Timer()
         SerialPort* port = MSCommMultipleColorimeters[box];
         // A vanished device ends its own box only; the other heads go on.
         if (m_portLost[box] || !port->portOpen()) {
-            if (gbooMultiColorPortOpen[box])
-                failures << EndBoxAfterPortFailure(box);
+            if (gbooMultiColorPortOpen[box]) {
+                EndBoxAfterPortFailure(box);
+                failures << box;
+            }
             m_portLost[box] = false;
             continue;
         }
@@ -89,7 +114,8 @@ void frmMultiColorimeters::tmrAccumCommMsg_Timer()
         if (gintMultiColorTicks[box] < kBoxTicksPerSecond * gintMultiColorTimeoutSec[box]) {
             port->inputInto(gstrAccumCommMsg[box]);
             if (!port->portOpen()) {
-                failures << EndBoxAfterPortFailure(box);
+                EndBoxAfterPortFailure(box);
+                failures << box;
                 continue;
             }
             if (!TakeBoxReplyBytes(box))
@@ -104,8 +130,8 @@ void frmMultiColorimeters::tmrAccumCommMsg_Timer()
     }
     if (anyWaiting || geMultiColorimeterColorChoice == 1)
         tmrAccumCommMsg->start();
-    for (const QString& text : failures)
-        ShowText(text, vbOKOnly);
+    if (!failures.isEmpty())
+        TellLostBoxes(failures);
 }
 
 bool frmMultiColorimeters::TakeBoxReplyBytes(int box)

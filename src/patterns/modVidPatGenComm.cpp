@@ -116,20 +116,21 @@ void SendMSCommPatGenMsg(const QByteArray& msg, int replyLength, int timeoutSeco
     giPatGenDispatchAfterQuietTicks = 0;
     giPatGenQuietTicks = 0;
     gstrPatGenReply.clear();
-    SendPatGenCommString(msg);
-    MainForm().tmrPatGenCommMsgAccum->start();
+    // A message that did not go out awaits no reply: its refusal is the one message.
+    if (SendPatGenCommString(msg))
+        MainForm().tmrPatGenCommMsgAccum->start();
 }
 
-void SendPatGenCommString(const QByteArray& msg)
+bool SendPatGenCommString(const QByteArray& msg)
 {
     SerialPort* p = Port();
     if (!p->portOpen()) {
         ShowText("PatGen Comm port must be opened for this feature to work.");
-        return;
+        return false;
     }
     p->output(msg);
     if (!gbooFrmVidPatGenCommSetupIsOpen)
-        return;
+        return true;
     VidPatGenTraffic& t = VPGTraffic();
     t.addLine("sent " + QString::number(msg.size()) + " chr(s): " + PatGenTrafficText(msg));
     QString info = p->settings() + "     " + "  handshaking=" + HandshakingName(p->handshaking());
@@ -138,6 +139,7 @@ void SendPatGenCommString(const QByteArray& msg)
     if (p->rtsEnable())
         info += "  RTS=on";
     t.setBaudInfo(info);
+    return true;
 }
 
 void PurgePatGenInput()
@@ -153,7 +155,10 @@ void VPGCommAccumTimerSub()
     try {
         timer->stop();
         ++giPatGenTickCount;
-        if (giPatGenTickCount > giPatGenTimeoutTicks) {
+        // Once a reply of open length has begun, only its judgment after the quiet ticks ends
+        // the exchange, however late it began.
+        const bool replyBeingJudged = giPatGenDispatchAfterQuietTicks > 0 && !gstrPatGenReply.isEmpty();
+        if (giPatGenTickCount > giPatGenTimeoutTicks && !replyBeingJudged) {
             ReportPatGenNotResponding();
             if (p->portOpen())
                 p->setPortOpen(false);
@@ -275,14 +280,19 @@ void ConnectPatternGenerator()
     }
 }
 
+void AbandonPatGenExchange()
+{
+    // No step runs later, no tick reports the port closed by the user, and no colour waits
+    // for the next hook-up.
+    MainForm().tmrPatGenCommMsgAccum->stop();
+    gstrChromaQueuedColorMsg.clear();
+}
+
 void DisconnectPatternGeneratorCommPort()
 {
     try {
         SerialPort* p = Port();
-        // The exchange under way is abandoned quietly: no step runs later, no tick reports
-        // the port closed here, and no colour waits for the next hook-up.
-        MainForm().tmrPatGenCommMsgAccum->stop();
-        gstrChromaQueuedColorMsg.clear();
+        AbandonPatGenExchange();
         if (p->portOpen()) {
             if (IsVideoSourceAnyAstro() || geVideoSource == 18)
                 SendPatGenCommString(QByteArray(1, '\x04'));

@@ -45,6 +45,8 @@ inline int gintRecentEnergyMaster524_525_527_TimingNumber = 35;
 
 // ---- the link (send, tick, dispatch) ----
 void ConnectPatternGenerator();
+// The user closes the generator's port: the exchange under way ends quietly.
+void AbandonPatGenExchange();
 void DisconnectPatternGeneratorCommPort();
 // Opens the generator's port on that number unless the colorimeter holds it;
 // gbooVPGCommPortOpen tells the result.
@@ -53,7 +55,8 @@ void OpenPatGenCommPortIfFree(int& port);
 bool OpenPatGenCommPortWithSettings(const QString& settings);
 void SendMSCommPatGenMsg(const QByteArray& msg, int replyLength, int timeoutSeconds, long nextStep);
 // Writes the bytes as they are, no terminator, and echoes them to the setup window.
-void SendPatGenCommString(const QByteArray& msg);
+// False (with its message) when the port is not open.
+bool SendPatGenCommString(const QByteArray& msg);
 void PurgePatGenInput();
 // One tick of the reply collection.
 void VPGCommAccumTimerSub();

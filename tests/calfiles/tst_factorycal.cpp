@@ -539,7 +539,8 @@ private slots:
         StoreComputed();
         sim().setCommandHandler({});
         QCOMPARE(sim().factoryRecordsStored(), 0);
-        QCOMPARE(sink.texts(), QStringList{"Not stored in flash. Reply was '" + QString::fromLatin1(reply) + "'."});
+        QCOMPARE(sink.texts(),
+                 QStringList{"The factory matrix was not stored. Reply was '" + QString::fromLatin1(reply) + "'."});
         QVERIFY(!gbooCalFileStoredSoNextRunIsQC);
     }
 

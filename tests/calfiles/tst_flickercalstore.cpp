@@ -284,7 +284,7 @@ private slots:
         QVERIFY(sim().messages().isEmpty());
     }
 
-    void storeWithTablesSetAndUnexaminedReplies()
+    void storeWithTablesSetAndSplitReply()
     {
         ScriptedMessageSink sink;
         for (int g = 0; g < 3; ++g)
@@ -298,7 +298,7 @@ private slots:
         gbooGotFlickerCalRange2 = gbooGotFlickerCalRange4 = gbooGotFlickerCalRange6 = true;
         sim().splitNextReply(2, 300);   // T7's reply in two pieces
         w->btnStoreAllRatios_Click();
-        // T9's answer is odd: the chain does not look at it.
+        // Each group's "<0>" is judged, the split one included.
         QTRY_COMPARE_WITH_TIMEOUT(CountOf(sim().commands(), "T9"), 1, 5000);
         QTRY_COMPARE_WITH_TIMEOUT(w->Text8->text(), QString("got T9 response"), 5000);
         QCOMPARE(sink.count(), 0);

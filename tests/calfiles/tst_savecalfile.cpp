@@ -463,7 +463,7 @@ private slots:
         // "D9", and the head's answer to it was reported (the resent "D9" went into the block
         // the head was waiting for, so it refuses the frame: reported, not passed off as stored).
         QCOMPARE(sink.count(), 1);
-        QVERIFY2(sink.texts()[0] == kStored || sink.texts()[0].startsWith("Not stored in flash. Reply was '"),
+        QVERIFY2(sink.texts()[0] == kStored || sink.texts()[0].startsWith("Cal file 31 (Late) was not stored in flash. Reply was '"),
                  qPrintable(sink.texts()[0]));
         QVERIFY(sim().messages().join().contains(QByteArray(UserFileStorePrefix) + char(31) + "(Late            "));
         sim().setReplyDelay(0);
@@ -483,7 +483,7 @@ private slots:
         w.btnStoreOK->click();
         QTRY_VERIFY_WITH_TIMEOUT(sink.count() >= 1, 10000);
         RunFor(300);
-        QCOMPARE(sink.texts(), QStringList{"Not stored in flash. Reply was '<1>'."});
+        QCOMPARE(sink.texts(), QStringList{"Cal file 30 (Refused) was not stored in flash. Reply was '<1>'."});
         QVERIFY(gbooFrmCalFileSaveAsIsOpen);
         QVERIFY(!frmCalFileSaveAs::StoreOnTheWire());
         QCOMPARE(gintCalFileNo, 4);

@@ -286,7 +286,7 @@ private slots:
         W().btnBlackLevelCalibrate->click();
         WaitIdle();
         QCOMPARE(W().TextBlackMessage->text(), QString("not stored"));
-        QCOMPARE(sink.count(), 0);
+        QCOMPARE(sink.texts(), QStringList{"The new black values were not stored. Reply was '<2>'."});
     }
 
     void countsOutOfRangeAreRefused_data()

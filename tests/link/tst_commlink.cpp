@@ -99,13 +99,28 @@ private slots:
         QVERIFY(!gbooStartupStringReceived);
         QVERIFY(MainForm().txtCurrentMainFormCalFileName->text().isEmpty());
 
-        // The count stays at 4: the next silent exchange is reported after one time-out.
+        // The count starts again: the next exchange that times out once is resent and answered.
+        QCOMPARE(gintClmtrResendCount, 0);
         sink.clear();
         sim().clearMessages();
+        sim().setSilent(false);
+        sim().silenceNextReplies(1);
+        SendCmdToColorimeterAndSetResponseCascade("N5", 15, 52);
+        QTRY_VERIFY_WITH_TIMEOUT(sim().messages().size() == 2, 6000);
+        QTRY_VERIFY_WITH_TIMEOUT(!gbooWaitingForClmtrReply && !sim().isSending(), 3000);
+        RunFor(300);
+        QCOMPARE(sim().messages(), QList<QByteArray>(2, "N5\r"));
+        QCOMPARE(sink.count(), 0);
+        QCOMPARE(gintClmtrResendCount, 0);
+
+        // A second silent exchange gets its own four transmissions before the report.
+        sim().clearMessages();
+        sim().setSilent(true);
+        sink.queue(vbCancel);
         SendCmdToColorimeterAndSetResponseCascade("P4", 613, 9);
-        QTRY_VERIFY_WITH_TIMEOUT(sink.count() >= 1, 6000);
-        QVERIFY(sink.texts().at(0).startsWith("This program attempted to auto hookup"));
-        QCOMPARE(sim().messages(), QList<QByteArray>{"P4\r"});
+        QTRY_VERIFY_WITH_TIMEOUT(sink.count() == 2, 12000);
+        QCOMPARE(sim().messages(), QList<QByteArray>(4, "P4\r"));
+        QVERIFY(sink.texts().at(1).contains("ReTry Count: 4\r"));
     }
 
     // The name list takes many ticks; with its window closed the box comes once per

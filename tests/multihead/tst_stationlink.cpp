@@ -351,6 +351,47 @@ private slots:
         fx->head(box).start();
     }
 
+    // The whole station goes while every head measures: one message names every box and its
+    // port, every box ends, and a press of Measure afterwards finds no box still busy.
+    void aLostStationIsOneMessageNamingEveryBox()
+    {
+        frmMultiColorimeters w;
+        const QList<int> boxes{1, 2, 3, 4, 5, 6, 7, 8, 9};
+        gintCalFileNo = 5;
+        for (int k : boxes)
+            fx->head(k).setUserFile(5, FileOfHead(k));
+        HookUpLayout(w, 6, boxes);
+        QVERIFY(RunUntilIdle(w));
+        for (int k : boxes)
+            fx->head(k).setSilent(true);
+        w.btnRunMeas_Click(5);
+        QVERIFY(BoxWaiting(1) && BoxWaiting(9));
+        for (int k : boxes)
+            fx->head(k).vanish();
+        QVERIFY(HoldPollUntil(w, [&] {
+            for (int k : boxes)
+                if (w.MSCommMultipleColorimeters[k]->portOpen())
+                    return false;
+            return true;
+        }));
+        sink->clear();
+        w.tmrAccumCommMsg->stop();
+        w.tmrAccumCommMsg_Timer();
+        QVERIFY(RunUntilIdle(w));
+        QCOMPARE(sink->texts(),
+                 QStringList{"Error in tmrAccumCommMsg_Timer.\rI stopped checking responses at Boxes# 1, 2, 3, 4, 5, 6, 7, "
+                             "8, 9.\rProbable Cause: Box 1, comm 1; Box 2, comm 2; Box 3, comm 3; Box 4, comm 4; "
+                             "Box 5, comm 5; Box 6, comm 6; Box 7, comm 7; Box 8, comm 8; Box 9, comm 9\r"
+                             "Please use the menu Setup to reselect the ports"});
+        for (int k : boxes)
+            QVERIFY2(!gbooMultiColorPortOpen[k] && !BoxWaiting(k), qPrintable(QString::number(k)));
+        sink->clear();
+        w.btnRunMeas_Click(5);
+        QCOMPARE(sink->countContaining("We are already running a command"), 0);
+        for (int k : boxes)
+            fx->head(k).start();
+    }
+
     void aLostHeadsValuesAreStale()
     {
         gstrBaseFilePath = DataRoot();

@@ -238,6 +238,36 @@ private slots:
         QVERIFY(gbooPatGenHookupInitialized);
     }
 
+    // A short size reply that begins late is judged once it stops: never taken for a silent
+    // generator, however close to the time-out its first byte came.
+    void lateShortSizeReplyIsJudged_data()
+    {
+        QTest::addColumn<int>("delay");
+        QTest::newRow("1.6 s") << 1600;
+        QTest::newRow("1.75 s") << 1750;
+        QTest::newRow("1.85 s") << 1850;
+        QTest::newRow("1.95 s") << 1950;
+    }
+    void lateShortSizeReplyIsJudged()
+    {
+        QFETCH(int, delay);
+        ScriptedMessageSink sink;
+        choose(13);
+        astro->setReplyFor(Kind::HSizeQuery, QByteArray("\x06" "0,0,0" "\x03"));
+        QObject scope;
+        connect(astro, &SimPatGen::bytesReceived, &scope,
+                [this, delay](const QByteArray& b) { astro->setReplyDelay(b.contains(" !9999") ? delay : 0); });
+        gbooVidHookupOnStartup = true;
+        ConnectPatternGenerator();
+        QTRY_VERIFY_WITH_TIMEOUT(sink.count() > 0, 10000);
+        RunFor(300);
+        QCOMPARE(sink.texts(), QStringList{"Improper Astro Program Select Response"});
+        QVERIFY(gbooVidHookupOnStartup);
+        QVERIFY(Port().portOpen());
+        QVERIFY(!Accum()->isActive());
+        astro->setReplyDelay(0);
+    }
+
     // Disconnect while a hook-up step awaits its reply: the exchange is abandoned quietly.
     void signOffDuringTheHookupIsQuiet_data()
     {

@@ -246,17 +246,16 @@ private slots:
         QCOMPARE(sink.texts(), QStringList{"The Baud Selected for the Pattern Generator is not supported by the PC"});
     }
 
-    void writeOnAClosedPortSendsNothingAndTheTickReportsIt()
+    // A message that did not go out awaits no reply: its refusal is the only message.
+    void writeOnAClosedPortSendsNothingAndSaysItOnce()
     {
         ScriptedMessageSink sink;
         SendMSCommPatGenMsg("Q", 1, 2, 0);
         QCOMPARE(sink.texts(), QStringList{"PatGen Comm port must be opened for this feature to work."});
-        QVERIFY(MainForm().tmrPatGenCommMsgAccum->isActive());  // still armed
-        RunFor(30);
+        QVERIFY(!MainForm().tmrPatGenCommMsgAccum->isActive());
+        RunFor(300);
         QVERIFY(sim->received().isEmpty());
-        sink.clear();
-        QVERIFY(!Tick());
-        QCOMPARE(sink.texts(), QStringList{"Pattern Generator Comm Port is not open, cannot get input from it."});
+        QCOMPARE(sink.count(), 1);
     }
 
     // ---- bytes and echo ----
@@ -625,9 +624,18 @@ private slots:
         ScriptedMessageSink sink;
         sink.queue(vbYes);
         openOnGenerator();
+        // A reply is awaited when the user lets the colorimeter take the port: the exchange
+        // ends quietly, as a Disconnect ends it.
+        sim->setSilent(true);
+        SendMSCommPatGenMsg("Q", 1, 2, 0);
+        QVERIFY(MainForm().tmrPatGenCommMsgAccum->isActive());
         MainForm().TryQColorimeterCommPort(kPort);
+        QVERIFY(!MainForm().tmrPatGenCommMsgAccum->isActive());
         QVERIFY(!gbooVPGCommPortOpen);
         QVERIFY(!Port().portOpen());
+        RunFor(300);
+        QCOMPARE(sink.count(), 1);   // the question only
+        sim->setSilent(false);
         MainForm().If_MSCommColormtr1_IsOpenThenCloseIt();
         ResetLinkState();
     }

@@ -7,6 +7,7 @@
 #include "link/FormMyMessageBox.h"
 #include "mainwindow/afrmMain.h"
 #include "link/modParse_xyy.h"
+#include "link/modRunsOnTheHeadLink.h"
 #include "platform/AppVersion.h"
 #include "platform/SerialPort.h"
 #include "platform/Shape.h"
@@ -31,11 +32,12 @@ QString VersionText()
 }
 
 // Runs and stores that span several exchanges end with the link's failure on theirs.
-void TellWindowsTheLinkGaveUp()
+void TellWindowsTheLinkGaveUp(const QString& why)
 {
     StopCalMakeRunAfterLinkFailure();
     frmCalFileSaveAs::StoreEndedByTheLink();
     FlickerCalStoreEndedByTheLink();
+    EndRunsTheHeadLinkGaveUpOn(why);
 }
 
 // The head no longer answers: its file box empties, its last reading greys and the title stops
@@ -228,7 +230,7 @@ void ReportCommPortNotOpenAtSend(int code)
     // The exchange ends here: nothing will answer a message that never went out, and a
     // waiting flag left set would make every later command wait behind it.
     gbooWaitingForClmtrReply = false;
-    TellWindowsTheLinkGaveUp();
+    TellWindowsTheLinkGaveUp(kHeadPortClosedReason);
     f.TurnOffMeasurementProcess();
     ShowTheHeadAsLost();
 
@@ -296,7 +298,7 @@ void ReportColorimeterNotResponding()
                      + " " + gstrProductName + "  v " + VersionText(),
                  vbOKOnly);
     }
-    TellWindowsTheLinkGaveUp();
+    TellWindowsTheLinkGaveUp(kHeadSilentReason);
 }
 
 void FlashCommActivityLamp()

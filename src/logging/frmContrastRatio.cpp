@@ -161,6 +161,15 @@ void frmContrastRatio::SetPhaseRunning(bool running)
         b->setEnabled(!running);
 }
 
+void frmContrastRatio::RunEndedByTheLink(const QString& why)
+{
+    frmContrastRatio* w = Instance();
+    if (!w || !w->booPhaseRunning)
+        return;
+    w->SetPhaseRunning(false);
+    w->txtCR_OK->setText("Stopped: " + why);
+}
+
 void frmContrastRatio::StartPhase(long mode, long level)
 {
     if (!IsHeadAndVideoHookupReady()) {

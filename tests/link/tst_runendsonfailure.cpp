@@ -89,9 +89,17 @@ class TestRunEndsOnFailure : public QObject {
         head->resetForColour(*sink);
         gstrStartupString = "Q-10   A00012345v01.12aA";
     }
-    void BreakHead(const QByteArray& command, int occurrence, bool vanish)
+    // A run on the head, broken at the occurrence-th command and mended on Comm1.
+    RunUnderTest OnTheHead(const QByteArray& command, int occurrence)
     {
-        sim().failAtCommand(command, occurrence, vanish ? SimHead::FailAt::Vanish : SimHead::FailAt::Silent);
+        RunUnderTest r;
+        r.breakAtAMiddleStep = [this, command, occurrence](bool vanish) {
+            sim().failAtCommand(command, occurrence, vanish ? SimHead::FailAt::Vanish : SimHead::FailAt::Silent);
+        };
+        r.mendInstrument = [this](bool vanished) { MendHead(vanished); };
+        r.silentMessage = kHeadSilent;
+        r.goneMessage = kHeadGone;
+        return r;
     }
     // The maker's window after a run that stopped short: as a finished run leaves it.
     static void VerifyMakerUsable()
@@ -119,17 +127,13 @@ class TestRunEndsOnFailure : public QObject {
 
     RunUnderTest MakerUnitRun()
     {
-        RunUnderTest r;
+        RunUnderTest r = OnTheHead("N7", 8);
         r.open = [this] { OpenMaker(store(), 0, 0); };
-        r.breakAtAMiddleStep = [this](bool vanish) { BreakHead("N7", 8, vanish); };   // the second target
         r.start = [] { Maker().btnBeginQ_ClmtrMeasAutoSequence->click(); };
         r.running = [] { return gbooCalAutoSequenceOn; };
         r.verifyEndedAndUsable = [] { VerifyMakerUsable(); };
-        r.mendInstrument = [this](bool vanished) { MendHead(vanished); };
         r.completed = [] { return Maker().windowTitle() == "Make Q10 Calibration File Measurement Completed."; };
         r.close = [] { CloseMaker(); };
-        r.silentMessage = kHeadSilent;
-        r.goneMessage = kHeadGone;
         return r;
     }
     RunUnderTest MakerReferenceRun(SimPatGen& instrument, long refType, const QByteArray& reading)
@@ -161,7 +165,7 @@ class TestRunEndsOnFailure : public QObject {
     }
     RunUnderTest GammaRun()
     {
-        RunUnderTest r;
+        RunUnderTest r = OnTheHead("N5", 4);
         r.open = [this] {
             geGammaTestMode = 0;
             store().values["Settings/geGammaRunAndGraph4ColorsOrWhiteAndRGBpct"] = "0";
@@ -174,7 +178,6 @@ class TestRunEndsOnFailure : public QObject {
             gbooQuickGammaView = false;
             glngNumberOfGammaSteps = glngGammaStepsInData = 2;
         };
-        r.breakAtAMiddleStep = [this](bool vanish) { BreakHead("N5", 10, vanish); };
         r.start = [this] { gamma->btnRunGammaRGBW->click(); };
         r.running = [this] { return gamma->booGammaTestRunning; };
         r.verifyEndedAndUsable = [this] {
@@ -184,25 +187,21 @@ class TestRunEndsOnFailure : public QObject {
             QVERIFY2(gamma->labelExternalVidSelected->text().startsWith("Test stopped: colorimeter"),
                      qPrintable(gamma->labelExternalVidSelected->text()));
         };
-        r.mendInstrument = [this](bool vanished) { MendHead(vanished); };
         r.completed = [this] { return !gamma->booGammaTestRunning && gamma->labelExternalVidSelected->text() == "Test Completed."; };
         r.close = [this] {
             gamma->close();
             gamma.reset();
         };
-        r.silentMessage = kHeadSilent;
-        r.goneMessage = kHeadGone;
         return r;
     }
     RunUnderTest StabilityRun()
     {
-        RunUnderTest r;
+        RunUnderTest r = OnTheHead("N5", 4);
         r.open = [this] {
             store().values["Settings/Test Seconds Long"] = "1";
             frmz_LongStability::Show();
             frmz_LongStability::Instance()->booRangeLocked = true;
         };
-        r.breakAtAMiddleStep = [this](bool vanish) { BreakHead("N5", 4, vanish); };
         r.start = [] { frmz_LongStability::Instance()->btnRunTest->click(); };
         r.running = [] { return gbooLongStabilityTestRunning; };
         r.verifyEndedAndUsable = [] {
@@ -211,7 +210,6 @@ class TestRunEndsOnFailure : public QObject {
             QVERIFY(!w->tmrTimeBetweenMeasurement->isActive());
             QVERIFY2(w->txtPassNoPass->text().startsWith("Stopped: colorimeter"), qPrintable(w->txtPassNoPass->text()));
         };
-        r.mendInstrument = [this](bool vanished) { MendHead(vanished); };
         r.completed = [] {
             return !gbooLongStabilityTestRunning && frmz_LongStability::Instance()->txtPassNoPass->text() == "Flicker Count  OK";
         };
@@ -219,20 +217,17 @@ class TestRunEndsOnFailure : public QObject {
             frmz_LongStability::Instance()->close();
             QTRY_VERIFY(!frmz_LongStability::Instance());
         };
-        r.silentMessage = kHeadSilent;
-        r.goneMessage = kHeadGone;
         return r;
     }
     RunUnderTest ContrastRun()
     {
-        RunUnderTest r;
+        RunUnderTest r = OnTheHead("N5", 5);
         r.open = [this] {
             geVideoSource = 0;
             contrast = std::make_unique<frmContrastRatio>();
             contrast->Form_Load();
             contrast->show();
         };
-        r.breakAtAMiddleStep = [this](bool vanish) { BreakHead("N5", 5, vanish); };
         r.start = [this] { contrast->btnRunContrastRatioTest->click(); };
         r.running = [this] { return contrast->booPhaseRunning; };
         r.verifyEndedAndUsable = [this] {
@@ -240,26 +235,22 @@ class TestRunEndsOnFailure : public QObject {
                 QVERIFY(b->isEnabled());
             QVERIFY2(contrast->txtCR_OK->text().startsWith("Stopped: colorimeter"), qPrintable(contrast->txtCR_OK->text()));
         };
-        r.mendInstrument = [this](bool vanished) { MendHead(vanished); };
         r.completed = [this] { return !contrast->booPhaseRunning && !contrast->txtContrastRatio->text().isEmpty(); };
         r.close = [this] {
             contrast->close();
             contrast.reset();
         };
-        r.silentMessage = kHeadSilent;
-        r.goneMessage = kHeadGone;
         return r;
     }
     RunUnderTest DataLoggingRun()
     {
-        RunUnderTest r;
+        RunUnderTest r = OnTheHead("N5", 5);
         r.open = [] {
             frmSinglePointDataLogging::Show();
             frmSinglePointDataLogging* w = frmSinglePointDataLogging::Instance();
             Choose(w->ComboDataLoggingFrequency, "1 Sec");
             Choose(w->ComboDataLoggingTime, "10 Sec");
         };
-        r.breakAtAMiddleStep = [this](bool vanish) { BreakHead("N5", 5, vanish); };
         r.start = [] { frmSinglePointDataLogging::Instance()->btnBeginRecordingSamples->click(); };
         r.running = [] { return frmSinglePointDataLogging::Instance()->gbooLoggingRunning; };
         r.verifyEndedAndUsable = [] {
@@ -268,7 +259,6 @@ class TestRunEndsOnFailure : public QObject {
             QCOMPARE(w->shpMeasIndicator->fillColor(), frmSinglePointDataLogging::kIndicatorStopped);
             QVERIFY(w->btnBeginRecordingSamples->isEnabled());
         };
-        r.mendInstrument = [this](bool vanished) { MendHead(vanished); };
         r.completed = [] {
             frmSinglePointDataLogging* w = frmSinglePointDataLogging::Instance();
             return !w->gbooLoggingRunning && w->TextLogTimeRemaining->text() == "0" && w->LogLines()->count() >= 10;
@@ -277,8 +267,6 @@ class TestRunEndsOnFailure : public QObject {
             frmSinglePointDataLogging::Instance()->close();
             QTRY_VERIFY(!frmSinglePointDataLogging::Instance());
         };
-        r.silentMessage = kHeadSilent;
-        r.goneMessage = kHeadGone;
         return r;
     }
 
@@ -336,17 +324,33 @@ private slots:
     }
     void init()
     {
-        MendHead(false);
+        MendHead(!sim().isRunning());   // a row that failed may have left it gone
         gbooFactoryMenusVisible = false;
         geVideoSource = 0;
         geToleranceMode = 0;
         geRefClmtrType = 0;
+        for (SimPatGen* instrument : {static_cast<SimPatGen*>(cs2000), static_cast<SimPatGen*>(pr650)})
+            if (!instrument->isRunning())
+                QVERIFY(instrument->start());
         cs2000->reset();
         cs2000->setMeasureMs(300);
         pr650->reset();
     }
     void cleanup()
     {
+        // Whatever a failed row left open.
+        CloseMaker();
+        MainForm().MSCommRefClmtr->setPortOpen(false);
+        if (gamma)
+            gamma->close();
+        gamma.reset();
+        if (contrast)
+            contrast->close();
+        contrast.reset();
+        if (frmz_LongStability* w = frmz_LongStability::Instance())
+            w->close();
+        if (frmSinglePointDataLogging* w = frmSinglePointDataLogging::Instance())
+            w->close();
         f().TurnOffMeasurementProcess();
         ResetLinkState();
         RunFor(20);

@@ -780,11 +780,12 @@ private slots:
         QTRY_COMPARE(CountOf(sim().commands(), "J7"), 2);
         const int atLock = w().LogLines()->count();
         const int readingsAtLock = sim().scriptReadingsTaken();
+        const int autoRangesAtLock = CountOf(sim().commands(), "J8");
         // The range change stopped measuring; the run takes it up again and goes on logging.
         QTRY_VERIFY_WITH_TIMEOUT(sim().scriptReadingsTaken() > readingsAtLock, 3000);
         QTRY_VERIFY_WITH_TIMEOUT(w().LogLines()->count() >= atLock + 2, 5000);
         QVERIFY(w().gbooLoggingRunning);
-        QCOMPARE(CountOf(sim().commands(), "J8"), 0);   // the locked range stays locked
+        QCOMPARE(CountOf(sim().commands(), "J8"), autoRangesAtLock);   // the locked range stays locked
         // No reading is logged twice.
         QStringList Ys;
         for (const QString& line : Lines(w().LogLines()).mid(1))

@@ -5,6 +5,7 @@
 #include <QString>
 
 inline const QString kHeadSilentReason = QStringLiteral("colorimeter silent");
-inline const QString kHeadPortClosedReason = QStringLiteral("colorimeter port closed");
+// Short: the stability and contrast windows show them in their verdict boxes.
+inline const QString kHeadPortClosedReason = QStringLiteral("no colorimeter port");
 
 void EndRunsTheHeadLinkGaveUpOn(const QString& why);

@@ -167,7 +167,7 @@ void frmContrastRatio::RunEndedByTheLink(const QString& why)
     if (!w || !w->booPhaseRunning)
         return;
     w->SetPhaseRunning(false);
-    w->txtCR_OK->setText("Stopped: " + why);
+    ShowVerdict(w->txtCR_OK, "Stopped: " + why, QColor(255, 0, 0), 9);
 }
 
 void frmContrastRatio::StartPhase(long mode, long level)

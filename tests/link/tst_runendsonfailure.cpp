@@ -59,6 +59,12 @@ struct RunUnderTest {
     int silentWithinMs = 20000;
 };
 
+// A window's word that its run stopped, and that the colorimeter is why.
+bool IsStoppedText(const QString& text, const QString& start)
+{
+    return text.startsWith(start) && text.contains("colorimeter");
+}
+
 void Choose(QComboBox* combo, const QString& text)
 {
     const int i = combo->findText(text);
@@ -184,7 +190,7 @@ class TestRunEndsOnFailure : public QObject {
             QVERIFY(gamma->btnRunGammaRGBW->isEnabled());
             QVERIFY(!gamma->btnStopGammaTest->isEnabled());
             QVERIFY(gamma->btnShowGammaAnd_xyGraph->isEnabled());
-            QVERIFY2(gamma->labelExternalVidSelected->text().startsWith("Test stopped: colorimeter"),
+            QVERIFY2(IsStoppedText(gamma->labelExternalVidSelected->text(), "Test stopped: "),
                      qPrintable(gamma->labelExternalVidSelected->text()));
         };
         r.completed = [this] { return !gamma->booGammaTestRunning && gamma->labelExternalVidSelected->text() == "Test Completed."; };
@@ -208,7 +214,7 @@ class TestRunEndsOnFailure : public QObject {
             frmz_LongStability* w = frmz_LongStability::Instance();
             QVERIFY(w->btnRunTest->isEnabled());
             QVERIFY(!w->tmrTimeBetweenMeasurement->isActive());
-            QVERIFY2(w->txtPassNoPass->text().startsWith("Stopped: colorimeter"), qPrintable(w->txtPassNoPass->text()));
+            QVERIFY2(IsStoppedText(w->txtPassNoPass->text(), "Stopped: "), qPrintable(w->txtPassNoPass->text()));
         };
         r.completed = [] {
             return !gbooLongStabilityTestRunning && frmz_LongStability::Instance()->txtPassNoPass->text() == "Flicker Count  OK";
@@ -233,7 +239,7 @@ class TestRunEndsOnFailure : public QObject {
         r.verifyEndedAndUsable = [this] {
             for (QPushButton* b : {contrast->btnRunContrastRatioTest, contrast->btnReRunWhite, contrast->btnReRunBlack})
                 QVERIFY(b->isEnabled());
-            QVERIFY2(contrast->txtCR_OK->text().startsWith("Stopped: colorimeter"), qPrintable(contrast->txtCR_OK->text()));
+            QVERIFY2(IsStoppedText(contrast->txtCR_OK->text(), "Stopped: "), qPrintable(contrast->txtCR_OK->text()));
         };
         r.completed = [this] { return !contrast->booPhaseRunning && !contrast->txtContrastRatio->text().isEmpty(); };
         r.close = [this] {

@@ -106,6 +106,7 @@ public:
     // asking the head for more, and the window says why.
     static void RunEndedByTheLink(const QString& why);
     void EndGammaRunBecause(const QString& why);
+    static inline const QString kGeneratorPortClosedReason = QStringLiteral("pattern generator port closed");
     // Stop is offered only while a run is on.
     void ShowRunOrStopOffered(bool running);
     void btnTestGamma_Click();

@@ -249,8 +249,10 @@ void frmMeasGamma::WriteGammaListHeadingAndStart()
 
 void frmMeasGamma::ProcessGammaReading()
 {
-    if (!IsPatGenCommPortOpenOrWarn())
+    if (!IsPatGenCommPortOpenOrWarn()) {
+        EndGammaRunBecause(kGeneratorPortClosedReason);
         return;
+    }
     if (++iGammaReplyCount > kMostRepliesPerStep) {
         ShowText("Too many tries, did not get Data", vbOKOnly);
         EndGammaRunBecause("the colorimeter gave no usable reading");

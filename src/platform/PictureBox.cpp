@@ -107,17 +107,22 @@ QPainter& PictureSurface::Painter()
 {
     if (!m_painter.isActive()) {
         BeforePainting();
-        m_painter.begin(Device());
+        if (!m_painter.begin(Device())) {
+            m_refused = true;
+            return m_painter;
+        }
         const double k = PixelsPerUnit();
         m_painter.setTransform(QTransform::fromScale(k, k));
     }
     return m_painter;
 }
 
-void PictureSurface::EndPainting()
+bool PictureSurface::EndPainting()
 {
+    bool whole = !std::exchange(m_refused, false);
     if (m_painter.isActive())
-        m_painter.end();
+        whole = m_painter.end() && whole;
+    return whole;
 }
 
 QPen PictureSurface::ForePen(long colour) const

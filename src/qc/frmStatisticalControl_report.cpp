@@ -166,13 +166,12 @@ void frmStatisticalControl::PrintCurrentQCGraphPage()
         return;
     PicturePrinter& printer = Printer();
     printer.SetFont(QFont("Arial"));
-    const bool toFile = printer.ToPdfFile();
-    const QString destination = printer.Destination();
     DrawQCReport(m_groups[intGraphIndex - 1], intGraphIndex, intGroupCount, printer, true);
     // Ended whatever the page came to, so nothing waits half printed.
-    printer.EndDoc();
-    if (toFile)
-        ShowText(SavedAsFileText(destination), vbOKOnly);
+    QString note;
+    printer.EndDoc(&note);
+    if (!note.isEmpty())
+        ShowText(note, vbOKOnly);
 }
 
 void frmStatisticalControl::btnCloseGraph_Click()

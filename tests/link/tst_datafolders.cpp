@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cerrno>
 
 namespace {
 const QStringList kFolders = {"", "/DataBase", "/DataBase/Template", "/DataBase/Archive", "/TempWhiteFiles",
@@ -110,8 +111,8 @@ private slots:
         ScriptedMessageSink sink;
         gstrBaseFilePath.clear();
         f().CheckOrArrangeFilesAndFolders();
-        QCOMPARE(sink.texts(), QStringList{"error in subroutine CheckOrArrangeFilesAndFolders\rThe folder\r\rcannot "
-                                           "be made: there is no data folder."});
+        QCOMPARE(sink.texts(), QStringList{"error in subroutine CheckOrArrangeFilesAndFolders\rThe folder could not be "
+                                           "written to the data root: there is no data folder"});
     }
 
     // A data root where nothing can be made (here a file stands in its place, which stops
@@ -122,8 +123,8 @@ private slots:
         QVERIFY(QDir(root).removeRecursively());
         QVERIFY(WriteFileBytes(root, "not a folder"));
         Arrange();
-        QCOMPARE(sink.texts(), QStringList{"error in subroutine CheckOrArrangeFilesAndFolders\rThe folder\r" + root
-                                           + "/DataBase\rcannot be made: Not a directory."});
+        QCOMPARE(sink.texts(), QStringList{"error in subroutine CheckOrArrangeFilesAndFolders\rThe folder could not be "
+                                           "written to " + root + "/DataBase: " + qt_error_string(ENOTDIR)});
         QVERIFY(QFile::remove(root));
     }
 
@@ -188,7 +189,8 @@ private slots:
 
         QVERIFY(WriteFileBytes(root + "/file", "x"));
         QCOMPARE(afrmMain::VerifyOrCreateThisFilePath(root + "/file/c/f.txt"), QString());
-        QCOMPARE(sink.texts(), QStringList{"error in function VerifyOrCreateThisFilePath"});
+        QCOMPARE(sink.texts(), QStringList{"error in function VerifyOrCreateThisFilePath\rThe folder could not be written to "
+                                           + root + "/file/c: " + qt_error_string(ENOTDIR)});
     }
 
     void existenceAndSize()

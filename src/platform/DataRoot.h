@@ -6,10 +6,11 @@
 QString DataRoot();
 // Joins the data root and a relative path written with "/" or "\" separators.
 QString DataPath(const QString& relative);
-// Makes the folder (and any missing above it) through the one writer; an empty path is
-// the data root that is not there. When it cannot, reason says why, in the system's words.
+// Makes one folder (its parent must exist). When it cannot, reason says why, in the
+// system's words.
 bool MakeFolder(const QString& path, QString* reason);
-// The one writer's failure message for a folder or a file of the data.
+// What a window says when a folder or file of its data cannot be made or written: the
+// path on a line of its own, then the reason.
 QString FolderFailureText(const QString& path, const QString& reason);
 QString FileFailureText(const QString& path, const QString& reason);
 // Text from a device (a head's serial) made fit to be part of a file name: path separators

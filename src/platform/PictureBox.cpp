@@ -107,22 +107,17 @@ QPainter& PictureSurface::Painter()
 {
     if (!m_painter.isActive()) {
         BeforePainting();
-        if (!m_painter.begin(Device())) {
-            m_refused = true;
-            return m_painter;
-        }
+        m_painter.begin(Device());
         const double k = PixelsPerUnit();
         m_painter.setTransform(QTransform::fromScale(k, k));
     }
     return m_painter;
 }
 
-bool PictureSurface::EndPainting()
+void PictureSurface::EndPainting()
 {
-    bool whole = !std::exchange(m_refused, false);
     if (m_painter.isActive())
-        whole = m_painter.end() && whole;
-    return whole;
+        m_painter.end();
 }
 
 QPen PictureSurface::ForePen(long colour) const

@@ -65,15 +65,12 @@ protected:
     virtual void BeforeTextLine(double lineHeight) { (void)lineHeight; }
     // The painter stays open across calls; it ends before the image is copied or shown.
     QPainter& Painter();
-    // Ends the painter. False when the device refused to open for it since the last end,
-    // or when ending it failed: what was drawn did not reach the device whole.
-    bool EndPainting();
+    void EndPainting();
 
 private:
     QPen ForePen(long colour) const;
     QFont m_font;
     QPainter m_painter;
-    bool m_refused = false;
 };
 
 // An image with a background: the picture box's store, a bitmap export, a test's target.

@@ -122,10 +122,12 @@ bool PicturePrinter::PrintImage(const QImage& image, double width, double height
 bool PicturePrinter::EndDoc(QString* note, const QString& what)
 {
     // A document nothing was drawn on is still one (empty) page, as a printer sends it.
-    Painter();
+    QPainter& painter = Painter();
     const QString destination = Destination();
     const bool toFile = ToPdfFile();
-    const bool ended = EndPainting();
+    // Ended here for its result: a painter that never opened, or a page the printer did
+    // not take, is no print.
+    const bool ended = painter.isActive() && painter.end();
     QString reason;
     bool done = false;
     if (!ended)

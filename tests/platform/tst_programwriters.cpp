@@ -51,6 +51,8 @@ struct Writer {
     Kind kind = Kind::Replace;
     std::function<QStringList(const QString& path)> files;
     std::function<void(const QString& path)> write;
+    // A run that goes on writing: a failure that lasts is said once, not at each write.
+    bool runsOn = false;
 };
 
 // The routines' own questions and notices, which are not failures.
@@ -124,6 +126,7 @@ class TestProgramWriters : public QObject {
             log.gUserDefaultColorExportFile = path;
             log.AppendLineToBothTabDelimitedFiles("3/20/17\t10:00:00\tNo P\t0.313   \t0.329   \t100.0  ");
         };
+        w.runsOn = true;
         return w;
     }
     Writer ColourDataFile()
@@ -323,15 +326,16 @@ private slots:
             // Room for a part of what each write adds.
             FileSizeLimit full(writer.kind == Kind::Append ? earlier.size() + 20 : 20);
             Write(writer, path);
+            const QStringList first = Failures();
+            QVERIFY(!first.isEmpty());
             Write(writer, path);   // the disk is still full
+            // A run that goes on says a failure once while it lasts; a command the user
+            // gives again says it again.
+            QCOMPARE(Failures(), writer.runsOn ? first : first + first);
         }
         QCOMPARE(Snapshot(folder), before);
         QCOMPARE(Snapshot(folder + "/DailyLog"), beforeDaily);
         const QStringList failures = Failures();
-        const int perWrite = int(files.size());
-        // A run that logs on says a failure once while it lasts; a command the user gives
-        // again says it again.
-        QCOMPARE(failures.size(), writer.kind == Kind::Append && files.size() > 1 ? perWrite : 2 * perWrite);
         for (const QString& text : failures)
             QVERIFY2(text.endsWith(": " + FileSizeLimit::Reason()) && text.contains(folder + "/"), qPrintable(text));
         for (const QString& file : files)

@@ -104,6 +104,14 @@ class TestProgramWriters : public QObject {
         return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
     }
 
+    // The gamma window holds a run's data: each colour measured at the last step.
+    static void GammaDataTaken()
+    {
+        geGammaTestMode = 0;
+        glngGammaStepsInData = 8;
+        for (auto& colour : gYGammaVal)
+            colour[7] = 1;
+    }
     // A writer of the one file at the path chosen.
     static Writer OneFile(std::function<void(const QString& path)> write, Kind kind = Kind::Replace)
     {
@@ -176,7 +184,10 @@ class TestProgramWriters : public QObject {
     }
     Writer GammaDataText()
     {
-        return OneFile([this](const QString& path) { gamma->StoreGammaDataToTabDelimitedFile(path); });
+        return OneFile([this](const QString& path) {
+            GammaDataTaken();
+            gamma->StoreGammaDataToTabDelimitedFile(path);
+        });
     }
     Writer ChartPictures()
     {
@@ -198,7 +209,12 @@ class TestProgramWriters : public QObject {
     }
     Writer GammaPrintData()
     {
-        return OneFile([this](const QString&) { gamma->PrintGammaDataLog(); }, Kind::Print);
+        return OneFile(
+            [this](const QString&) {
+                GammaDataTaken();
+                gamma->PrintGammaDataLog();
+            },
+            Kind::Print);
     }
 
 private slots:

@@ -11,12 +11,13 @@
 #include "mainwindow/afrmMain_datafile.h"
 #include "mainwindow/afrmMain_settings.h"
 #include "platform/Clock.h"
+#include "platform/DataRoot.h"
 #include "platform/FileDialog.h"
+#include "platform/FileWrites.h"
 #include "platform/Printer.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QTimer>
 #include <cmath>
 #include <stdexcept>
@@ -71,14 +72,15 @@ void frmMeasGamma::PrintGammaDataLog()
         for (int i = 1; i < n; ++i)
             PrintStringToPrinterAtX(M, lstGammaData->item(i)->text());
         const QString destination = printer.Destination();
-        const bool toFile = printer.ToPdfFile();
-        printer.EndDoc();
-        ShowPrintingDataFrame("Printing..." + destination);
-        // The notice goes after 4 s; a file's path is said where it stays until read.
-        if (toFile)
-            ShowText(SavedAsFileText(destination), vbOKOnly);
+        QString note;
+        if (printer.EndDoc(&note))
+            ShowPrintingDataFrame("Printing..." + destination);
+        // The notice goes after 4 s; a file's path, or why nothing was printed, is said
+        // where it stays until read.
+        if (!note.isEmpty())
+            ShowText(note, vbOKOnly);
     } catch (const std::exception&) {
-        Printer().EndDoc();
+        Printer().AbandonDoc();
         ShowText("The Printer is not Responding", vbOKOnly);
     }
 }
@@ -99,10 +101,13 @@ void frmMeasGamma::PrintGammaGraph(long view)
         else
             printer.Paint([](QPainter&) {});   // an empty page
         const QString destination = printer.Destination();
-        printer.EndDoc();
-        ShowPrintingDataFrame("Printing..\n" + destination);
+        QString note;
+        if (printer.EndDoc(&note))
+            ShowPrintingDataFrame("Printing..\n" + destination);
+        else
+            ShowText(note, vbOKOnly);
     } catch (const std::exception&) {
-        Printer().EndDoc();
+        Printer().AbandonDoc();
         ShowText("We do not recognize the printer.\rCheck connections and check the Printer Setup in the Control Panel.",
                  vbOKOnly);
     }
@@ -167,12 +172,6 @@ void frmMeasGamma::StoreGammaDataToTabDelimitedFile(const QString& path)
     const int n = lstGammaData->count();
     if (!CheckGammaDataAcquired() || n < 2)
         return;
-    // Written whole beside the old file, which it replaces only once complete.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        ShowText("The file is not available. It may already be open. Please close it.", vbOKOnly);
-        return;
-    }
     QStringList lines;
     lines << lstGammaData->item(0)->text();
     lines << "Date: " + StampOfNow() + "  Notes: " + strUserGraphNotes;
@@ -184,8 +183,10 @@ void frmMeasGamma::StoreGammaDataToTabDelimitedFile(const QString& path)
     QByteArray bytes;
     for (const QString& line : lines)
         bytes += line.toLocal8Bit() + "\r\n";
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        ShowText("error in sub StoreGammaDataToTabDelimitedFile", vbOKOnly);
+    // Written whole beside the old file, which it replaces only once complete.
+    QString reason;
+    if (!WriteWholeFile(path, bytes, &reason)) {
+        ShowText("The file is not available.\r" + FileFailureText(path, reason), vbOKOnly);
         return;
     }
     labelExternalVidSelected->setText("Saved to .txt file");
@@ -202,7 +203,7 @@ void frmMeasGamma::RecallGammaTabDelimitedFile()
         if (geGammaTestMode == 0) {
             const QString folder = QDir(gstrBaseFilePath).filePath("GammaData");
             if (!afrmMain::FileOrDirExists(folder))
-                QDir().mkpath(folder);
+                MakeFolders(folder);   // the dialog says where it could not look
             proposed = QDir(folder).filePath("GammaData.xls");
         } else {
             ShowText("how did this happen? in RecallGammaTabDelimitedFile", vbOKOnly);

@@ -9,14 +9,15 @@
 #include "link/FormMyMessageBox.h"
 #include "mainwindow/afrmMain.h"
 #include "mainwindow/afrmMain_settings.h"
+#include "platform/DataRoot.h"
 #include "platform/FileDialog.h"
+#include "platform/FileWrites.h"
 #include "platform/PictureBox.h"
 #include "platform/SettingsStore.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -94,19 +95,15 @@ QByteArray ReadWorkbookFile(const QString& path)
     return file.readAll();
 }
 
-// The workbook replaces the target only when it is wholly written.
-bool WriteWorkbookFile(const QString& path, const QByteArray& bytes)
+// The workbook replaces the target only when it is wholly written; a refused write stops
+// the save with the file and the reason.
+void WriteWorkbookFile(const QString& path, const QByteArray& bytes)
 {
-    if (bytes.isEmpty() || QFileInfo(path).isDir())
-        return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    QString reason;
+    if (bytes.isEmpty())
+        throw SaveStopped{kStoreFailed};   // it could not be packed
+    if (!WriteWholeFile(path, bytes, &reason))
+        throw SaveStopped{kStoreFailed + CR + FileFailureText(path, reason)};
 }
 } // namespace
 
@@ -211,9 +208,9 @@ QString CopyTemplate_NameItTemporary_CreateFilePath()
             return fail();
         gstrExcelReportFilePath = proposed;
         const QString temp = TempExcelFilePath();
-        QFile::remove(temp);
-        if (!QFile::copy(chosen, temp)) {
-            ShowText("Error in use of ' " + temp + "'. Please find it and delete it.", vbOKOnly);
+        QString reason;
+        if (!CopyFileWhole(chosen, temp, &reason)) {
+            ShowText("Error in use of ' " + temp + "'.\r" + FileFailureText(temp, reason), vbOKOnly);
             return fail();
         }
         return proposed;
@@ -306,8 +303,7 @@ void StoreToExcel(long& customTestNumber, GammaDataArray& table, short& firstDat
         MacroMakeGammaGraphA(workbook, sheet.serialTag, firstDataRow, normalisedColumn, singleDataRow);
 
         AddSavingToExcelLine("Saving Worksheet and Quiting Excel.");
-        if (!WriteWorkbookFile(target, workbook.write(&error)))
-            throw SaveStopped{kStoreFailed};
+        WriteWorkbookFile(target, workbook.write(&error));
         gstrExcelReportFilePath = target;
         if (glngExcelCustomTestNumber == 0 && !RecentReportFileKey().isEmpty())
             SaveSetting("Settings", RecentReportFileKey(), target);
@@ -379,8 +375,6 @@ void ArrangeChartBackgroundPictures()
         const QString path = ChartBackgroundPath(chartType);
         if (afrmMain::FileOrDirExists(path) || !QFileInfo(path).dir().exists())
             continue;
-        QSaveFile file(path);
-        if (file.open(QIODevice::WriteOnly) && MakeChartBackgroundPicture(chartType, 600).save(&file, "PNG"))
-            file.commit();
+        SaveImageWhole(path, MakeChartBackgroundPicture(chartType, 600), "PNG");   // a missing picture is drawn anew
     }
 }

@@ -116,7 +116,9 @@ public:
     void AppendDataToBothTabDelimitedFiles();
     // A line into both files; each file is tried on its own and each failure reported.
     void AppendLineToBothTabDelimitedFiles(const QString& line);
-    void CreateNewFileAndHeaderOfThis_xyY_or_flickerTextExcelFile(const QString& path);
+    // The header block a new log file starts with, for the current data type; it goes in
+    // with the file's first line, so a refused write never leaves a file without its title.
+    QByteArray NewFileHeaderBlock() const;
     QString MakeDataLogFoldersAndTellMeFolder();
     // The user's log file for the data in the list, as the next line goes to it.
     QString UserLogFilePath();
@@ -192,8 +194,14 @@ private:
     bool FlickerStep();
     QString ColourStatsRow(const QString& name, const std::array<double, 3>& value,
                            const std::array<QDateTime, 3>& when) const;
-    // Appends the lines to the file, the column header first when due; false on failure.
-    static bool AppendLines(const QString& path, const QString& header, const QString& line);
+    // Appends the line whole to the file: a new file's header block and the column header
+    // first when due. A failure is said once while it lasts, with the file and the reason.
+    void AppendLines(const QString& path, bool& headerDue, const QString& header, const QString& line,
+                     const QString& firstWords, QString& failureSaid);
+    void SayLogFailureOnce(const QString& text, QString& failureSaid);
+    // The failure last said for the daily file and for the user's file; empty once a line
+    // went in again.
+    QString m_dailyFailureSaid, m_userFailureSaid;
     static constexpr long kNoLineYet = -1;   // the next line may take the result shown
     long m_readingsHandedOver = 0;
     long m_integratedFlickerHandedOver = 0;

@@ -7,12 +7,12 @@
 #include "mainwindow/afrmMain.h"
 #include "mainwindow/afrmMain_settings.h"
 #include "platform/Clock.h"
+#include "platform/DataRoot.h"
 #include "platform/FileDialog.h"
+#include "platform/FileWrites.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <stdexcept>
 
 namespace {
@@ -28,9 +28,11 @@ QString WithXlsWhenNoDot(const QString& path) { return path.contains('.') ? path
 QString frmSinglePointDataLogging::MakeDataLogFoldersAndTellMeFolder()
 {
     const QString folder = gstrBaseFilePath + (IsFlickerType(geLoggedDataType) ? "/Data Log Flicker" : "/Data Log Color");
-    for (const QString& f : {gstrBaseFilePath, folder, folder + "/DailyLog"})
+    for (const QString& f : {gstrBaseFilePath, folder, folder + "/DailyLog"}) {
+        QString reason;
         if (!FileOrDirExists(f))
-            QDir().mkdir(f);
+            MakeFolder(f, &reason);   // a file that cannot go there says so with its reason
+    }
     return folder;
 }
 
@@ -49,18 +51,28 @@ QString frmSinglePointDataLogging::DailyLogFilePath(const QString& userFile, con
            + "_DailyLog.xls";
 }
 
-bool frmSinglePointDataLogging::AppendLines(const QString& path, const QString& header, const QString& line)
+void frmSinglePointDataLogging::SayLogFailureOnce(const QString& text, QString& failureSaid)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return false;
-    QByteArray bytes;
-    if (!header.isEmpty())
+    // A run logs on while the disk stays full: one message, not one per line.
+    if (text != failureSaid)
+        ShowText(text, vbOKOnly);
+    failureSaid = text;
+}
+
+void frmSinglePointDataLogging::AppendLines(const QString& path, bool& headerDue, const QString& header,
+                                            const QString& line, const QString& firstWords, QString& failureSaid)
+{
+    QByteArray bytes = FileOrDirExists(path) ? QByteArray() : NewFileHeaderBlock();
+    if (headerDue)
         bytes += header.toUtf8() + CRLF;
     bytes += line.toUtf8() + CRLF;
-    const bool written = file.write(bytes) == bytes.size() && file.flush();
-    file.close();
-    return written && file.error() == QFileDevice::NoError;
+    QString reason;
+    if (!AppendWhole(path, bytes, &reason)) {
+        SayLogFailureOnce(firstWords + FileFailureText(path, reason), failureSaid);
+        return;
+    }
+    headerDue = false;
+    failureSaid.clear();
 }
 
 void frmSinglePointDataLogging::AppendDataToBothTabDelimitedFiles() { AppendLineToBothTabDelimitedFiles(m_lines->last()); }
@@ -70,54 +82,34 @@ void frmSinglePointDataLogging::AppendLineToBothTabDelimitedFiles(const QString&
     try {
         const QString path = UserLogFilePath();
         const QString folder = QFileInfo(path).absolutePath();
-        if (!QDir().mkpath(folder))
-            throw std::runtime_error("folder");
-        if (!FileOrDirExists(folder + "/DailyLog"))
-            QDir().mkdir(folder + "/DailyLog");   // when it cannot be made the daily file says so
+        QString reason;
+        if (!MakeFolders(folder, &reason)) {
+            SayLogFailureOnce("error in sub AppendDataToBothTabDelimitedFiles\r" + FolderFailureText(folder, reason),
+                              m_userFailureSaid);
+            return;
+        }
+        MakeFolders(folder + "/DailyLog");   // when it cannot be made the daily file says so
         const QString daily = DailyLogFilePath(path, CurrentDateTime().date());
         TextSaveDataToFileMsgBox->setText("Data Logged to Daily file, and to file '" + path + "'");
         const QString header =
             gbooNewHeaderForDailyFile || gbooNewHeaderForUserFile ? TellMe_xyY_orFlicker_DataHeader() : QString();
-
         // Each file is tried on its own: one that cannot be written keeps nothing from the other.
-        auto append = [&](const QString& file, bool& headerDue, const QString& failure) {
-            if (!FileOrDirExists(file))
-                CreateNewFileAndHeaderOfThis_xyY_or_flickerTextExcelFile(file);
-            if (AppendLines(file, headerDue ? header : QString(), line))
-                headerDue = false;
-            else
-                ShowText(failure, vbOKOnly);
-        };
-        const QString closeIt = "It may already be open.\rPlease select the program that has it open, close it, and try "
-                                "saving the file again.";
-        append(daily, gbooNewHeaderForDailyFile, "The Daily Log File is not available.\r" + closeIt);
-        append(path, gbooNewHeaderForUserFile,
-               "The Log File is not available.\r" + closeIt
-                   + "\rOr, if the filename is corrupted, it may be necessary to 'Set Log Filename' in engineering setup.");
+        AppendLines(daily, gbooNewHeaderForDailyFile, header, line, "The Daily Log File is not available.\r",
+                    m_dailyFailureSaid);
+        AppendLines(path, gbooNewHeaderForUserFile, header, line, "The Log File is not available.\r", m_userFailureSaid);
     } catch (...) {
         ShowText("error in sub AppendDataToBothTabDelimitedFiles", vbOKOnly);
     }
 }
 
-void frmSinglePointDataLogging::CreateNewFileAndHeaderOfThis_xyY_or_flickerTextExcelFile(const QString& path)
+QByteArray frmSinglePointDataLogging::NewFileHeaderBlock() const
 {
-    try {
-        if (FileOrDirExists(path)) {
-            ShowText("File already exists and we are asked to make another. Error.", vbOKOnly);
-            return;
-        }
-        QString line1 = "Model: " + TAB + gstrStartupString.mid(0, 7) + TAB + "SN: " + TAB + gstrStartupString.mid(7, 9)
-                        + TAB + "CalFile: " + TAB + gstrCalFileName + TAB;
-        if (IsFlickerType(geLoggedDataType))
-            line1 += "Rolloff: " + TAB + RolloffName() + TAB;
-        const QString title = DataTitle();
-        const QByteArray bytes = line1.toUtf8() + CRLF + (title.isEmpty() ? QByteArray() : (title + TAB).toUtf8()) + CRLF;
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(bytes) != bytes.size() || !file.flush())
-            throw std::runtime_error("header");
-    } catch (...) {
-        ShowText("error in subroutine CreateNewFileAndHeaderOfThis_xyY_or_flickerTextExcelFile", vbOKOnly);
-    }
+    QString line1 = "Model: " + TAB + gstrStartupString.mid(0, 7) + TAB + "SN: " + TAB + gstrStartupString.mid(7, 9) + TAB
+                    + "CalFile: " + TAB + gstrCalFileName + TAB;
+    if (IsFlickerType(geLoggedDataType))
+        line1 += "Rolloff: " + TAB + RolloffName() + TAB;
+    const QString title = DataTitle();
+    return line1.toUtf8() + CRLF + (title.isEmpty() ? QByteArray() : (title + TAB).toUtf8()) + CRLF;
 }
 
 void frmSinglePointDataLogging::btnSetLogFile_Click()
@@ -143,9 +135,11 @@ void frmSinglePointDataLogging::btnSetLogFile_Click()
 void frmSinglePointDataLogging::ExportDataToTabDelimitedExcel()
 {
     try {
-        for (const QString& f : {gstrBaseFilePath, gstrBaseFilePath + "/Data Log Flicker", gstrBaseFilePath + "/Data Log Color"})
+        for (const QString& f : {gstrBaseFilePath, gstrBaseFilePath + "/Data Log Flicker", gstrBaseFilePath + "/Data Log Color"}) {
+            QString reason;
             if (!FileOrDirExists(f))
-                QDir().mkdir(f);
+                MakeFolder(f, &reason);
+        }
         AppendDataToBothTabDelimitedFiles();
     } catch (...) {
         ShowText("error in ExportDataToTabDelimitedExcel", vbOKOnly);
@@ -161,12 +155,10 @@ void frmSinglePointDataLogging::mnuExportDataToExcel_Click()
     if (chosen.isEmpty())
         return;
     p = WithXlsWhenNoDot(chosen);
-    QSaveFile file(p);
-    bool ok = file.open(QIODevice::WriteOnly);
-    for (int i = 0; ok && i < m_lines->count(); ++i) {
-        const QByteArray bytes = m_lines->line(i).toUtf8() + CRLF;
-        ok = file.write(bytes) == bytes.size();
-    }
-    if (!ok || !file.commit())
-        ShowText("Error creating the file" + p + "  Perhaps closing applications would help.", vbOKOnly);
+    QByteArray bytes;
+    for (int i = 0; i < m_lines->count(); ++i)
+        bytes += m_lines->line(i).toUtf8() + CRLF;
+    QString reason;
+    if (!WriteWholeFile(p, bytes, &reason))
+        ShowText("Error creating the file\r" + FileFailureText(p, reason), vbOKOnly);
 }

@@ -199,6 +199,9 @@ void frmSinglePointDataLogging::ReprintDataHeaders()
         m_resultsAtLastLine = kNoLineYet;   // the count of another kind of result
         gbooNewHeaderForDailyFile = true;
         gbooNewHeaderForUserFile = true;
+        // A new run says again a failure that outlasted the last one.
+        m_dailyFailureSaid.clear();
+        m_userFailureSaid.clear();
     } catch (...) {
         ShowText("error in subroutine PrintDataHeaderToScreen", vbOKOnly);
     }

@@ -7,9 +7,10 @@
 #include "mainwindow/afrmMain_reading.h"
 #include "link/modPublicVariables.h"
 #include "platform/Clock.h"
+#include "platform/DataRoot.h"
 #include "platform/FileDialog.h"
+#include "platform/FileWrites.h"
 
-#include <QFile>
 #include <QTimer>
 #include <cmath>
 
@@ -139,16 +140,11 @@ QStringList frmTestQ1::MinTestFileLines() const
 
 void frmTestQ1::WriteMinTestFile(const QString& path)
 {
-    // Line by line: a failure ends the store, and what was written stays.
-    QFile file(path);
-    bool ok = file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    for (const QString& line : MinTestFileLines()) {
-        const QByteArray bytes = line.toUtf8() + "\r\n";
-        ok = ok && file.write(bytes) == bytes.size();
-    }
-    ok = ok && file.flush();
-    if (!ok)
-        ShowText("error storing tab delimited database in q1test: " + path
-                     + ". Be sure Excel does not have the file open.",
-                 vbOKOnly);
+    QByteArray bytes;
+    for (const QString& line : MinTestFileLines())
+        bytes += line.toUtf8() + "\r\n";
+    // Whole or not at all: a file chosen for overwriting stays as it was on failure.
+    QString reason;
+    if (!WriteWholeFile(path, bytes, &reason))
+        ShowText("error storing tab delimited database in q1test\r" + FileFailureText(path, reason), vbOKOnly);
 }

@@ -4,9 +4,10 @@
 #include "link/FormMyMessageBox.h"
 #include "link/modPublicVariables.h"
 #include "mainwindow/afrmMain.h"
+#include "platform/DataRoot.h"
 #include "platform/FileDialog.h"
+#include "platform/FileWrites.h"
 
-#include <QFile>
 #include <QLocale>
 #include <cmath>
 #include <stdexcept>
@@ -50,15 +51,10 @@ void frmTestQ2::WriteMinTest2File(const QString& path)
 {
     if (afrmMain::FileOrDirExists(path) && ShowText("That file already exists. Overwrite it?", vbYesNoCancel) != vbYes)
         return;
-    QFile file(path);
-    auto put = [&file](const QString& line) {
-        const QByteArray bytes = line.toUtf8() + "\r\n";
-        if (file.write(bytes) != bytes.size())
-            throw std::runtime_error("write failed");
-    };
-    try {
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw std::runtime_error("cannot open");
+    // Built first and written whole: a file chosen for overwriting stays as it was on failure.
+    QByteArray bytes;
+    auto put = [&bytes](const QString& line) { bytes += line.toUtf8() + "\r\n"; };
+    [&] {
         put("Setup " + txtSUintensityPercent->text() + " %. Test" + txtMEASintensityPercent->text() + "%");
         put("\t\t\tqx0\tmx0\tqy0\tmy0\tqY0\tmY0");
         const Reading& base = douCycleArray[kBaselineCycle][kBaselineReading];
@@ -92,8 +88,8 @@ void frmTestQ2::WriteMinTest2File(const QString& path)
                 lastZ = Z;
             }
         }
-    } catch (...) {
-        // What was written so far stays in the file.
-        ShowText("error storing tab delimited database in q2test. Be sure Excel does not have the file open.", vbOKOnly);
-    }
+    }();
+    QString reason;
+    if (!WriteWholeFile(path, bytes, &reason))
+        ShowText("error storing tab delimited database in q2test\r" + FileFailureText(path, reason), vbOKOnly);
 }

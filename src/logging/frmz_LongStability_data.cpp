@@ -9,9 +9,10 @@
 #include "link/modWhiteSpec.h"
 #include "mainwindow/afrmMain.h"
 #include "mainwindow/afrmMain_reading.h"
+#include "platform/DataRoot.h"
 #include "platform/FileDialog.h"
+#include "platform/FileWrites.h"
 
-#include <QSaveFile>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -204,12 +205,10 @@ void frmz_LongStability::WriteIntensityDataFile(const QString& path)
     }
     if (afrmMain::FileOrDirExists(path) && ShowText("That file already exists. Overwrite it?", vbYesNoCancel) != vbYes)
         return;
-    QSaveFile file(path);
-    bool ok = file.open(QIODevice::WriteOnly);
-    for (const QString& line : StabilityIntensityLines()) {
-        const QByteArray bytes = line.toUtf8() + "\r\n";
-        ok = ok && file.write(bytes) == bytes.size();
-    }
-    if (!ok || !file.commit())
-        ShowText("The file " + path + " could not be written.", vbOKOnly);
+    QByteArray bytes;
+    for (const QString& line : StabilityIntensityLines())
+        bytes += line.toUtf8() + "\r\n";
+    QString reason;
+    if (!WriteWholeFile(path, bytes, &reason))
+        ShowText(FileFailureText(path, reason), vbOKOnly);
 }

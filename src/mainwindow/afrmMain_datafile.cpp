@@ -8,6 +8,7 @@
 #include "platform/Clock.h"
 #include "platform/DataRoot.h"
 #include "platform/FileDialog.h"
+#include "platform/FileWrites.h"
 #include "platform/SettingsStore.h"
 
 #include <QDir>
@@ -81,25 +82,21 @@ QString WithExtensionWhenNameHasNoDot(const QString& path, const QString& extens
     return path.mid(cut + 1).contains('.') ? path : path + extension;
 }
 
-bool OpenDataFile(QFile& file, bool quiet)
+bool AnnounceDataFile(const QString& path, bool quiet)
 {
-    if (afrmMain::FileOrDirExists(file.fileName())) {
-        if (!quiet)
-            ShowText(kDataFileAlreadyExists, vbOKOnly);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-            throw std::runtime_error("cannot open");
-        return false;
-    }
-    if (!file.open(QIODevice::WriteOnly))
-        throw std::runtime_error("cannot create");
-    return true;
+    if (!afrmMain::FileOrDirExists(path))
+        return true;
+    if (!quiet)
+        ShowText(kDataFileAlreadyExists, vbOKOnly);
+    return false;
 }
 
-void WriteDataFileLine(QFile& file, const QString& line)
+QByteArray DataFileLines(const QStringList& lines)
 {
-    const QByteArray bytes = (line + "\r\n").toLocal8Bit();
-    if (file.write(bytes) != bytes.size())
-        throw std::runtime_error("cannot write");
+    QByteArray bytes;
+    for (const QString& line : lines)
+        bytes += (line + "\r\n").toLocal8Bit();
+    return bytes;
 }
 
 QString MainFormDataHeaderLine(const QString& name1, const QString& name2, const QString& name3)
@@ -166,35 +163,19 @@ void afrmMain::AskFileThenStoreMainFormData()
 
 void afrmMain::StoringTabDelimitedData(const QString& path, bool quiet)
 {
-    QFile file(path);
-    try {
-        if (OpenDataFile(file, quiet))
-            WriteDataFileLine(file, MainFormDataHeaderLine(lblVal1->text(), lblVal2->text(), lblVal3->text()));
-    } catch (...) {
-        const QString reason = file.errorString();
-        file.close();
-        ShowText("error in StoringTabDelimitedData, perhaps the excel file is already open.\r"
-                     + FileFailureText(path, reason),
-                 vbOKOnly);
+    QStringList lines;
+    if (AnnounceDataFile(path, quiet))
+        lines << MainFormDataHeaderLine(lblVal1->text(), lblVal2->text(), lblVal3->text());
+    lines << MainFormDataLine(CurrentDateTime(), gbooFFT_WindowShowing, txbVal1->text(), txbVal2->text(),
+                              txbVal3->text());
+    // Header and line go in whole or not at all, so a later append never continues a cut line.
+    QString reason;
+    if (!AppendWhole(path, DataFileLines(lines), &reason)) {
+        ShowText("error in StoringTabDelimitedData\r" + FileFailureText(path, reason), vbOKOnly);
         return;
     }
-    try {
-        WriteDataFileLine(file, MainFormDataLine(CurrentDateTime(), gbooFFT_WindowShowing, txbVal1->text(),
-                                                 txbVal2->text(), txbVal3->text()));
-        if (!file.flush())
-            throw std::runtime_error("cannot write");
-        file.close();
-        if (file.error() != QFileDevice::NoError)
-            throw std::runtime_error("cannot close");
-        // The name, its setting and the menu caption move together, only after a written line.
-        gStrMainDataExcelFileName = MainDataFileBaseNameOfPath(path);
-        SaveSetting("Settings", "gStrMainDataExcelFileName", gStrMainDataExcelFileName);
-        mnuAppendMainFormData->setText("Append Data To Current File (" + gStrMainDataExcelFileName + ")");
-    } catch (...) {
-        const QString reason = file.errorString();
-        ShowText("error in StoringTabDelimitedData. If the data is correct, perhaps the excel file is already open.\r"
-                     + FileFailureText(path, reason),
-                 vbOKOnly);
-        file.close();
-    }
+    // The name, its setting and the menu caption move together, only after a written line.
+    gStrMainDataExcelFileName = MainDataFileBaseNameOfPath(path);
+    SaveSetting("Settings", "gStrMainDataExcelFileName", gStrMainDataExcelFileName);
+    mnuAppendMainFormData->setText("Append Data To Current File (" + gStrMainDataExcelFileName + ")");
 }

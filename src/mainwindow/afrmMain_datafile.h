@@ -1,7 +1,7 @@
 #pragma once
 // Shared pieces of the main window's two data files (colour data and entire flicker file).
 #include <QDateTime>
-#include <QFile>
+#include <QStringList>
 #include <QString>
 
 // The main window's two folders under the data root.
@@ -13,12 +13,11 @@ inline const QString kMainFormFlickerFilesFolder = QStringLiteral("/Main Form Fl
 QString AskDataFilePath(const QString& folder);
 // The path with the extension added when its file name (not its folders) has no ".".
 QString WithExtensionWhenNameHasNoDot(const QString& path, const QString& extension);
-// Opens an existing data file to append to it, saying so first unless quiet, or else
-// makes it; true when it was made. Throws when it cannot be opened.
-bool OpenDataFile(QFile& file, bool quiet);
-// Writes one line: CR LF at its end, in the system's 8-bit encoding. Throws when it
-// cannot be written.
-void WriteDataFileLine(QFile& file, const QString& line);
+// Announces, unless quiet, that an existing data file is appended to; true when the file
+// is new (its header goes first).
+bool AnnounceDataFile(const QString& path, bool quiet);
+// The lines as a data file holds them: CR LF after each, in the system's 8-bit encoding.
+QByteArray DataFileLines(const QStringList& lines);
 
 // The colour data file's lines.
 QString MainFormDataHeaderLine(const QString& name1, const QString& name2, const QString& name3);

@@ -6,6 +6,7 @@
 #include "mainwindow/afrmMain.h"
 #include "platform/AppVersion.h"
 #include "platform/DataRoot.h"
+#include "platform/FileWrites.h"
 #include "qc/QcDataBase.h"
 
 #include <QDir>
@@ -37,11 +38,12 @@ void MakeFolderOrFail(const QString& path)
         throw std::runtime_error(FolderFailureText(path, reason).toStdString());
 }
 
+// Through the one writer: a copy cut by a full disk is never left under the name.
 void CopyFile(const QString& from, const QString& to)
 {
-    QFile source(from);
-    if (!source.copy(to))
-        throw std::runtime_error(FileFailureText(to, source.errorString()).toStdString());
+    QString reason;
+    if (!CopyFileWhole(from, to, &reason))
+        throw std::runtime_error(FileFailureText(to, reason).toStdString());
 }
 
 // An empty SQLite database; the QC code adds its table when it first uses the file.
@@ -83,7 +85,7 @@ QString afrmMain::FindDataRootFolder()
     // Without an installer's marker the program lays the data root out itself, in the
     // first usable place.
     const QString root = DataRoot();
-    if (QDir().mkpath(root))
+    if (MakeFolders(root))
         return root;
     ShowText("At startup, we are unable to verify the file path of the stored Olvan Files.  "
              "Has the install disk been run on this pc?",
@@ -167,8 +169,9 @@ QString afrmMain::VerifyOrCreateThisFilePath(const QString& path)
         // The text before a leading "/" is the file system's root, which always exists.
         if (folder.isEmpty() || FileOrDirExists(folder))
             continue;
-        if (!QDir().mkdir(folder)) {
-            ::ShowText("error in function VerifyOrCreateThisFilePath", vbOKOnly);
+        QString reason;
+        if (!MakeFolder(folder, &reason)) {
+            ::ShowText("error in function VerifyOrCreateThisFilePath\r" + FolderFailureText(folder, reason), vbOKOnly);
             return {};
         }
     }

@@ -8,6 +8,7 @@
 #include "mainwindow/afrmMain_datafile.h"
 #include "platform/Clock.h"
 #include "platform/DataRoot.h"
+#include "platform/FileWrites.h"
 
 #include <QLocale>
 #include <cmath>
@@ -121,37 +122,23 @@ void afrmMain::AskFileThenStoreEntireFlickerFile()
 
 void afrmMain::StoreEntireFlickerFile(const QString& path)
 {
-    QFile file(path);
-    try {
-        OpenDataFile(file, false);
-        for (const QString& line : kHeaderLines)
-            WriteDataFileLine(file, line);
-        WriteDataFileLine(file, EntireFlickerFileDateLine(CurrentDateTime()));
-        WriteDataFileLine(file, "");
-        WriteDataFileLine(file, "");
-        WriteDataFileLine(file, "\tDamped\t\t\tUndamping");
-        WriteDataFileLine(file, "Sec\tNits\t\tFreq\tFactor\tFlicker %\tFlicker dB");
-    } catch (...) {
-        const QString reason = file.errorString();
-        file.close();
-        ShowText("error in StoreEntireFlickerFile, perhaps the excel file is already open.\r"
-                     + FileFailureText(path, reason),
-                 vbOKOnly);
-        return;
-    }
-    try {
-        // Without flicker data the divisors are 0: no rows of infinities.
-        if (!(gdouFlickerAverageCount > 0) || (geFFT_DisplayMode != 1 && !(gdouFlickerSpectrum[1] > 0)))
-            throw std::range_error("no flicker data");
+    AnnounceDataFile(path, false);
+    QStringList lines = kHeaderLines;
+    lines << EntireFlickerFileDateLine(CurrentDateTime()) << "" << ""
+          << "\tDamped\t\t\tUndamping" << "Sec\tNits\t\tFreq\tFactor\tFlicker %\tFlicker dB";
+    // Without flicker data the divisors are 0: no rows of infinities, the header alone.
+    const bool noData =
+        !(gdouFlickerAverageCount > 0) || (geFFT_DisplayMode != 1 && !(gdouFlickerSpectrum[1] > 0));
+    if (!noData) {
         const int n = FlickerWindowSize();
         for (int i = 1; i <= n; ++i)
-            WriteDataFileLine(file, EntireFlickerFileRow(i, n));
-        file.close();
-        if (file.error() != QFileDevice::NoError)
-            throw std::runtime_error("cannot close");
-    } catch (...) {
+            lines << EntireFlickerFileRow(i, n);
+    }
+    // The block goes in whole or not at all: a full disk leaves no cut row behind.
+    QString reason;
+    if (!AppendWhole(path, DataFileLines(lines), &reason))
+        ShowText("error in StoreEntireFlickerFile\r" + FileFailureText(path, reason), vbOKOnly);
+    else if (noData)
         ShowText("error in StoreEntireFlickerFile. If the data is correct, perhaps the excel file is already open.",
                  vbOKOnly);
-        file.close();
-    }
 }

@@ -5,6 +5,7 @@
 #include "flicker/modFFT_run.h"
 #include "link/FormMyMessageBox.h"
 #include "mainwindow/afrmMain.h"
+#include "platform/FileWrites.h"
 #include "platform/PictureBox.h"
 #include "platform/Printer.h"
 
@@ -64,11 +65,13 @@ void afrmMain::mnuSaveCIEbmp_Click()
             Draw_picCIE_Background(kMainChart);
             const QString path = gstrBaseFilePath + "/" + p.file;
             // With no data folder the file would land in the file system's root.
-            if (gstrBaseFilePath.isEmpty() || !picCIE->Pic().Image().save(path, "BMP"))
-                failed << path;
+            QString reason = QStringLiteral("there is no data folder");
+            // Through a temporary file: a picture cut by a full disk never replaces a good one.
+            if (gstrBaseFilePath.isEmpty() || !SaveImageWhole(path, picCIE->Pic().Image(), "BMP", &reason))
+                failed << WriteFailureText(QStringLiteral("The CIE chart picture"), path, reason);
         }
     } catch (...) {
-        failed << "(the chart could not be drawn)";
+        failed << "The CIE chart picture could not be written: the chart could not be drawn";
     }
     // The flag and the axes are put back whatever happened, so nothing of this is stored
     // with the settings.
@@ -76,5 +79,5 @@ void afrmMain::mnuSaveCIEbmp_Click()
     geCurrentCIExy_uv_ab_graph_mode = axes;
     Draw_picCIE_Background(kMainChart);
     if (!failed.isEmpty())
-        ShowText("The CIE chart picture could not be written:" + CR + failed.join(CR), vbOKOnly);
+        ShowText(failed.join(CR), vbOKOnly);
 }

@@ -6,13 +6,14 @@
 #include "link/modWhiteSpec.h"
 #include "mainwindow/afrmMain.h"
 #include "mainwindow/afrmMain_datafile.h"
+#include "platform/DataRoot.h"
 #include "platform/FileDialog.h"
+#include "platform/FileWrites.h"
 #include "platform/SettingsStore.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QSaveFile>
 #include <stdexcept>
 
 namespace {
@@ -35,13 +36,18 @@ QString TempWhiteNumber(double v)
     return v >= 0 ? " " + s : s;
 }
 
-// Replaces the file whole, or leaves it as it was.
+// Replaces the file whole, or leaves it as it was; a failure carries the file and the reason.
 void WriteLine(const QString& path, const QString& line)
 {
-    QSaveFile f(path);
-    const QByteArray bytes = line.toLatin1();
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        throw std::runtime_error("cannot write");
+    QString reason;
+    if (!WriteWholeFile(path, line.toLatin1(), &reason))
+        throw std::runtime_error(FileFailureText(path, reason).toStdString());
+}
+
+// The routine's own words, then what failed and why when a write said so.
+QString FailureIn(const QString& routine, const std::exception* e)
+{
+    return "error in subroutine " + routine + (e ? "\r" + QString::fromStdString(e->what()) : QString());
 }
 
 // 1-based search as the file layout is described: the position of what at or after
@@ -77,8 +83,10 @@ void afrmMain::CreateDefaultWhiteSpecFilesIfTheyDoNotExist()
         const QString broadcast = folder + gstrMakerNameCaps + " US Broadcast.txt";
         if (!FileOrDirExists(broadcast))
             WriteLine(broadcast, gstrMakerName + " US Broadcast" + xy + TempWhiteNumber(119.9190685) + " Y cd/m2" + tail);
+    } catch (const std::exception& e) {
+        ShowText(FailureIn("CreateDefaultWhiteSpecFilesIfTheyDoNotExist", &e), vbOKOnly);
     } catch (...) {
-        ShowText("error in subroutine CreateDefaultWhiteSpecFilesIfTheyDoNotExist", vbOKOnly);
+        ShowText(FailureIn("CreateDefaultWhiteSpecFilesIfTheyDoNotExist", nullptr), vbOKOnly);
     }
 }
 
@@ -106,9 +114,10 @@ void afrmMain::SaveTempWhiteToFile()
                              + TempWhiteNumber(W[2]) + " Y cd/m2" + tab + TempWhiteNumber(W[4]) + " xy tolerance" + tab
                              + TempWhiteNumber(W[5]) + " Y% tolerance" + tab + "\r\n";
         WriteLine(path, line);
+    } catch (const std::exception& e) {
+        ShowText(FailureIn("SaveTempWhiteToFile", &e), vbOKOnly);
     } catch (...) {
-        ShowText("error in subroutine SaveTempWhiteToFile. Probably attempting to write to a file open for viewing.",
-                 vbOKOnly);
+        ShowText(FailureIn("SaveTempWhiteToFile", nullptr), vbOKOnly);
     }
 }
 

@@ -1,10 +1,11 @@
 #include "platform/DataRoot.h"
 
+#include "platform/FileWrites.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <filesystem>
-#include <system_error>
+#include <cerrno>
 
 QString DataRoot()
 {
@@ -35,23 +36,23 @@ bool MakeFolder(const QString& path, QString* reason)
         *reason = QStringLiteral("there is no data folder");
         return false;
     }
-    std::error_code ec;
-    if (std::filesystem::create_directory(std::filesystem::path(path.toStdString()), ec))
-        return true;
-    if (!ec && QFileInfo(path).isDir())
-        return true;  // made meanwhile
-    *reason = ec ? QString::fromLocal8Bit(ec.message()) : QStringLiteral("a file of that name is in the way");
-    return false;
+    // One level: a missing data root is not made again under the data.
+    const QFileInfo parent(QFileInfo(path).absolutePath());
+    if (!parent.isDir()) {
+        *reason = qt_error_string(parent.exists() ? ENOTDIR : ENOENT);
+        return false;
+    }
+    return MakeFolders(path, reason);
 }
 
 QString FolderFailureText(const QString& path, const QString& reason)
 {
-    return QStringLiteral("The folder\r") + path + QStringLiteral("\rcannot be made: ") + reason + ".";
+    return WriteFailureText(QStringLiteral("The folder"), path.isEmpty() ? QStringLiteral("the data root") : path, reason);
 }
 
 QString FileFailureText(const QString& path, const QString& reason)
 {
-    return QStringLiteral("The file\r") + path + QStringLiteral("\rcannot be written: ") + reason + ".";
+    return WriteFailureText(QStringLiteral("The file"), path, reason);
 }
 
 QString SafeFileNamePart(const QString& text)

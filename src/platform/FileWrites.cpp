@@ -25,6 +25,9 @@ bool WriteAll(QFileDevice& file, const QByteArray& bytes)
     return true;
 }
 
+// The words QFile gives for the same error, so every reason reads alike.
+QString SystemReason(int err) { return qt_error_string(err); }
+
 bool Fail(const QString& why, QString* reason)
 {
     if (reason)
@@ -56,6 +59,8 @@ bool AppendWhole(const QString& path, const QByteArray& bytes, QString* reason)
 
 bool WriteWholeFile(const QString& path, const QByteArray& bytes, QString* reason)
 {
+    if (QFileInfo(path).isDir())
+        return Fail(SystemReason(EISDIR), reason);   // in the system's words, not the save file's
     QSaveFile file(path);
     // Unbuffered: a refused write is reported by the write, with its reason.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
@@ -79,7 +84,7 @@ bool MakeFolders(const QString& path, QString* reason)
     if (info.isDir())
         return true;
     if (info.exists())
-        return Fail(QString::fromLocal8Bit(std::strerror(ENOTDIR)), reason);
+        return Fail(SystemReason(ENOTDIR), reason);
     const QString parent = info.absolutePath();
     if (parent != clean && !MakeFolders(parent, reason))
         return false;
@@ -88,7 +93,7 @@ bool MakeFolders(const QString& path, QString* reason)
     const int err = errno;
     if (err == EEXIST && QFileInfo(clean).isDir())
         return true;  // made meanwhile
-    return Fail(QString::fromLocal8Bit(std::strerror(err)), reason);
+    return Fail(SystemReason(err), reason);
 }
 
 bool SaveImageWhole(const QString& path, const QImage& image, const char* format, QString* reason)
@@ -99,6 +104,17 @@ bool SaveImageWhole(const QString& path, const QImage& image, const char* format
     if (image.isNull() || !image.save(&buffer, format))
         return Fail(QStringLiteral("the picture could not be encoded"), reason);
     return WriteWholeFile(path, bytes, reason);
+}
+
+bool CopyFileWhole(const QString& from, const QString& to, QString* reason)
+{
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly))
+        return Fail(source.errorString(), reason);
+    const QByteArray bytes = source.readAll();
+    if (source.error() != QFileDevice::NoError)
+        return Fail(source.errorString(), reason);
+    return WriteWholeFile(to, bytes, reason);
 }
 
 QString WriteFailureText(const QString& what, const QString& path, const QString& reason)

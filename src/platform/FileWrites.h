@@ -20,6 +20,9 @@ bool MakeFolders(const QString& path, QString* reason = nullptr);
 // Encodes the picture in the format ("PNG", "BMP", ...) and replaces the file with it
 // through a temporary file, as WriteWholeFile does.
 bool SaveImageWhole(const QString& path, const QImage& image, const char* format, QString* reason = nullptr);
+// Copies the file's bytes to the new file as WriteWholeFile writes them. False, with the
+// reason (the source's when it cannot be read), when it fails.
+bool CopyFileWhole(const QString& from, const QString& to, QString* reason = nullptr);
 // The one message for a write that failed: "<what> could not be written to <path>: <reason>".
 QString WriteFailureText(const QString& what, const QString& path, const QString& reason);
 

@@ -1,11 +1,13 @@
 #include "platform/Printer.h"
 
 #include "platform/DataRoot.h"
+#include "platform/FileWrites.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QRegularExpression>
@@ -14,7 +16,7 @@
 
 PicturePrinter::PicturePrinter() = default;
 
-PicturePrinter::~PicturePrinter() { EndPainting(); }
+PicturePrinter::~PicturePrinter() { AbandonDoc(); }
 
 // printout.pdf, then printout-2.pdf, printout-3.pdf, ...: one past the highest number in the
 // folder, so a print never replaces an earlier one, even one whose neighbours were deleted.
@@ -43,16 +45,36 @@ QPrinter& PicturePrinter::Ready() const
     if (!m_printer) {
         m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
         if (QPrinterInfo::availablePrinters().isEmpty()) {
-            const QString path = PdfFallbackPath();
-            QDir().mkpath(QFileInfo(path).absolutePath());
+            // Only the name: the folder is made and the file written when the document
+            // ends, so that a failure can be said with its reason.
             m_printer->setOutputFormat(QPrinter::PdfFormat);
-            m_printer->setOutputFileName(path);
+            m_printer->setOutputFileName(PdfFallbackPath());
         }
     }
     return *m_printer;
 }
 
-QPaintDevice* PicturePrinter::Device() { return &Ready(); }
+QPagedPaintDevice& PicturePrinter::Paged()
+{
+    QPrinter& printer = Ready();
+    if (printer.outputFileName().isEmpty())
+        return printer;
+    // A PDF is drawn in memory and written whole when the document ends: the printer's own
+    // file would be left cut on a full disk, and reported as printed.
+    if (!m_pdf) {
+        m_pdfBytes.clear();
+        m_pdfBuffer.setBuffer(&m_pdfBytes);
+        m_pdfBuffer.open(QIODevice::WriteOnly);
+        m_pdf = std::make_unique<QPdfWriter>(&m_pdfBuffer);
+        m_pdf->setResolution(printer.resolution());
+        m_pdf->setPageLayout(printer.pageLayout());
+        m_pdf->setCreator(printer.creator());
+        m_pdf->setTitle(printer.docName());
+    }
+    return *m_pdf;
+}
+
+QPaintDevice* PicturePrinter::Device() { return &Paged(); }
 
 double PicturePrinter::PixelsPerUnit() const
 {
@@ -62,7 +84,7 @@ double PicturePrinter::PixelsPerUnit() const
 void PicturePrinter::BeforeTextLine(double lineHeight)
 {
     if (CurrentY > 0 && CurrentY + lineHeight > ScaleHeight() && Painter().isActive()) {
-        Ready().newPage();
+        Paged().newPage();
         CurrentY = 0;
     }
 }
@@ -97,9 +119,51 @@ bool PicturePrinter::PrintImage(const QImage& image, double width, double height
     return true;
 }
 
-void PicturePrinter::EndDoc()
+bool PicturePrinter::EndDoc(QString* note, const QString& what)
+{
+    // A document nothing was drawn on is still one (empty) page, as a printer sends it.
+    QPainter& painter = Painter();
+    const QString destination = Destination();
+    const bool toFile = ToPdfFile();
+    // Ended here for its result: a painter that never opened, or a page the printer did
+    // not take, is no print.
+    const bool ended = painter.isActive() && painter.end();
+    QString reason;
+    bool done = false;
+    if (!ended)
+        reason = toFile ? QStringLiteral("the PDF page could not be drawn") : QStringLiteral("the printer did not take the page");
+    else if (!toFile)
+        done = true;
+    else if (m_pdfBytes.isEmpty())
+        reason = QStringLiteral("the PDF page could not be drawn");
+    else
+        done = MakeFolders(QFileInfo(destination).absolutePath(), &reason)
+               && WriteWholeFile(destination, m_pdfBytes, &reason);
+    Reset();
+    QString text;
+    if (done)
+        text = toFile ? SavedAsFileText(destination) : QString();
+    else if (toFile)
+        text = what + " could not be saved: no printer is set up, and "
+               + WriteFailureText(QStringLiteral("the PDF file"), destination, reason);
+    else
+        text = what + " could not be printed to " + destination + ": " + reason;
+    if (note)
+        *note = text;
+    return done;
+}
+
+void PicturePrinter::AbandonDoc()
 {
     EndPainting();
+    Reset();
+}
+
+void PicturePrinter::Reset()
+{
+    m_pdf.reset();
+    m_pdfBuffer.close();
+    m_pdfBytes.clear();
     m_printer.reset();
 }
 
@@ -121,14 +185,9 @@ QString PrintWidgetPicture(QWidget& widget, const QString& what)
 {
     PicturePrinter& printer = Printer();
     const QImage image = widget.grab().toImage();
-    const QString destination = printer.Destination();
-    const bool toFile = printer.ToPdfFile();
-    const bool printed = printer.PrintImage(image, image.width() * PictureImage::kUnitsPerPixel,
-                                            image.height() * PictureImage::kUnitsPerPixel);
-    printer.EndDoc();
-    if (!printed)
-        return what + " could not be printed to " + destination + ".";
-    if (toFile)
-        return SavedAsFileText(destination);
-    return QString();
+    printer.PrintImage(image, image.width() * PictureImage::kUnitsPerPixel,
+                       image.height() * PictureImage::kUnitsPerPixel);
+    QString note;
+    printer.EndDoc(&note, what);
+    return note;
 }

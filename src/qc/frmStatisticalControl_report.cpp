@@ -204,8 +204,6 @@ void frmStatisticalControl::PrintCurrentQCGraphPage()
         return;
     PicturePrinter& printer = Printer();
     printer.SetFont(QFont("Arial"));
-    const bool toFile = printer.ToPdfFile();
-    const QString destination = printer.Destination();
     for (int tries = 0; tries < 3; ++tries) {
         if (intGraphIndex < 1 || intGraphIndex > intGroupCount)
             break;
@@ -216,9 +214,10 @@ void frmStatisticalControl::PrintCurrentQCGraphPage()
         BuildReport(intGraphIndex);
     }
     // Ended whatever the page came to, so nothing waits half printed.
-    printer.EndDoc();
-    if (toFile)
-        ShowText(SavedAsFileText(destination), vbOKOnly);
+    QString note;
+    printer.EndDoc(&note);
+    if (!note.isEmpty())
+        ShowText(note, vbOKOnly);
 }
 
 void frmStatisticalControl::btnCloseGraph_Click()

@@ -15,6 +15,7 @@
 #include "platform/MessageSink.h"
 #include "platform/OoxmlPackage.h"
 #include "support/LayoutCheck.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestSupport.h"
 #include "WorkbookReadBack.h"
 
@@ -26,6 +27,7 @@
 #include <QProcess>
 #include <QXmlStreamReader>
 #include <QtTest>
+#include <cerrno>
 #include <memory>
 
 namespace {
@@ -704,14 +706,36 @@ private slots:
     {
         const auto before = Snapshot(gstrBaseFilePath);
         SaveNew(gstrBaseFilePath + "/NoSuchFolder/Report.xlsx");
-        QCOMPARE(sink->texts(), QStringList{kFailed});
+        QCOMPARE(sink->texts(), QStringList{kFailed + "\rThe file could not be written to " + gstrBaseFilePath
+                                            + "/NoSuchFolder/Report.xlsx: " + qt_error_string(ENOENT)});
         QDir(gstrBaseFilePath).mkpath("AFolder.xlsx");
         sink->clear();
         sink->queue(vbYes);
         SaveNew(gstrBaseFilePath + "/AFolder.xlsx");
-        QCOMPARE(sink->texts(), (QStringList{"That file already exists. Overwrite it?", kFailed}));
+        QCOMPARE(sink->texts(), (QStringList{"That file already exists. Overwrite it?",
+                                             kFailed + "\rThe file could not be written to " + gstrBaseFilePath
+                                                 + "/AFolder.xlsx: " + qt_error_string(EISDIR)}));
         QCOMPARE(Snapshot(gstrBaseFilePath), before);
         QVERIFY(!settings->values.contains("Settings/strRecentGammaDataA_FileToAppendToPath"));
+    }
+
+    // A full disk cuts the workbook part way: the file chosen for overwriting keeps every
+    // byte, no temporary file stays, and the message names the file and the reason.
+    void fullDiskKeepsTheOldWorkbook()
+    {
+        const QString path = gstrBaseFilePath + "/Kept.xlsx";
+        QVERIFY(WriteFileBytes(path, "an earlier workbook"));
+        const auto before = Snapshot(gstrBaseFilePath);
+        sink->queue(vbYes);
+        {
+            FileSizeLimit full(2000);
+            SaveNew(path);
+        }
+        QCOMPARE(sink->texts(), (QStringList{"That file already exists. Overwrite it?",
+                                             kFailed + "\rThe file could not be written to " + path + ": "
+                                                 + FileSizeLimit::Reason()}));
+        QCOMPARE(Snapshot(gstrBaseFilePath), before);
+        QCOMPARE(ReadFileBytes(path), QByteArray("an earlier workbook"));
     }
 
     void dialogShowsItsChoices()

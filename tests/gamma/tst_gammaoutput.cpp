@@ -29,6 +29,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cerrno>
 #include <cmath>
 #include <memory>
 
@@ -390,7 +391,8 @@ private slots:
         ScriptedFileDialog dialog;
         dialog.queuePath("/nonexistent-folder/sub/GammaData.txt");
         w().btnSaveToText->click();
-        QCOMPARE(sink->texts(), QStringList{"The file is not available. It may already be open. Please close it."});
+        QCOMPARE(sink->texts(), QStringList{"The file is not available.\rThe file could not be written to "
+                                            "/nonexistent-folder/sub/GammaData.txt: " + qt_error_string(ENOENT)});
         QVERIFY(w().labelExternalVidSelected->text() != "Saved to .txt file");
     }
 

@@ -10,7 +10,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cerrno>
-#include <cstring>
 
 namespace {
 const QStringList kFolders = {"", "/DataBase", "/DataBase/Template", "/DataBase/Archive", "/TempWhiteFiles",
@@ -112,8 +111,8 @@ private slots:
         ScriptedMessageSink sink;
         gstrBaseFilePath.clear();
         f().CheckOrArrangeFilesAndFolders();
-        QCOMPARE(sink.texts(), QStringList{"error in subroutine CheckOrArrangeFilesAndFolders\rThe folder\r\rcannot "
-                                           "be made: there is no data folder."});
+        QCOMPARE(sink.texts(), QStringList{"error in subroutine CheckOrArrangeFilesAndFolders\rThe folder could not be "
+                                           "written to the data root: there is no data folder"});
     }
 
     // A data root where nothing can be made (here a file stands in its place, which stops
@@ -124,9 +123,8 @@ private slots:
         QVERIFY(QDir(root).removeRecursively());
         QVERIFY(WriteFileBytes(root, "not a folder"));
         Arrange();
-        QCOMPARE(sink.texts(), QStringList{"error in subroutine CheckOrArrangeFilesAndFolders\rThe folder\r" + root
-                                           + "/DataBase\rcannot be made: " + QString::fromLocal8Bit(std::strerror(ENOTDIR))
-                                           + "."});
+        QCOMPARE(sink.texts(), QStringList{"error in subroutine CheckOrArrangeFilesAndFolders\rThe folder could not be "
+                                           "written to " + root + "/DataBase: " + qt_error_string(ENOTDIR)});
         QVERIFY(QFile::remove(root));
     }
 
@@ -191,7 +189,8 @@ private slots:
 
         QVERIFY(WriteFileBytes(root + "/file", "x"));
         QCOMPARE(afrmMain::VerifyOrCreateThisFilePath(root + "/file/c/f.txt"), QString());
-        QCOMPARE(sink.texts(), QStringList{"error in function VerifyOrCreateThisFilePath"});
+        QCOMPARE(sink.texts(), QStringList{"error in function VerifyOrCreateThisFilePath\rThe folder could not be written to "
+                                           + root + "/file/c: " + qt_error_string(ENOTDIR)});
     }
 
     void existenceAndSize()

@@ -29,6 +29,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QtTest>
+#include <cerrno>
 
 namespace {
 afrmMain& f() { return MainForm(); }
@@ -602,8 +603,8 @@ private slots:
     {
         QVERIFY(QDir().mkpath(dailyFile(colourFolder())));   // a folder where the file belongs
         LogOne();
-        QCOMPARE(sink->texts(), QStringList{"The Daily Log File is not available.\rIt may already be open.\rPlease select the "
-                                            "program that has it open, close it, and try saving the file again."});
+        QCOMPARE(sink->texts(), QStringList{"The Daily Log File is not available.\rThe file could not be written to "
+                                            + dailyFile(colourFolder()) + ": " + qt_error_string(EISDIR)});
         const QStringList lines = Lines(w().LogLines());
         QVERIFY(ReadAll(colourFolder() + "/MyData").endsWith((lines.join("\r\n") + "\r\n").toUtf8()));
         // The daily file still owes its column header; the user's file does not.
@@ -622,9 +623,8 @@ private slots:
         QVERIFY(QDir().mkpath(colourFolder() + "/MyData"));
         LogOne();
         QCOMPARE(sink->texts(),
-                 QStringList{"The Log File is not available.\rIt may already be open.\rPlease select the program that has it "
-                             "open, close it, and try saving the file again.\rOr, if the filename is corrupted, it may be "
-                             "necessary to 'Set Log Filename' in engineering setup."});
+                 QStringList{"The Log File is not available.\rThe file could not be written to " + colourFolder()
+                             + "/MyData: " + qt_error_string(EISDIR)});
         QVERIFY(ReadAll(dailyFile(colourFolder())).endsWith((Lines(w().LogLines()).join("\r\n") + "\r\n").toUtf8()));
         QVERIFY(w().gbooNewHeaderForUserFile);
         QVERIFY(!w().gbooNewHeaderForDailyFile);

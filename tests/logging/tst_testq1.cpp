@@ -18,6 +18,7 @@
 
 #include <QTimer>
 #include <QtTest>
+#include <cerrno>
 #include <memory>
 
 namespace {
@@ -528,8 +529,8 @@ private slots:
         sink->queue(vbYes);
         w().btnWriteArray->click();
         QCOMPARE(sink->texts(), (QStringList{"That file already exists. Overwrite it?",
-                                             "error storing tab delimited database in q1test: " + folder
-                                                 + ". Be sure Excel does not have the file open."}));
+                                             "error storing tab delimited database in q1test\rThe file could not be "
+                                             "written to " + folder + ": " + qt_error_string(EISDIR)}));
         QVERIFY(QFileInfo(folder).isDir());
     }
 };

@@ -18,12 +18,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cerrno>
-#include <cstring>
 #include <memory>
 
 namespace {
 const QString kExists = QStringLiteral("That file already exists. We will Append to it.");
-const QString kError1 = QStringLiteral("error in StoringTabDelimitedData, perhaps the excel file is already open.");
+const QString kError = QStringLiteral("error in StoringTabDelimitedData");
 const QString kFilter =
     QStringLiteral("Tab Delimited Excel Text Files (*.xls*);;Text Files (*.txt*);;All Files (*.*)");
 const QByteArray kHeader = "Date\tTime\tSec\tx\ty\tY\tFreq\tFlicker\tFreq\tFlicker\tFreq\tFlicker\r\n";
@@ -215,9 +214,8 @@ private slots:
         QCOMPARE(sink->texts()[0], kExists);
         // The file and the system's reason follow the message.
         const QString failure = sink->texts()[1];
-        QVERIFY2(failure.startsWith(kError1 + "\rThe file\r" + ColorFile("busy.xls") + "\rcannot be written: "),
-                 qPrintable(failure));
-        QVERIFY(failure.size() > (kError1 + "\rThe file\r" + ColorFile("busy.xls") + "\rcannot be written: .").size());
+        QCOMPARE(failure, kError + "\rThe file could not be written to " + ColorFile("busy.xls") + ": "
+                              + qt_error_string(EISDIR));
         QCOMPARE(gStrMainDataExcelFileName, QString("Olvan"));
         QCOMPARE(Caption(), QString("Append Data To Current File (Olvan)"));
         QVERIFY(settings->writes.isEmpty());
@@ -249,9 +247,8 @@ private slots:
     {
         QTest::addColumn<QString>("rootName");
         QTest::addColumn<QString>("reason");
-        // The system's own words, in the desktop's language.
-        QTest::newRow("missing root") << "gone" << QString::fromLocal8Bit(std::strerror(ENOENT));
-        QTest::newRow("a file in its place") << "file" << QString::fromLocal8Bit(std::strerror(ENOTDIR));  // stops the superuser too
+        QTest::newRow("missing root") << "gone" << qt_error_string(ENOENT);
+        QTest::newRow("a file in its place") << "file" << qt_error_string(ENOTDIR);  // stops the superuser too
     }
     void missingRootIsReportedByEverySave()
     {
@@ -261,8 +258,8 @@ private slots:
         QVERIFY(plain.open(QIODevice::WriteOnly));
         plain.close();
         gstrBaseFilePath = root->path() + "/" + rootName;
-        const QString folderFailure = "The folder\r" + gstrBaseFilePath + "/Main Form Color Data\rcannot be made: "
-                                      + reason + ".";
+        const QString folderFailure =
+            "The folder could not be written to " + gstrBaseFilePath + "/Main Form Color Data: " + reason;
         f().mnuAppendMainFormData_Click();
         dialog->queuePath(root->path() + "/x.xls");
         f().mnuSaveMainFormData_Click();
@@ -273,8 +270,8 @@ private slots:
         QVERIFY(!QFileInfo::exists(root->path() + "/x.xls"));
         sink->clear();
         f().CreateGammaGamutFolderIfItIsMissing();
-        QCOMPARE(sink->texts(), QStringList{"error in subroutine CreateGammaGamutFolderIfItIsMissing\rThe folder\r"
-                                            + gstrBaseFilePath + "/GammaData\rcannot be made: " + reason + "."});
+        QCOMPARE(sink->texts(), QStringList{"error in subroutine CreateGammaGamutFolderIfItIsMissing\rThe folder could "
+                                            "not be written to " + gstrBaseFilePath + "/GammaData: " + reason});
     }
 
     // The save dialog's filters end in a wildcard, which the dialog may copy into the name

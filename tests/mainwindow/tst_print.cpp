@@ -21,6 +21,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cerrno>
 
 namespace {
 afrmMain& f() { return MainForm(); }
@@ -196,7 +197,8 @@ private slots:
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
         f().mnuPrint_Click();
-        QCOMPARE(sink.texts(), QStringList{"The main window could not be printed to " + Pdf() + "."});
+        QCOMPARE(sink.texts(), QStringList{"The main window could not be saved: no printer is set up, and the PDF file "
+                                           "could not be written to " + Pdf() + ": " + qt_error_string(ENOTDIR)});
         QVERIFY(!ImageHasColour(f().picCIE->Pic().Image(), kDotGreen));
         QVERIFY(ImageHasColour(f().picCIE->Pic().Image(), QColor(255, 255, 255)));
         QVERIFY(!QFileInfo::exists(Pdf()));
@@ -283,7 +285,8 @@ private slots:
         QCOMPARE(uv.size(), size);
         QVERIFY(!ImageHasColour(uv, kDotGreen));
         if (fail) {
-            QCOMPARE(sink.texts(), QStringList{"The CIE chart picture could not be written:\r" + xyFile});
+            QCOMPARE(sink.texts(), QStringList{"The CIE chart picture could not be written to " + xyFile + ": "
+                                               + qt_error_string(EISDIR)});
             QDir(xyFile).removeRecursively();
         } else {
             QCOMPARE(sink.count(), 0);

@@ -287,8 +287,8 @@ private slots:
         w.btnTestBrightnessUniformity->click();
         QCOMPARE(sink->count(), 1);
         const QString text = sink->shown()[0].text;
-        QVERIFY2(text.startsWith("error in subroutine StoreTabDelimitedFile\rThe file\r" + AllSets() +
-                                 "/C3.txt\rcannot be written: "),
+        QVERIFY2(text.startsWith("error in subroutine StoreTabDelimitedFile\rThe file could not be written to " + AllSets() +
+                                 "/C3.txt: "),
                  qPrintable(text));
         QVERIFY2(text.contains("Record 1 is in the group file " + group), qPrintable(text));
         QCOMPARE(Lines(group).size(), 2);
@@ -317,8 +317,8 @@ private slots:
         QVERIFY(sink->texts().last().startsWith(
             QStringLiteral("error in subroutine PrintBrightnessUniformityValuesTo_FlexGrid_and_to_Files\r\r"
                            "In Order for Data to be Written,\rThe Data File Must be Closed and must have a valid SN "
-                           "for the All_Sets filename.\r\rThe file\r") +
-            gstrCurrentBrightnessUniformityFileNamePath + "\rcannot be written: "));
+                           "for the All_Sets filename.\r\rThe file could not be written to ") +
+            gstrCurrentBrightnessUniformityFileNamePath + ": "));
         QCOMPARE(gintMultiColorimeterListCount, 1L);
         QCOMPARE(w.textSN->text(), QStringLiteral("D1"));
         QVERIFY(w.booFreshUniformityResult);
@@ -581,8 +581,8 @@ private slots:
         w.CreateFileAndWriteDataHeaderInto_gstrCurrentBrightnessUniformityFileNamePath();
         QCOMPARE(sink->count(), 1);
         QVERIFY(sink->texts()[0].startsWith(
-            "error in subroutine CreateFileAndWriteDataHeaderInto_gstrCurrentBrightnessUniformityFileNamePath\rThe file\r" +
-            gstrCurrentBrightnessUniformityFileNamePath + "\rcannot be written: "));
+            "error in subroutine CreateFileAndWriteDataHeaderInto_gstrCurrentBrightnessUniformityFileNamePath\rThe file "
+            "could not be written to " + gstrCurrentBrightnessUniformityFileNamePath + ": "));
         QCOMPARE(gintMultiColorimeterListCount, 4L);
     }
 

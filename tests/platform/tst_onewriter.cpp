@@ -1,0 +1,200 @@
+// Every file the program writes goes through the platform layer's one writer, which leaves
+// nothing cut behind and says why a write failed. This check reads the program's sources
+// in src/ and lists each place outside src/platform/ that opens a file for writing or
+// appending, or writes a picture, PDF or copy straight onto a path. The simulated devices
+// in sim/ stand in for hardware and write nothing the program reads, so they are not read.
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+#include <QtTest>
+
+namespace {
+// The text with comments and the insides of strings blanked out, line breaks kept.
+QString WithoutComments(const QString& text)
+{
+    QString out = text;
+    enum { Code, Line, Block, String, Char } state = Code;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        const QChar c = out[i], next = i + 1 < out.size() ? out[i + 1] : QChar();
+        switch (state) {
+        case Code:
+            if (c == '/' && next == '/')
+                state = Line;
+            else if (c == '/' && next == '*')
+                state = Block;
+            else if (c == '"')
+                state = String;
+            else if (c == '\'')
+                state = Char;
+            if (state == Line || state == Block) {
+                out[i] = out[i + 1] = ' ';
+                ++i;
+            }
+            break;
+        case Line:
+            if (c == '\n')
+                state = Code;
+            else
+                out[i] = ' ';
+            break;
+        case Block:
+            if (c == '*' && next == '/') {
+                out[i] = out[i + 1] = ' ';
+                ++i;
+                state = Code;
+            } else if (c != '\n') {
+                out[i] = ' ';
+            }
+            break;
+        case String:
+        case Char:
+            if (c == '\\') {
+                out[i] = ' ';
+                if (i + 1 < out.size() && next != '\n')
+                    out[++i] = ' ';
+            } else if (c == (state == String ? '"' : '\'')) {
+                state = Code;
+            } else if (c != '\n') {
+                out[i] = ' ';
+            }
+            break;
+        }
+    }
+    return out;
+}
+
+// The text between the parenthesis at open and its match.
+QString Arguments(const QString& text, qsizetype open)
+{
+    int depth = 0;
+    for (qsizetype i = open; i < text.size(); ++i) {
+        if (text[i] == '(')
+            ++depth;
+        else if (text[i] == ')' && --depth == 0)
+            return text.mid(open + 1, i - open - 1);
+    }
+    return text.mid(open + 1);
+}
+
+int LineOf(const QString& text, qsizetype at) { return int(text.left(at).count('\n')) + 1; }
+
+// Each write onto a file this code does itself, as "line: what".
+QStringList WritesIn(const QString& source)
+{
+    const QString text = WithoutComments(source);
+    QStringList found;
+    auto add = [&](qsizetype at, const QString& what) { found << QStringLiteral("%1: %2").arg(LineOf(text, at)).arg(what); };
+
+    // Names of file objects: a write-open on one of them is a writer of its own.
+    QSet<QString> files;
+    static const QRegularExpression declared(
+        QStringLiteral("\\b(?:QFile|QSaveFile|QTemporaryFile|QFileDevice)\\b\\s*(?:const\\s*)?[&*]?\\s*(\\w+)\\s*[({;=,)]"));
+    for (auto m = declared.globalMatch(text); m.hasNext();)
+        files.insert(m.next().captured(1));
+    static const QRegularExpression opened(QStringLiteral("\\b(\\w+)\\s*(?:\\.|->)\\s*open\\s*\\("));
+    static const QRegularExpression writing(QStringLiteral("\\b(?:WriteOnly|Append|ReadWrite|Truncate|NewOnly)\\b"));
+    for (auto m = opened.globalMatch(text); m.hasNext();) {
+        const auto hit = m.next();
+        if (files.contains(hit.captured(1)) && writing.match(Arguments(text, hit.capturedEnd() - 1)).hasMatch())
+            add(hit.capturedStart(), "a file opened for writing: " + hit.captured(0) + "...)");
+    }
+    static const QRegularExpression copied(QStringLiteral("\\bQFile::copy\\s*\\(|\\b(\\w+)\\s*\\.\\s*copy\\s*\\("));
+    for (auto m = copied.globalMatch(text); m.hasNext();) {
+        const auto hit = m.next();
+        if (hit.captured(1).isEmpty() || files.contains(hit.captured(1)))
+            add(hit.capturedStart(), "a file copied straight onto its name: " + hit.captured(0) + "...)");
+    }
+    static const QRegularExpression raw(QStringLiteral(
+        "\\b(?:std::)?(?:ofstream|fstream)\\b|\\b(?:fopen|freopen|fdopen|creat|open64)\\s*\\(|\\bO_(?:WRONLY|RDWR|CREAT|APPEND|TRUNC)\\b"));
+    for (auto m = raw.globalMatch(text); m.hasNext();) {
+        const auto hit = m.next();
+        add(hit.capturedStart(), "a file written past the one writer: " + hit.captured(0));
+    }
+    // A picture saved to a name (a device, "&buffer", is fine; a painter's save() has no argument).
+    static const QRegularExpression saved(QStringLiteral("(?:\\.|->)\\s*save\\s*\\("));
+    for (auto m = saved.globalMatch(text); m.hasNext();) {
+        const auto hit = m.next();
+        const QString args = Arguments(text, hit.capturedEnd() - 1).trimmed();
+        if (!args.isEmpty() && !args.startsWith('&') && args.contains(','))
+            add(hit.capturedStart(), "a picture saved straight onto its name: save(" + args + ")");
+    }
+    static const QRegularExpression pdf(
+        QStringLiteral("\\bQPdfWriter\\b\\s*(?:\\w+\\s*)?[({]\\s*(?!&)\\S|\\bQImageWriter\\b\\s*(?:\\w+\\s*)?[({]\\s*(?!&)\\S|"
+                       "\\bsetOutputFileName\\s*\\("));
+    for (auto m = pdf.globalMatch(text); m.hasNext();) {
+        const auto hit = m.next();
+        add(hit.capturedStart(), "a document or picture written onto a name: " + hit.captured(0));
+    }
+    return found;
+}
+
+QString SourceRoot() { return QFileInfo(QFINDTESTDATA("../../src/platform/FileWrites.h")).absolutePath() + "/../.."; }
+} // namespace
+
+class TestOneWriter : public QObject {
+    Q_OBJECT
+private slots:
+    // The check itself sees each kind of write, and none of the reads or in-memory writes.
+    void checkSeesEachKind_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("writes");
+        QTest::newRow("append") << "QFile file(path);\nif (!file.open(QIODevice::WriteOnly | QIODevice::Append))" << 1;
+        QTest::newRow("append alone") << "QFile f(p); f.open(QIODevice::Append);" << 1;
+        QTest::newRow("chosen flags") << "QFile f(p);\nf.open(exists ? QIODevice::Append\n : QIODevice::WriteOnly);" << 1;
+        QTest::newRow("save file") << "QSaveFile out(path);\nout.open(QIODevice::WriteOnly);" << 1;
+        QTest::newRow("by reference") << "void W(QFile& file) { file.open(QIODevice::ReadWrite); }" << 1;
+        QTest::newRow("pointer") << "QFile* f = new QFile(p); f->open(QFile::Truncate | QFile::WriteOnly);" << 1;
+        QTest::newRow("stream") << "std::ofstream out(path);" << 1;
+        QTest::newRow("c file") << "FILE* f = fopen(path, \"w\");" << 1;
+        QTest::newRow("posix") << "int fd = ::open(path, O_WRONLY | O_CREAT, 0644);" << 2;
+        QTest::newRow("picture") << "image.save(path, \"BMP\");" << 1;
+        QTest::newRow("picture by pointer") << "pic->Image().save(gstrBaseFilePath + \"/a.png\", \"PNG\");" << 1;
+        QTest::newRow("pdf") << "QPdfWriter writer(path);" << 1;
+        QTest::newRow("printer file") << "printer.setOutputFileName(path);" << 1;
+        QTest::newRow("copy") << "QFile::copy(from, to);" << 1;
+        QTest::newRow("read") << "QFile file(path);\nfile.open(QIODevice::ReadOnly);" << 0;
+        QTest::newRow("buffer") << "QBuffer buffer(&bytes);\nbuffer.open(QIODevice::WriteOnly);\nimage.save(&buffer, \"PNG\");"
+                                << 0;
+        QTest::newRow("painter") << "p.save();\np.restore();" << 0;
+        QTest::newRow("port") << "m_port->open(QIODevice::ReadWrite);" << 0;
+        QTest::newRow("pdf in memory") << "QPdfWriter writer(&buffer);" << 0;
+        QTest::newRow("comment") << "// QFile f(p); f.open(QIODevice::WriteOnly); fopen(\n/* std::ofstream o; */" << 0;
+        QTest::newRow("text") << "ShowText(\"fopen( std::ofstream\");" << 0;
+    }
+    void checkSeesEachKind()
+    {
+        QFETCH(QString, code);
+        QFETCH(int, writes);
+        const QStringList found = WritesIn(code);
+        QVERIFY2(found.size() == writes, qPrintable(found.join('\n')));
+    }
+
+    // No code of the program writes a file but the platform layer.
+    void noWriterOutsideThePlatformLayer()
+    {
+        const QString root = QDir::cleanPath(SourceRoot());
+        QVERIFY2(QFileInfo(root + "/src/platform/FileWrites.cpp").isFile(), qPrintable(root));
+        QStringList places;
+        int scanned = 0;
+        QDirIterator it(root + "/src", {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QString relative = QDir(root).relativeFilePath(path);
+            if (relative.startsWith("src/platform/"))
+                continue;
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            ++scanned;
+            for (const QString& place : WritesIn(QString::fromUtf8(file.readAll())))
+                places << relative + ":" + place;
+        }
+        QVERIFY2(scanned > 100, qPrintable(QString::number(scanned)));
+        QVERIFY2(places.isEmpty(), qPrintable("Files written outside src/platform/FileWrites:\n" + places.join('\n')));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestOneWriter)
+#include "tst_onewriter.moc"

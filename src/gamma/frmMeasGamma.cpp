@@ -63,11 +63,15 @@ frmMeasGamma::frmMeasGamma(QWidget* parent) : UnloadOnCloseDialog(parent)
     setupUi(this);
     m_whiteYBoxTop = textGammaY->y();
     m_whiteYLabelDrop = labelY->y() - textGammaY->y();
+    m_logLeft = lstGammaData->x();
     setWindowFlags(kWindowWithoutMinMax | Qt::WindowMaximizeButtonHint);
     btnSetColor = {btnSetColor_0, btnSetColor_1, btnSetColor_2, btnSetColor_3, btnSetColor_4};
     btnAddedPause = {btnAddedPause_0, btnAddedPause_1, btnAddedPause_2,
                      btnAddedPause_3, btnAddedPause_4, btnAddedPause_5};
     ConnectControls();
+    // A run measures the target: a data log over it goes first.
+    connect(btnRunGammaRGBW, &QPushButton::pressed, this, &frmMeasGamma::CloseDataLogOverTarget);
+    connect(mnuRunGammaTest, &QAction::triggered, this, &frmMeasGamma::CloseDataLogOverTarget);
     ConnectSetupControls();
     ConnectIntensityControls();
     SetupGraphOutput();
@@ -368,7 +372,10 @@ double frmMeasGamma::ChartViewHeight() const
 {
     // The square chart below the scroll bar, whole: the menu bar and the scroll bar's row lie
     // inside the window here, above the chart.
-    return std::max(WidthOf(picCIE2) + HeightOf(frameVidSlider) + 500.0, double(TopOf(picCIE2) + WidthOf(picCIE2)));
+    const double whole = std::max(WidthOf(picCIE2) + HeightOf(frameVidSlider) + 500.0,
+                                  double(TopOf(picCIE2) + WidthOf(picCIE2)));
+    // Never past the screen: the chart is then made smaller to fit.
+    return std::min(whole, AvailableHeight());
 }
 
 void frmMeasGamma::SetWindowWidth(double twips) { SetTwips(this, TwipsProp::Width, twips + FrameWidthTwips()); }
@@ -388,6 +395,7 @@ void frmMeasGamma::resizeEvent(QResizeEvent* e)
 void frmMeasGamma::Form_Resize()
 {
     const double normalWidth = geometryAtLoad.windowWidth, normalHeight = geometryAtLoad.windowHeight;
+    PlaceDataLog();
     switch (m_eGammaView) {
     case 0: {
         if (WindowHeight() < normalHeight)
@@ -433,6 +441,43 @@ void frmMeasGamma::Form_Resize()
     PlaceWhiteYBox();
 }
 
+void frmMeasGamma::PlaceDataLog()
+{
+    // On a screen too narrow for a readable log beside the target, the log takes the
+    // target's column, while no run measures the target.
+    const int least = 300;
+    const int room = int(AvailableWidth() / kTwipsPerPixel) - m_logLeft - 800 / kTwipsPerPixel;
+    const bool over = m_eGammaView == 0 && room < least && !booGammaTestRunning;
+    if (over == m_logOverTarget)
+        return;
+    m_logOverTarget = over;
+    const int dx = (over ? frameGammaTarget->x() : m_logLeft) - lstGammaData->x();
+    for (QWidget* w : {static_cast<QWidget*>(lstGammaData), static_cast<QWidget*>(btnPrintData),
+                       static_cast<QWidget*>(btnSaveToText), static_cast<QWidget*>(btnRecallGammaFile),
+                       static_cast<QWidget*>(btnSaveToExcel)})
+        w->move(w->x() + dx, w->y());
+    if (over) {
+        m_hiddenForLog.clear();
+        for (QWidget* w : {static_cast<QWidget*>(frameGammaTarget), static_cast<QWidget*>(frameVidSlider),
+                           static_cast<QWidget*>(LabelVideoIntensityScroll), static_cast<QWidget*>(labelY),
+                           static_cast<QWidget*>(textGammaY)})
+            if (!w->isHidden()) {
+                w->hide();
+                m_hiddenForLog.append(w);
+            }
+    } else {
+        for (QWidget* w : std::as_const(m_hiddenForLog))
+            w->show();
+        m_hiddenForLog.clear();
+    }
+}
+
+void frmMeasGamma::CloseDataLogOverTarget()
+{
+    if (m_logOverTarget && m_eGammaView == 0)
+        btnShowData_Click();
+}
+
 void frmMeasGamma::PlaceWhiteYBox()
 {
     // In the chart view Close Graph takes the top right corner, below the menu bar: the
@@ -471,6 +516,7 @@ void frmMeasGamma::btnShowData_Click()
         btnSaveToText->show();
     } else {
         m_eGammaView = 1;
+        PlaceDataLog();
         SetWindowWidth(geometryAtLoad.windowWidth);
         btnShowData->setText("View Data Log");
         btnPrintData->hide();

@@ -6,7 +6,9 @@
 #include "platform/ModalWindow.h"
 #include "ui_frmMeasGamma.h"
 
+#include <QRectF>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 #include <array>
 
@@ -22,6 +24,14 @@ struct GammaDrawnText {
     bool bold = false;
     long colour = 0;
     QString font;
+    double width = 0, height = 0;   // the text's box, surface units
+    int panel = 0;                  // the graph panel it belongs to; 0 for the page's own texts
+};
+
+// A graph panel's frame as drawn, surface units.
+struct GammaDrawnPanel {
+    int panel = 0;
+    QRectF rect;
 };
 
 inline bool gbooFrmMeasGammaOpen = false;
@@ -201,6 +211,8 @@ public:
 
     // Texts of the last page, chart or printout, in drawing order.
     QVector<GammaDrawnText> drawnTexts;
+    // Frames of the graph page's panels, in drawing order.
+    QVector<GammaDrawnPanel> drawnPanels;
     long lngCIE2PrintedWidth = 0;
     QTimer* timerPrintingData = nullptr;   // ends the printing notice
 
@@ -290,6 +302,12 @@ private:
     double AvailableHeight() const;
     // The window is moved so that its frame lies in the available area.
     void KeepInsideAvailableArea();
+    // The data log beside the target, or on a narrow screen in the target's column.
+    void PlaceDataLog();
+    int m_logLeft = 0;
+    bool m_logOverTarget = false;
+    QList<QWidget*> m_hiddenForLog;
+    void CloseDataLogOverTarget();
     // The "White Y" label and box: beside Close Graph in the chart view, else where designed.
     void PlaceWhiteYBox();
     int m_whiteYBoxTop = 0, m_whiteYLabelDrop = 0;
@@ -311,6 +329,14 @@ private:
     bool m_colorButtonsLocked = false;
     bool m_inResize = false;
     bool m_drawingGraphs = false;
+    int m_drawingPanel = 0;   // the panel whose texts are being put down
+    struct HeadingFit {
+        double D = 0;          // the heading's size unit
+        double rightTop = 0;   // top of the right column's lines
+    };
+    HeadingFit FitGammaGraphHeading(PictureSurface& s, double D, const QString& title, const QStringList& lines,
+                                    const QStringList& right);
+    void RecordPanel(double left, double top, double width, double height);
     // Puts a text at (x, y) on the surface and records it.
     void PrintAt(PictureSurface& s, double x, double y, const QString& text);
     // Puts a text at the print position (which moves to the next line) and records it.

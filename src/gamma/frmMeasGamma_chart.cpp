@@ -111,7 +111,10 @@ void frmMeasGamma::ShowCIE2Graph()
     Form_Resize();
     m_drawingGraphs = false;
     PlaceWhiteYBox();
-    picCIE2->setGeometry(0, ChartTop(), width(), width());
+    // Square, as wide as the window where the screen is high enough, else as high as the
+    // screen lets it be, centred.
+    const int side = std::max(1, std::min(width(), int(AvailableHeight() / kTwipsPerPixel) - ChartTop()));
+    picCIE2->setGeometry((width() - side) / 2, ChartTop(), side, side);
     // The view's height again, now that the picture has its square size: it was set above
     // from the size the picture had before.
     SetWindowHeight(ChartViewHeight());

@@ -110,6 +110,7 @@ void frmMeasGamma::ShowTheGammaGraphs(PictureSurface& s, int target)
         p.FillColor = kWhite;
         p.ForeColor = 0;
         drawnTexts.clear();
+        drawnPanels.clear();
 
         const double W = p.ScaleWidth(), H = p.ScaleHeight();
         const double A0 = std::round(0.34 * W), B0 = std::round(0.09 * W), C0 = std::round(0.15 * H);
@@ -151,7 +152,6 @@ void frmMeasGamma::GammaGraphHeading(double D, PictureSurface& s, int target)
     const long view = m_eGammaView;
     s.ForeColor = 0;
     s.SetFontBold(false);
-    s.SetFontSize(1.6 * D);
     QString title;
     switch (view) {
     case 3: title = "Y Intensity and xy of Color Fields at" + Str(N) + " Video Values"; break;
@@ -160,55 +160,110 @@ void frmMeasGamma::GammaGraphHeading(double D, PictureSurface& s, int target)
     case 6: title = "PERCENT Deviation of Measured Y from Y of Spec Gamma Curve."; break;
     default: break;
     }
-    PrintAt(s, x0, 0.15 * h, title);
-    auto line = [&](const QString& text) {
-        s.CurrentX = x0;
-        PrintLine(s, text);
-    };
-    // The rest of the heading at 1.2 D, so that it keeps above the first row of panels.
-    s.SetFontSize(1.2 * D);
+    // The rest of the heading below the title, in the left column.
+    QStringList lines;
     if (IsDeltaYView()) {
         const double g = gYGamma[0];
         const bool ok = gdouGammaMinSpec < g && g < gdouGammaMaxSpec;
-        line("White Gamma = " + Fixed(g, 2) + (ok ? "   OK" : "   NoPass") + ",   (Gamma Spec is "
-             + StrD(gdouGammaSpec) + "  +" + Fixed(gdouGammaMaxSpec - gdouGammaSpec, 2) + "  -"
-             + Fixed(gdouGammaSpec - gdouGammaMinSpec, 2) + ")");
+        lines << "White Gamma = " + Fixed(g, 2) + (ok ? "   OK" : "   NoPass") + ",   (Gamma Spec is "
+                     + StrD(gdouGammaSpec) + "  +" + Fixed(gdouGammaMaxSpec - gdouGammaSpec, 2) + "  -"
+                     + Fixed(gdouGammaSpec - gdouGammaMinSpec, 2) + ")";
     }
-    s.SetFontSize(1.2 * D);
-    line("Colorimeter: " + gstrProductName + " Model " + gstrStartupString.mid(0, 7) + "     SN#: "
-         + gstrStartupString.mid(7, 9) + "       Correction file: " + gstrGammaCalFileName);
+    lines << "Colorimeter: " + gstrProductName + " Model " + gstrStartupString.mid(0, 7) + "     SN#: "
+                 + gstrStartupString.mid(7, 9) + "       Correction file: " + gstrGammaCalFileName;
     if (view == 3) {
         const double Ymax = Yof(0, 0);
         const double Ymin = std::max(Yof(0, N), 0.0001);
         const double ratio = Ymax / Ymin;
-        line("Min White: " + Fixed(ShownLuminance(Ymin), 3) + "        " + "Max White: "
-             + Fixed(ShownLuminance(Ymax), 1) + "        "
-             + "Contrast Ratio " + (ratio > 10000 ? QString("10000+") : Fixed(ratio, 0)) + ": 1");
+        lines << "Min White: " + Fixed(ShownLuminance(Ymin), 3) + "        " + "Max White: "
+                     + Fixed(ShownLuminance(Ymax), 1) + "        "
+                     + "Contrast Ratio " + (ratio > 10000 ? QString("10000+") : Fixed(ratio, 0)) + ": 1";
     }
     QString steps = "Measurement Steps:" + Str(N);
     if (view != 3)
         steps += ",   Video Value cutoff for Gamma Calc: " + Str(glngGammaThresholdVidCnt)
                  + ",   #Points included in Gamma Calc: " + Str(intGammaFitPoints);
-    line(steps);
+    lines << steps;
     if (view != 3)
-        line("Black Levels have been Subtracted for the Gamma Calculations.");
+        lines << "Black Levels have been Subtracted for the Gamma Calculations.";
     const QDateTime now = CurrentDateTime();
-    line("Date: " + MediumDate(now) + "   " + MediumTime(now) + "   Note: " + strUserGraphNotes);
-    if (target == 0)
-        PrintAt(s, x0, 0.94 * H, "Click On Graph To Enlarge or Redraw Multiple Graphs");
+    lines << "Date: " + MediumDate(now) + "   " + MediumTime(now) + "   Note: " + strUserGraphNotes;
+    // The white spec in the right column, above the chromaticity panels.
+    QStringList right;
     if (view == 3) {
-        PrintAt(s, 0.53 * W, 0.8 * h, "White Balance spec file: " + gstrGammaCalFileName);
+        right << "White Balance spec file: " + gstrGammaCalFileName;
         if (target == 1) {
-            s.SetFontSize(0.8 * D);
             const double tol = gC[4];
             const bool uv = geGammaDataxy_uv_mode == 1;
-            PrintAt(s, 0.53 * W, 0.9 * h,
-                    QString(uv ? "  White spec    u' = " : "  White spec    x = ")
-                        + Fixed(uv ? gsin_u_spec : gsin_x_spec, 3) + " +/-" + Fixed(tol, 3)
-                        + (uv ? "    v' = " : "    y = ") + Fixed(uv ? gsin_v_spec : gsin_y_spec, 3) + " +/-"
-                        + Fixed(tol, 3));
+            right << QString(uv ? "  White spec    u' = " : "  White spec    x = ")
+                         + Fixed(uv ? gsin_u_spec : gsin_x_spec, 3) + " +/-" + Fixed(tol, 3)
+                         + (uv ? "    v' = " : "    y = ") + Fixed(uv ? gsin_v_spec : gsin_y_spec, 3) + " +/-"
+                         + Fixed(tol, 3);
         }
     }
+    const HeadingFit fit = FitGammaGraphHeading(s, D, title, lines, right);
+
+    s.SetFontSize(1.6 * fit.D);
+    PrintAt(s, x0, 0.15 * h, title);
+    s.SetFontSize(1.2 * fit.D);
+    for (const QString& text : lines) {
+        s.CurrentX = x0;
+        PrintLine(s, text);
+    }
+    if (target == 0) {
+        s.SetFontSize(1.2 * D);
+        PrintAt(s, x0, 0.94 * H, "Click On Graph To Enlarge or Redraw Multiple Graphs");
+    }
+    for (int i = 0; i < right.size(); ++i) {
+        s.SetFontSize((i == 0 ? 1.2 : 0.8) * fit.D);
+        PrintAt(s, 0.53 * W, i == 0 ? fit.rightTop : s.CurrentY, right[i]);
+    }
+}
+
+// The heading's size: as designed on a 4:3 page; on a wider one its font, which grows with
+// the width, is made smaller until the heading keeps above the first row of panels and
+// the labels over them, and the left column keeps clear of the right one.
+frmMeasGamma::HeadingFit frmMeasGamma::FitGammaGraphHeading(PictureSurface& s, double D, const QString& title,
+                                                            const QStringList& lines, const QStringList& right)
+{
+    const double W = s.ScaleWidth(), H = s.ScaleHeight();
+    const double x0 = std::round(0.09 * W), h = std::round(0.18 * H);
+    // The panels' own labels stand above their top by up to this much, in the panel font.
+    s.SetFontSize(D);
+    const double panelLabels = 11 * s.FontSize() + s.TextHeight();
+    const double bottom = h - panelLabels;
+    const double gap = 0.01 * W;
+    const double rightEdge = right.isEmpty() ? W - gap : 0.53 * W - gap;
+    HeadingFit fit;
+    for (double f = 1; f > 0.2; f *= 0.95) {
+        fit.D = f * D;
+        s.SetFontSize(1.6 * fit.D);
+        double y = 0.15 * h + s.TextHeight();
+        bool fits = x0 + s.TextWidth(title) <= W - gap;
+        const double titleBottom = y;
+        s.SetFontSize(1.2 * fit.D);
+        for (const QString& text : lines) {
+            fits = fits && x0 + s.TextWidth(text) <= rightEdge;
+            y += s.TextHeight();
+        }
+        fits = fits && y <= bottom;
+        if (!right.isEmpty()) {
+            s.SetFontSize(1.2 * fit.D);
+            double block = s.TextHeight();
+            fits = fits && 0.53 * W + s.TextWidth(right[0]) <= W - gap;
+            s.SetFontSize(0.8 * fit.D);
+            for (int i = 1; i < right.size(); ++i) {
+                fits = fits && 0.53 * W + s.TextWidth(right[i]) <= W - gap;
+                block += s.TextHeight();
+            }
+            // Where the design puts it, raised to keep above the panels, never into the title.
+            fit.rightTop = std::max(titleBottom, std::min(0.8 * h, bottom - block));
+            fits = fits && fit.rightTop + block <= bottom;
+        }
+        if (fits)
+            break;
+    }
+    return fit;
 }
 
 bool frmMeasGamma::IsColorInTest(int colour) const
@@ -234,6 +289,7 @@ void frmMeasGamma::DrawSelectedGammaGraphs(int panel, double D, double C, double
     const int colour = (panel - 1) / 2;
     if (!ShouldDrawGraphPanel(panel, colour))
         return;
+    m_drawingPanel = panel;
     const double W = s.ScaleWidth(), H = s.ScaleHeight();
     double top = iEnlargedGraphPanel == 0 ? 0.18 * H + 1.25 * colour * C : 0.25 * H;
     if (panel % 2) {
@@ -244,6 +300,7 @@ void frmMeasGamma::DrawSelectedGammaGraphs(int panel, double D, double C, double
         const double left = iEnlargedGraphPanel == 0 ? 0.53 * W : B;
         Graph_xy_uv(colour, D, top, left, A, C, s, target);
     }
+    m_drawingPanel = 0;
 }
 
 double frmMeasGamma::GetGammaGraphValue(int colour, long step) const
@@ -308,6 +365,7 @@ void frmMeasGamma::GraphAnotherGamma(int c, double D, double top, double C, doub
         const bool frameHere = drawFrame && (!delta || (single ? c == 1 : (c == 0 || c == 1)));
         if (frameHere) {
             Box(s, B, top, B + A, top + C);
+            RecordPanel(B, top, A, C);
             s.DrawWidth = 1;
             // Grid lines and their video levels; a label too near the last one is left out.
             s.SetFontSize(0.8 * D);
@@ -360,8 +418,11 @@ void frmMeasGamma::GraphAnotherGamma(int c, double D, double top, double C, doub
             // Bottom label.
             const double yBottom = top + C - 4 * sz - C / 40;
             if (view == 3) {
+                // Flat data put it on the top label, which then tells the value.
                 const QString bottom = Fixed(inUnit(value(N)), 2);
-                PrintAt(s, B - A / 50 - s.TextWidth(bottom), top + C * (1 - value(N) / Ymax) - 11 * sz, bottom);
+                const double y = top + C * (1 - value(N) / Ymax) - 11 * sz;
+                if (!(y < top - 11 * sz + s.TextHeight()))
+                    PrintAt(s, B - A / 50 - s.TextWidth(bottom), y, bottom);
             } else if (view == 4) {
                 PrintAt(s, B - A / 50 - s.TextWidth("0.2"), yBottom, "0.2");
             } else if (delta) {
@@ -557,6 +618,7 @@ void frmMeasGamma::Graph_xy_uv(int c, double D, double top, double left, double 
         s.ForeColor = 0;
         s.DrawWidth = target == 1 ? 8 : 2;
         Box(s, left, top, left + A, top + C);
+        RecordPanel(left, top, A, C);
         s.SetFontSize(0.8 * D);
         s.DrawWidth = 1;
         double sz = s.FontSize();
@@ -815,6 +877,12 @@ void frmMeasGamma::PrintLine(PictureSurface& s, const QString& text)
 {
     if (!std::isfinite(s.CurrentX) || !std::isfinite(s.CurrentY))
         return;
-    drawnTexts.append({text, s.CurrentX, s.CurrentY, s.FontSize(), s.FontBold(), s.ForeColor, s.Font().family()});
+    drawnTexts.append({text, s.CurrentX, s.CurrentY, s.FontSize(), s.FontBold(), s.ForeColor, s.Font().family(),
+                       s.TextWidth(text), s.TextHeight(), m_drawingPanel});
     s.Print(text);
+}
+
+void frmMeasGamma::RecordPanel(double left, double top, double width, double height)
+{
+    drawnPanels.append({m_drawingPanel, QRectF(left, top, width, height)});
 }

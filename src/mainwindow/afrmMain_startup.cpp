@@ -17,6 +17,8 @@
 #include "platform/Controls.h"
 #include "platform/Twips.h"
 #include "platform/SettingsStore.h"
+#include "platform/SysInfo.h"
+#include "platform/WindowFrame.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -105,6 +107,12 @@ void afrmMain::showEvent(QShowEvent* e)
     QMainWindow::showEvent(e);
     if (!m_booFormLoaded)
         Form_Load();
+    // The size rules ran before the window manager told its frame: with the frame known,
+    // a window that then reaches past the work area is fitted again.
+    WhenFramed(*this, [this] {
+        if (!SysInfo::WorkArea().contains(frameGeometry()))
+            RescaleMainFormToFitWorkArea();
+    });
 }
 
 void afrmMain::closeEvent(QCloseEvent* e)

@@ -108,11 +108,9 @@ void FormPatGenControl::Show()
     g_instance->show();
     g_instance->raise();
     g_instance->activateWindow();
-    // The screen choice opened by the load is still to be answered: it goes in front.
-    if (FormPatGenLocator* locator = FormPatGenLocator::Instance(); locator && locator->isModal()) {
-        locator->raise();
-        locator->activateWindow();
-    }
+    // The screen choice the load made is still to be answered: it shows now, in front.
+    if (FormPatGenLocator* locator = FormPatGenLocator::Instance(); locator && locator->isModal())
+        FormPatGenLocator::Show(g_instance);
 }
 
 void FormPatGenControl::CheckIf_xyY_needsToBePrintedOntoPatGenPicture()

@@ -49,6 +49,10 @@ FormPatGenLocator& FormPatGenLocator::Show(QWidget* owner)
                 g_instance->setWindowModality(Qt::WindowModal);
         }
     }
+    // Mapped before its owner, a window manager stacks the owner over it: while the owner is
+    // not shown, the window is loaded only, and the owner's showing shows it.
+    if (owner && !owner->isVisible())
+        return *g_instance;
     g_instance->show();
     g_instance->raise();
     g_instance->activateWindow();

@@ -1,11 +1,15 @@
 #include "platform/WindowPlacement.h"
 
+#include "platform/WindowFrame.h"
+
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QEvent>
 #include <QHash>
+#include <QList>
 #include <QLayout>
 #include <QMainWindow>
+#include <QMenuBar>
 #include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
@@ -76,37 +80,46 @@ void ResizeByRule(QWidget& w, const QSize& size)
 }
 
 // Moves the window's content into a scroll area that fills the window; the content takes
-// the size the window wanted. A window's own layout goes with its content, its menu bar
-// stays with the window.
+// the size the window wanted. A window's own layout goes with its content; its menu bar,
+// laid out or a plain child, stays with the window. The children keep their stacking order:
+// a backdrop stays under the controls that stand on it.
 QScrollArea* WrapContentInScrollArea(QWidget& w, const QSize& wanted)
 {
     if (QScrollArea* existing = ContentScrollArea(w))
         return existing;
-    QHash<QWidget*, bool> hidden;
-    for (QObject* child : w.children())
-        if (auto* cw = qobject_cast<QWidget*>(child); cw && !cw->isWindow())
-            hidden.insert(cw, cw->isHidden());
+    // Bottom first, as the window stacks them.
+    QList<QPair<QWidget*, bool>> children;
+    QWidget* menuBar = nullptr;
+    for (QObject* child : w.children()) {
+        auto* cw = qobject_cast<QWidget*>(child);
+        if (!cw || cw->isWindow())
+            continue;
+        if (!menuBar && qobject_cast<QMenuBar*>(cw))
+            menuBar = cw;
+        else
+            children.append({cw, cw->isHidden()});
+    }
     auto* content = new QWidget;
     content->setObjectName(kContentName);
-    QWidget* menuBar = nullptr;
     QSize size = wanted;
     if (QLayout* own = w.layout()) {
-        menuBar = own->menuBar();
-        own->setMenuBar(nullptr);
-        if (menuBar)
+        if (QWidget* laidOut = own->menuBar()) {
+            menuBar = laidOut;
+            own->setMenuBar(nullptr);
             size.rheight() -= menuBar->height();
+        }
         content->setLayout(own);  // takes the layout's widgets along
     }
-    for (auto it = hidden.cbegin(); it != hidden.cend(); ++it) {
-        QWidget* cw = it.key();
-        if (cw == menuBar)
-            continue;
+    for (const auto& [cw, wasHidden] : children) {
         const QRect at = cw->geometry();
         if (cw->parentWidget() != content)
             cw->setParent(content);
         cw->setGeometry(at);
-        cw->setVisible(!it.value());
+        cw->setVisible(!wasHidden);
     }
+    // Re-parenting raised each child in turn: the window's order again, bottom to top.
+    for (const auto& entry : children)
+        entry.first->raise();
     content->resize(size);
     auto* scroll = new QScrollArea(&w);
     scroll->setObjectName(kScrollAreaName);
@@ -115,6 +128,7 @@ QScrollArea* WrapContentInScrollArea(QWidget& w, const QSize& wanted)
     scroll->setWidget(content);
     auto* layout = new QVBoxLayout(&w);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
     layout->setSizeConstraint(QLayout::SetNoConstraint);
     layout->setMenuBar(menuBar);
     layout->addWidget(scroll);
@@ -261,11 +275,13 @@ protected:
             const QPointer<const QWidget> owner = CentredOver().take(w);
             if (owner && owner->isVisible())
                 CentreOverNow(*w, *owner);
+            WhenFramed(*w, [w] { FitWindow(*w, false); });
         }
         FitWindow(*w, resized);
         return false;
     }
 };
+
 
 void InstallPlacementFilter()
 {

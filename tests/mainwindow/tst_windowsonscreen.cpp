@@ -2,55 +2,20 @@
 // a size stored on a larger screen, every window the menus open (and the windows those
 // open), and message windows; each lies inside the available area of the screen it opens
 // on, scrolling what no longer fits, every shown control of it within reach.
-#include "calfiles/formQ_ColorimeterBlackCalibration.h"
-#include "calfiles/frmCalFileEditMakeWhiteSpec.h"
-#include "calfiles/frmCalFileMakeFactory.h"
 #include "calfiles/frmCalFileRecall.h"
-#include "calfiles/frmCalFileSaveAs.h"
-#include "calfiles/frmFactoryBlackAndRangeCal.h"
-#include "calmake/FormCalFileMakeGeneral.h"
-#include "calmake/frmCalFileMakeRefClmtrSetup.h"
-#include "colour/FormLabGamut.h"
-#include "colour/frmKelvinCalculator.h"
-#include "factory/FormCalHeaterControl.h"
-#include "factory/frmMonochromatorScan.h"
-#include "factory/frmMonochromatorXYZ_CIE_graphs.h"
-#include "flicker/frmFFTcal.h"
-#include "flicker/frmFlickerSigmaTest.h"
-#include "flicker/frmSetupFlickermeter.h"
-#include "gamma/frmMeasGamma.h"
-#include "gamma/frmSaveDataToExcel.h"
 #include "link/FormMyMessageBox.h"
-#include "link/frmSetupQColorimeter.h"
-#include "logging/frmContrastRatio.h"
-#include "logging/frmSinglePointDataLogging.h"
-#include "logging/frmTestQ1.h"
-#include "logging/frmTestQ2.h"
-#include "logging/frmz_LongStability.h"
 #include "mainwindow/afrmMain.h"
-#include "mainwindow/frmCalHelp.h"
-#include "mainwindow/frmExplaination.h"
-#include "mainwindow/frmSetStartupDefaults.h"
-#include "multihead/frmMultiColorimeters.h"
-#include "multihead/frmMultiColorimetersSetup.h"
-#include "patterns/FormPatGenControl.h"
-#include "patterns/frmMeasPanel.h"
-#include "patterns/frmVidPatGenCommSetup.h"
 #include "platform/MessageSink.h"
 #include "platform/SettingsStore.h"
 #include "platform/WindowPlacement.h"
-#include "qc/frmMultiPointMeasure.h"
-#include "qc/frmStatisticalControl.h"
 #include "support/OffscreenScreens.h"
 #include "support/TestSupport.h"
+#include "support/WindowOpeners.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QPointer>
 #include <QScreen>
-#include <QScrollArea>
-#include <QMenuBar>
-#include <QScrollBar>
 #include <QtTest>
 #include <functional>
 
@@ -61,108 +26,6 @@ const QRect kLaptop(0, 0, 1366, 768);
 const QRect kDesk(1366, 0, 1920, 1080);
 
 afrmMain& f() { return MainForm(); }
-
-struct Opener {
-    const char* window;
-    std::function<void()> open;
-    bool modal = true;
-    // Panels the window keeps past its edge until it grows to show them.
-    QStringList untilGrown = {};
-};
-
-void OpenStation(void (afrmMain::*menuItem)())
-{
-    SaveSetting("Settings", "MultiColorimeterTestProbeQty", "6");
-    (f().*menuItem)();
-}
-
-const QList<Opener>& Openers()
-{
-    static const QList<Opener> openers = {
-        {"frmSetupQColorimeter", [] { frmSetupQColorimeter::ShowModal(); }},
-        {"frmSetupFlickermeter", [] { frmSetupFlickermeter::ShowModal(); }},
-        {"frmVidPatGenCommSetup", [] { frmVidPatGenCommSetup::ShowModal(); }},
-        {"formQ_ColorimeterBlackCalibration", [] { formQ_ColorimeterBlackCalibration::ShowModal(); }},
-        {"frmCalFileRecall", [] { frmCalFileRecall::ShowModal(); }, true,
-         {"frmWhiteSpec", "frameMultiSpec", "frmXYZ", "btnShowBinaryValues"}},
-        {"frmCalFileMakeFactory", [] { frmCalFileMakeFactory::ShowModal(); }},
-        {"frmCalFileEditMakeWhiteSpec", [] { frmCalFileEditMakeWhiteSpec::ShowModal(); }},
-        {"frmCalFileSaveAs", [] { frmCalFileSaveAs::ShowModal(); }},
-        {"frmFactoryBlackAndRangeCal", [] { frmFactoryBlackAndRangeCal::ShowModal(); }},
-        {"FormCalFileMakeGeneral", [] { FormCalFileMakeGeneral::ShowModal(); }},
-        {"frmCalFileMakeRefClmtrSetup", [] { frmCalFileMakeRefClmtrSetup::ShowModal(); }},
-        {"frmCalHelp", [] { frmCalHelp::ShowModal(); }},
-        {"frmExplaination", [] { frmExplaination::ShowModal(); }},
-        {"frmSetStartupDefaults", [] { frmSetStartupDefaults::ShowModal(); }},
-        {"FormLabGamut", [] { FormLabGamut::ShowModal(); }},
-        {"frmKelvinCalculator", [] { frmKelvinCalculator::ShowModal(); }},
-        {"FormCalHeaterControl", [] { FormCalHeaterControl::ShowModal(); }},
-        {"frmMonochromatorScan", [] { frmMonochromatorScan::ShowModal(); }},
-        {"frmMonochromatorXYZ_CIE_graphs", [] { frmMonochromatorXYZ_CIE_graphs::ShowModal(); }},
-        {"frmFFTcal", [] { frmFFTcal::ShowModal(); }},
-        {"frmFlickerSigmaTest", [] { frmFlickerSigmaTest::ShowModal(); }},
-        {"frmMeasGamma", [] { frmMeasGamma::ShowModal(); }, true, {"lstGammaData"}},
-        {"frmSaveDataToExcel", [] { frmSaveDataToExcel::ShowModal(); }},
-        {"frmContrastRatio", [] { frmContrastRatio::ShowModal(); }},
-        {"frmTestQ1", [] { frmTestQ1::ShowModal(); }},
-        {"frmTestQ2", [] { frmTestQ2::ShowModal(); }},
-        {"frmMultiColorimetersSetup", [] { frmMultiColorimetersSetup::ShowModal(); }},
-        {"frmMultiPointMeasure", [] { frmMultiPointMeasure::ShowModal(); }},
-        // The station in its largest layout, nine boxes, from both of its menu items.
-        {"frmMultiColorimeters", [] { OpenStation(&afrmMain::mnuMultipleColorimeters_Click); }},
-        {"frmMultiColorimeters", [] { OpenStation(&afrmMain::mnuFFT_RippleAdjust_Click); }},
-        {"frmStatisticalControl", [] { frmStatisticalControl::ShowModal(); }},
-        {"frmMeasPanel", [] { frmMeasPanel::ShowModal(); }},
-        {"frmSinglePointDataLogging", [] { frmSinglePointDataLogging::Show(); }, false},
-        {"frmz_LongStability", [] { frmz_LongStability::Show(); }, false},
-        {"FormPatGenControl", [] { FormPatGenControl::Show(); }, false},
-    };
-    return openers;
-}
-
-QString Describe(const QWidget* w)
-{
-    const QRect r = w->frameGeometry();
-    return QStringLiteral("%1 at %2,%3 %4x%5").arg(w->objectName()).arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
-}
-
-// The shown controls under `parent` that lie outside `area` (the window, or a scroll area's
-// content), and scroll areas that cannot scroll to all of their content.
-void AddControlsOutOfReach(const QWidget& area, const QWidget& parent, const QStringList& untilGrown, QStringList& out)
-{
-    for (QWidget* child : parent.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (child->isWindow() || child->isHidden() || untilGrown.contains(child->objectName()))
-            continue;
-        QRect at(child->mapTo(&area, QPoint()), child->size());
-        // A menu bar folds what does not fit behind its extension button.
-        if (qobject_cast<QMenuBar*>(child))
-            at.setWidth(std::min(at.width(), area.width() - at.x()));
-        if (!area.rect().contains(at))
-            out << QStringLiteral("%1 %2 at %3,%4 %5x%6 outside %7x%8")
-                       .arg(child->metaObject()->className(), child->objectName())
-                       .arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height())
-                       .arg(area.width()).arg(area.height());
-        if (auto* scroll = qobject_cast<QScrollArea*>(child)) {
-            if (QWidget* content = scroll->widget()) {
-                const QSize view = scroll->viewport()->size();
-                if (scroll->horizontalScrollBar()->maximum() < content->width() - view.width()
-                    || scroll->verticalScrollBar()->maximum() < content->height() - view.height())
-                    out << QStringLiteral("%1 cannot scroll to all of %2x%3").arg(scroll->objectName())
-                               .arg(content->width()).arg(content->height());
-                AddControlsOutOfReach(*content, *content, untilGrown, out);
-            }
-        } else if (!qobject_cast<QAbstractScrollArea*>(child)) {
-            AddControlsOutOfReach(area, *child, untilGrown, out);
-        }
-    }
-}
-
-QStringList ControlsOutOfReach(const QWidget& w, const QStringList& untilGrown)
-{
-    QStringList out;
-    AddControlsOutOfReach(w, w, untilGrown, out);
-    return out;
-}
 
 } // namespace
 

@@ -67,7 +67,7 @@ void RefClmtrCommAccumTimerSub()
     timer->stop();
     SerialPort* p = Port();
     if (!p->portOpen()) {
-        ReportRefClmtrPortClosed();
+        ShowText("First, select a comm port for the Reference Colorimeter.");
         return;
     }
     ++giRefClmtrTickCount;
@@ -78,7 +78,7 @@ void RefClmtrCommAccumTimerSub()
     gstrRefClmtrReply += p->input();
     if (!p->portOpen()) {
         // Vanished while we read: the port counts as closed.
-        ReportRefClmtrPortClosed();
+        ShowText("First, select a comm port for the Reference Colorimeter.");
         return;
     }
     // A CS-2000 reply ends with its carriage return: the length alone may cut it short.
@@ -145,31 +145,14 @@ void GotRefClmtrCommMsgNowRunNext()
     RefClmtrSetupEchoReceived(RefClmtrReplyText(gstrRefClmtrReply) + " ");
 }
 
-namespace {
-// The instrument is lost: its exchange and the run waiting on it end, and its hook-up with them.
-void EndRefClmtrExchangeAndRun()
+void ReportRefClmtrNotResponding()
 {
     MainForm().tmrCommRefClmtrMsgAccum->stop();
-    if (FormCalFileMakeGeneral* maker = Maker()) {
-        if (gbooCalAutoSequenceOn || maker->FrameData->isHidden())
-            maker->StopCalRun();
+    if (FormCalFileMakeGeneral* maker = Maker())
         maker->ClearRefClmtrDataBecauseOfCommFailure();
-    }
     if (gbooFrmCalFileMakeRefClmtrSetupIsOpen)
         ClearRefClmtrStuffBecauseOfCommFailureOrNewRefClmtrChoice();
     gbooRefClmtrHookupComplete = false;
-}
-} // namespace
-
-void ReportRefClmtrPortClosed()
-{
-    EndRefClmtrExchangeAndRun();
-    ShowText("First, select a comm port for the Reference Colorimeter.");
-}
-
-void ReportRefClmtrNotResponding()
-{
-    EndRefClmtrExchangeAndRun();
     ShowText("A Reference Colorimeter is specified to be used in the Reference Colorimeter Setup Menu,\r"
              "but the Reference Colorimeter is not responding on its comm port.\r"
              "Please verify that the Refrence Colorimeter is powered on, attached to a comm port,\r"

@@ -132,10 +132,8 @@ void frmMeasGamma::ProcessIntensityReading()
 {
     if (!booGammaTestRunning)
         return;   // stopped while the reply waited
-    if (!IsPatGenCommPortOpenOrWarn()) {
-        EndGammaRunBecause(kGeneratorPortClosedReason);
+    if (!IsPatGenCommPortOpenOrWarn())
         return;
-    }
     if (++iGammaReplyCount > kMostRepliesPerRow) {
         ShowText("Too many measurements without good stable data, please try again.", vbOKOnly);
         StopGammaTest();

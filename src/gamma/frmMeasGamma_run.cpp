@@ -159,7 +159,6 @@ bool frmMeasGamma::PrepareGammaTest()
     ClearGammaYArrays();
     if (geGammaTestMode == 1)
         PrepareIntensityTest();
-    ShowRunOrStopOffered(true);
     return true;
 }
 
@@ -175,10 +174,8 @@ void frmMeasGamma::BeginGammaTestPass()
     iGammaVideoLevel = giMaxVideoLevel - 1;
     ApplyFirstVideoLevelOfPass();
     textGammaY->clear();
-    if (geGammaTestMode == 1 && booIntensityStopped) {
-        ShowRunOrStopOffered(false);
+    if (geGammaTestMode == 1 && booIntensityStopped)
         return;   // the manual prompt of the begin level was cancelled
-    }
     booGammaTestRunning = true;
     if (geGammaTestMode == 1)
         RequestIntensityReading();
@@ -249,13 +246,10 @@ void frmMeasGamma::WriteGammaListHeadingAndStart()
 
 void frmMeasGamma::ProcessGammaReading()
 {
-    if (!IsPatGenCommPortOpenOrWarn()) {
-        EndGammaRunBecause(kGeneratorPortClosedReason);
+    if (!IsPatGenCommPortOpenOrWarn())
         return;
-    }
     if (++iGammaReplyCount > kMostRepliesPerStep) {
         ShowText("Too many tries, did not get Data", vbOKOnly);
-        EndGammaRunBecause("the colorimeter gave no usable reading");
         return;
     }
     const bool counted = [this] {
@@ -448,12 +442,6 @@ void frmMeasGamma::EndGammaTestRun()
 
 void frmMeasGamma::StopGammaTest()
 {
-    EndGammaRunControls();
-    MainForm().MeasureButtonActivated();
-}
-
-void frmMeasGamma::EndGammaRunControls()
-{
     CloseGraphPanel();
     RestoreNormalWindowSize();
     RestoreTargetPosition();
@@ -462,32 +450,7 @@ void frmMeasGamma::EndGammaRunControls()
     booGammaTestRunning = false;
     textGammaY->clear();
     UnlockColorButtons();
-    ShowRunOrStopOffered(false);
-}
-
-void frmMeasGamma::ShowRunOrStopOffered(bool running)
-{
-    btnRunGammaRGBW->setEnabled(!running);
-    btnStopGammaTest->setEnabled(running);
-}
-
-void frmMeasGamma::RunEndedByTheLink(const QString& why)
-{
-    frmMeasGamma* w = Instance();
-    if (w && gbooFrmMeasGammaOpen && w->booGammaTestRunning)
-        w->EndGammaRunBecause(why);
-}
-
-void frmMeasGamma::EndGammaRunBecause(const QString& why)
-{
-    // Measuring is not restarted: the head it would ask is the one that failed.
-    UnlockGraphAndColorButtons();
-    EndGammaRunControls();
-    QFont font = labelExternalVidSelected->font();
-    font.setPointSize(9);
-    font.setBold(true);
-    labelExternalVidSelected->setFont(font);
-    labelExternalVidSelected->setText("Test stopped: " + why + ".");
+    MainForm().MeasureButtonActivated();
 }
 
 // ---- results ----

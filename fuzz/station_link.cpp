@@ -53,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             gbooMultiClmtrWaitingForReturnSoDoPrintToThisBox[box] = true;
             gstrAccumCommMsg[box].clear();
         }
-        w->TakeBoxReplyBytes(box, piece);
+        gstrAccumCommMsg[box] += piece;   // as the poll reads a port's bytes in
+        w->TakeBoxReplyBytes(box);
     }
     w->tmrAccumCommMsg->stop();
     InitializeMultiColorimeterGlobals();

@@ -90,12 +90,7 @@ private slots:
         const QString grabs = qEnvironmentVariable("QCOLORIMETER_GRAB_DIR");
         QStringList opened, outside;
         for (const Opener& o : Openers()) {
-            ScriptedMessageSink sink;
-            for (int i = 0; i < 8; ++i)
-                sink.queue(0);
-            QPointer<QWidget> window;
             auto check = [&](QWidget* w) {
-                window = w;
                 opened << w->objectName();
                 // Inside the screen it opened on: where the user works, or the primary
                 // screen for the windows that open there whatever the user works on.
@@ -111,26 +106,7 @@ private slots:
                     w->grab().save(QDir(grabs).filePath(QStringLiteral("%1-%2x%3.png").arg(w->objectName())
                                                             .arg(screen.width()).arg(screen.height())));
             };
-            if (o.modal) {
-                OnNextModal([&](QWidget* w) {
-                    check(w);
-                    w->close();
-                    // A window that asks before it closes is answered Yes.
-                    if (w->isVisible()) {
-                        sink.queue(vbYes);
-                        w->close();
-                    }
-                });
-                o.open();
-            } else {
-                o.open();
-                for (QWidget* top : QApplication::topLevelWidgets())
-                    if (top->isVisible() && top->objectName() == o.window)
-                        check(top);
-            }
-            if (window && window->isVisible())
-                window->close();
-            RunFor(20);
+            OpenCheckAndClose(o, check);
             QVERIFY2(opened.contains(o.window), o.window);
             WorkOn(screen);
         }

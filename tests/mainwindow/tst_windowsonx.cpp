@@ -223,12 +223,7 @@ private slots:
         QStringList faults, known;
         QStringList seen;
         for (const Opener& o : Openers()) {
-            ScriptedMessageSink sink;
-            for (int i = 0; i < 8; ++i)
-                sink.queue(0);
-            QPointer<QWidget> window;
             auto check = [&](QWidget* w) {
-                window = w;
                 seen << w->objectName();
                 if (!Framed(w))
                     faults << QString(o.window) + " not framed";
@@ -241,25 +236,7 @@ private slots:
                 for (const QString& c : controls)
                     (c.startsWith("FormCalFileMakeGeneral") ? faults : known) << c;
             };
-            if (o.modal) {
-                OnNextModal([&](QWidget* w) {
-                    check(w);
-                    w->close();
-                    if (w->isVisible()) {
-                        sink.queue(vbYes);
-                        w->close();
-                    }
-                });
-                o.open();
-            } else {
-                o.open();
-                for (QWidget* top : QApplication::topLevelWidgets())
-                    if (top->isVisible() && top->objectName() == o.window)
-                        check(top);
-            }
-            if (window && window->isVisible())
-                window->close();
-            RunFor(20);
+            OpenCheckAndClose(o, check);
             QVERIFY2(seen.contains(o.window), o.window);
         }
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join("\n")));

@@ -1,4 +1,6 @@
 #include "support/WindowOpeners.h"
+#include "platform/MessageSink.h"
+#include "support/TestSupport.h"
 
 #include "calfiles/formQ_ColorimeterBlackCalibration.h"
 #include "calfiles/frmCalFileEditMakeWhiteSpec.h"
@@ -39,6 +41,8 @@
 #include "qc/frmStatisticalControl.h"
 
 #include <QAbstractScrollArea>
+#include <QApplication>
+#include <QPointer>
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QLabel>
@@ -215,4 +219,35 @@ QStringList ControlsCovered(QWidget& w, const Opener& o)
     QStringList out;
     AddCovered(w, w, o, out);
     return out;
+}
+
+void OpenCheckAndClose(const Opener& o, const std::function<void(QWidget*)>& check)
+{
+    ScriptedMessageSink sink;
+    for (int i = 0; i < 8; ++i)
+        sink.queue(0);
+    QPointer<QWidget> window;
+    auto seen = [&](QWidget* w) {
+        window = w;
+        check(w);
+    };
+    if (o.modal) {
+        OnNextModal([&](QWidget* w) {
+            seen(w);
+            w->close();
+            if (w->isVisible()) {
+                sink.queue(vbYes);
+                w->close();
+            }
+        });
+        o.open();
+    } else {
+        o.open();
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible() && top->objectName() == o.window)
+                seen(top);
+    }
+    if (window && window->isVisible())
+        window->close();
+    RunFor(20);
 }

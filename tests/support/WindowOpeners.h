@@ -36,3 +36,7 @@ QStringList ControlsOutOfReach(const QWidget& w, const QStringList& untilGrown);
 // outside what holds them. A control under one of the covering panels, and a backdrop,
 // are left alone.
 QStringList ControlsCovered(QWidget& w, const Opener& o);
+
+// Opens the window as the opener does, hands it to check while it shows, then closes it (a
+// window that asks before it closes is answered Yes); messages on the way are answered.
+void OpenCheckAndClose(const Opener& o, const std::function<void(QWidget*)>& check);

@@ -90,8 +90,9 @@ bool SettingTextToBool(const QString& text, bool* value)
 
 namespace {
 constexpr long kIntegerMin = -32768, kIntegerMax = 32767;
-// The colorimeter port as read at start: a port only read is not written back.
-int g_colormtrPortAsRead = 0;
+// The colorimeter port's stored text as read at start: a port only read is not written
+// back (a text that did not read as a port is).
+QString g_colormtrPortTextAsRead;
 constexpr long kLongMin = -2147483647L - 1, kLongMax = 2147483647L;
 
 bool Has(const QString& section, const QString& key)
@@ -147,7 +148,8 @@ void afrmMain::ReadMainFormSettingsRows1To60()
     // value never stops the start-up.
     const QString S = "Settings", I = "IntensityTestSettings";
     gintMScommColormtr1PortNo = GetSettingInt(S, "MScommColormtr1PortNo", 0);
-    m_intColormtrPortChoice = g_colormtrPortAsRead = gintMScommColormtr1PortNo;
+    g_colormtrPortTextAsRead = GetSetting(S, "MScommColormtr1PortNo");
+    m_intColormtrPortChoice = gintMScommColormtr1PortNo;
     gintMultiPoints = GetSettingInt(S, "MultiPoints", 1);
     gdouY_UniformitySpec = GetSettingDouble(S, "Y Uniformity Spec", 20);
     gdou_xyuv_UniformitySpec = GetSettingDouble(S, "xyuv Uniformity Spec", 20);
@@ -301,7 +303,7 @@ void afrmMain::SaveMainFormSettings()
         port = m_intColormtrPortChoice;
     // A port only read is not written back: the simulated head's tool may have put the
     // earlier one back while the program ran.
-    if (port != g_colormtrPortAsRead)
+    if (QString::number(port) != g_colormtrPortTextAsRead)
         whole("MScommColormtr1PortNo", port);
     whole("CalFileNo", gintCalFileNo);
     // A run that loaded no file (no head) keeps the stored name, or the next start with

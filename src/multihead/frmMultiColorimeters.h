@@ -373,7 +373,8 @@ private:
     bool m_saidNoGroupFile = false;   // that no group record file is chosen   // the port vanished; the next tick ends the box
     bool m_indicatorLit = false;
     bool m_heightSetShown = false;
-    // The box ports as read at load: only a port changed since is written back, so a key
-    // another program put back meanwhile (the simulated station's) is not overwritten.
-    BoxArray<long> m_portNoAsLoaded{};
+    // The box ports' stored texts as read at load: only a port changed since (or a text
+    // that did not read as a port) is written back, so a key another program put back
+    // meanwhile (the simulated station's) is not overwritten.
+    BoxArray<QString> m_portTextAsLoaded{};
 };

@@ -61,8 +61,10 @@ void frmMultiColorimeters::Form_Load()
     gbooMultiColorimterBU_DataAnd_NG_OK_Visible =
         GetSettingBool(kSection, "gbooMultiColorimterBU_DataAnd_NG_OK_Visible", false);
     geMultiColorimeterTestQty = StationWhole("MultiColorimeterTestProbeQty", 0, 6, 0);
-    for (int i = 0; i <= kStationBoxes; ++i)
-        glngMultiColorPortNo[i] = m_portNoAsLoaded[i] = StationWhole(PortKey(i), 0, kHighestPort, 0);
+    for (int i = 0; i <= kStationBoxes; ++i) {
+        glngMultiColorPortNo[i] = StationWhole(PortKey(i), 0, kHighestPort, 0);
+        m_portTextAsLoaded[i] = GetSetting(kSection, PortKey(i));
+    }
     gbooMultipleColorimetersShowsYonly = GetSettingBool(kSection, "gbooMultipleColorimetersShowsYonly", false);
     gbooShow_xyY_MultiPassNoPass = GetSettingBool(kSection, "gbooShow_xyY_MultiPassNoPass", false);
     gbooRequireSN_EntryBeforeSave = GetSettingBool(kSection, "gbooRequireSN_EntryBeforeSave", false);
@@ -123,7 +125,7 @@ void frmMultiColorimeters::Form_Unload()
     gbooFrmMultiColorimetersSetupIsOpen = false;
     SaveSetting(kSection, "MultiColorimeterColorChoice", QString::number(geMultiColorimeterColorChoice));
     for (int i = 0; i <= kStationBoxes; ++i)
-        if (glngMultiColorPortNo[i] != m_portNoAsLoaded[i])
+        if (QString::number(glngMultiColorPortNo[i]) != m_portTextAsLoaded[i])
             SaveSetting(kSection, PortKey(i), QString::number(glngMultiColorPortNo[i]));
     SaveSetting(kSection, "textMultClmtrUUTModel", textModel->text());
     SaveSetting(kSection, "textMultClmtrUUT_SN", textSN->text());

@@ -540,8 +540,12 @@ private slots:
         w->Text_th2_max->setText(th2max);
         w->Text_th2_min->setText(th2min);
         w->btnBeginSinusoidalThermalTest->click();
-        QCOMPARE(sink->texts(), QStringList{th2max == "1e300" ? "error in sub BeginTh2ControlledCycle"
-                                                               : "th2 max and min must be 1 to 254."});
+        // A text that is no number is said as such, naming its box, and nothing starts.
+        const QString said = th2max == "1e300" ? QStringLiteral("error in sub BeginTh2ControlledCycle")
+                             : th2max == "x"   ? QStringLiteral("\"x\" in th2 max is not a number (type it without group "
+                                                                "separators). th2 max keeps its last value.")
+                                               : QStringLiteral("th2 max and min must be 1 to 254.");
+        QCOMPARE(sink->texts(), QStringList{said});
         QVERIFY(!w->booTh2ControlRunning);
         TimeSeam::Advance(3000);
         QVERIFY(board->commands().isEmpty());

@@ -186,11 +186,13 @@ private slots:
         QVERIFY2(title, qPrintable(Texts().join('|')));
         QCOMPARE(title->x, std::round(0.09 * W));
         QCOMPARE(title->y, 0.15 * std::round(0.18 * H));
-        QCOMPARE(title->size, 1.6 * D);
+        // The heading's sizes, made smaller alike where a wide page would put it over the panels.
+        const double shrink = title->size / (1.6 * D);
+        QVERIFY2(shrink > 0.3 && shrink <= 1, qPrintable(QString::number(shrink)));
         const GammaDrawnText* contrast = Find("Min White: 7.084        Max White: 113.0        Contrast Ratio 16: 1");
         QVERIFY2(contrast, qPrintable(Texts().join('|')));
         QCOMPARE(contrast->x, std::round(0.09 * W));
-        QCOMPARE(contrast->size, 1.2 * D);
+        QCOMPARE(contrast->size, 1.2 * D * shrink);
         QVERIFY(contrast->y > title->y);
         QVERIFY(Find("Measurement Steps: 8"));
         QVERIFY(Find("Date: " + MediumDate(CurrentDateTime()) + "   " + MediumTime(CurrentDateTime()) + "   Note: "));

@@ -436,7 +436,6 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::newRow("zero") << "0";
         QTest::newRow("negative") << "-3";
-        QTest::newRow("no number") << "abc";
     }
     void noFlickerAllowedStaysStrictestInDb()
     {

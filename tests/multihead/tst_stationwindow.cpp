@@ -350,9 +350,9 @@ private slots:
         glngMultiColorPortNo[0] = 12;
         const qsizetype from = fx->settings().writes.size();
         w->close();
+        // Only the port changed since the window loaded is written back: the box ports it
+        // only read stay as another program (the simulated station) may have put them back.
         QStringList expected{"FFT Ripple Adjust Probes", "MultiColorimeterColorChoice", "gintMultiColorPortNoVoltContol"};
-        for (int k = 1; k <= 9; ++k)
-            expected << QString("gintMultiColorPortNoPanel%1").arg(k);
         expected << "textMultClmtrUUTModel" << "textMultClmtrUUT_SN" << "gstrCurrentBrightnessUniformityFileNamePath"
                  << "gintMultiColorimeterListCount" << "gbooMultiColorimterBU_DataAnd_NG_OK_Visible";
         QCOMPARE(Keys(fx->settings(), from), expected);
@@ -389,7 +389,8 @@ private slots:
             }
             const qsizetype from = fx->settings().writes.size();
             MainForm().Form_Unload();   // the main window's exit
-            closed = !gbooFrmMultiColorimetersIsOpen && Keys(fx->settings(), from).contains("gintMultiColorPortNoPanel5");
+            closed = !gbooFrmMultiColorimetersIsOpen && Keys(fx->settings(), from).contains("textMultClmtrUUT_SN")
+                     && !Keys(fx->settings(), from).contains("gintMultiColorPortNoPanel5");
         });
         frmMultiColorimeters::ShowModal();
         QVERIFY(closed);

@@ -28,7 +28,6 @@
 
 #include <QDir>
 #include <cerrno>
-#include <cstring>
 #include <QtTest>
 
 namespace {
@@ -323,7 +322,7 @@ private slots:
         // Nothing is written; the message says where and why.
         QCOMPARE(sink.texts(), QStringList{kWriteFailed + "\r"
                                            + WriteFailureText("The QC record", path,
-                                                              QString::fromLocal8Bit(std::strerror(ENOENT)))});
+                                                              qt_error_string(ENOENT))});
         QVERIFY(!QFileInfo::exists(root.path() + "/no such folder"));
     }
 

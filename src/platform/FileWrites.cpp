@@ -61,18 +61,8 @@ bool WriteWholeFile(const QString& path, const QByteArray& bytes, QString* reaso
 {
     if (QFileInfo(path).isDir())
         return Fail(SystemReason(EISDIR), reason);   // in the system's words, not the save file's
-    QSaveFile file(path);
-    // Unbuffered: a refused write is reported by the write, with its reason.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return Fail(file.errorString(), reason);
-    if (!WriteAll(file, bytes)) {
-        const QString why = file.errorString();
-        file.cancelWriting();
-        return Fail(why, reason);
-    }
-    if (!file.commit())
-        return Fail(file.errorString(), reason);
-    return true;
+    WholeFileWriter file(path);
+    return file.Open(reason) && file.Write(bytes.constData(), bytes.size(), reason) && file.Commit(reason);
 }
 
 bool MakeFolders(const QString& path, QString* reason)

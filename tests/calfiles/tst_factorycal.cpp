@@ -93,6 +93,21 @@ class TestFactoryCal : public QObject {
         WaitIdle();
     }
 
+    // A computed store with the matrix of another head kept: refused before anything is
+    // stored, only "P1" asked.
+    void StoreComputedIsRefusedAsUnread(ScriptedMessageSink& sink)
+    {
+        gMeasured = RefSet();
+        gRef = RefSet();
+        sim().clearMessages();
+        sink.clear();
+        StoreComputed();
+        QCOMPARE(sink.count(), 1);
+        QVERIFY2(sink.texts().at(0).contains(kNotRead), qPrintable(sink.texts().join('|')));
+        QCOMPARE(sim().commands(), QList<QByteArray>{"P1"});
+        QCOMPARE(sim().factoryRecordsStored(), 0);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -371,15 +386,7 @@ private slots:
         }
         WaitIdle();
         MainForm().timWaitThenRun->stop();   // the start-up reads are not part of this
-        gMeasured = RefSet();
-        gRef = RefSet();
-        sim().clearMessages();
-        sink.clear();
-        StoreComputed();
-        QCOMPARE(sink.count(), 1);
-        QVERIFY2(sink.texts().at(0).contains(kNotRead), qPrintable(sink.texts().join('|')));
-        QCOMPARE(sim().commands(), QList<QByteArray>{"P1"});
-        QCOMPARE(sim().factoryRecordsStored(), 0);
+        StoreComputedIsRefusedAsUnread(sink);
         // Read from unit B, its own matrix is the one kept (gAA the identity).
         sink.clear();
         ReadRecords();
@@ -419,14 +426,7 @@ private slots:
         sim().setFactoryMatrix({100, 0, 0, 0, 200, 0, 0, 0, 300});
         hookUpFromTheMainWindow();
         QCOMPARE(gstrStartupString.mid(7, 9), QStringLiteral("B00077777"));
-        gMeasured = RefSet();
-        gRef = RefSet();
-        sim().clearMessages();
-        sink.clear();
-        StoreComputed();
-        QCOMPARE(sink.count(), 1);
-        QVERIFY2(sink.texts().at(0).contains(kNotRead), qPrintable(sink.texts().join('|')));
-        QCOMPARE(sim().factoryRecordsStored(), 0);
+        StoreComputedIsRefusedAsUnread(sink);
         // Read from this head, the store goes on.
         sink.clear();
         ReadRecords();

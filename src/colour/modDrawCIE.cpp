@@ -22,8 +22,10 @@ bool LabMapping() { return (geViewMode == 5 || geViewMode == 6) && !gbooSavingCI
 
 inline constexpr long kButtonShadow = 0x808080;
 
-// The gamma window's chart background, kept between redraws: it is a fixed picture for
-// its size, chart kind and font, and stroking its colours costs most of a redraw.
+// A chart's background kept between redraws: it is a fixed picture for its size, chart
+// kind and font, and stroking its colours costs most of a redraw. The gamma window keeps
+// its whole background; the main chart its coloured area alone, as its tolerance shape and
+// captions follow the spec and the calibration file.
 struct KeptChartBackground {
     QImage image;   // null: none kept
     QSize size;
@@ -36,13 +38,37 @@ struct KeptChartBackground {
     long foreColor = 0;
     double currentX = 0, currentY = 0;
 
-    bool Fits(const PictureImage& s, long kind) const
+    // The coloured area alone writes no text: the font does not matter to it.
+    bool Fits(const PictureImage& s, long kind, bool withText) const
     {
-        return !image.isNull() && size == s.SizePx() && chart == kind && font == s.Font() && lab == LabMapping()
-            && bmp == gbooSavingCIEPictureToBmp;
+        return !image.isNull() && size == s.SizePx() && chart == kind && (!withText || font == s.Font())
+            && lab == LabMapping() && bmp == gbooSavingCIEPictureToBmp;
     }
 };
 KeptChartBackground gKeptGammaBackground;
+KeptChartBackground gKeptMainFill;
+
+// Puts the kept picture and the surface's state as its drawing left it. The coloured area
+// changes only the line width (its strokes carry their own colours).
+void RestoreKept(const KeptChartBackground& k, PictureImage& s, bool whole)
+{
+    s.SetBackground(k.image);
+    s.DrawWidth = k.drawWidth;
+    if (!whole)
+        return;
+    s.SetFont(k.fontAfter);
+    s.ForeColor = k.foreColor;
+    s.CurrentX = k.currentX;
+    s.CurrentY = k.currentY;
+}
+
+// Keeps the picture drawn so far (made the background) and the surface's state.
+void Keep(KeptChartBackground& k, PictureImage& s, long chart, const QFont& fontBefore)
+{
+    s.KeepDrawing();
+    k = {s.Background(), s.SizePx(), chart, fontBefore, LabMapping(), gbooSavingCIEPictureToBmp,
+         s.Font(), s.DrawWidth, s.ForeColor, s.CurrentX, s.CurrentY};
+}
 } // namespace
 
 QString NoLeadingZero(double value, int decimals)
@@ -238,15 +264,13 @@ void Draw_picCIE_Background(long target)
         const long chart = geCurrentCIExy_uv_ab_graph_mode;
         const bool xyGeometry = chart == 0 || target == kGammaChart || target == kPrinterChart;
         SetGlobal_gdouXoffset_and_gdouYoffset_from_gdouMyScale(std::lround(s.ScaleWidth()), xyGeometry);
-        auto* kept = target == kGammaChart && (chart == 0 || chart == 1) ? dynamic_cast<PictureImage*>(&s) : nullptr;
-        KeptChartBackground& k = gKeptGammaBackground;
-        if (kept && k.Fits(*kept, chart)) {
-            kept->SetBackground(k.image);
-            kept->SetFont(k.fontAfter);
-            s.DrawWidth = k.drawWidth;
-            s.ForeColor = k.foreColor;
-            s.CurrentX = k.currentX;
-            s.CurrentY = k.currentY;
+        const bool keptKind = (target == kGammaChart || target == kMainChart) && (chart == 0 || chart == 1);
+        auto* kept = keptKind ? dynamic_cast<PictureImage*>(&s) : nullptr;
+        KeptChartBackground& k = target == kGammaChart ? gKeptGammaBackground : gKeptMainFill;
+        const bool whole = target == kGammaChart;
+        const bool fits = kept && k.Fits(*kept, chart, whole);
+        if (fits && whole) {
+            RestoreKept(k, *kept, true);
             return;
         }
         const QFont fontBefore = s.Font();
@@ -258,18 +282,24 @@ void Draw_picCIE_Background(long target)
             s.ClearBackground();
             s.Cls();
         }
-        if (!gbooCIEchartColorArrayLoaded)
-            LoadCIEchartColorArray();
-        DrawJustTheColorfulAreaOf_picCIEchart(chart, s);
+        if (fits) {
+            RestoreKept(k, *kept, false);
+        } else {
+            if (!gbooCIEchartColorArrayLoaded)
+                LoadCIEchartColorArray();
+            DrawJustTheColorfulAreaOf_picCIEchart(chart, s);
+            if (kept && !whole)
+                Keep(k, *kept, chart, fontBefore);
+        }
         if (chart != 2)
             DrawLociAndGrid(s, target, chart);
         if (target != kPrinterChart)
             s.KeepDrawing();
-        if (kept)
-            k = {kept->Background(), kept->SizePx(), chart, fontBefore, LabMapping(), gbooSavingCIEPictureToBmp,
-                 s.Font(), s.DrawWidth, s.ForeColor, s.CurrentX, s.CurrentY};
+        if (kept && whole)
+            Keep(k, *kept, chart, fontBefore);
     } catch (const std::exception&) {
         gKeptGammaBackground = {};
+        gKeptMainFill = {};
         ShowText("error in sub Draw_picCIE_Background");
     }
 }

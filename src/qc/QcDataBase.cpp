@@ -13,8 +13,14 @@
 #include <QSqlRecord>
 #include <QTimer>
 #include <sqlite3.h>
+#include <deque>
+#include <limits>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 #include <sys/stat.h>
+#include <unordered_set>
+#include <vector>
 
 namespace {
 // Device and inode of the file at path; zeros when there is none.
@@ -140,6 +146,8 @@ bool QcDataBase::Open(const QString& path, bool view)
         if (view)
             db.setConnectOptions("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=300");
         ok = db.open();
+        if (ok)
+            QSqlQuery(db).exec(kQcMapFilePragma);
         // A file that is not a database shows only when it is read.
         ok = ok && QSqlQuery(db).exec("SELECT count(*) FROM sqlite_master");
         // Commits stay atomic (a killed program never leaves half a test) without a full
@@ -348,39 +356,67 @@ QString QcDataBase::SelectSql(const QString& where)
     return "SELECT * FROM \"Table1\"" + where + " ORDER BY \"Line_No\"";
 }
 
-qint64 QcDataBase::Count(const QString& where, const QVariantList& binds) const
+qint64 QcDataBase::Count(const QString& where, const QVariantList& binds, qint64* lastLine) const
 {
+    // A count of the whole table reads no row (SQLite counts each page's cells), and its
+    // highest Line_No is the last key: a second aggregate would make both a scan. A clause
+    // is met by a scan, which finds both at once.
+    const bool whole = where.trimmed().isEmpty();
     QSqlQuery q(Db());
-    q.prepare("SELECT count(*) FROM \"Table1\"" + where);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT count(*)") + (lastLine && !whole ? ", max(\"Line_No\")" : "") + " FROM \"Table1\""
+              + where);
     for (const QVariant& b : binds)
         q.addBindValue(b);
     if (!q.exec() || !q.next())
         throw std::runtime_error(q.lastError().text().toStdString());
-    return q.value(0).toLongLong();
+    const qint64 count = q.value(0).toLongLong();
+    if (lastLine)
+        *lastLine = !whole ? q.value(1).toLongLong()
+                    : count > 0 ? LastLineNo().value_or(std::numeric_limits<qint64>::max())
+                                : 0;
+    return count;
 }
 
 QList<QStringList> QcDataBase::FirstAppearances(const QStringList& columns) const
 {
-    // Each DISTINCT aggregate keeps the values in the order the scan meets them, and one
-    // scan serves every column. Values travel hex-coded, so no separator can occur in them;
-    // they are compared as text, case and all.
-    QStringList parts;
+    // One scan in Line_No order reads only these columns; a value is compared with its
+    // column's value in the row before (runs are the usual case) and else looked up among
+    // those seen, so a row costs no allocation. Values are compared as their text's bytes,
+    // case and all.
+    QStringList names;
     for (const QString& c : columns) {
         if (!Columns().contains(c))
             throw std::invalid_argument("not a column of Table1");
-        parts << "group_concat(DISTINCT hex(coalesce(cast(" + Quoted(c) + " AS TEXT), '')))";
+        names << Quoted(c);
     }
-    QSqlQuery q(Db());
-    q.setForwardOnly(true);
+    struct Seen {
+        std::deque<std::string> values;   // owners of the views below, in order of first row
+        std::unordered_set<std::string_view> index;
+        std::string_view last;
+        bool any = false;
+    };
+    std::vector<Seen> seen(size_t(columns.size()));
     // Only checked column names go into the text; no value does.
-    if (!q.exec("SELECT " + parts.join(", ") + " FROM \"Table1\"") || !q.next())
-        throw std::runtime_error(q.lastError().text().toStdString());
+    QcRowCursor q(*this, "SELECT " + names.join(", ") + " FROM \"Table1\" ORDER BY \"Line_No\"", {});
+    while (q.Next())
+        for (size_t i = 0; i < seen.size(); ++i) {
+            const QByteArrayView bytes = q.TextBytes(int(i));
+            const std::string_view v(bytes.data() ? bytes.data() : "", size_t(bytes.size()));
+            Seen& s = seen[i];
+            if (s.any && v == s.last)
+                continue;
+            auto at = s.index.find(v);
+            if (at == s.index.end())
+                at = s.index.insert(s.values.emplace_back(v)).first;
+            s.last = *at;
+            s.any = true;
+        }
     QList<QStringList> out;
-    for (int i = 0; i < columns.size(); ++i) {
+    for (const Seen& s : seen) {
         QStringList values;
-        if (!q.value(i).isNull())
-            for (const QString& h : q.value(i).toString().split(','))
-                values << QString::fromUtf8(QByteArray::fromHex(h.toLatin1()));
+        for (const std::string& v : s.values)
+            values << QString::fromUtf8(v.data(), qsizetype(v.size()));
         out << values;
     }
     return out;

@@ -99,8 +99,9 @@ public:
 
     // The rows a WHERE clause (empty, or " WHERE ..." with ? marks) selects, in Line_No order.
     static QString SelectSql(const QString& where);
-    // Number of rows the clause selects; throws when the query fails.
-    qint64 Count(const QString& where, const QVariantList& binds) const;
+    // Number of rows the clause selects; throws when the query fails. Given lastLine, the
+    // highest Line_No among them (0 when none) is found in the same scan.
+    qint64 Count(const QString& where, const QVariantList& binds, qint64* lastLine = nullptr) const;
     // The distinct values of each column as text (an empty value as ""), in the order of
     // their first row, from one pass over the table. The columns must be of Columns();
     // throws when the query fails.

@@ -17,7 +17,7 @@ QString QcShortDate(const QString& iso)
     return d.isValid() ? QLocale().toString(d, QLocale::ShortFormat) : iso;
 }
 
-void QcGridModel::Show(const QcDataBase& db, const QString& where, const QVariantList& binds)
+void QcGridModel::Show(const QcDataBase& db, const QString& where, const QVariantList& binds, qint64 lastLine)
 {
     beginResetModel();
     m_connection = db.ConnectionName();
@@ -26,14 +26,18 @@ void QcGridModel::Show(const QcDataBase& db, const QString& where, const QVarian
     m_values.clear();
     m_columns = {};
     m_lastLine = std::numeric_limits<qint64>::min();
+    m_endLine = lastLine;
     m_more = false;
     try {
         m_values = ReadPage(&m_more);
     } catch (...) {
         m_connection.clear();
+        m_endLine = std::numeric_limits<qint64>::max();
         endResetModel();
         throw;
     }
+    // The bound holds for the state the caller read it in; later pages read the file as it is then.
+    m_endLine = std::numeric_limits<qint64>::max();
     endResetModel();
 }
 
@@ -55,11 +59,13 @@ std::vector<QVariant> QcGridModel::ReadPage(bool* more)
         throw std::runtime_error("the database is not open");
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    q.prepare(QcDataBase::SelectSql(QcDataBase::AndWhere(m_where, "\"Line_No\" > ?"))
+    // A view known to end before the table does is not read to the table's end for its page.
+    q.prepare(QcDataBase::SelectSql(QcDataBase::AndWhere(m_where, "\"Line_No\" > ? AND \"Line_No\" <= ?"))
               + QStringLiteral(" LIMIT %1").arg(kPageRows + 1));
     for (const QVariant& b : m_binds)
         q.addBindValue(b);
     q.addBindValue(m_lastLine);
+    q.addBindValue(m_endLine);
     if (!q.exec())
         throw std::runtime_error(q.lastError().text().toStdString());
     if (m_columns.isEmpty()) {

@@ -7,6 +7,7 @@
 #include <QSqlRecord>
 #include <QString>
 #include <QVariantList>
+#include <limits>
 #include <vector>
 
 class QcDataBase;
@@ -18,8 +19,11 @@ class QcGridModel : public QAbstractTableModel {
 public:
     using QAbstractTableModel::QAbstractTableModel;
     // Shows the rows the clause (empty, or " WHERE ..." with ? marks) selects, in Line_No
-    // order: the first page at once. Throws when the query fails.
-    void Show(const QcDataBase& db, const QString& where, const QVariantList& binds);
+    // order: the first page at once. Throws when the query fails. lastLine, when the caller
+    // knows the view's highest Line_No in the state it reads: no row past it is looked for in
+    // the first page.
+    void Show(const QcDataBase& db, const QString& where, const QVariantList& binds,
+              qint64 lastLine = std::numeric_limits<qint64>::max());
     // Shows no rows and forgets the connection, which may then be closed.
     void Detach();
 
@@ -41,6 +45,7 @@ private:
     int m_lineColumn = 0;
     std::vector<QVariant> m_values;   // the rows shown, column after column
     qint64 m_lastLine = 0;
+    qint64 m_endLine = std::numeric_limits<qint64>::max();   // of the first page only
     bool m_more = false;
     // Reads the next page after m_lastLine; its rows are appended by the caller's reset or insert.
     std::vector<QVariant> ReadPage(bool* more);

@@ -11,8 +11,11 @@
 #include <QSqlQuery>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <stdexcept>
+#include <sys/mman.h>
 
 namespace {
 // A group's pair of names as texts, and the condition of its rows.
@@ -339,6 +342,32 @@ QString QcReportPage::FirstPassRows(const std::function<bool(QcReportRow&)>& nex
     return {};
 }
 
+namespace {
+// Large pages of 2 MB; smaller rooms come from the ordinary heap.
+constexpr size_t kLargePage = size_t(2) << 20;
+} // namespace
+
+void* QcAllocateLarge(size_t bytes)
+{
+    if (bytes < 2 * kLargePage)
+        return ::operator new(bytes);
+    const size_t rounded = (bytes + kLargePage - 1) / kLargePage * kLargePage;
+    void* p = std::aligned_alloc(kLargePage, rounded);
+    if (!p)
+        throw std::bad_alloc();
+    // Only advice: without it the room is the same, in small pages.
+    madvise(p, rounded, MADV_HUGEPAGE);
+    return p;
+}
+
+void QcFreeLarge(void* p, size_t bytes) noexcept
+{
+    if (bytes < 2 * kLargePage)
+        ::operator delete(p);
+    else
+        std::free(p);
+}
+
 bool QcKeptBudget::Take(qint64 count, qint64* allowance)
 {
     if (*allowance >= count) {
@@ -373,7 +402,7 @@ void QcReportPage::KeptRows::Clear(size_t count)
 {
     complete = false;
     parts.resize(count);
-    for (std::vector<double>& part : parts)
+    for (QcKeptValues& part : parts)
         part.clear();
 }
 
@@ -416,7 +445,7 @@ void QcReportPage::SumRow(const QcReportRow& row, FirstPassSums& s, KeptPart* ke
 {
     ++s.rows;
     const int count = std::clamp(row.noPoints, 0, 9);
-    std::vector<double>* values = keep ? keep->Take(count) : nullptr;
+    QcKeptValues* values = keep ? keep->Take(count) : nullptr;
     double ymin = row.L[1], ymax = row.L[1];
     for (int k = 0; k < count; ++k) {
         const int p = kQcMeasuringOrder[size_t(k)];
@@ -658,7 +687,7 @@ QString QcReportPage::SecondPassKept(const RunGeometry& geometry, int* failedSlo
     // The kept points are the first pass's, n of them in the order read, part after part.
     std::vector<std::pair<const double*, qint64>> spans;
     qint64 total = 0;
-    for (const std::vector<double>& part : kept.parts) {
+    for (const QcKeptValues& part : kept.parts) {
         const qint64 count = std::min<qint64>(n - total, qint64(part.size() / 3));
         if (count > 0) {
             spans.emplace_back(part.data(), count);

@@ -25,6 +25,25 @@ class QcRowCursor;
 // Points of a row in the order they are measured.
 inline constexpr std::array<int, 9> kQcMeasuringOrder{1, 3, 7, 9, 5, 2, 4, 6, 8};
 
+// Room for many numbers, in large pages where the system offers them: a report keeps
+// millions of points, and touching fresh memory a small page at a time costs more than
+// reading the numbers.
+// Throws std::bad_alloc when there is no room.
+void* QcAllocateLarge(size_t bytes);
+void QcFreeLarge(void* p, size_t bytes) noexcept;
+template <class T>
+struct QcLargePageAllocator {
+    using value_type = T;
+    QcLargePageAllocator() = default;
+    template <class U>
+    QcLargePageAllocator(const QcLargePageAllocator<U>&) noexcept {}
+    T* allocate(size_t n) { return static_cast<T*>(QcAllocateLarge(n * sizeof(T))); }
+    void deallocate(T* p, size_t n) noexcept { QcFreeLarge(p, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const QcLargePageAllocator<U>&) const noexcept { return true; }
+};
+using QcKeptValues = std::vector<double, QcLargePageAllocator<double>>;
+
 // One product group: a model with its spec-slot name. The pair is the key; the name is
 // the two joined, as the page title and the lists show it.
 struct QcGroup {
@@ -251,11 +270,11 @@ private:
     };
     // Where one part of a first pass keeps its points.
     struct KeptPart {
-        std::vector<double>* values = nullptr;   // none: nothing is kept
+        QcKeptValues* values = nullptr;   // none: nothing is kept
         QcKeptBudget* budget = nullptr;
         qint64 allowance = 0;
         // Where the next `count` points go; null once the budget is spent.
-        std::vector<double>* Take(qint64 count)
+        QcKeptValues* Take(qint64 count)
         {
             return values && budget->Take(count, &allowance) ? values : nullptr;
         }
@@ -273,7 +292,7 @@ private:
         qint64 lastLine = 0;
         // xu, yv, L of each point, rows and points in the order read: the parts of a first
         // pass read in parts one after the other.
-        std::vector<std::vector<double>> parts;
+        std::vector<QcKeptValues> parts;
         // Empties the first `count` parts, keeping their room, and drops any others.
         void Clear(size_t count);
     };

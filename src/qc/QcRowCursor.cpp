@@ -63,6 +63,7 @@ QcReadConnection::QcReadConnection(const QString& path)
     // A file another program is writing is soon given up: the reader then falls back to the
     // program's own connection.
     sqlite3_busy_timeout(m_handle, 300);
+    sqlite3_exec(m_handle, kQcMapFilePragma, nullptr, nullptr, nullptr);
 }
 
 QcReadConnection::~QcReadConnection() { sqlite3_close(m_handle); }
@@ -87,9 +88,6 @@ QcRowCursor::QcRowCursor(const QcReadConnection& connection, const QString& sql,
 
 QcRowCursor::QcRowCursor(sqlite3* handle, const QString& sql, const QVariantList& binds)
 {
-    // Long reads go through a map of the file rather than a copy of each page; a failure
-    // only leaves the copies.
-    sqlite3_exec(handle, "PRAGMA mmap_size=1073741824", nullptr, nullptr, nullptr);
     const QByteArray text = sql.toUtf8();
     if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &m_stmt, nullptr) != SQLITE_OK)
         Fail(handle);

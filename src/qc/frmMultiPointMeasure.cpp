@@ -417,7 +417,7 @@ void frmMultiPointMeasure::btnMultiSpec_Click(int slot)
 
 void frmMultiPointMeasure::RefreshAfterMultiSpecSelect()
 {
-    MainForm().CalcAndRePrint_gD_xy_uv_Specs_FromCurrentAfterAnySpecChangeIncludingMultiSpecChange();
+    // The specs and the chart were worked out and redrawn as the slot was selected.
     ShowMultiPtStatusOnButtons();
     if (gintMultiPoints == 1) {
         gintMultiPtCurrentPoint = 1;

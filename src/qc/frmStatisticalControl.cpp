@@ -245,10 +245,11 @@ void frmStatisticalControl::SetRecordSource(const QString& where, const QVariant
     // The count and the grid's first rows are of one state of the file, which the report
     // compares with the file's when it reads.
     QcDataBase::Reading reading(m_data2);
-    m_count = m_data2.Count(where, binds);
+    qint64 lastLine = 0;
+    m_count = m_data2.Count(where, binds, &lastLine);
     Text2->setText(QString::number(m_count));
-    // The grid fetches further rows as it scrolls.
-    m_grid->Show(m_data2, where, binds);
+    // The grid fetches further rows as it scrolls, up to the view's last row.
+    m_grid->Show(m_data2, where, binds, lastLine);
     m_viewVersion = m_data2.DataVersion();
 }
 

@@ -160,6 +160,56 @@ private slots:
         QVERIFY(CountInColumn(pic, 0.85, kGrid) > 0);
     }
 
+    // The main chart's coloured area is kept between redraws; what follows the spec, the cal
+    // file and the font is drawn again: a redraw over the kept area equals a drawing that
+    // strokes every colour again (another size drops what was kept).
+    void redrawOverTheKeptColouredArea_data()
+    {
+        QTest::addColumn<long>("chart");
+        QTest::addColumn<double>("tolerance");
+        QTest::addColumn<long>("calFile");
+        QTest::addColumn<double>("fontSize");
+        QTest::newRow("x, y, the spec changed") << 0L << 0.02 << 0L << 0.0;
+        QTest::newRow("u', v', the cal file's gamut") << 1L << 0.01 << 1L << 0.0;
+        QTest::newRow("x, y, another font left on the picture") << 0L << 0.01 << 0L << 13.0;
+    }
+    void redrawOverTheKeptColouredArea()
+    {
+        QFETCH(long, chart);
+        QFETCH(double, tolerance);
+        QFETCH(long, calFile);
+        QFETCH(double, fontSize);
+        geCurrentCIExy_uv_ab_graph_mode = chart;
+        geToleranceMode = chart;
+        gMeasuredFromHead = {0, 64, 33, 3, 30, 60, 10, 15, 6, 79, 95, 100, 109};
+        PictureImage& pic = Big();
+        const QFont font = pic.Font();
+        Draw_picCIE_Background(kMainChart);   // kept here
+        SetSpec(tolerance);
+        gintCalFileNo = calFile;
+        if (fontSize > 0)
+            pic.SetFontSize(fontSize);
+        const auto drawn = [&] {
+            const QFont before = pic.Font();
+            Draw_picCIE_Background(kMainChart);
+            pic.SetFont(before);
+            return pic.Image().copy();
+        };
+        const QImage kept = drawn();
+        MainForm().picCIE->resize(kSidePx + 10, kSidePx);
+        drawn();
+        MainForm().picCIE->resize(kSidePx, kSidePx);
+        const QImage afresh = drawn();
+        pic.SetFont(font);
+        QCOMPARE(kept.size(), afresh.size());
+        QVERIFY(kept == afresh);
+        // The spec's shape is on it: the box or circle's edge right of the white point is black.
+        const double edge = chart == 0 ? Convert_x_to_PicX(0.3127 + tolerance)
+                                       : Convert_x_to_PicX(Convert_xy_to_u(0.3127, 0.3290) + tolerance);
+        const double y = chart == 0 ? Convert_y_to_PicY(0.3290) : Convert_y_to_PicY(Convert_xy_to_v(0.3127, 0.3290));
+        QVERIFY(NearPixel(pic, edge, y, kBlack));
+    }
+
     void failingReadingIsRed()
     {
         Draw_picCIE_Background(kMainChart);

@@ -8,6 +8,7 @@
 #include "mainwindow/frmExplaination.h"
 #include "platform/AppVersion.h"
 #include "platform/Controls.h"
+#include "platform/DesktopMark.h"
 #include "platform/ModalWindow.h"
 
 #include <QComboBox>
@@ -57,6 +58,7 @@ void frmSetupFlickermeter::ShowModal() { ShowNewModal(g_instance); }
 frmSetupFlickermeter::frmSetupFlickermeter(QWidget* parent) : UnloadOnCloseDialog(parent)
 {
     setupUi(this);
+    CaptionsInDesktopMark(this);
     setWindowFlags(kWindowWithoutMinMax);
     BtnShowIntegratedFlicker = {BtnShowIntegratedFlicker_0, BtnShowIntegratedFlicker_1, BtnShowIntegratedFlicker_2};
     BtnPP_FlickerAveraging = {BtnPP_FlickerAveraging_0, BtnPP_FlickerAveraging_1, BtnPP_FlickerAveraging_2,

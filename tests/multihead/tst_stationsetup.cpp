@@ -2,6 +2,7 @@
 // the options that act at once, the limits saved with Yes, the copy of row 1 and its
 // looks in every mode.
 #include "support/LayoutCheck.h"
+#include "support/NumberTables.h"
 #include "support/StationFixture.h"
 
 #include "flicker/modFFT_run.h"
@@ -339,6 +340,33 @@ private slots:
 
     // Criteria typed and saved on one desktop are the same numbers when the station opens on
     // another, and its set-up shows them in that desktop's mark.
+    // A pass criterion typed in each desktop's way: saved as read, or said by its box and the
+    // criterion kept.
+    void typedCriterion_data() { AddTypedTextRows("value", std::nan("")); }
+    void typedCriterion()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, typed);
+        QFETCH(double, value);
+        StoreStationPorts(6, kAllBoxes);
+        frmMultiColorimeters w;
+        Open(w);
+        const double before = gdou_x_pass[1];
+        QLocale::setDefault(QLocale(locale));
+        frmMultiColorimetersSetup s(&w);
+        Load(s);
+        s.text_x_pass[1]->setText(typed);
+        CloseSetup(s, vbYes);
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        const bool read = !std::isnan(value);
+        QStringList said{"Do you wish to save any changes made?"};
+        if (!read)
+            said << "A value in a text for Box number 1 does not convert to a number";
+        QCOMPARE(sink->texts(), said);
+        QCOMPARE(gdou_x_pass[1], read ? value : before);
+        w.close();
+    }
+
     void criteriaReadBackAcrossDesktops_data()
     {
         QTest::addColumn<QString>("writer");

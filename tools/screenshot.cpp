@@ -1,8 +1,10 @@
 // qcolorimeter-screenshot: starts the main window against a simulated head, lets it
 // measure, and saves a picture of the window at each size factor given. A helper for
 // looking at the layout, run by scripts/screenshot; not a test.
+#include "factory/FormCalHeaterControl.h"
 #include "gamma/frmMeasGamma.h"
 #include "gamma/modGammaStepData.h"
+#include "link/frmSetupQColorimeter.h"
 #include "link/modPublicVariables.h"
 #include "mainwindow/afrmMain.h"
 #include "patterns/modVidPatGenComm.h"
@@ -137,6 +139,13 @@ int GammaPictures(const QDir& out)
     w.close();
     return 0;
 }
+void SaveGrab(QWidget& w, const QString& file)
+{
+    if (w.grab().save(file))
+        std::printf("%s\n", qPrintable(file));
+    else
+        QTextStream(stderr) << "could not write " << file << Qt::endl;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -159,6 +168,8 @@ int main(int argc, char** argv)
     const bool tempWhite = args.removeAll("--tempwhite") > 0;
     const bool potAdvice = args.removeAll("--potadvice") > 0;
     const bool xyzParse = args.removeAll("--xyzparse") > 0;
+    // "--windows" also pictures the colorimeter set-up and the heater window with a program summed.
+    const bool windows = args.removeAll("--windows") > 0;
     const QList<QPair<QString, QString*>> valued = {
         {"--chart=", &chart}, {"--mode=", &mode}, {"--rgbmode=", &rgbMode}, {"--flicker=", &flicker}};
     // "--station" pictures the multiple-colorimeter station instead (nine simulated heads).
@@ -250,6 +261,23 @@ int main(int argc, char** argv)
             QTextStream(stderr) << "could not write " << file << Qt::endl;
         else
             std::printf("%s\n", qPrintable(file));
+    }
+    if (windows) {
+        frmSetupQColorimeter setup;
+        setup.Form_Load();
+        setup.show();
+        RunFor(300);
+        SaveGrab(setup, out.filePath("frmSetupQColorimeter.png"));
+        setup.close();
+        FormCalHeaterControl heater;
+        heater.Form_Load();
+        heater.show();
+        heater.AddItemToListThermalTestControl("Set deg F: 95.5    (th2 = 94.2)");
+        heater.AddItemToListThermalTestControl("Wait: 1.25 hrs");
+        heater.btnRunSteppedThermalTest_Click();
+        RunFor(300);
+        SaveGrab(heater, out.filePath("FormCalHeaterControl.png"));
+        heater.close();
     }
     f.close();
     // The PC test patterns at full HD, in both level modes.

@@ -5,6 +5,7 @@
 #include "calmake/modCommRefClmtr.h"
 #include "colour/modKelvin_calcs.h"
 #include "link/FormMyMessageBox.h"
+#include "link/TypedBox.h"
 #include "link/modQfloat.h"
 #include "link/modWhiteSpec.h"
 #include "mainwindow/afrmMain.h"
@@ -46,8 +47,12 @@ bool FormCalFileMakeGeneral::Verify_xyY_CalTextDataIfManualAndMoveInto_XYZ_Globa
             ShowText("error in function Verify_xyY_CalTextDataIfManualAndMoveInto_XYZ_Globals", vbOKOnly);
             return false;
         }
-        const double t = Safe_CDbl(txtRefWhite_L->text());
-        if (!(std::fabs(t - gRef[11]) / gRef[11] <= 0.01)) {
+        const std::optional<double> t = TypedNumber(txtRefWhite_L->text());
+        if (!t) {
+            ShowText(RefusedNumberMessage("White Reference Y", txtRefWhite_L->text()), vbOKOnly);
+            return false;
+        }
+        if (!(std::fabs(*t - gRef[11]) / gRef[11] <= 0.01)) {
             ShowText("the reference white Y text does not match the reference white as it was measured", vbOKOnly);
             return false;
         }
@@ -62,15 +67,22 @@ bool FormCalFileMakeGeneral::Verify_xyY_CalTextDataIfManualAndMoveInto_XYZ_Globa
 bool FormCalFileMakeGeneral::Check_Ref_xyY_text_AndMoveItTo_gFreshRefXYZ(bool copy)
 {
     const long order[] = {2, 3, 4, 1};   // red, green, blue, white
+    static const char* const prefixes[] = {"Red Reference ", "Green Reference ", "Blue Reference ", "White Reference "};
+    const bool mono = geColorOrMonoDisplayTypeForCal == 2;
     std::array<double, 13> v{};
     for (int k = 0; k < 4; ++k)
         for (int e = 0; e < 3; ++e) {
             static const char* const endings[] = {"_x", "_y", "_L"};
-            const double value = Safe_CDbl(Box("Ref", order[k], endings[e])->text());
-            v[3 * k + e + 1] = std::isfinite(value) ? value : 0.0;
+            static const char* const names[] = {"x", "y", "Y"};
+            const QString text = Box("Ref", order[k], endings[e])->text();
+            const std::optional<double> value = TypedNumber(text);
+            // A text the reader refuses is said by its box, not checked as 0.
+            if (!value && !(mono && order[k] != 1)) {
+                ShowText(RefusedNumberMessage(prefixes[k] + QString(names[e]), text), vbOKOnly);
+                return false;
+            }
+            v[3 * k + e + 1] = value && std::isfinite(*value) ? *value : 0.0;
         }
-    static const char* const prefixes[] = {"Red Reference ", "Green Reference ", "Blue Reference ", "White Reference "};
-    const bool mono = geColorOrMonoDisplayTypeForCal == 2;
     for (int k = 1; k <= 4; ++k) {
         if (mono && k != 4)
             continue;

@@ -10,6 +10,7 @@
 #include "link/modWhiteSpec.h"
 #include "mainwindow/afrmMain_settings.h"
 #include "platform/AppVersion.h"
+#include "platform/DesktopMark.h"
 #include "platform/ModalWindow.h"
 #include "platform/PictureBox.h"
 
@@ -48,6 +49,7 @@ void frmKelvinCalculator::ShowModal() { ShowNewModal(g_instance); }
 frmKelvinCalculator::frmKelvinCalculator(QWidget* parent) : QDialog(parent)
 {
     setupUi(this);
+    CaptionsInDesktopMark(this);
     setWindowFlags(kWindowWithoutMinMax);
     auto* bar = new QMenuBar(this);
     bar->setObjectName("menuBarKelvin");

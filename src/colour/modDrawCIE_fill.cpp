@@ -6,6 +6,7 @@
 #include "colour/modKelvin_calcs.h"
 #include "link/FormMyMessageBox.h"
 #include "link/modPublicVariables.h"
+#include "link/modWhiteSpec.h"
 #include "mainwindow/afrmMain.h"
 #include "platform/PictureBox.h"
 
@@ -113,7 +114,7 @@ void FillHueDisc(PictureSurface& s)
     for (int i = 0; i < 3; ++i) {
         s.CurrentX = 0.05 * Wm;
         s.CurrentY = (0.85 + 0.05 * i) * Hm;
-        s.Print(names[i] + QString::number(gdouCurrentlyUsedWhiteSpec[i + 1], 'f', 2));
+        s.Print(names[i] + Regional(gdouCurrentlyUsedWhiteSpec[i + 1], 2));
     }
     s.SetFontSize(font);
 }

@@ -1,6 +1,8 @@
 #include "factory/FormCalHeaterControl.h"
 
 #include "factory/FormCalHeaterControl_text.h"
+#include "link/modWhiteSpec.h"
+#include "platform/DesktopMark.h"
 #include "platform/PictureBox.h"
 #include "platform/SerialPort.h"
 #include "platform/SettingsStore.h"
@@ -30,7 +32,7 @@ const char* const kNoOffConfirmed = "Heater did not confirm OFF. Switch it off b
 const char* const kCycleStoppedByComm = "The thermal cycle was stopped: the heater board's port is opened again.";
 const char* const kMayBeOn = "Heat may be ON";
 
-QString TwoDecimals(double v) { return QString::number(v, 'f', 2); }
+QString TwoDecimals(double v) { return RegionalUngrouped(v, 2); }
 
 } // namespace
 
@@ -41,6 +43,7 @@ void FormCalHeaterControl::ShowModal() { ShowNewModal(g_instance); }
 FormCalHeaterControl::FormCalHeaterControl(QWidget* parent) : UnloadOnCloseDialog(parent)
 {
     setupUi(this);
+    CaptionsInDesktopMark(this);
     setWindowFlags(kWindowWithoutMinMax);
     MSCommColormtrHeaterControl = new SerialPort(QStringLiteral("MSCommColormtrHeaterControl"), this);
     MSCommColormtrHeaterControl->setSettings(QStringLiteral("9600,n,8,1"));

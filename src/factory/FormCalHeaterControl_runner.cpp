@@ -5,6 +5,7 @@
 
 #include "factory/FormCalHeaterControl_text.h"
 #include "link/modQfloat.h"
+#include "link/modWhiteSpec.h"
 #include "platform/SerialPort.h"
 #include "platform/TimeSeam.h"
 
@@ -59,15 +60,15 @@ void FormCalHeaterControl::btnRunSteppedThermalTest_Click()
     }
     const double hours = total / 3600.0;
     if (needHeater) {
-        Text_th2_max->setText(QString::number(th2Max, 'f', 1));
-        Text_th2_min->setText(QString::number(th2Min, 'f', 1));
-        TextThermalTestHours->setText(QString::number(hours, 'f', 4) + " hrs");
+        Text_th2_max->setText(RegionalUngrouped(th2Max, 1));
+        Text_th2_min->setText(RegionalUngrouped(th2Min, 1));
+        TextThermalTestHours->setText(RegionalUngrouped(hours, 4) + " hrs");
     } else {
         Text_th2_max->setText(QStringLiteral("0"));
         Text_th2_min->setText(QStringLiteral("0"));
         TextThermalTestHours->setText(QStringLiteral("0"));
     }
-    TextTotalTestSec->setText(QString::number(total) + "   (" + QString::number(hours, 'f', 2) + " hrs)");
+    TextTotalTestSec->setText(QString::number(total) + "   (" + RegionalUngrouped(hours, 2) + " hrs)");
     const bool lightSourceMissing = needLightSource && !MSComm_OL462->portOpen();
     const bool heaterMissing = needHeater && !MSCommColormtrHeaterControl->portOpen();
     if (lightSourceMissing && heaterMissing) {
@@ -211,7 +212,7 @@ void FormCalHeaterControl::TimerThermalTestSecondClick_Timer()
     TimerThermalTestSecondClick->stop();
     --lngWaitSecondsLeft;
     TextNowTestSec->setText(QString::number(lngWaitSecondsLeft) + "   ("
-                            + QString::number(lngWaitSecondsLeft / 3600.0, 'f', 4) + " hrs)");
+                            + RegionalUngrouped(lngWaitSecondsLeft / 3600.0, 4) + " hrs)");
     if (lngWaitSecondsLeft >= 1)
         TimerThermalTestSecondClick->start();
     else

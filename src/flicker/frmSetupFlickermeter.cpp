@@ -3,11 +3,13 @@
 #include "flicker/modFFT_run.h"
 #include "flicker/modFFT_run_graph.h"
 #include "link/FormMyMessageBox.h"
+#include "link/TypedBox.h"
 #include "link/modQfloat.h"
 #include "mainwindow/afrmMain.h"
 #include "mainwindow/frmExplaination.h"
 #include "platform/AppVersion.h"
 #include "platform/Controls.h"
+#include "platform/DesktopMark.h"
 #include "platform/ModalWindow.h"
 
 #include <QComboBox>
@@ -57,6 +59,7 @@ void frmSetupFlickermeter::ShowModal() { ShowNewModal(g_instance); }
 frmSetupFlickermeter::frmSetupFlickermeter(QWidget* parent) : UnloadOnCloseDialog(parent)
 {
     setupUi(this);
+    CaptionsInDesktopMark(this);
     setWindowFlags(kWindowWithoutMinMax);
     BtnShowIntegratedFlicker = {BtnShowIntegratedFlicker_0, BtnShowIntegratedFlicker_1, BtnShowIntegratedFlicker_2};
     BtnPP_FlickerAveraging = {BtnPP_FlickerAveraging_0, BtnPP_FlickerAveraging_1, BtnPP_FlickerAveraging_2,
@@ -170,7 +173,8 @@ void frmSetupFlickermeter::Form_Load()
         }
     }
 
-    textMaxFlickerAllowed->setText(BlankSigned(gdouMaxFlickerValue));
+    // Read back when typed: the desktop's mark and no grouping.
+    textMaxFlickerAllowed->setText((gdouMaxFlickerValue < 0 ? "" : " ") + EditableText(gdouMaxFlickerValue));
     m_douMaxFlickerAllowed = gdouMaxFlickerValue;
 
 #define YES_NO(setting, yes, no) \
@@ -222,7 +226,10 @@ void frmSetupFlickermeter::Form_Load()
 void frmSetupFlickermeter::Form_Unload()
 {
     gbooMaxFlickerPercentMode = btnGoNoGoPercent->isChecked();
-    if (m_douMaxFlickerAllowed > 0 || !gbooMaxFlickerPercentMode) {
+    const QString typed = textMaxFlickerAllowed->text();
+    if (!TypedNumber(typed)) {
+        ShowText(RefusedNumberMessage("the maximum flicker allowed", typed), vbOKOnly);
+    } else if (m_douMaxFlickerAllowed > 0 || !gbooMaxFlickerPercentMode) {
         gdouMaxFlickerValue = m_douMaxFlickerAllowed;
     } else {
         ShowText("The maximum flicker value of zero or negative percent is not legal and will be changed to .001%",
@@ -416,7 +423,9 @@ void frmSetupFlickermeter::btnNoFlickerOKNoPassJudgement_Click()
 
 void frmSetupFlickermeter::textMaxFlickerAllowed_Change()
 {
-    m_douMaxFlickerAllowed = Safe_CDbl(textMaxFlickerAllowed->text());
+    // A text the reader refuses changes nothing; it is said when the window closes.
+    if (const std::optional<double> v = TypedNumber(textMaxFlickerAllowed->text()))
+        m_douMaxFlickerAllowed = *v;
 }
 
 // ---- test signals and the graph's unit ----

@@ -53,10 +53,10 @@ bool OnGrid(long i, long N, int parts)
 // The magnitude-rounded value, shown with one decimal.
 QString OneDecimalOfMagnitude(double v)
 {
-    const QString rounded = MainForm().AdjustStringBasedOnMagnitude(v).trimmed();
-    bool ok = false;
-    const double r = QLocale().toDouble(rounded, &ok);
-    return Fixed(ok ? r : v, 1);
+    // Rounded as the main window rounds it, by number: its shown text is never read back.
+    const double scale = std::pow(10.0, MagnitudeDecimals(v));
+    const double r = std::round(v * scale) / scale;
+    return Fixed(std::isfinite(r) ? r : v, 1);
 }
 } // namespace
 

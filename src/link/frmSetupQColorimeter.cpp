@@ -14,6 +14,7 @@
 #include "platform/AppVersion.h"
 #include "platform/Controls.h"
 #include "platform/CoveringPanel.h"
+#include "platform/DesktopMark.h"
 #include "platform/ModalWindow.h"
 #include "platform/SettingsStore.h"
 
@@ -76,6 +77,7 @@ void frmSetupQColorimeter::ShowModal() { ShowNewModal(g_instance); }
 frmSetupQColorimeter::frmSetupQColorimeter(QWidget* parent) : QDialog(parent)
 {
     setupUi(this);
+    CaptionsInDesktopMark(this);
     setWindowFlags(kWindowWithoutMinMax);
     FrameSpecialColorFeaturesSelect->hide();
     DisableWhatThePanelCovers(FrameSpecialColorFeaturesSelect);

@@ -4,6 +4,7 @@
 #include "gamma/frmMeasGamma.h"
 #include "mainwindow/afrmMain.h"
 #include "link/modParse_xyy.h"
+#include "link/modWhiteSpec.h"
 #include "logging/frmContrastRatio.h"
 #include "logging/frmz_LongStability.h"
 
@@ -68,7 +69,7 @@ void PushReadingIntoLowLightHistory()
     if (gbooFFT_WindowShowing || v == 0) {
         box->hide();
     } else {
-        box->setText("(ave " + QString::number(v / 8.0, 'f', 1) + " sec)");
+        box->setText("(ave " + RegionalUngrouped(v / 8.0, 1) + " sec)");
         box->show();
     }
 }

@@ -1,4 +1,5 @@
 #include "mainwindow/afrmMain.h"
+#include "platform/DesktopMark.h"
 #include "platform/ScreenText.h"
 
 #include "calfiles/frmCalFileRecall.h"
@@ -24,6 +25,7 @@ afrmMain::afrmMain(QWidget* parent) : QMainWindow(parent)
 {
     UseScreenLineBreaks();
     setupUi(this);
+    CaptionsInDesktopMark(this);
     btnRangeSelect = {btnRangeSelect_0, btnRangeSelect_1, btnRangeSelect_2, btnRangeSelect_3,
                       btnRangeSelect_4, btnRangeSelect_5, btnRangeSelect_6};
     btnMainFFT_speed = {nullptr, nullptr, nullptr, nullptr, nullptr, btnMainFFT_speed_5, btnMainFFT_speed_6,

@@ -51,6 +51,12 @@ void ShowReadingTextsIn(afrmMain& f, long colour)
 
 } // namespace
 
+int MagnitudeDecimals(double value)
+{
+    const int decimals = value > 50 ? 0 : value > 2 ? 1 : 2;
+    return decimals + int(gintDispPrecisionVal);
+}
+
 double ShownValue(double value)
 {
     return std::isfinite(value) && std::fabs(value) < kWidestShownValue ? value : kNotShownValue;

@@ -41,6 +41,8 @@ inline const QString kNotShownText = QStringLiteral("---     ");
 // where its text is the not-shown text).
 inline constexpr double kNotShownValue = std::numeric_limits<double>::quiet_NaN();
 double ShownValue(double value);
+// The decimals the main window shows a Y of that size with (the user's extra ones included).
+int MagnitudeDecimals(double value);
 // The values the three value boxes show, kept with their texts: windows that take the
 // reading use these, never the texts read back.
 inline std::array<double, 3> gdouShownValues{kNotShownValue, kNotShownValue, kNotShownValue};

@@ -6,6 +6,7 @@
 #include "flicker/modFFTcal.h"
 #include "link/FormMyMessageBox.h"
 #include "mainwindow/afrmMain.h"
+#include "mainwindow/afrmMain_reading.h"
 #include "mainwindow/afrmMain_settings.h"
 #include "link/modCommCode.h"
 #include "link/modPublicVariables.h"
@@ -184,11 +185,5 @@ void afrmMain::PrintFileNamesToMainFormTextFields()
 
 QString afrmMain::AdjustStringBasedOnMagnitude(double& value)
 {
-    int decimals = 2;
-    if (value > 50)
-        decimals = 0;
-    else if (value > 2)
-        decimals = 1;
-    decimals += gintDispPrecisionVal;
-    return QLocale().toString(value, 'f', decimals) + "  ";
+    return QLocale().toString(value, 'f', MagnitudeDecimals(value)) + "  ";
 }

@@ -237,13 +237,15 @@ void afrmMain::CheckValidityOfTempWhitePointValuesAndMoveToCurrentlyUsedifOK(boo
 {
     ok = false;
     try {
-        std::array<bool, 6> edited = gbooWhiteSpecFieldEdited;
+        const std::array<bool, 6> edited = gbooWhiteSpecFieldEdited;
         const double k = gdouLuminanceUnitFactor;
         WhiteSpecRecord W = gdouCurrentlyUsedWhiteSpec;   // taken only when every check passes
-        double Y = 0, tolXY = 0, tolY = 0, x = 0, y = 0;
+        // A box the user did not type in keeps the spec's own value: its shown text is
+        // rounded and never read back.
+        const double S = W[1] + W[2] + W[3];
+        double Y = 0, tolXY = 0, tolY = 0, x = S > 0 ? W[1] / S : 0, y = S > 0 ? W[2] / S : 0;
 
         if (edited[3]) {
-            edited[1] = edited[2] = true;
             Y = ReadBox(TextWhiteSpec3, "The Text for the Y spec has an error in it. No Action Taken") / k;
             if (!(Y > 1))
                 Refuse("Y spec value is extremely small. " + kNotUpdated);
@@ -258,9 +260,11 @@ void afrmMain::CheckValidityOfTempWhitePointValuesAndMoveToCurrentlyUsedifOK(boo
             if (!(tolY > 1))
                 Refuse("Y-tolernace spec value is extremely small. " + kNotUpdated);
         }
-        if (edited[1] || edited[2]) {
+        if (edited[1] || edited[2] || edited[3]) {
             switch (geWhiteSpecDisplayMode) {
             case 1: {
+                if (!edited[1])
+                    break;
                 const double K =
                     ReadBox(TextWhiteSpec1, "The Text for the degrees Kelvin spec has an error in it. No Action Taken");
                 const QString outside = "The deg K spec value is outside of white range. " + kNotUpdated;
@@ -275,8 +279,10 @@ void afrmMain::CheckValidityOfTempWhitePointValuesAndMoveToCurrentlyUsedifOK(boo
             }
             case 0: {
                 const char* fault = "The Text for the x or y spec has an error in it. No Action Taken";
-                x = ReadBox(TextWhiteSpec1, fault);
-                y = ReadBox(TextWhiteSpec2, fault);
+                if (edited[1])
+                    x = ReadBox(TextWhiteSpec1, fault);
+                if (edited[2])
+                    y = ReadBox(TextWhiteSpec2, fault);
                 if (!(x >= 0.1 && x <= 0.7 && y >= 0.1 && y <= 0.7))
                     Refuse("The x or y spec value is outside of white range. " + kNotUpdated);
                 if (!(x + y < 1))
@@ -286,8 +292,10 @@ void afrmMain::CheckValidityOfTempWhitePointValuesAndMoveToCurrentlyUsedifOK(boo
             }
             case 2: {
                 const char* fault = "error in function CheckValidityOfTempWhitePointValuesAndMoveToCurrentlyUsedifOK";
-                const double XYZ[4] = {0, ReadBox(TextWhiteSpec1, fault), ReadBox(TextWhiteSpec2, fault),
-                                       ReadBox(TextWhiteSpec3, fault)};
+                QLineEdit* const boxes[4] = {nullptr, TextWhiteSpec1, TextWhiteSpec2, TextWhiteSpec3};
+                double XYZ[4] = {};
+                for (int i = 1; i <= 3; ++i)
+                    XYZ[i] = edited[i] ? ReadBox(boxes[i], fault) : k * W[i];
                 for (int i = 1; i <= 3; ++i)
                     if (!(XYZ[i] >= 0))
                         Refuse("One of the XwYwZw values is less than zero. Exiting without accepting the values.");
@@ -307,7 +315,7 @@ void afrmMain::CheckValidityOfTempWhitePointValuesAndMoveToCurrentlyUsedifOK(boo
         if (geWhiteSpecDisplayMode == 0 || geWhiteSpecDisplayMode == 1) {
             if (edited[3])
                 W[2] = Y;
-            if (edited[1] || edited[2]) {
+            if ((edited[1] || edited[2] || edited[3]) && y > 0) {
                 W[1] = x * W[2] / y;
                 W[3] = (1 - x - y) * W[2] / y;
             }

@@ -7,6 +7,7 @@
 #include "mainwindow/afrmMain_settings.h"
 #include "link/modPublicVariables.h"
 #include "link/modWhiteSpec.h"
+#include "platform/DesktopMark.h"
 #include "platform/ModalWindow.h"
 #include "platform/SettingsStore.h"
 
@@ -51,6 +52,7 @@ void frmSetStartupDefaults::ShowModal()
 frmSetStartupDefaults::frmSetStartupDefaults(QWidget* parent) : QDialog(parent)
 {
     setupUi(this);
+    CaptionsInDesktopMark(this);
     setFixedSize(size());
     // The design's fonts are 9.75 points; a form holds whole points only.
     for (QWidget* w : findChildren<QWidget*>()) {

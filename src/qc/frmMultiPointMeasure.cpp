@@ -13,6 +13,7 @@
 #include "mainwindow/afrmMain_reading.h"
 #include "platform/AppVersion.h"
 #include "platform/Controls.h"
+#include "platform/DesktopMark.h"
 #include "platform/ForeColor.h"
 #include "platform/SettingsStore.h"
 #include "qc/modCalSelection.h"
@@ -86,6 +87,7 @@ void frmMultiPointMeasure::ShowModal()
 frmMultiPointMeasure::frmMultiPointMeasure(QWidget* parent) : UnloadOnCloseDialog(parent)
 {
     setupUi(this);
+    CaptionsInDesktopMark(this);
     setWindowFlags(kWindowWithoutMinMax);
     g_instance = this;
     for (int p = 1; p <= 9; ++p)

@@ -268,6 +268,49 @@ private slots:
         QCOMPARE(sink->count(), 0);
     }
 
+    // A program made on one desktop runs the same on another: its temperatures and waits are
+    // typed in the writer's way, saved, loaded under the reader's desktop and summed there.
+    void programReadsBackAcrossDesktops_data()
+    {
+        QTest::addColumn<QString>("writer");
+        QTest::addColumn<QString>("reader");
+        QTest::newRow("de_DE to en_US") << "de_DE" << "en_US";
+        QTest::newRow("de_DE to fr_FR") << "de_DE" << "fr_FR";
+        QTest::newRow("en_US to de_DE") << "en_US" << "de_DE";
+        QTest::newRow("fr_FR to de_DE") << "fr_FR" << "de_DE";
+    }
+    void programReadsBackAcrossDesktops()
+    {
+        QFETCH(QString, writer);
+        QFETCH(QString, reader);
+        QLocale::setDefault(QLocale(writer));
+        const QString mark = QLocale().decimalPoint();
+        w->TextDegF_toSet->setText("95" + mark + "5");
+        w->btnSetDegF->click();
+        w->TextDegF_toSet->setText("70" + mark + "25");
+        w->btnSetDegF->click();
+        w->TextHoursToWait->setText("1" + mark + "25");
+        w->btnWaitHours->click();
+        dialogs->queuePath(Folder() + "/across");
+        w->btnSaveThermalTestToFile->click();
+        QCOMPARE(sink->count(), 0);
+
+        QLocale::setDefault(QLocale(reader));
+        w = std::make_unique<FormCalHeaterControl>();
+        w->Form_Load();
+        dialogs->queuePath(Folder() + "/across.txt");
+        w->btnGetTermalTestFile->click();
+        QCOMPARE(List()->count(), 3);
+        w->btnRunSteppedThermalTest_Click();
+        // th2 = (degF - 77) / -0.62 + 124: 94.16... for 95.5, 134.89... for 70.25; 1.25 h is 4500 s.
+        const QLocale shown = QLocale();
+        QCOMPARE(w->Text_th2_max->text(), shown.toString(134.9, 'f', 1));
+        QCOMPARE(w->Text_th2_min->text(), shown.toString(94.2, 'f', 1));
+        QCOMPARE(w->TextThermalTestHours->text(), shown.toString(1.25, 'f', 4) + " hrs");
+        QCOMPARE(w->TextTotalTestSec->text(), "4500   (" + shown.toString(1.25, 'f', 2) + " hrs)");
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
+
     void txtRuleOverwriteAndCancel()
     {
         Fill(2);

@@ -10,6 +10,7 @@
 #include "platform/MessageSink.h"
 #include "sim/SimHead.h"
 #include "support/LayoutCheck.h"
+#include "support/NumberTables.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
@@ -19,6 +20,7 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <QtTest>
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -353,6 +355,13 @@ private slots:
         QTest::newRow("dB -2") << "1" << "100" << "-2" << false << 1 << 100 << -2.0 << QStringList{} << all;
         QTest::newRow("junk around a number") << "1" << "100" << " 3.5%" << true << 1 << 100 << 3.5 << QStringList{}
                                               << all;
+        // A limit the reader refuses is said by its box and the limit kept.
+        for (const QString limit : {"1,500", "abc"})
+            QTest::addRow("limit %s", qPrintable(limit))
+                << "1" << "100" << limit << true << 1 << 100 << 1.0
+                << QStringList{"\"" + limit + "\" in the maximum flicker allowed is not a number (type it without group "
+                               "separators). the maximum flicker allowed keeps its last value."}
+                << all;
     }
     void customBandAndLimitAreChecked()
     {
@@ -382,6 +391,31 @@ private slots:
         QCOMPARE(gbooMaxFlickerPercentMode, percent);
         // The band is applied: the discount is rebuilt with it.
         QCOMPARE(f().btnEIAJ_Discount->text(), caption);
+    }
+
+    // The flicker limit typed in each desktop's way: taken, or said and the limit kept.
+    void typedLimit_data() { AddTypedTextRows("value", std::nan("")); }
+    void typedLimit()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, typed);
+        QFETCH(double, value);
+        ScriptedMessageSink sink;
+        QLocale::setDefault(QLocale(locale));
+        auto d = LoadedDialog();
+        d->textMaxFlickerAllowed->setText(typed);
+        d->btnGoNoGo_dB->click();
+        d->btnClose->click();
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        if (std::isnan(value)) {
+            QCOMPARE(sink.texts(), QStringList{"\"" + typed + "\" in the maximum flicker allowed is not a number (type it "
+                                                           "without group separators). the maximum flicker allowed keeps "
+                                                           "its last value."});
+            QCOMPARE(gdouMaxFlickerValue, 1.0);
+        } else {
+            QCOMPARE(sink.texts(), QStringList{});
+            QCOMPARE(gdouMaxFlickerValue, value);
+        }
     }
 
     void runFlickerAppliesTheBandAndStarts()

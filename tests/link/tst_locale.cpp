@@ -168,6 +168,68 @@ private slots:
         }
     }
 
+    // The maker's typed reference white Y and the gamut page's a*, typed in each desktop's way.
+    void typedReferenceAndGamutBoxes_data() { AddTypedTextRows("value", std::nan("")); }
+    void typedReferenceAndGamutBoxes()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, typed);
+        QFETCH(double, value);
+        QLocale::setDefault(QLocale(locale));
+        const bool read = !std::isnan(value);
+        const QString word = "\"" + typed + "\" in %1 is not a number (type it without group separators). %1 keeps its last value.";
+        QLocale ungrouped;
+        ungrouped.setNumberOptions(QLocale::OmitGroupSeparator);
+        // Manual entry: the other boxes hold D65 and the three primaries as the desktop writes them.
+        {
+            ScriptedMessageSink sink;
+            OpenMaker(store(), 0, 0);
+            FormCalFileMakeGeneral& maker = FormCalFileMakeGeneralInstance();
+            const std::pair<const char*, std::array<double, 3>> targets[] = {
+                {"White", {0.3127, 0.329, 100}}, {"Red", {0.64, 0.33, 21}}, {"Green", {0.3, 0.6, 71}}, {"Blue", {0.15, 0.06, 7}}};
+            for (const auto& [colour, xyY] : targets) {
+                maker.findChild<QLineEdit*>(QString("txtRef") + colour + "_x")->setText(ungrouped.toString(xyY[0]));
+                maker.findChild<QLineEdit*>(QString("txtRef") + colour + "_y")->setText(ungrouped.toString(xyY[1]));
+                maker.findChild<QLineEdit*>(QString("txtRef") + colour + "_L")->setText(ungrouped.toString(xyY[2]));
+            }
+            maker.findChild<QLineEdit*>("txtRefWhite_L")->setText(typed);
+            gRef.fill(-1);
+            const bool taken = maker.Check_Ref_xyY_text_AndMoveItTo_gFreshRefXYZ(true);
+            if (!read) {
+                QVERIFY(!taken);
+                QCOMPARE(sink.texts(), QStringList{word.arg("White Reference Y")});
+                QCOMPARE(gRef[11], -1.0);
+            } else if (value < 0.01) {
+                QVERIFY(!taken);
+                QCOMPARE(sink.texts(), QStringList{"White Reference Y Intensity too small"});
+            } else {
+                QVERIFY(taken);
+                QCOMPARE(sink.texts(), QStringList{});
+                QCOMPARE(gRef[11], value);
+                QVERIFY(std::fabs(gRef[10] - 0.3127 * value / 0.329) < 1e-12);
+            }
+            CloseMaker();
+        }
+        // The gamut page: cyan at 0, 0, yellow at 0, 10, magenta's a* typed; the area is 5 |a*|.
+        {
+            ScriptedMessageSink sink;
+            FormLabGamut w;
+            for (QLineEdit* box : {w.TextCyan_a, w.TextCyan_b, w.TextMagenta_b, w.TextYellow_a})
+                box->setText("0");
+            w.TextYellow_b->setText("10");
+            w.TextMagenta_a->setText(typed);
+            w.Text_ab_Area->setText("before");
+            w.CalculateAndDrawLabGamutArea();
+            if (read) {
+                QCOMPARE(sink.texts(), QStringList{});
+                QCOMPARE(w.Text_ab_Area->text(), "a*b* GamutArea = " + QString::number(std::trunc(5 * value)));
+            } else {
+                QCOMPARE(sink.texts(), QStringList{word.arg("magenta a*")});
+                QCOMPARE(w.Text_ab_Area->text(), QStringLiteral("before"));
+            }
+        }
+    }
+
     // A box shows a value and reads it back unchanged, even above a thousand.
     void shownBoxesReadBack_data() { addLocaleRows(); }
     void shownBoxesReadBack()
@@ -223,6 +285,33 @@ private slots:
         QCOMPARE(gRef[12], 108.91);
         // x = 95.046 / 303.956
         QCOMPARE(Safe_CDbl(FormCalFileMakeGeneralInstance().findChild<QLineEdit*>("txtRefWhite_x")->text()), 0.3127);
+    }
+
+    // The maker's reference white read at a thousand and more: stored as the instrument sent
+    // it, shown without grouping, and the store's check of the shown white against the
+    // measured one passes on every desktop.
+    void makerReferenceWhiteOfAThousandAndMore_data() { AddLocaleAndValueRows("Y"); }
+    void makerReferenceWhiteOfAThousandAndMore()
+    {
+        QFETCH(QString, locale);
+        QFETCH(double, Y);
+        QLocale::setDefault(QLocale(locale));
+        ScriptedMessageSink sink;
+        OpenMaker(store(), 4, 0);
+        gbooRefClmtrHookupComplete = true;
+        geCalTargetColor = 1;
+        gstrRefClmtrReply = "OK00," + QByteArray::number(0.95 * Y, 'f', 4) + "," + QByteArray::number(Y, 'f', 2) + ","
+                            + QByteArray::number(1.08 * Y, 'f', 4) + "\r";
+        geRefClmtrNextStep = 21;
+        GotRefClmtrCommMsgNowRunNext();
+        QCOMPARE(sink.texts(), QStringList{});
+        QCOMPARE(gRef[11], Y);
+        FormCalFileMakeGeneral& maker = FormCalFileMakeGeneralInstance();
+        const QString shown = maker.findChild<QLineEdit*>("txtRefWhite_L")->text();
+        QVERIFY2(!shown.contains(QLocale().groupSeparator()) && !HasOtherMark(shown), qPrintable(shown));
+        gMeasured.fill(50);
+        QVERIFY(maker.Verify_xyY_CalTextDataIfManualAndMoveInto_XYZ_Globals());
+        QCOMPARE(sink.texts(), QStringList{});
     }
 
     void pr650Reading_data() { addLocaleRows(); }
@@ -281,8 +370,9 @@ private slots:
         w.Form_Load();
         w.ListThermalTestControl->addItem("Set deg F: 95.125    (th2 = 0)");
         w.btnRunSteppedThermalTest_Click();
-        // th2 = (95.125 - 77) / -0.62 + 124 = 94.766...
-        QCOMPARE(w.Text_th2_max->text(), QStringLiteral("94.8"));
+        // th2 = (95.125 - 77) / -0.62 + 124 = 94.766..., shown in the desktop's mark.
+        QCOMPARE(w.Text_th2_max->text(), "94" + QString(Mark()) + "8");
+        QVERIFY(!HasOtherMark(w.TextTotalTestSec->text()));
     }
 
     // ---- the program's own files

@@ -212,6 +212,31 @@ private slots:
         head->reset();
     }
 
+    // The captions' figures are written with the desktop's mark, as the main window's values are.
+    void captionsFollowTheDesktopMark_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("mark");
+        QTest::newRow("en_US") << "en_US" << ".";
+        QTest::newRow("de_DE") << "de_DE" << ",";
+        QTest::newRow("fr_FR") << "fr_FR" << ",";
+    }
+    void captionsFollowTheDesktopMark()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, mark);
+        QLocale::setDefault(QLocale(locale));
+        Open();
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        QCOMPARE(w->opt200->text(), QStringLiteral("200"));
+        QCOMPARE(w->opt200_0->text(), "200" + mark + "0");
+        QCOMPARE(w->opt200_00->text(), "200" + mark + "00");
+        QCOMPARE(w->btnRGBmodeFractionOfWhite->text(), "RGBfr Special, as fraction of white, 0" + mark + "333 target");
+        QCOMPARE(w->btnShow_xy_when_Y_is_point_one->text(), "Show xy when Y is above 0" + mark + "1 cd/m2");
+        QCOMPARE(w->btnShow_xy_when_Y_is_above_point_zero_one->text(), "Show xy when Y is above 0" + mark + "01 cd/m2");
+        Close();
+    }
+
     void displayOptionsOnTheMainWindow()
     {
         MeasureOnceAndHold();

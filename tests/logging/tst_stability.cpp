@@ -15,6 +15,7 @@
 #include "sim/SimHead.h"
 #include "support/LayoutCheck.h"
 #include "support/PictureProbe.h"
+#include "support/NumberTables.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -26,6 +27,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 afrmMain& f() { return MainForm(); }
@@ -232,6 +235,31 @@ private slots:
         QCOMPARE(stored().value("Settings/" + key), saved);
         const bool refused = typed == "long" || typed == "1,500";
         QCOMPARE(sink->texts(), refused ? QStringList{"Not a valid number in TestSecondsLong"} : QStringList{});
+    }
+
+    // The test length and interval typed in each desktop's way: read and held to their ranges,
+    // or said by the box's name and the last good value kept.
+    void typedLengthAndInterval_data() { AddTypedTextRows("value", std::nan("")); }
+    void typedLengthAndInterval()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, typed);
+        QFETCH(double, value);
+        Open();
+        QLocale::setDefault(QLocale(locale));
+        w().mnuSetup->trigger();
+        w().txtTestSecondsLong->setText(typed);
+        w().txtTestIntervalTime->setText(typed);
+        w().btnCloseSetUp->click();
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        const bool read = !std::isnan(value);
+        const QStringList said = read ? QStringList{}
+                                      : QStringList{"Not a valid number in TestSecondsLong",
+                                                    "Not a valid number in TestIntervalTime"};
+        QCOMPARE(sink->texts(), said);
+        QCOMPARE(w().douTestSecondsLong, read ? std::clamp(value, 1.0, 10000.0) : 80.0);
+        QCOMPARE(w().douTestIntervalTime, read ? std::clamp(value, 0.25, 100.0) : 5.0);
+        QCOMPARE(stored().value("Settings/Test Seconds Long").toDouble(), w().douTestSecondsLong);
     }
 
     void saveSetUpWritesTheKeysInOrder()

@@ -11,6 +11,7 @@
 #include "mainwindow/frmSetStartupDefaults.h"
 #include "platform/MessageSink.h"
 #include "sim/SimHead.h"
+#include "support/NumberTables.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -256,6 +257,38 @@ private slots:
         QCOMPARE(sink.texts(), QStringList{message});
         QCOMPARE(gC, kUntouched);
         QCOMPARE(WrittenKeys(settings()), QStringList{"Settings/booShowFirstRunInitialize"});
+    }
+
+    // The custom Y typed in each desktop's way (x, y and the tolerances in its own mark): taken
+    // within .02 to 9999, or said, naming the box, and nothing of the spec changed.
+    void typedCustomY_data() { AddTypedTextRows("Y", std::nan("")); }
+    void typedCustomY()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, typed);
+        QFETCH(double, Y);
+        ScriptedMessageSink sink;
+        QLocale::setDefault(QLocale(locale));
+        const QString m = QLocale().decimalPoint();
+        ChoiceOfThisRun(2);
+        WithWindow([&](frmSetStartupDefaults& w) {
+            Type(w, {"0" + m + "3127", "0" + m + "3291", typed, "0" + m + "005", "5"});
+            w.btnCloseButFirstRunInitialize->click();
+        });
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        if (std::isnan(Y)) {
+            QCOMPARE(sink.texts(), QStringList{"\"" + typed + "\" in Custom Y is not a number (type it without group "
+                                                           "separators). Custom Y keeps its last value."});
+            QCOMPARE(gC, kUntouched);
+        } else if (Y < 0.02) {
+            QCOMPARE(sink.texts(), QStringList{kRangeMessage});
+            QCOMPARE(gC, kUntouched);
+        } else {
+            QCOMPARE(sink.texts(), QStringList{});
+            QCOMPARE(gC[2], Y);
+            QVERIFY(Near(gC[1], 0.3127 * Y / 0.3291));
+            QCOMPARE(settings().values["Settings/CustomYspec"].toDouble(), Y);
+        }
     }
 
     // The custom spec is file 0's: with a user file loaded it is stored for later only.

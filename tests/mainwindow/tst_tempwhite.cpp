@@ -5,6 +5,7 @@
 #include "colour/modKelvin_calcs.h"
 #include "link/FormMyMessageBox.h"
 #include "link/modCalibCalculations.h"
+#include "link/modCommCode.h"
 #include "link/modParse_xyy.h"
 #include "link/modPublicVariables.h"
 #include "link/modSN_Recognize.h"
@@ -16,6 +17,7 @@
 #include "platform/FileDialog.h"
 #include "platform/MessageSink.h"
 #include "sim/SimHead.h"
+#include "support/NumberTables.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -425,6 +427,90 @@ private slots:
         CompareSpec({0, 50, 60, 70, 0.004, 4});
         QCOMPARE(f().TextWhiteSpecFileName->text(), QString("Saved Spec"));
         QCOMPARE(f().TextWhiteSpec1->text(), QString("50.00"));
+    }
+
+    // A white learned at a thousand and more is the reading on every desktop: the boxes show
+    // it without grouping, a typed tolerance leaves it as it is, and its file written on this
+    // desktop reads back the same on the other two.
+    void learnedWhiteOfAThousandAndMore_data() { AddLocaleAndValueRows("Y"); }
+    void learnedWhiteOfAThousandAndMore()
+    {
+        QFETCH(QString, locale);
+        QFETCH(double, Y);
+        QLocale::setDefault(QLocale(locale));
+        sim().setXYZ(0.95 * Y, Y, 1.08 * Y);
+        f().btnLearnWhite->click();
+        QTRY_COMPARE_WITH_TIMEOUT(sink->count(), 1, 10000);
+        f().TurnOffMeasurementProcess();
+        QTRY_VERIFY(!gbooWaitingForClmtrReply);
+        sink->clear();
+        const double read = gsin_cor_L;
+        QVERIFY2(std::fabs(read - Y) <= 1e-4 * Y, qPrintable(QString::number(read, 'g', 12)));
+        const double x = 0.95 / 3.03, y = 1 / 3.03;
+        CompareSpec({0, x * read / y, read, (1 - x - y) * read / y, 0.005, 5}, 1e-4);
+        QVERIFY(Near(gdouCurrentlyUsedWhiteSpec[2], read, 1e-12 * Y));
+        QVERIFY(!f().TextWhiteSpec3->text().contains(QLocale().groupSeparator()));
+
+        // A typed Y tolerance (the desktop's own way of writing 2.5) keeps Y and x, y as learned.
+        const WhiteSpecRecord learned = gdouCurrentlyUsedWhiteSpec;
+        f().BtnLearnWhiteSpec->click();
+        Type({{5, QString("2") + QLocale().decimalPoint() + "5"}});
+        f().btnWhitePointLearnDone->click();
+        QCOMPARE(sink->texts(), QStringList{});
+        CompareSpec({0, learned[1], learned[2], learned[3], 0.005, 2.5}, 1e-15);
+
+        // The file is written with "."; each other desktop reads the learned Y back, one the
+        // file's reader takes for a corrupt one (above 100000 cd/m2) is said and changes nothing.
+        const QString path = folder + "/Learned " + locale + " " + QString::number(qRound(Y));
+        dialog->queuePath(path);
+        f().btnSaveTempWhiteToFile->click();
+        QCOMPARE(sink->texts(), QStringList{});
+        QVERIFY(!ReadAll(path + ".txt").contains(','));
+        for (const char* reader : {"en_US", "de_DE", "fr_FR"}) {
+            if (reader == locale)
+                continue;
+            QLocale::setDefault(QLocale(reader));
+            f().btnUseWhiteSpecFromHead->click();
+            f().btnTemporaryWhite->click();
+            dialog->queuePath(path + ".txt");
+            f().btnGetTempWhiteFromFile->click();
+            if (Y <= 100000) {
+                QCOMPARE(sink->texts(), QStringList{});
+                CompareSpec({0, learned[1], learned[2], learned[3], 0.005, 2.5}, 1e-13);
+            } else {
+                QCOMPARE(sink->texts(), QStringList{"The file's Y value is corrupt."});
+                QCOMPARE(gdouCurrentlyUsedWhiteSpec, kFileSpec);
+            }
+            sink->clear();
+        }
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
+
+    // The Y spec typed in each desktop's way: read, or said and the spec kept. x and y stay
+    // the spec's own, never read back from their rounded boxes.
+    void typedYSpec_data() { AddTypedTextRows("Y", std::nan("")); }
+    void typedYSpec()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, typed);
+        QFETCH(double, Y);
+        QLocale::setDefault(QLocale(locale));
+        const WhiteSpecRecord before = gdouCurrentlyUsedWhiteSpec;
+        Type({{3, typed}});
+        f().btnWhitePointLearnDone->click();
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        const QString kNo = " Exiting without updating white spec.";
+        if (std::isnan(Y)) {
+            QCOMPARE(sink->texts(), QStringList{"The Text for the Y spec has an error in it. No Action Taken"});
+            QCOMPARE(gdouCurrentlyUsedWhiteSpec, before);
+        } else if (Y <= 1) {
+            QCOMPARE(sink->texts(), QStringList{"Y spec value is extremely small." + kNo});
+            QCOMPARE(gdouCurrentlyUsedWhiteSpec, before);
+        } else {
+            QCOMPARE(sink->texts(), QStringList{});
+            const double r = Y / kFileSpec[2];
+            CompareSpec({0, kFileSpec[1] * r, Y, kFileSpec[3] * r, kFileSpec[4], kFileSpec[5]}, 1e-12);
+        }
     }
 
     // The files are written with "."; they read back the same under any locale.

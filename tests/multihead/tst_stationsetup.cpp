@@ -2,6 +2,7 @@
 // the options that act at once, the limits saved with Yes, the copy of row 1 and its
 // looks in every mode.
 #include "support/LayoutCheck.h"
+#include "support/NumberTables.h"
 #include "support/StationFixture.h"
 
 #include "flicker/modFFT_run.h"
@@ -335,6 +336,79 @@ private slots:
         }
         QCOMPARE(sink->texts(), said);
         w.close();
+    }
+
+    // Criteria typed and saved on one desktop are the same numbers when the station opens on
+    // another, and its set-up shows them in that desktop's mark.
+    // A pass criterion typed in each desktop's way: saved as read, or said by its box and the
+    // criterion kept.
+    void typedCriterion_data() { AddTypedTextRows("value", std::nan("")); }
+    void typedCriterion()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, typed);
+        QFETCH(double, value);
+        StoreStationPorts(6, kAllBoxes);
+        frmMultiColorimeters w;
+        Open(w);
+        const double before = gdou_x_pass[1];
+        QLocale::setDefault(QLocale(locale));
+        frmMultiColorimetersSetup s(&w);
+        Load(s);
+        s.text_x_pass[1]->setText(typed);
+        CloseSetup(s, vbYes);
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        const bool read = !std::isnan(value);
+        QStringList said{"Do you wish to save any changes made?"};
+        if (!read)
+            said << "A value in a text for Box number 1 does not convert to a number";
+        QCOMPARE(sink->texts(), said);
+        QCOMPARE(gdou_x_pass[1], read ? value : before);
+        w.close();
+    }
+
+    void criteriaReadBackAcrossDesktops_data()
+    {
+        QTest::addColumn<QString>("writer");
+        QTest::addColumn<QString>("reader");
+        QTest::newRow("de_DE to en_US") << "de_DE" << "en_US";
+        QTest::newRow("de_DE to fr_FR") << "de_DE" << "fr_FR";
+        QTest::newRow("en_US to de_DE") << "en_US" << "de_DE";
+        QTest::newRow("fr_FR to de_DE") << "fr_FR" << "de_DE";
+    }
+    void criteriaReadBackAcrossDesktops()
+    {
+        QFETCH(QString, writer);
+        QFETCH(QString, reader);
+        StoreStationPorts(6, kAllBoxes);
+        QLocale::setDefault(QLocale(writer));
+        const QString mark = QLocale().decimalPoint();
+        {
+            frmMultiColorimeters w;
+            Open(w);
+            frmMultiColorimetersSetup s(&w);
+            Load(s);
+            s.text_x_pass[1]->setText("0" + mark + "3127");
+            s.textPassYmax[9]->setText("1234" + mark + "5");
+            s.text_xy_passTolerance[4]->setText(mark + "004");
+            CloseSetup(s, vbYes);
+            w.close();
+        }
+        gdou_x_pass[1] = gdouPassYmax[9] = gdou_xy_passTolerance[4] = 0;
+        QLocale::setDefault(QLocale(reader));
+        frmMultiColorimeters w;
+        Open(w);
+        QCOMPARE(gdou_x_pass[1], 0.3127);
+        QCOMPARE(gdouPassYmax[9], 1234.5);
+        QCOMPARE(gdou_xy_passTolerance[4], 0.004);
+        frmMultiColorimetersSetup s(&w);
+        Load(s);
+        const QString shown = QLocale().decimalPoint();
+        QCOMPARE(s.text_x_pass[1]->text(), " " + shown + "3127");
+        QCOMPARE(s.textPassYmax[9]->text(), " 1234" + shown + "5");
+        CloseSetup(s, vbNo);
+        w.close();
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     }
 
     void specShowsAgainAfterSaving()

@@ -16,6 +16,7 @@
 #include "qc/modMultiPoint.h"
 #include "sim/SimHead.h"
 #include "support/LayoutCheck.h"
+#include "support/NumberTables.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -552,6 +553,68 @@ private slots:
         QCOMPARE(w().PointButton(1)->text(), QString("np"));
         QCOMPARE(w().PointButton(9)->text(), QString("OK"));
         QCOMPARE(sink.count(), 1);
+    }
+
+    // A point read at a thousand and more is stored as read on every desktop, and the recent
+    // Y shows it in the desktop's mark.
+    void readingOfAThousandAndMore_data() { AddLocaleAndValueRows("Y"); }
+    void readingOfAThousandAndMore()
+    {
+        QFETCH(QString, locale);
+        QFETCH(double, Y);
+        QLocale::setDefault(QLocale(locale));
+        ScriptedMessageSink sink;
+        Open();
+        w().txtSN->setText("A123");
+        sim().setReadingScript({D65At(Y)});
+        Measure(3);
+        StopMeasuring();
+        QVERIFY2(std::fabs(gsin_cor_L - Y) <= 1e-4 * Y, qPrintable(QString::number(gsin_cor_L, 'g', 12)));
+        QCOMPARE(gdouMultiPt_L[1][3], gsin_cor_L);
+        QVERIFY(std::fabs(gdouMultiPt_xu[1][3] - 95.05 / 303.96) < 1e-4);
+        QCOMPARE(w().textRecentY->text(), QLocale().toString(gsin_cor_L, 'f', 2));
+        QCOMPARE(sink.count(), 0);
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
+
+    // The uniformity spec and the test warning typed in each desktop's way: read within their
+    // ranges, or said, the box showing the value kept.
+    void typedSpecs_data() { AddTypedTextRows("value", std::nan("")); }
+    void typedSpecs()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, typed);
+        QFETCH(double, value);
+        QLocale::setDefault(QLocale(locale));
+        Open();
+        w().mnuSetupMultiPoint->trigger();
+        ScriptedMessageSink sink;
+        const auto refused = [&](const QString& box) {
+            return "\"" + typed + "\" in " + box + " is not a number (type it without group separators). " + box
+                   + " keeps its last value.";
+        };
+        w().txtYUniformitySpec->setText(typed);
+        w().txtTestWarning->setText(typed);
+        QStringList said;
+        double spec = 20, warning = 1000;
+        if (std::isnan(value)) {
+            said << refused("the uniformity spec") << refused("the test warning");
+        } else {
+            if (value >= 0.001 && value <= 200)
+                spec = value;
+            else
+                said << "Uniformity percentage must be between 0.001% and 200%";
+            if (value >= 0.1 && value <= 1000)
+                warning = value;
+            else
+                said << "Value must be between 0.1 and 1000";
+        }
+        QCOMPARE(sink.texts(), said);
+        QCOMPARE(gdouY_UniformitySpec, spec);
+        QCOMPARE(gdouTestWarningThreshold, warning);
+        if (std::isnan(value))
+            QCOMPARE(w().txtTestWarning->text(), QStringLiteral("1000"));
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     }
 
     // A two-spec file whose second spec has no name, measured through the head: the rows

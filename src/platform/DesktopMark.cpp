@@ -1,0 +1,29 @@
+#include "platform/DesktopMark.h"
+
+#include <QAbstractButton>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLocale>
+#include <QRegularExpression>
+
+QString WithDesktopMark(const QString& caption)
+{
+    const QString mark = QLocale().decimalPoint();
+    if (mark == QStringLiteral("."))
+        return caption;
+    static const QRegularExpression point(QStringLiteral("(?<=^|[\\d\\s(=-])\\.(?=\\d)"));
+    QString text = caption;
+    return text.replace(point, mark);
+}
+
+void CaptionsInDesktopMark(QWidget* window)
+{
+    if (QLocale().decimalPoint() == QStringLiteral("."))
+        return;
+    for (QLabel* l : window->findChildren<QLabel*>())
+        l->setText(WithDesktopMark(l->text()));
+    for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
+        b->setText(WithDesktopMark(b->text()));
+    for (QGroupBox* g : window->findChildren<QGroupBox*>())
+        g->setTitle(WithDesktopMark(g->title()));
+}

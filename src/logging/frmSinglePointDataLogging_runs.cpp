@@ -112,6 +112,15 @@ void frmSinglePointDataLogging::StopLogging()
     gbooLoggingRunning = false;
 }
 
+void frmSinglePointDataLogging::RunEndedByTheLink()
+{
+    frmSinglePointDataLogging* w = Instance();
+    if (!w || (!w->gbooLoggingRunning && !w->gbooLogSinglePending))
+        return;
+    w->gbooLogSinglePending = false;
+    w->StopLogging();
+}
+
 void frmSinglePointDataLogging::btnClearData_Click()
 {
     SetFocusOnAndSelectSN_Text();

@@ -77,6 +77,30 @@ bool frmSinglePointDataLogging::RunHasNoNewResult() const
     return gbooLoggingRunning && !gbooLogSinglePending && ResultsHandedOver() == m_resultsAtLastLine;
 }
 
+bool frmSinglePointDataLogging::EndedBecauseTheViewGivesNothing()
+{
+    const bool wanted = gbooLoggingRunning || gbooLogSinglePending;
+    if (!wanted || !IsFlickerType(TellMeLoggingDataType()) || giFlickerList == 1 || geFFT_DisplayMode != 2)
+        return false;
+    gbooLogSinglePending = false;
+    StopLogging();
+    ShowText("The flicker 'Signal' view gives no flicker values to log." + QStringLiteral("\r")
+                 + "Choose the dB or percent view, then log again.",
+             vbOKOnly);
+    return true;
+}
+
+void frmSinglePointDataLogging::ResumeMeasuringIfStopped()
+{
+    afrmMain& main = MainForm();
+    if (!main.IsMeasuringStoppedAndHeadFree())
+        return;
+    if (IsFlickerType(geLoggedDataType))
+        RunFlickerMeasureNotSignal();
+    else
+        main.ReRunMeasure();   // not RunMeasure: that would put the range back to auto
+}
+
 void frmSinglePointDataLogging::ShowVerdict(bool pass)
 {
     TextPassNoPass->setText(pass ? "Pass" : "NoPass");
@@ -244,9 +268,12 @@ void frmSinglePointDataLogging::PrintMeasurementMaybeResetTimer()
     try {
         tmrSinglePointDataLoggingTimer->stop();
         glngPauseTickCount = 0;
+        if (EndedBecauseTheViewGivesNothing())
+            return;
         PrintHeaderIfModeHasChanged();
         if (RunHasNoNewResult()) {
             // The measuring may have stopped (a range button): the last result is not logged again.
+            ResumeMeasuringIfStopped();
             tmrSinglePointDataLoggingTimer->setInterval(50);
             tmrSinglePointDataLoggingTimer->start();
             return;

@@ -77,25 +77,18 @@ bool frmSinglePointDataLogging::RunHasNoNewResult() const
     return gbooLoggingRunning && !gbooLogSinglePending && ResultsHandedOver() == m_resultsAtLastLine;
 }
 
-bool frmSinglePointDataLogging::EndedBecauseTheViewGivesNothing()
-{
-    const bool wanted = gbooLoggingRunning || gbooLogSinglePending;
-    if (!wanted || !IsFlickerType(TellMeLoggingDataType()) || giFlickerList == 1 || geFFT_DisplayMode != 2)
-        return false;
-    gbooLogSinglePending = false;
-    StopLogging();
-    ShowText("The flicker 'Signal' view gives no flicker values to log." + QStringLiteral("\r")
-                 + "Choose the dB or percent view, then log again.",
-             vbOKOnly);
-    return true;
-}
-
-void frmSinglePointDataLogging::ResumeMeasuringIfStopped()
+void frmSinglePointDataLogging::TakeUpMeasuringForTheRun()
 {
     afrmMain& main = MainForm();
+    const bool flicker = IsFlickerType(geLoggedDataType);
+    // The signal view lists no peaks: a run's flicker is measured in dB, as at its start.
+    if (flicker && gbooFlickerRunning && InSignalView()) {
+        RunFlickerMeasureNotSignal();
+        return;
+    }
     if (!main.IsMeasuringStoppedAndHeadFree())
         return;
-    if (IsFlickerType(geLoggedDataType))
+    if (flicker)
         RunFlickerMeasureNotSignal();
     else
         main.ReRunMeasure();   // not RunMeasure: that would put the range back to auto
@@ -196,7 +189,9 @@ void frmSinglePointDataLogging::ReprintDataHeaders()
         PrintDataHeaderToScreen();
         m_lines->append(TellMe_xyY_orFlicker_DataHeader());
         ListBoxDataLog->scrollToBottom();
-        m_resultsAtLastLine = kNoLineYet;   // the count of another kind of result
+        // The count of another kind of result; flicker peaks shown are in the unit they were
+        // made in, so a run's first line under a new flicker header waits for the next ones.
+        m_resultsAtLastLine = IsFlickerType(geLoggedDataType) ? ResultsHandedOver() : kNoLineYet;
         gbooNewHeaderForDailyFile = true;
         gbooNewHeaderForUserFile = true;
         // A new run says again a failure that outlasted the last one.
@@ -268,12 +263,10 @@ void frmSinglePointDataLogging::PrintMeasurementMaybeResetTimer()
     try {
         tmrSinglePointDataLoggingTimer->stop();
         glngPauseTickCount = 0;
-        if (EndedBecauseTheViewGivesNothing())
-            return;
         PrintHeaderIfModeHasChanged();
         if (RunHasNoNewResult()) {
             // The measuring may have stopped (a range button): the last result is not logged again.
-            ResumeMeasuringIfStopped();
+            TakeUpMeasuringForTheRun();
             tmrSinglePointDataLoggingTimer->setInterval(50);
             tmrSinglePointDataLoggingTimer->start();
             return;

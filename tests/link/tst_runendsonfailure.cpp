@@ -4,10 +4,13 @@
 // End to end through the simulated head, CS-2000 and PR-650 on pseudo-terminals.
 #include "calmake/FormCalFileMakeGeneral.h"
 #include "calmake/modCommRefClmtr.h"
+#include "colour/frmKelvinCalculator.h"
 #include "gamma/frmMeasGamma.h"
+#include "gamma/modGammaStepData.h"
 #include "link/FormMyMessageBox.h"
 #include "link/modCommCode.h"
 #include "link/modPublicVariables.h"
+#include "link/modWhiteSpec.h"
 #include "logging/frmContrastRatio.h"
 #include "logging/frmSinglePointDataLogging.h"
 #include "logging/frmz_LongStability.h"
@@ -378,13 +381,15 @@ private slots:
         RunUnderTest r = Run(run);
         r.open();
         sink->clear();
+        sink->queue(vbOK);   // the user takes the message as read; Cancel would ask for the details
         r.breakAtAMiddleStep(vanish);
         r.start();
         QVERIFY(r.running());
         QTRY_VERIFY_WITH_TIMEOUT(sink->count() > 0, r.silentWithinMs);
         QTRY_VERIFY(!r.running());
         RunFor(500);   // nothing more is said, nothing more is asked
-        QCOMPARE(sink->texts(), QStringList{vanish ? r.goneMessage : r.silentMessage});
+        const QStringList said = sink->texts();
+        QVERIFY2(said == QStringList{vanish ? r.goneMessage : r.silentMessage}, qPrintable(said.join(" | ")));
         r.verifyEndedAndUsable();
         QVERIFY(!r.running());
 

@@ -840,27 +840,30 @@ private slots:
         QVERIFY2(std::fabs(percentOf(w().LogLines()->last()) - 5) < 0.1, qPrintable(w().LogLines()->last()));
     }
 
-    // The "Signal" view makes no flicker values: the run says so and ends, no line written.
-    void signalViewGivesNothingToLog()
+    // The "Signal" view lists no peaks: a run measures in dB again and logs the light of now,
+    // never the peaks the view before it left behind.
+    void signalViewRunLogsInDecibels()
     {
         StartFlickerFromTheHead({{30, 0.25}});
-        geFFT_DisplayMode = 2;
+        f().btnSignal->click();
+        QCOMPARE(geFFT_DisplayMode, 2L);
+        sim().setFlickerWaveform(20000, {{50, 0.10}});
+        const int frames = sim().flickerFramesSent();
+        QTRY_VERIFY_WITH_TIMEOUT(sim().flickerFramesSent() >= frames + 3, 5000);   // drawn as the signal only
         Choose(w().ComboDataLoggingFrequency, "1 Sec");
-        const int before = w().LogLines()->count();
         w().btnBeginRecordingSamples->click();
-        QCOMPARE(sink->texts(), QStringList{"The flicker 'Signal' view gives no flicker values to log.\r"
-                                            "Choose the dB or percent view, then log again."});
-        QVERIFY(!w().gbooLoggingRunning);
-        QVERIFY(!w().tmrSinglePointDataLoggingTimer->isActive());
-        QCOMPARE(w().shpMeasIndicator->fillColor(), frmSinglePointDataLogging::kIndicatorStopped);
-        QVERIFY(w().LogLines()->count() <= before);
-        // In the dB view the next run logs.
-        sink->clear();
-        geFFT_DisplayMode = 1;
-        w().btnBeginRecordingSamples->click();
-        QTRY_VERIFY_WITH_TIMEOUT(w().LogLines()->count() >= 3, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(w().LogLines()->count() >= 4, 10000);
+        QVERIFY(w().gbooLoggingRunning);
         QCOMPARE(sink->count(), 0);
+        QCOMPARE(geFFT_DisplayMode, 1L);
+        const QStringList lines = Lines(w().LogLines());
+        QVERIFY2(lines[0].contains("   dB"), qPrintable(lines[0]));
+        for (const QString& line : lines.mid(1)) {
+            const QStringList fields = line.split(T);
+            QVERIFY2(fields[3] == "50Hz" && fields[4].endsWith(" dB"), qPrintable(lines.join("\n")));
+        }
         w().btnStopRecordingSamples->click();
+        QVERIFY(!w().gbooLoggingRunning);
     }
 
     void fastFlickerRunLogsEachResultOnce()

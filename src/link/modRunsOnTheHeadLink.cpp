@@ -6,6 +6,7 @@
 #include "logging/frmTestQ2.h"
 #include "logging/frmz_LongStability.h"
 #include "mainwindow/afrmMain.h"
+#include "patterns/frmMeasPanel.h"
 
 void EndRunsTheHeadLinkGaveUpOn(const QString& why)
 {
@@ -16,4 +17,5 @@ void EndRunsTheHeadLinkGaveUpOn(const QString& why)
     frmContrastRatio::RunEndedByTheLink(why);
     frmSinglePointDataLogging::RunEndedByTheLink();
     frmTestQ2::RunEndedByTheLink();
+    frmMeasPanel::RunEndedByTheLink();
 }

@@ -1,6 +1,7 @@
 // Every run that takes reading after reading from an instrument, with the instrument falling
 // silent or its port vanishing at a middle step: the run ends as Stop ends it, with one
-// message naming the instrument, its controls usable again, and a second run then completes.
+// message naming the instrument, its controls usable again, and a second run then completes
+// (the Delta E test's second run is seen stepping on, a whole one being some 250 readings).
 // End to end through the simulated head, CS-2000 and PR-650 on pseudo-terminals.
 #include "calmake/FormCalFileMakeGeneral.h"
 #include "calmake/modCommRefClmtr.h"
@@ -15,6 +16,7 @@
 #include "logging/frmSinglePointDataLogging.h"
 #include "logging/frmz_LongStability.h"
 #include "mainwindow/afrmMain.h"
+#include "patterns/frmMeasPanel.h"
 #include "patterns/modVidPatGenComm.h"
 #include "platform/MessageSink.h"
 #include "platform/SerialPort.h"
@@ -279,6 +281,31 @@ class TestRunEndsOnFailure : public QObject {
         return r;
     }
 
+    RunUnderTest DeltaE_Run()
+    {
+        RunUnderTest r = OnTheHead("N5", 12);   // a reading of the second or third patch
+        r.open = [] {
+            geMeasPanelTestMode = 1;
+            frmMeasPanel::Show();   // measuring runs while the panel is open
+        };
+        r.start = [] {
+            // After a failed link the user measures again, as the panel's opening does.
+            if (MainForm().IsMeasuringStoppedAndHeadFree())
+                MainForm().MeasureButtonActivated();
+            frmMeasPanel::Instance()->btnBeginDeltaE_test->click();
+        };
+        r.running = [] { return frmMeasPanel::Instance()->lngDeltaE_PatchNo != 0; };
+        r.verifyEndedAndUsable = [] {
+            frmMeasPanel* w = frmMeasPanel::Instance();
+            QCOMPARE(w->btnBeginDeltaE_test->text(), QString("Delta E Test"));
+            QVERIFY(w->btnBeginDeltaE_test->isEnabled());
+        };
+        // A whole test takes some 250 readings: the second run is seen stepping past its fourth patch.
+        r.completed = [] { return frmMeasPanel::Instance()->lngDeltaE_PatchNo > 4; };
+        r.close = [] { frmMeasPanel::Unload(); };
+        return r;
+    }
+
     RunUnderTest Run(const QString& name)
     {
         if (name == "maker unit")
@@ -296,6 +323,8 @@ class TestRunEndsOnFailure : public QObject {
             return StabilityRun();
         if (name == "contrast")
             return ContrastRun();
+        if (name == "Delta E")
+            return DeltaE_Run();
         return DataLoggingRun();
     }
 
@@ -360,6 +389,7 @@ private slots:
             w->close();
         if (frmSinglePointDataLogging* w = frmSinglePointDataLogging::Instance())
             w->close();
+        frmMeasPanel::Unload();
         f().TurnOffMeasurementProcess();
         ResetLinkState();
         RunFor(20);
@@ -369,7 +399,7 @@ private slots:
     {
         QTest::addColumn<QString>("run");
         QTest::addColumn<bool>("vanish");
-        for (const char* run : {"maker unit", "maker CS-2000", "maker PR-650", "gamma", "stability", "contrast", "data logging"}) {
+        for (const char* run : {"maker unit", "maker CS-2000", "maker PR-650", "gamma", "stability", "contrast", "data logging", "Delta E"}) {
             QTest::newRow(qPrintable(QString(run) + ", silent")) << QString(run) << false;
             QTest::newRow(qPrintable(QString(run) + ", port vanished")) << QString(run) << true;
         }

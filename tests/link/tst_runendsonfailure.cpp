@@ -7,6 +7,7 @@
 #include "calmake/modCommRefClmtr.h"
 #include "colour/frmKelvinCalculator.h"
 #include "gamma/frmMeasGamma.h"
+#include "gamma/modGammaSettings.h"
 #include "gamma/modGammaStepData.h"
 #include "link/FormMyMessageBox.h"
 #include "link/modCommCode.h"
@@ -174,11 +175,18 @@ class TestRunEndsOnFailure : public QObject {
         r.goneMessage = kRefGone;
         return r;
     }
-    RunUnderTest GammaRun()
+    // The gamma window's gamma run (mode 0) or intensity sweep (mode 1: three levels, five
+    // readings each, broken at the second level).
+    RunUnderTest GammaRun(long mode)
     {
-        RunUnderTest r = OnTheHead("N5", 4);
-        r.open = [this] {
-            geGammaTestMode = 0;
+        RunUnderTest r = OnTheHead("N5", mode == 0 ? 4 : 7);
+        r.open = [this, mode] {
+            geGammaTestMode = mode;
+            gintVideoIntensityTestBegin = 0;
+            gintVideoIntensityTestEnd = 255;
+            gintNumberIntensityTestSteps = 3;
+            gintNumberOfIntensityTestRepeats = 1;
+            gintTimeBetweenIntensityTestSteps = 1;
             store().values["Settings/geGammaRunAndGraph4ColorsOrWhiteAndRGBpct"] = "0";
             gamma = std::make_unique<frmMeasGamma>();
             gamma->Form_Load();
@@ -191,10 +199,12 @@ class TestRunEndsOnFailure : public QObject {
         };
         r.start = [this] { gamma->btnRunGammaRGBW->click(); };
         r.running = [this] { return gamma->booGammaTestRunning; };
-        r.verifyEndedAndUsable = [this] {
+        r.verifyEndedAndUsable = [this, mode] {
             QVERIFY(gamma->btnRunGammaRGBW->isEnabled());
             QVERIFY(!gamma->btnStopGammaTest->isEnabled());
-            QVERIFY(gamma->btnShowGammaAnd_xyGraph->isEnabled());
+            QVERIFY(gamma->btnSetColor[1]->isEnabled());
+            if (mode == 0)   // a sweep has no gamma graphs
+                QVERIFY(gamma->btnShowGammaAnd_xyGraph->isEnabled());
             QVERIFY2(IsStoppedText(gamma->labelExternalVidSelected->text(), "Test stopped: "),
                      qPrintable(gamma->labelExternalVidSelected->text()));
         };
@@ -318,7 +328,9 @@ class TestRunEndsOnFailure : public QObject {
             return r;
         }
         if (name == "gamma")
-            return GammaRun();
+            return GammaRun(0);
+        if (name == "intensity")
+            return GammaRun(1);
         if (name == "stability")
             return StabilityRun();
         if (name == "contrast")
@@ -399,7 +411,7 @@ private slots:
     {
         QTest::addColumn<QString>("run");
         QTest::addColumn<bool>("vanish");
-        for (const char* run : {"maker unit", "maker CS-2000", "maker PR-650", "gamma", "stability", "contrast", "data logging", "Delta E"}) {
+        for (const char* run : {"maker unit", "maker CS-2000", "maker PR-650", "gamma", "intensity", "stability", "contrast", "data logging", "Delta E"}) {
             QTest::newRow(qPrintable(QString(run) + ", silent")) << QString(run) << false;
             QTest::newRow(qPrintable(QString(run) + ", port vanished")) << QString(run) << true;
         }

@@ -96,6 +96,7 @@ void SimHead::dropPendingIo()
 
 void SimHead::reset()
 {
+    disconnect(m_failTrigger);
     m_model = "Q-10";
     m_serial = "A00012345";
     m_firmware = "v01.12aA";

@@ -220,6 +220,10 @@ public:
     void splitNextReply(int firstPieceLength, int gapMs);
     void corruptNextReply(int position, std::optional<quint8> value = std::nullopt);  // from 1
     void appendToNextReply(const QByteArray& extra) { m_extra += extra; }
+    // At the occurrence-th command (trimmed text) from now the head falls silent for good,
+    // that command unanswered, or vanishes as it arrives. Cleared by reset().
+    enum class FailAt { Silent, Vanish };
+    void failAtCommand(const QByteArray& command, int occurrence, FailAt how);
 
     // Every message as the program sent it (terminating CR included), and trimmed:
     // text without CR and trailing blanks, binary blocks without their CR.
@@ -327,6 +331,7 @@ private:
     QMap<QByteArray, StoreFault> m_storeFaults;
 
     // Faults
+    QMetaObject::Connection m_failTrigger;
     bool m_silent = false;
     int m_silenceCount = 0;
     int m_delayMs = 0;

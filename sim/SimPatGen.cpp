@@ -49,6 +49,7 @@ void SimPatGen::vanish()
 
 void SimPatGen::resetFaults()
 {
+    disconnect(m_failTrigger);
     ++m_generation;
     m_silent = m_holding = false;
     m_delayMs = 0;

@@ -54,6 +54,10 @@ public:
     void corruptNextReply(int position, quint8 value);  // position from 1
     void cutNextReply(int length);                      // only the first length bytes
     void appendToNextReply(const QByteArray& extra) { m_extra += extra; }
+    // At the occurrence-th time the message arrives from now the instrument falls silent for
+    // good, that message unanswered, or vanishes. Cleared by resetFaults().
+    enum class FailAt { Silent, Vanish };
+    void failAtMessage(const QByteArray& message, int occurrence, FailAt how);
 
     // The line as the terminal holds it (read from the master side).
     int baudRate() const;
@@ -107,6 +111,7 @@ private:
     QList<QByteArray> m_unexpected;
     int m_generation = 0;  // replies on their way belong to one terminal
 
+    QMetaObject::Connection m_failTrigger;
     bool m_silent = false;
     bool m_holding = false;
     int m_delayMs = 0;

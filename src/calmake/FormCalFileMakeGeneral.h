@@ -134,6 +134,8 @@ public:
     void StopCalRun();
     // The same, and the reading in flight is dropped when it comes.
     void StopCalRunDroppingTheReadingInFlight();
+    // The reference instrument's reading under way is no reading of a stopped run.
+    void DropRefReadingInFlight();
     // A reading the head flagged (error byte not "0") stops the run with a message; true then.
     bool RefuseFlaggedReading();
     void ForgetTargetReading(long colour);

@@ -2,6 +2,7 @@
 // Whatever stopped it, the window is left as a finished run leaves it, usable.
 #include "calmake/FormCalFileMakeGeneral.h"
 
+#include "calmake/modCommRefClmtr.h"
 #include "link/FormMyMessageBox.h"
 #include "link/modCommCode.h"
 #include "link/modParse_xyy.h"
@@ -19,6 +20,7 @@ void FormCalFileMakeGeneral::StopCalRun()
 {
     tmrTimeAfterColorChange->stop();
     gbooCalAutoSequenceOn = false;
+    DropRefReadingInFlight();
     // A target read only in part is no reading of it.
     const int n = giCalReadingCount[1];
     if (gbooCalRunMeasuresUUT && n >= 1 && n < 6 && geCalTargetColor >= 1 && geCalTargetColor <= 4)
@@ -38,6 +40,18 @@ void FormCalFileMakeGeneral::ForgetTargetReading(long colour)
         Box("Meas", colour, e)->clear();
     for (int k = 0; k < 3; ++k)
         gMeasured[firstSlot[colour] + k] = douMeas_xyY[firstSlot[colour] + k] = 0;
+}
+
+void FormCalFileMakeGeneral::DropRefReadingInFlight()
+{
+    const long step = geRefClmtrNextStep;
+    const bool reading = step == 3 || (step >= 18 && step <= 21);
+    if (reading)
+        MainForm().tmrCommRefClmtrMsgAccum->stop();
+    if (tmrCS2000ParseLookAgain)
+        tmrCS2000ParseLookAgain->stop();
+    gbooCS2000MeasPending = false;
+    gbooPR650MeasPending = false;
 }
 
 void FormCalFileMakeGeneral::StopCalRunDroppingTheReadingInFlight()

@@ -67,7 +67,7 @@ void RefClmtrCommAccumTimerSub()
     timer->stop();
     SerialPort* p = Port();
     if (!p->portOpen()) {
-        ShowText("First, select a comm port for the Reference Colorimeter.");
+        ReportRefClmtrPortClosed();
         return;
     }
     ++giRefClmtrTickCount;
@@ -78,7 +78,7 @@ void RefClmtrCommAccumTimerSub()
     gstrRefClmtrReply += p->input();
     if (!p->portOpen()) {
         // Vanished while we read: the port counts as closed.
-        ShowText("First, select a comm port for the Reference Colorimeter.");
+        ReportRefClmtrPortClosed();
         return;
     }
     // A CS-2000 reply ends with its carriage return: the length alone may cut it short.
@@ -145,14 +145,31 @@ void GotRefClmtrCommMsgNowRunNext()
     RefClmtrSetupEchoReceived(RefClmtrReplyText(gstrRefClmtrReply) + " ");
 }
 
-void ReportRefClmtrNotResponding()
+namespace {
+// The instrument is lost: its exchange and the run waiting on it end, and its hook-up with them.
+void EndRefClmtrExchangeAndRun()
 {
     MainForm().tmrCommRefClmtrMsgAccum->stop();
-    if (FormCalFileMakeGeneral* maker = Maker())
+    if (FormCalFileMakeGeneral* maker = Maker()) {
+        if (gbooCalAutoSequenceOn || maker->FrameData->isHidden())
+            maker->StopCalRun();
         maker->ClearRefClmtrDataBecauseOfCommFailure();
+    }
     if (gbooFrmCalFileMakeRefClmtrSetupIsOpen)
         ClearRefClmtrStuffBecauseOfCommFailureOrNewRefClmtrChoice();
     gbooRefClmtrHookupComplete = false;
+}
+} // namespace
+
+void ReportRefClmtrPortClosed()
+{
+    EndRefClmtrExchangeAndRun();
+    ShowText("First, select a comm port for the Reference Colorimeter.");
+}
+
+void ReportRefClmtrNotResponding()
+{
+    EndRefClmtrExchangeAndRun();
     ShowText("A Reference Colorimeter is specified to be used in the Reference Colorimeter Setup Menu,\r"
              "but the Reference Colorimeter is not responding on its comm port.\r"
              "Please verify that the Refrence Colorimeter is powered on, attached to a comm port,\r"

@@ -42,8 +42,11 @@ void SendRefClmtrMsg(const QByteArray& msg, int replyLen, int timeoutSec, long n
 void RefClmtrCommAccumTimerSub();
 // Runs the handler of the awaited step, then echoes the reply into the setup window.
 void GotRefClmtrCommMsgNowRunNext();
-// No reply in time, or the port closed at a send: the four-line message, hook-up cleared.
+// No reply in time, or the port closed at a send: the four-line message, hook-up cleared,
+// and a maker's run waiting on the instrument ended as Stop ends it.
 void ReportRefClmtrNotResponding();
+// The port closed under an exchange (the device vanished): the same, with its own message.
+void ReportRefClmtrPortClosed();
 // Closes the reference port, then opens it on the number (0 leaves it closed) and starts
 // the chosen instrument's hook-up.
 void OpenRefClmtrCommPort(int port);

@@ -142,6 +142,7 @@ void frmMeasGamma::Form_Load()
     MarkLoaded();
     m_loaded = true;
     g_instance = this;
+    ShowRunOrStopOffered(false);
     m_eGammaView = 1;
     gbooFrmMeasGammaOpen = true;
     SetCIEChartSurface(kGammaChart, &picCIE2->Pic());
@@ -310,6 +311,7 @@ void frmMeasGamma::ResetVideoLevelsAfterClosingMeasPanel()
 void frmMeasGamma::mnuGammaSetup_Click()
 {
     booGammaTestRunning = false;   // a running test takes no further readings
+    ShowRunOrStopOffered(false);
     if (geGammaTestMode == 1)
         ShowIntensitySetupFrame();
     else

@@ -112,6 +112,13 @@ public:
     static void Run_GammaRecording();
     void btnRunGammaRGBW_Click();
     void StopGammaTest();
+    // The head link gave up or the head kept refusing: the run ends as Stop ends it, without
+    // asking the head for more, and the window says why.
+    static void RunEndedByTheLink(const QString& why);
+    void EndGammaRunBecause(const QString& why);
+    static inline const QString kGeneratorPortClosedReason = QStringLiteral("pattern generator port closed");
+    // Stop is offered only while a run is on.
+    void ShowRunOrStopOffered(bool running);
     void btnTestGamma_Click();
     void SnapshotGammaTestSettings();
     // False when the run cannot start (no matrix, the generator's port closed).
@@ -127,6 +134,8 @@ public:
     double TellMeTheGamutForTheCurrentNTSC_EBU_setting();
     // The end of a whole run: white at the top, measuring on, buttons free, "Test Completed."
     void EndGammaTestRun();
+    // What ending a run by Stop and by a failure share: controls free, nothing more awaited.
+    void EndGammaRunControls();
 
     // ---- the timed intensity test ----
     QTimer* tmrIntensityTestDelay = nullptr;   // 850 ms; runs only while a level's first reply waits

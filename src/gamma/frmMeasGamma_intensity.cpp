@@ -132,8 +132,10 @@ void frmMeasGamma::ProcessIntensityReading()
 {
     if (!booGammaTestRunning)
         return;   // stopped while the reply waited
-    if (!IsPatGenCommPortOpenOrWarn())
+    if (!IsPatGenCommPortOpenOrWarn()) {
+        EndGammaRunBecause(kGeneratorPortClosedReason);
         return;
+    }
     if (++iGammaReplyCount > kMostRepliesPerRow) {
         ShowText("Too many measurements without good stable data, please try again.", vbOKOnly);
         StopGammaTest();

@@ -159,6 +159,7 @@ bool frmMeasGamma::PrepareGammaTest()
     ClearGammaYArrays();
     if (geGammaTestMode == 1)
         PrepareIntensityTest();
+    ShowRunOrStopOffered(true);
     return true;
 }
 
@@ -174,8 +175,10 @@ void frmMeasGamma::BeginGammaTestPass()
     iGammaVideoLevel = giMaxVideoLevel - 1;
     ApplyFirstVideoLevelOfPass();
     textGammaY->clear();
-    if (geGammaTestMode == 1 && booIntensityStopped)
+    if (geGammaTestMode == 1 && booIntensityStopped) {
+        ShowRunOrStopOffered(false);
         return;   // the manual prompt of the begin level was cancelled
+    }
     booGammaTestRunning = true;
     if (geGammaTestMode == 1)
         RequestIntensityReading();
@@ -246,10 +249,13 @@ void frmMeasGamma::WriteGammaListHeadingAndStart()
 
 void frmMeasGamma::ProcessGammaReading()
 {
-    if (!IsPatGenCommPortOpenOrWarn())
+    if (!IsPatGenCommPortOpenOrWarn()) {
+        EndGammaRunBecause(kGeneratorPortClosedReason);
         return;
+    }
     if (++iGammaReplyCount > kMostRepliesPerStep) {
         ShowText("Too many tries, did not get Data", vbOKOnly);
+        EndGammaRunBecause("the colorimeter gave no usable reading");
         return;
     }
     const bool counted = [this] {
@@ -442,6 +448,12 @@ void frmMeasGamma::EndGammaTestRun()
 
 void frmMeasGamma::StopGammaTest()
 {
+    EndGammaRunControls();
+    MainForm().MeasureButtonActivated();
+}
+
+void frmMeasGamma::EndGammaRunControls()
+{
     CloseGraphPanel();
     RestoreNormalWindowSize();
     RestoreTargetPosition();
@@ -450,7 +462,32 @@ void frmMeasGamma::StopGammaTest()
     booGammaTestRunning = false;
     textGammaY->clear();
     UnlockColorButtons();
-    MainForm().MeasureButtonActivated();
+    ShowRunOrStopOffered(false);
+}
+
+void frmMeasGamma::ShowRunOrStopOffered(bool running)
+{
+    btnRunGammaRGBW->setEnabled(!running);
+    btnStopGammaTest->setEnabled(running);
+}
+
+void frmMeasGamma::RunEndedByTheLink(const QString& why)
+{
+    frmMeasGamma* w = Instance();
+    if (w && gbooFrmMeasGammaOpen && w->booGammaTestRunning)
+        w->EndGammaRunBecause(why);
+}
+
+void frmMeasGamma::EndGammaRunBecause(const QString& why)
+{
+    // Measuring is not restarted: the head it would ask is the one that failed.
+    UnlockGraphAndColorButtons();
+    EndGammaRunControls();
+    QFont font = labelExternalVidSelected->font();
+    font.setPointSize(9);
+    font.setBold(true);
+    labelExternalVidSelected->setFont(font);
+    labelExternalVidSelected->setText("Test stopped: " + why + ".");
 }
 
 // ---- results ----

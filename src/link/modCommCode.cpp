@@ -8,6 +8,7 @@
 #include "link/modDeviceStore.h"
 #include "mainwindow/afrmMain.h"
 #include "link/modParse_xyy.h"
+#include "link/modRunsOnTheHeadLink.h"
 #include "platform/AppVersion.h"
 #include "platform/Clock.h"
 #include "platform/SerialPort.h"
@@ -33,12 +34,13 @@ QString VersionText()
 }
 
 // Runs and stores that span several exchanges end with the link's failure on theirs.
-void TellWindowsTheLinkGaveUp()
+void TellWindowsTheLinkGaveUp(const QString& why)
 {
     StopCalMakeRunAfterLinkFailure();
     frmCalFileSaveAs::StoreEndedByTheLink();
     FlickerCalStoreEndedByTheLink();
     DeviceStoreEndedByTheLink();
+    EndRunsTheHeadLinkGaveUpOn(why);
 }
 
 // The head no longer answers: its file box empties, its last reading greys and the title stops
@@ -237,7 +239,7 @@ void ReportCommPortNotOpenAtSend(int code)
     // waiting flag left set would make every later command wait behind it.
     gbooWaitingForClmtrReply = false;
     gintClmtrResendCount = 0;
-    TellWindowsTheLinkGaveUp();
+    TellWindowsTheLinkGaveUp(kHeadPortClosedReason);
     f.TurnOffMeasurementProcess();
     ShowTheHeadAsLost();
 
@@ -307,7 +309,7 @@ void ReportColorimeterNotResponding()
     }
     // The next exchange counts its own resends.
     gintClmtrResendCount = 0;
-    TellWindowsTheLinkGaveUp();
+    TellWindowsTheLinkGaveUp(kHeadSilentReason);
 }
 
 void FlashCommActivityLamp()

@@ -16,7 +16,8 @@ struct PendingStore {
 // One store at a time: the link has one outstanding command.
 PendingStore g_store;
 
-void EndWith(const QString& text)
+// The text is a copy: the store's own text is cleared with the store before it is shown.
+void EndWith(QString text)
 {
     const std::function<void()> onEnded = std::move(g_store.onEnded);
     g_store = {};

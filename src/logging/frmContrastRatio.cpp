@@ -163,6 +163,15 @@ void frmContrastRatio::SetPhaseRunning(bool running)
         b->setEnabled(!running);
 }
 
+void frmContrastRatio::RunEndedByTheLink(const QString& why)
+{
+    frmContrastRatio* w = Instance();
+    if (!w || !w->booPhaseRunning)
+        return;
+    w->SetPhaseRunning(false);
+    ShowVerdict(w->txtCR_OK, "Stopped: " + why, QColor(255, 0, 0), 9);
+}
+
 void frmContrastRatio::StartPhase(long mode, long level)
 {
     if (!IsHeadAndVideoHookupReady()) {

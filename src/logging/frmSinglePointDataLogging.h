@@ -62,6 +62,8 @@ public:
     void BeginLogging();
     void LogSingleMeasurement();
     void StopLogging();
+    // The head link gave up: a run or a single reading awaited ends, the indicator red.
+    static void RunEndedByTheLink();
     void ClearLoggedData();
     void StartLoggingTimerAndMeasure();
     void RequestMainFormMeasurement();
@@ -178,6 +180,10 @@ private:
     long ResultsHandedOver() const;
     // During a run a line takes a result that came after the line before it.
     bool RunHasNoNewResult() const;
+    // Measuring stopped under a run (a range button, Hold) is taken up again once the head is
+    // free; flicker shown as the signal, which gives no peaks to log, is measured in dB again.
+    void TakeUpMeasuringForTheRun();
+    static bool InSignalView();
     void SetHeaderRow(int row, const QString& text);
     bool IsLogListFull() const;
     // The verdict column of a line ("Pass" or "No P" and a TAB), counted; empty without it.

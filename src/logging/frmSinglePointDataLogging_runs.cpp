@@ -30,7 +30,7 @@ LoggingDataType frmSinglePointDataLogging::TellMeLoggingDataType() const
 void frmSinglePointDataLogging::RequestMainFormMeasurement()
 {
     if (IsFlickerType(TellMeLoggingDataType())) {
-        if (!gbooFlickerRunning)
+        if (!gbooFlickerRunning || (gbooLoggingRunning && InSignalView()))
             RunFlickerMeasureNotSignal();
     } else if (!gbooContinuousMeasure) {
         MainForm().RunMeasure();
@@ -112,6 +112,15 @@ void frmSinglePointDataLogging::StopLogging()
     gbooLoggingRunning = false;
 }
 
+void frmSinglePointDataLogging::RunEndedByTheLink()
+{
+    frmSinglePointDataLogging* w = Instance();
+    if (!w || (!w->gbooLoggingRunning && !w->gbooLogSinglePending))
+        return;
+    w->gbooLogSinglePending = false;
+    w->StopLogging();
+}
+
 void frmSinglePointDataLogging::btnClearData_Click()
 {
     SetFocusOnAndSelectSN_Text();
@@ -130,10 +139,17 @@ void frmSinglePointDataLogging::ClearLoggedData()
     ShowLoggingTimeText();
 }
 
+bool frmSinglePointDataLogging::InSignalView() { return gbooFFT_WindowShowing && geFFT_DisplayMode == 2; }
+
 void frmSinglePointDataLogging::StartLoggingTimerAndMeasure()
 {
-    m_resultsAtLastLine = kNoLineYet;   // a run's first line takes the result shown
+    // A run's first line takes the result shown, unless the signal view shows no peaks: then
+    // the peaks shown are old, and the first line waits for the dB view's.
+    const bool peaksAreOld = gbooLoggingRunning && InSignalView();
+    m_resultsAtLastLine = kNoLineYet;
     RequestMainFormMeasurement();
+    if (peaksAreOld)
+        m_resultsAtLastLine = ResultsHandedOver();
     shpMeasIndicator->setFillColor(kIndicatorRunning);
     tmrSinglePointDataLoggingTimer->start();
     PrintMeasurementMaybeResetTimer();

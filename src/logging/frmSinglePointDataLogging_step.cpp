@@ -77,6 +77,23 @@ bool frmSinglePointDataLogging::RunHasNoNewResult() const
     return gbooLoggingRunning && !gbooLogSinglePending && ResultsHandedOver() == m_resultsAtLastLine;
 }
 
+void frmSinglePointDataLogging::TakeUpMeasuringForTheRun()
+{
+    afrmMain& main = MainForm();
+    const bool flicker = IsFlickerType(geLoggedDataType);
+    // The signal view lists no peaks: a run's flicker is measured in dB, as at its start.
+    if (flicker && gbooFlickerRunning && InSignalView()) {
+        RunFlickerMeasureNotSignal();
+        return;
+    }
+    if (!main.IsMeasuringStoppedAndHeadFree())
+        return;
+    if (flicker)
+        RunFlickerMeasureNotSignal();
+    else
+        main.ReRunMeasure();   // not RunMeasure: that would put the range back to auto
+}
+
 void frmSinglePointDataLogging::ShowVerdict(bool pass)
 {
     TextPassNoPass->setText(pass ? "Pass" : "NoPass");
@@ -172,7 +189,9 @@ void frmSinglePointDataLogging::ReprintDataHeaders()
         PrintDataHeaderToScreen();
         m_lines->append(TellMe_xyY_orFlicker_DataHeader());
         ListBoxDataLog->scrollToBottom();
-        m_resultsAtLastLine = kNoLineYet;   // the count of another kind of result
+        // The count of another kind of result; flicker peaks shown are in the unit they were
+        // made in, so a run's first line under a new flicker header waits for the next ones.
+        m_resultsAtLastLine = IsFlickerType(geLoggedDataType) ? ResultsHandedOver() : kNoLineYet;
         gbooNewHeaderForDailyFile = true;
         gbooNewHeaderForUserFile = true;
         // A new run says again a failure that outlasted the last one.
@@ -247,6 +266,7 @@ void frmSinglePointDataLogging::PrintMeasurementMaybeResetTimer()
         PrintHeaderIfModeHasChanged();
         if (RunHasNoNewResult()) {
             // The measuring may have stopped (a range button): the last result is not logged again.
+            TakeUpMeasuringForTheRun();
             tmrSinglePointDataLoggingTimer->setInterval(50);
             tmrSinglePointDataLoggingTimer->start();
             return;

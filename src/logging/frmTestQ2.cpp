@@ -251,6 +251,16 @@ void frmTestQ2::TakeReading()
     EndTest();
 }
 
+void frmTestQ2::RunEndedByTheLink()
+{
+    frmTestQ2* w = Instance();
+    if (!w || !w->booTestRunning)
+        return;
+    w->m_restoreMeasuring = false;
+    w->booReplyAwaited = false;
+    w->EndTest();
+}
+
 void frmTestQ2::EndTest()
 {
     tmrMSecCntClock->stop();

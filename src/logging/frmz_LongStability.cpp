@@ -340,6 +340,16 @@ void frmz_LongStability::StopLongStabilityTest()
     StopTimeBetweenMeasTimer();
 }
 
+void frmz_LongStability::RunEndedByTheLink(const QString& why)
+{
+    frmz_LongStability* w = Instance();
+    if (!w || !gbooLongStabilityTestRunning)
+        return;
+    gbooLongStabilityTestRunning = false;
+    w->StopTimeBetweenMeasTimer();
+    w->txtPassNoPass->setText("Stopped: " + why);
+}
+
 // ---- print and about ----
 
 void frmz_LongStability::mnuPrint_Click()

@@ -57,6 +57,8 @@ public:
     void AdviseRangeLock();
     void StartLongStabilityTest();
     void StopLongStabilityTest();
+    // The head link gave up: the run ends without asking the head for more, and says why.
+    static void RunEndedByTheLink(const QString& why);
     void mnuPrint_Click();
     void mnuAbout_Click();
 
@@ -65,7 +67,7 @@ public:
     void ProcessStabilitySample(long lastSlot);
     void StopTimeBetweenMeasTimer();
     void RestartTimeBetweenMeasTimer();
-    void tmrTimeBetweenMeasurement_Timer() { ++lngTicksBetweenMeas; }
+    void tmrTimeBetweenMeasurement_Timer();
     void btnExportToExcel_Click();
     QString ChooseIntensityDataFile();
     void WriteIntensityDataFile(const QString& path);

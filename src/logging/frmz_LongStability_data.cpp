@@ -136,6 +136,14 @@ void frmz_LongStability::StopTimeBetweenMeasTimer()
     intMaxTicksBetweenMeas = 0;
 }
 
+void frmz_LongStability::tmrTimeBetweenMeasurement_Timer()
+{
+    ++lngTicksBetweenMeas;
+    // A range button stops measuring; the run takes it up again once the head is free.
+    if (gbooLongStabilityTestRunning && MainForm().IsMeasuringStoppedAndHeadFree())
+        MainForm().ReRunMeasure();
+}
+
 void frmz_LongStability::RestartTimeBetweenMeasTimer()
 {
     tmrTimeBetweenMeasurement->stop();

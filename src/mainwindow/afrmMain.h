@@ -79,6 +79,9 @@ public:
     void ReRunMeasureForWhiteLearn();
     void btnHold_Click();
     void StopAutoMeasure();
+    // Nothing is measuring and the head awaits nothing (a range change left measuring off):
+    // a run that takes the live readings starts them again.
+    bool IsMeasuringStoppedAndHeadFree() const;
     void TurnOnAutoRange();
     void GotFFT_or_ColorMeasurement_MaybePrintToSinglePointDataLoggingForm();
     void btnRangeSelect_Click(int index);

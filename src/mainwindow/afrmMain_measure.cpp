@@ -126,6 +126,12 @@ void afrmMain::StopAutoMeasure()
     tmrAccumCommMsg->stop();
 }
 
+bool afrmMain::IsMeasuringStoppedAndHeadFree() const
+{
+    return !gbooContinuousMeasure && !gbooFlickerRunning && !gbooWaitingForClmtrReply
+           && !tmrWaitThenRunRangeChangeCmd->isActive() && !tmrWaitThenRunFFTsubroutine->isActive();
+}
+
 void afrmMain::TurnOnAutoRange()
 {
     TurnOffMeasurementProcess();

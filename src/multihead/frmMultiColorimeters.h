@@ -350,7 +350,10 @@ private:
     void EndBoxAfterPortFailure(int box);
     // The message that names the boxes whose ports failed, with their ports.
     QString LostBoxesText(const QList<int>& boxes) const;
-    void TellLostBoxes(const QList<int>& boxes);
+    // The message that names the boxes whose heads did not answer a measuring command.
+    QString SilentBoxesText(const QList<int>& boxes) const;
+    // Boxes lost in one tick are told in one message of each kind, never stacked on another.
+    void TellLostBoxes(const QList<int>& portGone, const QList<int>& silent = {});
     static void CheckBox(int box);
     // A box that shows readings: 1..9.
     static void CheckShownBox(int box);
@@ -364,6 +367,7 @@ private:
     QString m_setVerdict;
     BoxArray<bool> m_portLost{};
     QList<int> m_lostBoxesUntold;
+    QList<int> m_silentBoxesUntold;
     bool m_tellingLostBoxes = false;
     BoxArray<bool> m_staleBox{};
     BoxArray<QRect> m_portLabelArea{};   // the port label's place when no list shows

@@ -66,36 +66,60 @@ void frmMultiColorimeters::EndBoxAfterPortFailure(int box)
         ShowBoxAsStale(shown);
 }
 
-// A lost station is one message naming every box it took; boxes lost while it is up are
-// named together once it is answered, not in a message stacked on it.
-void frmMultiColorimeters::TellLostBoxes(const QList<int>& boxes)
+// A lost or silent station is one message naming every box it took; boxes lost while it is
+// up are named together once it is answered, not in a message stacked on it.
+void frmMultiColorimeters::TellLostBoxes(const QList<int>& portGone, const QList<int>& silent)
 {
-    m_lostBoxesUntold += boxes;
+    m_lostBoxesUntold += portGone;
+    m_silentBoxesUntold += silent;
     if (m_tellingLostBoxes)
         return;
     m_tellingLostBoxes = true;
-    while (!m_lostBoxesUntold.isEmpty())
-        ShowText(LostBoxesText(std::exchange(m_lostBoxesUntold, {})), vbOKOnly);
+    while (!m_lostBoxesUntold.isEmpty() || !m_silentBoxesUntold.isEmpty()) {
+        if (!m_lostBoxesUntold.isEmpty())
+            ShowText(LostBoxesText(std::exchange(m_lostBoxesUntold, {})), vbOKOnly);
+        else
+            ShowText(SilentBoxesText(std::exchange(m_silentBoxesUntold, {})), vbOKOnly);
+    }
     m_tellingLostBoxes = false;
 }
 
+namespace {
+QString BoxesAt(const QList<int>& boxes)
+{
+    QStringList numbers;
+    for (int box : boxes)
+        numbers << QString::number(box);
+    return boxes.size() == 1 ? "Box#" + BlankSigned(boxes.first()) : "Boxes# " + numbers.join(", ") + ".\r";
+}
+QString BoxesWithPorts(const QList<int>& boxes)
+{
+    QStringList causes;
+    for (int box : boxes)
+        causes << "Box" + BlankSigned(box) + ", comm" + BlankSigned(glngMultiColorPortNo[box]);
+    return causes.join("; ");
+}
+} // namespace
+
 QString frmMultiColorimeters::LostBoxesText(const QList<int>& boxes) const
 {
-    QStringList numbers, causes;
-    for (int box : boxes) {
-        numbers << QString::number(box);
-        causes << "Box" + BlankSigned(box) + ", comm" + BlankSigned(glngMultiColorPortNo[box]);
-    }
-    const QString at = boxes.size() == 1 ? "Box#" + BlankSigned(boxes.first()) : "Boxes# " + numbers.join(", ") + ".\r";
-    return "Error in tmrAccumCommMsg_Timer.\rI stopped checking responses at " + at + "Probable Cause: " +
-           causes.join("; ") + "\rPlease use the menu Setup to reselect the ports";
+    return "Error in tmrAccumCommMsg_Timer.\rI stopped checking responses at " + BoxesAt(boxes) + "Probable Cause: " +
+           BoxesWithPorts(boxes) + "\rPlease use the menu Setup to reselect the ports";
+}
+
+QString frmMultiColorimeters::SilentBoxesText(const QList<int>& boxes) const
+{
+    const QString at = BoxesAt(boxes);
+    return "No response to the measuring command in time.\rI stopped measuring at " + at
+           + (at.endsWith('\r') ? QString() : QStringLiteral("\r")) + "Silent: " + BoxesWithPorts(boxes)
+           + "\rPlease use the menu Setup to reselect the ports";
 }
 
 void frmMultiColorimeters::tmrAccumCommMsg_Timer()
 {
     tmrAccumCommMsg->stop();
     bool anyWaiting = false;
-    QList<int> failures;
+    QList<int> failures, silent;
     for (int box = 1; box <= kStationBoxes; ++box) {
         const bool waiting = gbooMultiClmtrWaitingForReturnSoDoPrintToThisBox[box] && gbooMultiColorPortOpen[box];
         if (!waiting && !m_portLost[box])
@@ -126,12 +150,15 @@ void frmMultiColorimeters::tmrAccumCommMsg_Timer()
             gbooMeasBtnHasBeenPressed[box] = false;
             gbooBoxCalFileLoaded[box] = false;
             gbooBoxInitialized[box] = false;
+            // A seek at hook-up only marks the box; a measurement that died is said.
+            if (glngMultiColorNextStep[box] == kStepBoxColour || glngMultiColorNextStep[box] == kStepBoxFlicker)
+                silent << box;
         }
     }
     if (anyWaiting || geMultiColorimeterColorChoice == 1)
         tmrAccumCommMsg->start();
-    if (!failures.isEmpty())
-        TellLostBoxes(failures);
+    if (!failures.isEmpty() || !silent.isEmpty())
+        TellLostBoxes(failures, silent);
 }
 
 bool frmMultiColorimeters::TakeBoxReplyBytes(int box)

@@ -108,6 +108,14 @@ void frmMeasPanel::btnBeginDeltaE_test_Click()
     StartDeltaE_Test();
 }
 
+void frmMeasPanel::RunEndedByTheLink()
+{
+    frmMeasPanel* w = Instance();
+    if (!w || w->lngDeltaE_PatchNo < 1 || w->lngDeltaE_PatchNo > kDeltaE_Patches)
+        return;
+    w->btnBeginDeltaE_test_Click();   // a run under way: its Stop
+}
+
 void frmMeasPanel::DeltaE_Step()
 {
     if (lngDeltaE_PatchNo < 1 || lngDeltaE_PatchNo > kDeltaE_Patches)

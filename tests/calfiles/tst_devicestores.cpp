@@ -1,5 +1,5 @@
-// Every store into the head against a simulated head that refuses it, at the store command
-// or at its data: a message names what was not stored, nothing claims the store,
+// Every store into the head against a simulated head that refuses it or falls silent, at the
+// store command or at its data: a message names what was not stored, nothing claims the store,
 // the head keeps what it held and the window keeps what the user had. A refused store then
 // goes through once the head takes it.
 #include "calfiles/formQ_ColorimeterBlackCalibration.h"
@@ -73,6 +73,15 @@ FFTCalTable RisingGroup(double step)
     for (int k = 1; k <= kFFTCalTop; ++k)
         t[k] = std::pow(step, k - 1);
     return t;
+}
+
+// The start of each message shown, enough to tell them apart in a failure's report.
+QString Heads(const QStringList& texts)
+{
+    QStringList heads;
+    for (const QString& t : texts)
+        heads << t.left(60);
+    return heads.join(" | ");
 }
 
 } // namespace
@@ -326,6 +335,18 @@ private slots:
                                              << ratios("2", "4, 6") << 1;
         QTest::newRow("flicker: T9 refused") << int(FlickerRatios) << QByteArray("T9") << refuseFrame
                                              << ratios("2, 4", "6") << 2;
+        // Unanswered: the link gives up on the store, and the store's own text follows its message.
+        const int silentCmd = int(Fault::SilentCommand), silentFrame = int(Fault::SilentFrame);
+        QTest::newRow("black: B7 unanswered") << int(UserBlack) << QByteArray("B7") << silentCmd << kBlackNotStored << 0;
+        QTest::newRow("black: frame unanswered") << int(UserBlack) << QByteArray("B7") << silentFrame << kBlackNotStored << 0;
+        QTest::newRow("factory black: frame unanswered") << int(FactoryBlack) << QByteArray("B7") << silentFrame
+                                                         << kBlackNotStored << 0;
+        QTest::newRow("coefficients: S5 unanswered") << int(Coefficients) << QByteArray("S5") << silentCmd << coeff << 0;
+        QTest::newRow("model and serial: frame unanswered") << int(ModelSN) << QByteArray("P8") << silentFrame << model << 0;
+        QTest::newRow("factory matrix: Q5 unanswered") << int(FactoryMatrix) << QByteArray("Q5") << silentCmd << matrix << 0;
+        QTest::newRow("user file: frame unanswered") << int(UserFile) << QByteArray("D9") << silentFrame << file << 0;
+        QTest::newRow("flicker: T8 unanswered") << int(FlickerRatios) << QByteArray("T8") << silentFrame
+                                                << ratios("2", "4, 6") << 1;
     }
     void refusedStoreChangesNothing()
     {
@@ -350,7 +371,7 @@ private slots:
         const QByteArray before = c.held();
         sim().setStoreFault(command, Fault(fault));
         c.start();
-        QTRY_VERIFY2_WITH_TIMEOUT(sink.countContaining(message) > 0, qPrintable(sink.texts().join(" | ")), 40000);
+        QTRY_VERIFY2_WITH_TIMEOUT(sink.countContaining(message) > 0, qPrintable(Heads(sink.texts())), 40000);
         WaitIdle();
         QVERIFY2(sim().commands().contains(command), qPrintable(sim().commands().join(' ')));
         // Said once, nothing claimed.

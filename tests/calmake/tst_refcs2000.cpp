@@ -334,6 +334,47 @@ private slots:
         QVERIFY2(sink.count() == 0, qPrintable(sink.texts().join(" | ")));
     }
 
+    // Closing the maker while the second target is being read stops the run; the reading in
+    // flight is dropped, whichever of its three replies is awaited.
+    void closingDuringAReadingDropsIt_data()
+    {
+        QTest::addColumn<QByteArray>("closeAt");
+        QTest::newRow("measuring") << QByteArray("MEAS,1");
+        QTest::newRow("data asked for") << QByteArray("MEDR,2,0,01");
+    }
+    void closingDuringAReadingDropsIt()
+    {
+        QFETCH(QByteArray, closeAt);
+        ScriptedMessageSink sink;
+        hookUp();
+        sink.clear();
+        int n = 0;
+        connect(sim, &SimPatGen::bytesReceived, this, [&](const QByteArray& bytes) {
+            if (bytes.startsWith(closeAt + '\r') && ++n == 2)
+                QTimer::singleShot(0, &W(), [] { W().close(); });
+        });
+        W().btnMeasureTargetsWithRefColorimeter->click();
+        QTRY_COMPARE_WITH_TIMEOUT(n, 2, 10000);
+        RunFor(1500);   // the instrument finishes the reading and reports it
+        QVERIFY(W().IsLoaded());
+        QVERIFY(!gbooCalAutoSequenceOn);
+        QVERIFY(W().FrameData->isVisible());
+        QVERIFY(W().btnMeasureTargetsWithRefColorimeter->isEnabled());
+        QVERIFY(!W().windowTitle().contains("Countdown"));
+        // The first target kept, the second's reading nowhere.
+        QVERIFY(std::fabs(gRef[10] - kTarget[1][0]) < 1e-9);
+        for (int k = 1; k <= 3; ++k)
+            QCOMPARE(gRef[k], 0.0);
+        QVERIFY(Box("Ref", 2, "_x")->text().isEmpty());
+        QCOMPARE(sim->commands().count("MEAS,1"), 2);
+        QCOMPARE(sink.count(), 0);
+        // The next run reads all four.
+        W().btnMeasureTargetsWithRefColorimeter->click();
+        QTRY_COMPARE_WITH_TIMEOUT(W().windowTitle(), QString("Reference Colorimeter Measurement Completed."), 20000);
+        QVERIFY(std::fabs(gRef[1] - kTarget[2][0]) < 1e-9);
+        QCOMPARE(sink.count(), 0);
+    }
+
     void closingTheMakerTakesTheInstrumentOutOfRemote()
     {
         ScriptedMessageSink sink;

@@ -200,7 +200,9 @@ private slots:
         Port().setPortOpen(false);
         QVERIFY(!Tick());
         QCOMPARE(sink.texts(), QStringList{kClosedAtTick});
-        QVERIFY(gbooRefClmtrHookupComplete);
+        // An instrument whose port closed under it is no longer hooked up: the next run says so
+        // before it starts instead of sending into the closed port.
+        QVERIFY(!gbooRefClmtrHookupComplete);
     }
 
     void aVanishedInstrumentCountsAsAClosedPort()

@@ -349,7 +349,12 @@ private slots:
         RunFor(300);
         QCOMPARE(Requests(), 4);
         QCOMPARE(gYGammaVal[0][0], -99.0);
-        w().btnStopGammaTest->click();
+        // The run ended with the link's report, and the window says so.
+        QCOMPARE(sink->count(), 1);
+        QVERIFY(!w().booGammaTestRunning);
+        QVERIFY(w().btnRunGammaRGBW->isEnabled());
+        QVERIFY(!w().btnStopGammaTest->isEnabled());
+        QCOMPARE(w().labelExternalVidSelected->text(), QString("Test stopped: colorimeter silent."));
         sim().setSilent(false);
     }
 
@@ -641,9 +646,11 @@ private slots:
         QCOMPARE(sent, 40);
         RunFor(300);
         QCOMPARE(Requests(), sent);
-        QVERIFY(w().booGammaTestRunning);   // until the user stops it
-        w().btnStopGammaTest->click();
+        // A head that keeps refusing ends the run as Stop would.
         QVERIFY(!w().booGammaTestRunning);
+        QVERIFY(w().btnRunGammaRGBW->isEnabled());
+        QVERIFY(!w().btnStopGammaTest->isEnabled());
+        QCOMPARE(w().labelExternalVidSelected->text(), QString("Test stopped: the colorimeter gave no usable reading."));
     }
 
     void repliesAfterStopChangeNothing()

@@ -501,7 +501,10 @@ private slots:
         RunFor(400);
         QCOMPARE(requests, sent);
         QCOMPARE(sink->countContaining("Pattern Generator Comm Port is not open."), 1);
-        w().btnStopGammaTest->click();
+        // The run ended with that one message, as Stop would end it.
+        QVERIFY(!w().booGammaTestRunning);
+        QVERIFY(w().btnRunGammaRGBW->isEnabled());
+        QCOMPARE(w().labelExternalVidSelected->text(), QString("Test stopped: pattern generator port closed."));
         QVERIFY(patgen::OpenOnGenerator());
     }
 

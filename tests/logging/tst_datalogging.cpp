@@ -809,11 +809,13 @@ private slots:
         QTRY_COMPARE(CountOf(sim().commands(), "J7"), 2);
         const int atLock = w().LogLines()->count();
         const int readingsAtLock = sim().scriptReadingsTaken();
-        RunFor(3000);
+        const int autoRangesAtLock = CountOf(sim().commands(), "J8");
+        // The range change stopped measuring; the run takes it up again and goes on logging.
+        QTRY_VERIFY_WITH_TIMEOUT(sim().scriptReadingsTaken() > readingsAtLock, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(w().LogLines()->count() >= atLock + 2, 5000);
         QVERIFY(w().gbooLoggingRunning);
-        QCOMPARE(sim().scriptReadingsTaken(), readingsAtLock);   // the head measures no more
-        // A reading that came before the lock may still make one line; none is logged twice.
-        QVERIFY2(w().LogLines()->count() <= atLock + 1, qPrintable(Lines(w().LogLines()).join("\n")));
+        QCOMPARE(CountOf(sim().commands(), "J8"), autoRangesAtLock);   // the locked range stays locked
+        // No reading is logged twice.
         QStringList Ys;
         for (const QString& line : Lines(w().LogLines()).mid(1))
             Ys << line.split(T).at(5);
@@ -830,9 +832,38 @@ private slots:
         sim().setFlickerWaveform(20000, {{30, 0.05}});
         QTRY_VERIFY(!sim().isStreamingFlicker());
         const int atLock = w().LogLines()->count();
-        RunFor(3000);
+        // The run takes measuring up again: the lines after the lock are of the new light.
+        QTRY_VERIFY_WITH_TIMEOUT(sim().isStreamingFlicker(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(w().LogLines()->count() >= atLock + 3, 8000);
         QVERIFY(w().gbooLoggingRunning);
-        QVERIFY2(w().LogLines()->count() <= atLock + 1, qPrintable(Lines(w().LogLines()).join("\n")));
+        auto percentOf = [](const QString& line) { return QLocale().toDouble(line.split(T).at(4).chopped(1)); };
+        QVERIFY2(std::fabs(percentOf(w().LogLines()->last()) - 5) < 0.1, qPrintable(w().LogLines()->last()));
+    }
+
+    // The "Signal" view lists no peaks: a run measures in dB again and logs the light of now,
+    // never the peaks the view before it left behind.
+    void signalViewRunLogsInDecibels()
+    {
+        StartFlickerFromTheHead({{30, 0.25}});
+        f().btnSignal->click();
+        QCOMPARE(geFFT_DisplayMode, 2L);
+        sim().setFlickerWaveform(20000, {{50, 0.10}});
+        const int frames = sim().flickerFramesSent();
+        QTRY_VERIFY_WITH_TIMEOUT(sim().flickerFramesSent() >= frames + 3, 5000);   // drawn as the signal only
+        Choose(w().ComboDataLoggingFrequency, "1 Sec");
+        w().btnBeginRecordingSamples->click();
+        QTRY_VERIFY_WITH_TIMEOUT(w().LogLines()->count() >= 4, 10000);
+        QVERIFY(w().gbooLoggingRunning);
+        QCOMPARE(sink->count(), 0);
+        QCOMPARE(geFFT_DisplayMode, 1L);
+        const QStringList lines = Lines(w().LogLines());
+        QVERIFY2(lines[0].contains("   dB"), qPrintable(lines[0]));
+        for (const QString& line : lines.mid(1)) {
+            const QStringList fields = line.split(T);
+            QVERIFY2(fields[3] == "50Hz" && fields[4].endsWith(" dB"), qPrintable(lines.join("\n")));
+        }
+        w().btnStopRecordingSamples->click();
+        QVERIFY(!w().gbooLoggingRunning);
     }
 
     void fastFlickerRunLogsEachResultOnce()

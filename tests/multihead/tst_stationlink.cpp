@@ -392,6 +392,46 @@ private slots:
             fx->head(k).start();
     }
 
+    // The whole station falls silent while every head measures: at the time-out one message
+    // names every box and its port, every box ends, and hooked up again the station measures.
+    void aSilentStationIsOneMessageNamingEveryBox()
+    {
+        frmMultiColorimeters w;
+        const QList<int> boxes{1, 2, 3, 4, 5, 6, 7, 8, 9};
+        HookUpLayout(w, 6, boxes);
+        QVERIFY(RunUntilIdle(w));
+        for (int k : boxes)
+            fx->head(k).setSilent(true);
+        sink->clear();
+        w.btnRunMeas_Click(5);
+        QVERIFY(BoxWaiting(1) && BoxWaiting(9));
+        QVERIFY(RunUntilIdle(w));
+        QCOMPARE(sink->texts(),
+                 QStringList{"No response to the measuring command in time.\rI stopped measuring at Boxes# 1, 2, 3, 4, 5, "
+                             "6, 7, 8, 9.\rSilent: Box 1, comm 1; Box 2, comm 2; Box 3, comm 3; Box 4, comm 4; "
+                             "Box 5, comm 5; Box 6, comm 6; Box 7, comm 7; Box 8, comm 8; Box 9, comm 9\r"
+                             "Please use the menu Setup to reselect the ports"});
+        for (int k : boxes) {
+            QVERIFY2(!BoxWaiting(k) && !gbooMeasBtnHasBeenPressed[k], qPrintable(QString::number(k)));
+            QCOMPARE(w.labelCalFileMsg[k]->text(), QStringLiteral("comm, but no response to cmd"));
+        }
+        QVERIFY(!w.tmrAccumCommMsg->isActive());
+        // The heads answer again: hooked up anew, the station measures without a word.
+        sink->clear();
+        for (int k : boxes) {
+            fx->head(k).setSilent(false);
+            fx->head(k).setXYZ(50, 40 + k, 50);
+        }
+        HookUpLayout(w, 6, boxes);
+        QVERIFY(RunUntilIdle(w));
+        w.btnRunMeas_Click(5);
+        QVERIFY(TickUntil(w, [&] { return w.textMultiClmtr_L[9]->text() == QStringLiteral("49.00"); }));
+        w.btnHold_Click(5);
+        QVERIFY(RunUntilIdle(w));
+        QCOMPARE(w.textMultiClmtr_L[1]->text(), QStringLiteral("41.00"));
+        QCOMPARE(sink->count(), 0);
+    }
+
     void aLostHeadsValuesAreStale()
     {
         gstrBaseFilePath = DataRoot();

@@ -1,0 +1,448 @@
+// Every run that takes reading after reading from an instrument, with the instrument falling
+// silent or its port vanishing at a middle step: the run ends as Stop ends it, with one
+// message naming the instrument, its controls usable again, and a second run then completes
+// (the Delta E test's second run is seen stepping on, a whole one being some 250 readings).
+// End to end through the simulated head, CS-2000 and PR-650 on pseudo-terminals.
+#include "calmake/FormCalFileMakeGeneral.h"
+#include "calmake/modCommRefClmtr.h"
+#include "colour/frmKelvinCalculator.h"
+#include "gamma/frmMeasGamma.h"
+#include "gamma/modGammaSettings.h"
+#include "gamma/modGammaStepData.h"
+#include "link/FormMyMessageBox.h"
+#include "link/modCommCode.h"
+#include "link/modPublicVariables.h"
+#include "link/modWhiteSpec.h"
+#include "logging/frmContrastRatio.h"
+#include "logging/frmSinglePointDataLogging.h"
+#include "logging/frmz_LongStability.h"
+#include "mainwindow/afrmMain.h"
+#include "patterns/frmMeasPanel.h"
+#include "patterns/modVidPatGenComm.h"
+#include "platform/MessageSink.h"
+#include "platform/SerialPort.h"
+#include "platform/SysInfo.h"
+#include "sim/SimCS2000.h"
+#include "sim/SimHead.h"
+#include "sim/SimPR650.h"
+#include "support/RefClmtrSupport.h"
+#include "support/TestSupport.h"
+
+#include <QComboBox>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <functional>
+#include <memory>
+
+namespace {
+
+using namespace refclmtr;
+afrmMain& f() { return MainForm(); }
+FormCalFileMakeGeneral& Maker() { return FormCalFileMakeGeneralInstance(); }
+
+const QString kHeadSilent = "This program attempted to auto hookup with the colorimeter.\r"
+                            "The Colorimeter is not responding (on Comm Port 1).";
+const QString kHeadGone = "Error: 1.  We are trying to automatically connect to a Colorimeter, but\r"
+                          "the Colorimeter is not responding (on Comm Port 1).";
+const QString kRefSilent =
+    "A Reference Colorimeter is specified to be used in the Reference Colorimeter Setup Menu,\r"
+    "but the Reference Colorimeter is not responding on its comm port.\r"
+    "Please verify that the Refrence Colorimeter is powered on, attached to a comm port,\r"
+    "and that a comm port is selected for the Reference Colorimeter in the Reference Colorimeter Setup menu.";
+const QString kRefGone = "First, select a comm port for the Reference Colorimeter.";
+
+// One kind of run: how to open its window, break it, see it over and run it again.
+struct RunUnderTest {
+    std::function<void()> open;
+    std::function<void(bool vanish)> breakAtAMiddleStep;
+    std::function<void()> start;
+    std::function<bool()> running;
+    std::function<void()> verifyEndedAndUsable;
+    std::function<void(bool vanished)> mendInstrument;
+    std::function<bool()> completed;
+    std::function<void()> close;
+    QString silentMessage, goneMessage;
+    int silentWithinMs = 20000;
+};
+
+// A window's word that its run stopped, and that the colorimeter is why.
+bool IsStoppedText(const QString& text, const QString& start)
+{
+    return text.startsWith(start) && text.contains("colorimeter");
+}
+
+void Choose(QComboBox* combo, const QString& text)
+{
+    const int i = combo->findText(text);
+    combo->setCurrentIndex(i);
+    emit combo->activated(i);
+}
+
+} // namespace
+
+class TestRunEndsOnFailure : public QObject {
+    Q_OBJECT
+    HeadOnComm1* head = nullptr;
+    ScriptedMessageSink* sink = nullptr;
+    SimCS2000* cs2000 = nullptr;
+    SimPR650* pr650 = nullptr;
+    std::unique_ptr<LineRecorder> lines;
+    std::unique_ptr<frmMeasGamma> gamma;
+    std::unique_ptr<frmContrastRatio> contrast;
+    QTemporaryDir data;
+    SimHead& sim() { return head->sim(); }
+    MemorySettings& store() { return head->settings(); }
+
+    // The head back on Comm1 and answering, ready for colour readings.
+    void MendHead(bool vanished)
+    {
+        if (vanished)
+            QVERIFY(sim().start());
+        head->resetForColour(*sink);
+        gstrStartupString = "Q-10   A00012345v01.12aA";
+    }
+    // A run on the head, broken at the occurrence-th command and mended on Comm1.
+    RunUnderTest OnTheHead(const QByteArray& command, int occurrence)
+    {
+        RunUnderTest r;
+        r.breakAtAMiddleStep = [this, command, occurrence](bool vanish) {
+            sim().failAtCommand(command, occurrence, vanish ? SimHead::FailAt::Vanish : SimHead::FailAt::Silent);
+        };
+        r.mendInstrument = [this](bool vanished) { MendHead(vanished); };
+        r.silentMessage = kHeadSilent;
+        r.goneMessage = kHeadGone;
+        return r;
+    }
+    // The maker's window after a run that stopped short: as a finished run leaves it.
+    static void VerifyMakerUsable()
+    {
+        QVERIFY(Maker().FrameData->isVisible());
+        QVERIFY(Maker().mnuFile->menuAction()->isVisible());
+        QVERIFY(Maker().btnBeginQ_ClmtrMeasAutoSequence->isEnabled());
+        QVERIFY(Maker().btnMeasureTargetsWithRefColorimeter->isEnabled());
+        QVERIFY(Maker().btnStoreMatrix->isEnabled());
+        QVERIFY(Maker().btnMeasureRed->isEnabled());
+        QVERIFY(!gbooCalAutoSequenceOn);
+        QVERIFY(!Maker().tmrTimeAfterColorChange->isActive());
+        QVERIFY(!f().tmrCommRefClmtrMsgAccum->isActive());
+        QVERIFY2(!Maker().windowTitle().contains("Countdown"), qPrintable(Maker().windowTitle()));
+    }
+    void MendReference(SimPatGen& instrument, bool vanished)
+    {
+        instrument.resetFaults();
+        if (vanished)
+            QVERIFY(instrument.start());
+        store().values[QStringLiteral("Ports/Comm%1").arg(kPort)] = instrument.devicePath();
+        OpenRefClmtrCommPort(kPort);
+        QTRY_VERIFY_WITH_TIMEOUT(gbooRefClmtrHookupComplete, 5000);
+    }
+
+    RunUnderTest MakerUnitRun()
+    {
+        RunUnderTest r = OnTheHead("N7", 8);
+        r.open = [this] { OpenMaker(store(), 0, 0); };
+        r.start = [] { Maker().btnBeginQ_ClmtrMeasAutoSequence->click(); };
+        r.running = [] { return gbooCalAutoSequenceOn; };
+        r.verifyEndedAndUsable = [] { VerifyMakerUsable(); };
+        r.completed = [] { return Maker().windowTitle() == "Make Q10 Calibration File Measurement Completed."; };
+        r.close = [] { CloseMaker(); };
+        return r;
+    }
+    RunUnderTest MakerReferenceRun(SimPatGen& instrument, long refType, const QByteArray& reading)
+    {
+        RunUnderTest r;
+        r.open = [this, &instrument, refType] {
+            ResetLink(store(), instrument.devicePath());
+            OpenMaker(store(), refType, kPort);
+            QTRY_VERIFY_WITH_TIMEOUT(gbooRefClmtrHookupComplete, 5000);
+        };
+        r.breakAtAMiddleStep = [&instrument, reading](bool vanish) {
+            instrument.failAtMessage(reading, 2, vanish ? SimPatGen::FailAt::Vanish : SimPatGen::FailAt::Silent);
+        };
+        r.start = [] { Maker().btnMeasureTargetsWithRefColorimeter->click(); };
+        r.running = [] { return gbooCalAutoSequenceOn; };
+        r.verifyEndedAndUsable = [] {
+            VerifyMakerUsable();
+            QVERIFY(!gbooRefClmtrHookupComplete);
+        };
+        r.mendInstrument = [this, &instrument](bool vanished) { MendReference(instrument, vanished); };
+        r.completed = [] { return Maker().windowTitle() == "Reference Colorimeter Measurement Completed."; };
+        r.close = [] {
+            CloseMaker();
+            MainForm().MSCommRefClmtr->setPortOpen(false);
+        };
+        r.silentMessage = kRefSilent;
+        r.goneMessage = kRefGone;
+        return r;
+    }
+    // The gamma window's gamma run (mode 0) or intensity sweep (mode 1: three levels, five
+    // readings each, broken at the second level).
+    RunUnderTest GammaRun(long mode)
+    {
+        RunUnderTest r = OnTheHead("N5", mode == 0 ? 4 : 7);
+        r.open = [this, mode] {
+            geGammaTestMode = mode;
+            gintVideoIntensityTestBegin = 0;
+            gintVideoIntensityTestEnd = 255;
+            gintNumberIntensityTestSteps = 3;
+            gintNumberOfIntensityTestRepeats = 1;
+            gintTimeBetweenIntensityTestSteps = 1;
+            store().values["Settings/geGammaRunAndGraph4ColorsOrWhiteAndRGBpct"] = "0";
+            gamma = std::make_unique<frmMeasGamma>();
+            gamma->Form_Load();
+            gamma->show();
+            geVideoSource = 0;
+            gintCalFileNo = 1;
+            gbooShowRGBpercentInGammaList = false;
+            gbooQuickGammaView = false;
+            glngNumberOfGammaSteps = glngGammaStepsInData = 2;
+        };
+        r.start = [this] { gamma->btnRunGammaRGBW->click(); };
+        r.running = [this] { return gamma->booGammaTestRunning; };
+        r.verifyEndedAndUsable = [this, mode] {
+            QVERIFY(gamma->btnRunGammaRGBW->isEnabled());
+            QVERIFY(!gamma->btnStopGammaTest->isEnabled());
+            QVERIFY(gamma->btnSetColor[1]->isEnabled());
+            if (mode == 0)   // a sweep has no gamma graphs
+                QVERIFY(gamma->btnShowGammaAnd_xyGraph->isEnabled());
+            QVERIFY2(IsStoppedText(gamma->labelExternalVidSelected->text(), "Test stopped: "),
+                     qPrintable(gamma->labelExternalVidSelected->text()));
+        };
+        r.completed = [this] { return !gamma->booGammaTestRunning && gamma->labelExternalVidSelected->text() == "Test Completed."; };
+        r.close = [this] {
+            gamma->close();
+            gamma.reset();
+        };
+        return r;
+    }
+    RunUnderTest StabilityRun()
+    {
+        RunUnderTest r = OnTheHead("N5", 4);
+        r.open = [this] {
+            store().values["Settings/Test Seconds Long"] = "1";
+            frmz_LongStability::Show();
+            frmz_LongStability::Instance()->booRangeLocked = true;
+        };
+        r.start = [] { frmz_LongStability::Instance()->btnRunTest->click(); };
+        r.running = [] { return gbooLongStabilityTestRunning; };
+        r.verifyEndedAndUsable = [] {
+            frmz_LongStability* w = frmz_LongStability::Instance();
+            QVERIFY(w->btnRunTest->isEnabled());
+            QVERIFY(!w->tmrTimeBetweenMeasurement->isActive());
+            QVERIFY2(IsStoppedText(w->txtPassNoPass->text(), "Stopped: "), qPrintable(w->txtPassNoPass->text()));
+        };
+        r.completed = [] {
+            return !gbooLongStabilityTestRunning && frmz_LongStability::Instance()->txtPassNoPass->text() == "Flicker Count  OK";
+        };
+        r.close = [] {
+            frmz_LongStability::Instance()->close();
+            QTRY_VERIFY(!frmz_LongStability::Instance());
+        };
+        return r;
+    }
+    RunUnderTest ContrastRun()
+    {
+        RunUnderTest r = OnTheHead("N5", 5);
+        r.open = [this] {
+            geVideoSource = 0;
+            contrast = std::make_unique<frmContrastRatio>();
+            contrast->Form_Load();
+            contrast->show();
+        };
+        r.start = [this] { contrast->btnRunContrastRatioTest->click(); };
+        r.running = [this] { return contrast->booPhaseRunning; };
+        r.verifyEndedAndUsable = [this] {
+            for (QPushButton* b : {contrast->btnRunContrastRatioTest, contrast->btnReRunWhite, contrast->btnReRunBlack})
+                QVERIFY(b->isEnabled());
+            QVERIFY2(IsStoppedText(contrast->txtCR_OK->text(), "Stopped: "), qPrintable(contrast->txtCR_OK->text()));
+        };
+        r.completed = [this] { return !contrast->booPhaseRunning && !contrast->txtContrastRatio->text().isEmpty(); };
+        r.close = [this] {
+            contrast->close();
+            contrast.reset();
+        };
+        return r;
+    }
+    RunUnderTest DataLoggingRun()
+    {
+        RunUnderTest r = OnTheHead("N5", 5);
+        r.open = [] {
+            frmSinglePointDataLogging::Show();
+            frmSinglePointDataLogging* w = frmSinglePointDataLogging::Instance();
+            Choose(w->ComboDataLoggingFrequency, "1 Sec");
+            Choose(w->ComboDataLoggingTime, "10 Sec");
+        };
+        r.start = [] { frmSinglePointDataLogging::Instance()->btnBeginRecordingSamples->click(); };
+        r.running = [] { return frmSinglePointDataLogging::Instance()->gbooLoggingRunning; };
+        r.verifyEndedAndUsable = [] {
+            frmSinglePointDataLogging* w = frmSinglePointDataLogging::Instance();
+            QVERIFY(!w->tmrSinglePointDataLoggingTimer->isActive());
+            QCOMPARE(w->shpMeasIndicator->fillColor(), frmSinglePointDataLogging::kIndicatorStopped);
+            QVERIFY(w->btnBeginRecordingSamples->isEnabled());
+        };
+        r.completed = [] {
+            frmSinglePointDataLogging* w = frmSinglePointDataLogging::Instance();
+            return !w->gbooLoggingRunning && w->TextLogTimeRemaining->text() == "0" && w->LogLines()->count() >= 10;
+        };
+        r.close = [] {
+            frmSinglePointDataLogging::Instance()->close();
+            QTRY_VERIFY(!frmSinglePointDataLogging::Instance());
+        };
+        return r;
+    }
+
+    RunUnderTest DeltaE_Run()
+    {
+        RunUnderTest r = OnTheHead("N5", 12);   // a reading of the second or third patch
+        r.open = [] {
+            geMeasPanelTestMode = 1;
+            frmMeasPanel::Show();   // measuring runs while the panel is open
+        };
+        r.start = [] {
+            // After a failed link the user measures again, as the panel's opening does.
+            if (MainForm().IsMeasuringStoppedAndHeadFree())
+                MainForm().MeasureButtonActivated();
+            frmMeasPanel::Instance()->btnBeginDeltaE_test->click();
+        };
+        r.running = [] { return frmMeasPanel::Instance()->lngDeltaE_PatchNo != 0; };
+        r.verifyEndedAndUsable = [] {
+            frmMeasPanel* w = frmMeasPanel::Instance();
+            QCOMPARE(w->btnBeginDeltaE_test->text(), QString("Delta E Test"));
+            QVERIFY(w->btnBeginDeltaE_test->isEnabled());
+        };
+        // A whole test takes some 250 readings: the second run is seen stepping past its fourth patch.
+        r.completed = [] { return frmMeasPanel::Instance()->lngDeltaE_PatchNo > 4; };
+        r.close = [] { frmMeasPanel::Unload(); };
+        return r;
+    }
+
+    RunUnderTest Run(const QString& name)
+    {
+        if (name == "maker unit")
+            return MakerUnitRun();
+        if (name == "maker CS-2000")
+            return MakerReferenceRun(*cs2000, 4, "MEDR");
+        if (name == "maker PR-650") {
+            RunUnderTest r = MakerReferenceRun(*pr650, 2, "M\r");
+            r.silentWithinMs = 40000;   // the instrument is given 30 s for a reading
+            return r;
+        }
+        if (name == "gamma")
+            return GammaRun(0);
+        if (name == "intensity")
+            return GammaRun(1);
+        if (name == "stability")
+            return StabilityRun();
+        if (name == "contrast")
+            return ContrastRun();
+        if (name == "Delta E")
+            return DeltaE_Run();
+        return DataLoggingRun();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        head = new HeadOnComm1;
+        sink = new ScriptedMessageSink;
+        SysInfo::SetWorkAreaForTest(QRect(0, 0, 1281, 1025));
+        gintCalCountdownTickMs = 5;
+        gstrBaseFilePath = data.path();
+        gbooMainFormLoaded = true;
+        cs2000 = new SimCS2000;
+        QVERIFY(cs2000->start());
+        cs2000->setMeasureMs(300);
+        pr650 = new SimPR650;
+        QVERIFY(pr650->start());
+        // The PR-650 hears the reference port's RTS line, as a cable would carry it.
+        lines = std::make_unique<LineRecorder>([this](const SerialLineChange& c) {
+            if (c.port == QLatin1String("MSCommRefClmtr") && c.line == QLatin1String("RTS"))
+                pr650->rtsChanged(c.on);
+        });
+    }
+    void cleanupTestCase()
+    {
+        lines.reset();
+        CloseMaker();
+        MainForm().MSCommRefClmtr->setPortOpen(false);
+        f().TurnOffMeasurementProcess();
+        delete cs2000;
+        delete pr650;
+        delete sink;
+        delete head;
+    }
+    void init()
+    {
+        MendHead(!sim().isRunning());   // a row that failed may have left it gone
+        gbooFactoryMenusVisible = false;
+        geVideoSource = 0;
+        geToleranceMode = 0;
+        geRefClmtrType = 0;
+        for (SimPatGen* instrument : {static_cast<SimPatGen*>(cs2000), static_cast<SimPatGen*>(pr650)})
+            if (!instrument->isRunning())
+                QVERIFY(instrument->start());
+        cs2000->reset();
+        cs2000->setMeasureMs(300);
+        pr650->reset();
+    }
+    void cleanup()
+    {
+        // Whatever a failed row left open.
+        CloseMaker();
+        MainForm().MSCommRefClmtr->setPortOpen(false);
+        if (gamma)
+            gamma->close();
+        gamma.reset();
+        if (contrast)
+            contrast->close();
+        contrast.reset();
+        if (frmz_LongStability* w = frmz_LongStability::Instance())
+            w->close();
+        if (frmSinglePointDataLogging* w = frmSinglePointDataLogging::Instance())
+            w->close();
+        frmMeasPanel::Unload();
+        f().TurnOffMeasurementProcess();
+        ResetLinkState();
+        RunFor(20);
+    }
+
+    void aBrokenRunEndsAsStopEndsIt_data()
+    {
+        QTest::addColumn<QString>("run");
+        QTest::addColumn<bool>("vanish");
+        for (const char* run : {"maker unit", "maker CS-2000", "maker PR-650", "gamma", "intensity", "stability", "contrast", "data logging", "Delta E"}) {
+            QTest::newRow(qPrintable(QString(run) + ", silent")) << QString(run) << false;
+            QTest::newRow(qPrintable(QString(run) + ", port vanished")) << QString(run) << true;
+        }
+    }
+    void aBrokenRunEndsAsStopEndsIt()
+    {
+        QFETCH(QString, run);
+        QFETCH(bool, vanish);
+        RunUnderTest r = Run(run);
+        r.open();
+        sink->clear();
+        sink->queue(vbOK);   // the user takes the message as read; Cancel would ask for the details
+        r.breakAtAMiddleStep(vanish);
+        r.start();
+        QVERIFY(r.running());
+        QTRY_VERIFY_WITH_TIMEOUT(sink->count() > 0, r.silentWithinMs);
+        QTRY_VERIFY(!r.running());
+        RunFor(500);   // nothing more is said, nothing more is asked
+        const QStringList said = sink->texts();
+        QVERIFY2(said == QStringList{vanish ? r.goneMessage : r.silentMessage}, qPrintable(said.join(" | ")));
+        r.verifyEndedAndUsable();
+        QVERIFY(!r.running());
+
+        r.mendInstrument(vanish);
+        sink->clear();
+        r.start();
+        QTRY_VERIFY_WITH_TIMEOUT(r.completed(), 30000);
+        QVERIFY2(sink->count() == 0, qPrintable(sink->texts().join(" | ")));
+        r.close();
+    }
+};
+
+QTEST_MAIN(TestRunEndsOnFailure)
+#include "tst_runendsonfailure.moc"

@@ -68,6 +68,25 @@ QString Between(const QString& line, qsizetype from, qsizetype to)
     return line.mid(from - 1, to - from + 1);
 }
 
+// The limits a spec file must keep to be read back; the reader's message for the first broken
+// one, nullptr when every value is within them.
+const char* TempWhiteFileFault(double x, double y, double Y, double tol, double tolY)
+{
+    if (!(x >= 0.05 && x <= 0.95))
+        return "The file's x value is corrupt.";
+    if (!(y >= 0.05 && y <= 0.95))
+        return "The file's y value is corrupt.";
+    if (!(Y >= 0.0001 && Y <= 100000))
+        return "The file's Y value is corrupt.";
+    if (!(x + y <= 0.95))
+        return "The file's xy value is corrupt.";
+    if (!(tol >= 0.00001 && tol <= 0.95))
+        return "The file's xy tolerance value is corrupt.";
+    if (!(tolY >= 0.0001 && tolY <= 100))
+        return "The file's Y % tolearnace value is corrupt.";
+    return nullptr;
+}
+
 } // namespace
 
 void afrmMain::CreateDefaultWhiteSpecFilesIfTheyDoNotExist()
@@ -97,6 +116,15 @@ void afrmMain::SaveTempWhiteToFile()
     if (!ok)
         return;
     try {
+        const WhiteSpecRecord& W = gdouCurrentlyUsedWhiteSpec;
+        const double s = W[1] + W[2] + W[3];
+        // A spec the file could not give back is not saved as if it were.
+        if (const char* fault = TempWhiteFileFault(W[1] / s, W[2] / s, W[2], W[4], W[5])) {
+            ShowText(QString("The white spec was not saved: a spec file cannot hold it (reading it back would say \"")
+                         + fault + "\").",
+                     vbOKOnly);
+            return;
+        }
         // The spec's name only proposes a file in the folder, never a path elsewhere.
         QString proposed = TextWhiteSpecFileName->text();
         proposed.replace('/', '_').replace('\\', '_');
@@ -106,8 +134,6 @@ void afrmMain::SaveTempWhiteToFile()
         path = WithExtensionWhenNameHasNoDot(path, ".txt");
         if (FileOrDirExists(path) && ShowText("That file already exists. Overwrite it?", vbYesNoCancel) != vbYes)
             return;
-        const WhiteSpecRecord& W = gdouCurrentlyUsedWhiteSpec;
-        const double s = W[1] + W[2] + W[3];
         const QString tab = "\t";
         const QString line = ExtractTheFileNameWithoutExtensionFromThisPathString(path) + tab
                              + TempWhiteNumber(W[1] / s) + " x" + tab + TempWhiteNumber(W[2] / s) + " y" + tab
@@ -154,19 +180,7 @@ void afrmMain::GetTempWhiteFromFile()
         const qsizetype f = Find(line, "Y% tolerance", e + 13);
         const double tolY = FileCDbl(Between(line, e + 13, f - 2));
 
-        const char* corrupt = nullptr;
-        if (!(x >= 0.05 && x <= 0.95))
-            corrupt = "The file's x value is corrupt.";
-        else if (!(y >= 0.05 && y <= 0.95))
-            corrupt = "The file's y value is corrupt.";
-        else if (!(Y >= 0.0001 && Y <= 100000))
-            corrupt = "The file's Y value is corrupt.";
-        else if (!(x + y <= 0.95))
-            corrupt = "The file's xy value is corrupt.";
-        else if (!(tol >= 0.00001 && tol <= 0.95))
-            corrupt = "The file's xy tolerance value is corrupt.";
-        else if (!(tolY >= 0.0001 && tolY <= 100))
-            corrupt = "The file's Y % tolearnace value is corrupt.";
+        const char* corrupt = TempWhiteFileFault(x, y, Y, tol, tolY);
         if (corrupt) {
             ShowText(corrupt, vbOKOnly);
             return;

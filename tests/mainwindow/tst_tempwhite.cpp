@@ -459,9 +459,22 @@ private slots:
         QCOMPARE(sink->texts(), QStringList{});
         CompareSpec({0, learned[1], learned[2], learned[3], 0.005, 2.5}, 1e-15);
 
-        // The file is written with "."; each other desktop reads the learned Y back, one the
-        // file's reader takes for a corrupt one (above 100000 cd/m2) is said and changes nothing.
+        // The file is written with "."; each other desktop reads the learned Y back. A Y the
+        // file's reader would take for a corrupt one (above 100000 cd/m2) is not saved at all:
+        // said before a name is asked, and no file is left to fail later.
         const QString path = folder + "/Learned " + locale + " " + QString::number(qRound(Y));
+        if (Y > 100000) {
+            const int asked = dialog->asked().size();
+            f().btnSaveTempWhiteToFile->click();
+            QCOMPARE(sink->texts().size(), 1);
+            QVERIFY(sink->texts().first().startsWith("The white spec was not saved"));
+            QVERIFY(sink->texts().first().contains("The file's Y value is corrupt."));
+            QCOMPARE(dialog->asked().size(), asked);
+            QVERIFY(!QFile::exists(path + ".txt"));
+            sink->clear();
+            QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+            return;
+        }
         dialog->queuePath(path);
         f().btnSaveTempWhiteToFile->click();
         QCOMPARE(sink->texts(), QStringList{});
@@ -474,13 +487,8 @@ private slots:
             f().btnTemporaryWhite->click();
             dialog->queuePath(path + ".txt");
             f().btnGetTempWhiteFromFile->click();
-            if (Y <= 100000) {
-                QCOMPARE(sink->texts(), QStringList{});
-                CompareSpec({0, learned[1], learned[2], learned[3], 0.005, 2.5}, 1e-13);
-            } else {
-                QCOMPARE(sink->texts(), QStringList{"The file's Y value is corrupt."});
-                QCOMPARE(gdouCurrentlyUsedWhiteSpec, kFileSpec);
-            }
+            QCOMPARE(sink->texts(), QStringList{});
+            CompareSpec({0, learned[1], learned[2], learned[3], 0.005, 2.5}, 1e-13);
             sink->clear();
         }
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));

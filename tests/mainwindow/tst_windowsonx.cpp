@@ -375,7 +375,6 @@ private slots:
         box.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&box));
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &box, Qt::Key_Return);
-        QEXPECT_FAIL("", "the message window does not yet answer Enter sent to it on a real display: still to mend", Continue);
         QTRY_VERIFY_WITH_TIMEOUT(!box.isVisible(), 3000);
         box.close();
     }

@@ -136,6 +136,15 @@ QScrollArea* WrapContentInScrollArea(QWidget& w, const QSize& wanted)
     return scroll;
 }
 
+// The content of a wrapped window takes the size the window set itself, but never cuts off
+// what it holds: a resize the window system reports late is no reason to lose the bottom row.
+void ResizeContent(QScrollArea& scroll, const QSize& size)
+{
+    QWidget* content = scroll.widget();
+    const QRect held = content->childrenRect();
+    content->resize(size.expandedTo(QSize(held.right() + 1, held.bottom() + 1)));
+}
+
 // The window's content cannot become smaller than this.
 bool ContentShrinksTo(const QWidget& w, const QSize& size)
 {
@@ -145,12 +154,13 @@ bool ContentShrinksTo(const QWidget& w, const QSize& size)
     return least.isValid() && least.width() <= size.width() && least.height() <= size.height();
 }
 
-// The shown controls that lie wholly inside the window, wherever they sit in it; what a
-// scroll area holds scrolls into view, so only the scroll area itself counts.
+// The controls that lie wholly inside the window, wherever they sit in it; what a scroll
+// area holds scrolls into view, so only the scroll area itself counts. Hidden ones count
+// too: a window shows its panels as the user chooses, after it was fitted.
 void AddControlsInside(const QWidget& w, const QWidget& parent, QList<QWidget*>& inside)
 {
     for (QWidget* child : parent.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (child->isWindow() || child->isHidden())
+        if (child->isWindow())
             continue;
         if (w.rect().contains(QRect(child->mapTo(&w, QPoint()), child->size())))
             inside.append(child);
@@ -217,7 +227,7 @@ void FitWindow(QWidget& w, bool resizedByItself)
     QSize size = w.size();
     if (QScrollArea* scroll = ContentScrollArea(w)) {
         if (resizedByItself)
-            scroll->widget()->resize(size);
+            ResizeContent(*scroll, size);
         size = scroll->widget()->size();
     }
     const QSize fitted = size.boundedTo(room);
@@ -227,8 +237,17 @@ void FitWindow(QWidget& w, bool resizedByItself)
         ResizeByRule(w, size);  // a scrolling window whose content fits again
     const QRect frame = FrameOf(w);
     const QPoint at = InsideArea(frame.topLeft(), frame.size(), area);
-    if (at != frame.topLeft())
+    if (at == frame.topLeft())
+        return;
+    // Framed, the client's own place is given: a move of the frame is worked out from
+    // margins the window system may not have brought up to date yet.
+    const QWindow* handle = w.windowHandle();
+    if (w.isVisible() && handle && !handle->frameMargins().isNull()) {
+        const QMargins m = handle->frameMargins();
+        w.setGeometry(QRect(at + QPoint(m.left(), m.top()), w.size()));
+    } else {
         w.move(at);
+    }
 }
 
 // Windows centred over another before they showed: centred again as they show, when the
@@ -268,7 +287,7 @@ protected:
         if (resized && !w->isVisible() && !ContentScrollArea(*w))
             return false;
         if (resized && !w->isVisible()) {
-            ContentScrollArea(*w)->widget()->resize(w->size());
+            ResizeContent(*ContentScrollArea(*w), w->size());
             return false;
         }
         if (e->type() == QEvent::Show) {

@@ -396,8 +396,8 @@ void frmMeasGamma::Form_Resize()
     PlaceDataLog();
     switch (m_eGammaView) {
     case 0: {
-        if (WindowHeight() < normalHeight)
-            SetWindowHeight(normalHeight);
+        if (WindowHeight() < std::min(normalHeight, AvailableHeight()))
+            SetWindowHeight(std::min(normalHeight, AvailableHeight()));
         if (WindowWidth() < std::min(normalWidth + 4000, AvailableWidth()))
             SetWindowWidth(std::min(normalWidth + 4000, AvailableWidth()));
         const double listWidth = WindowWidth() - LeftOf(lstGammaData) - 800;
@@ -411,12 +411,15 @@ void frmMeasGamma::Form_Resize()
         }
         break;
     }
-    case 1:
-        if (float(WindowHeight()) != float(normalHeight))
-            SetWindowHeight(normalHeight);
+    case 1: {
+        // On a screen lower than the design the window ends at the work area's foot.
+        const double height = std::min(normalHeight, AvailableHeight());
+        if (float(WindowHeight()) != float(height))
+            SetWindowHeight(height);
         if (float(WindowWidth()) != float(normalWidth))
             SetWindowWidth(normalWidth);
         break;
+    }
     case 2: break;
     case 3: case 4: case 5: case 6: ShowTheGammaGraphs(); break;
     case 7:
@@ -562,6 +565,9 @@ void frmMeasGamma::reject()
 void frmMeasGamma::RestoreNormalWindowSize()
 {
     m_eGammaView = 1;
+    // A maximised window keeps the window manager's place and size: made normal first.
+    if (windowState() & Qt::WindowMaximized)
+        setWindowState(windowState() & ~Qt::WindowMaximized);
     const GammaWindowGeometry& g = geometryAtLoad;
     SetWindowWidth(g.windowWidth);
     SetWindowHeight(g.windowHeight);

@@ -349,7 +349,10 @@ void frmMeasGamma::btnCloseGraph_Click()
     }
     iEnlargedGraphPanel = 0;
     scrollWhite->setEnabled(true);
+    const bool wasPage = windowState() & Qt::WindowMaximized;
     CloseGraphPanel();
     RestoreNormalWindowSize();
     RestoreTargetPosition();
+    if (wasPage)
+        setGeometry(QRect(m_clientBeforePage, size()));
 }

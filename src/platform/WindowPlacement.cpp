@@ -24,8 +24,18 @@ constexpr char kScrollAreaName[] = "windowContentScrollArea";
 constexpr char kContentName[] = "windowContent";
 // Set while the rule itself resizes a window, so that resize is not taken for the window's own.
 constexpr char kFittingProperty[] = "windowPlacementFitting";
-// The size the rule last gave a window: a resize to it, delivered later, is the rule's own.
-constexpr char kFittedSizeProperty[] = "windowPlacementFittedSize";
+// The sizes the rule last gave a window: a resize to one of them, delivered later by the
+// window system, is the rule's own and not the window's.
+constexpr char kFittedSizeProperty[] = "windowPlacementFittedSizes";
+constexpr int kFittedSizesKept = 4;
+
+bool FittedByRule(const QWidget& w, const QSize& size)
+{
+    for (const QVariant& v : w.property(kFittedSizeProperty).toList())
+        if (v.toSize() == size)
+            return true;
+    return false;
+}
 
 bool IsPlacedWindow(const QWidget* w)
 {
@@ -74,7 +84,9 @@ void ResizeByRule(QWidget& w, const QSize& size)
     w.setProperty(kFittingProperty, true);
     w.setMinimumSize(w.minimumSize().boundedTo(size));
     w.setMaximumSize(w.maximumSize().expandedTo(size));
-    w.setProperty(kFittedSizeProperty, size);
+    QVariantList sizes = w.property(kFittedSizeProperty).toList();
+    sizes.prepend(size);
+    w.setProperty(kFittedSizeProperty, sizes.mid(0, kFittedSizesKept));
     w.resize(size);
     w.setProperty(kFittingProperty, false);
 }
@@ -134,15 +146,6 @@ QScrollArea* WrapContentInScrollArea(QWidget& w, const QSize& wanted)
     layout->addWidget(scroll);
     scroll->show();
     return scroll;
-}
-
-// The content of a wrapped window takes the size the window set itself, but never cuts off
-// what it holds: a resize the window system reports late is no reason to lose the bottom row.
-void ResizeContent(QScrollArea& scroll, const QSize& size)
-{
-    QWidget* content = scroll.widget();
-    const QRect held = content->childrenRect();
-    content->resize(size.expandedTo(QSize(held.right() + 1, held.bottom() + 1)));
 }
 
 // The window's content cannot become smaller than this.
@@ -227,7 +230,7 @@ void FitWindow(QWidget& w, bool resizedByItself)
     QSize size = w.size();
     if (QScrollArea* scroll = ContentScrollArea(w)) {
         if (resizedByItself)
-            ResizeContent(*scroll, size);
+            scroll->widget()->resize(size);
         size = scroll->widget()->size();
     }
     const QSize fitted = size.boundedTo(room);
@@ -280,14 +283,14 @@ protected:
         auto* w = qobject_cast<QWidget*>(watched);
         if (!IsPlacedWindow(w))
             return false;
-        const bool resized = e->type() == QEvent::Resize && w->size() != w->property(kFittedSizeProperty).toSize();
+        const bool resized = e->type() == QEvent::Resize && !FittedByRule(*w, w->size());
         if (e->type() == QEvent::Resize && !resized)
             return false;
         // A hidden window is fitted as it shows; only a wrapped one's content follows now.
         if (resized && !w->isVisible() && !ContentScrollArea(*w))
             return false;
         if (resized && !w->isVisible()) {
-            ResizeContent(*ContentScrollArea(*w), w->size());
+            ContentScrollArea(*w)->widget()->resize(w->size());
             return false;
         }
         if (e->type() == QEvent::Show) {

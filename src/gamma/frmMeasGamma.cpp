@@ -413,11 +413,14 @@ void frmMeasGamma::Form_Resize()
     }
     case 1: {
         // On a screen lower than the design the window ends at the work area's foot.
-        const double height = std::min(normalHeight, AvailableHeight());
-        if (float(WindowHeight()) != float(height))
-            SetWindowHeight(height);
+        const double fitting = std::min(normalHeight, AvailableHeight());
+        if (float(WindowHeight()) != float(fitting))
+            SetWindowHeight(fitting);
         if (float(WindowWidth()) != float(normalWidth))
             SetWindowWidth(normalWidth);
+        // Twips round to whole pixels: what is left past the foot is taken off in pixels.
+        if (const int past = frameGeometry().height() - AvailableArea().height(); past > 0)
+            resize(width(), height() - past);
         break;
     }
     case 2: break;

@@ -64,6 +64,9 @@ QString OneDecimalOfMagnitude(double v)
 
 void frmMeasGamma::OpenGammaGraphPanel()
 {
+    // Where Close Graph puts the window back: before the page's size moves it.
+    if (!(windowState() & Qt::WindowMaximized))
+        m_clientBeforePage = geometry().topLeft();
     textGammaY->clear();
     btnCloseGraph->show();
     textUserGraphNotes->hide();
@@ -94,10 +97,8 @@ void frmMeasGamma::ShowTheGammaGraphs(PictureSurface& s, int target)
         }
         PictureSurface* surface = &s;
         if (target == 0 && &s == &picGamma->Pic()) {
-            if (!(windowState() & Qt::WindowMaximized)) {
-                m_clientBeforePage = geometry().topLeft();
+            if (!(windowState() & Qt::WindowMaximized))
                 setWindowState(windowState() | Qt::WindowMaximized);
-            }
             picGamma->setGeometry(0, 0, width(), int(std::lround(0.95 * height())));
             picGamma->show();
             picGamma->SetBorderStyle(0);

@@ -250,8 +250,8 @@ private slots:
         std::unique_ptr<frmMeasGamma> win = RunGamma(display, coupling, sink);
         QVERIFY2(win, qPrintable(sink.texts().join(" | ")));
         frmMeasGamma& w = *win;
-        QStringList faults, known;
-        known << Faults(&w, kGraphView);
+        QStringList faults;
+        faults << Faults(&w, kGraphView);
         Picture("frmMeasGamma-run");
         const QPoint before = w.frameGeometry().topLeft();
         const struct {
@@ -265,7 +265,7 @@ private slots:
             w.btnCloseGraph->click();
             RunFor(300);
             if ((w.frameGeometry().topLeft() - before).manhattanLength() > 2)
-                known << QStringLiteral("after Close Graph of %1 at %2,%3, before at %4,%5").arg(v.name)
+                faults << QStringLiteral("after Close Graph of %1 at %2,%3, before at %4,%5").arg(v.name)
                              .arg(w.frameGeometry().x()).arg(w.frameGeometry().y()).arg(before.x()).arg(before.y());
         }
         // Flat data: every white step nearly the same; the white panel's Y-axis labels apart.
@@ -314,11 +314,6 @@ private slots:
         MainForm().TurnOffMeasurementProcess();
         RunFor(50);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join("\n")));
-        if (!known.isEmpty()) {
-            std::printf("Still to mend on the gamma window at %s:\n%s\n", qPrintable(SizeText(screen)), qPrintable(known.join("\n")));
-            QEXPECT_FAIL("", "the place after Close Graph of a maximised page off by a few pixels, the normal view on 800 x 600: still to mend", Continue);
-        }
-        QVERIFY(known.isEmpty());
     }
 
     // The screen choice opens in front of the pattern control window it belongs to and

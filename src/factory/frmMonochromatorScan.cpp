@@ -468,8 +468,14 @@ void frmMonochromatorScan::SendWaveQueryAfterMove() { SendMonochromatorMsg("WAVE
 void frmMonochromatorScan::FoldTestFrame(bool folded)
 {
     // Folded, the frame ends where "Set  nm" begins; open, at the foot of "Hide".
-    const int height = folded ? btnSetToThis_nm->y() : btnHideTestFrame->geometry().bottom() + 1;
+    const int fold = btnSetToThis_nm->y();
+    const int height = folded ? fold : btnHideTestFrame->geometry().bottom() + 1;
     FrameTest->resize(FrameTest->width(), height);
+    // What lies below the fold is hidden, not merely cut off by the frame's edge: a hidden
+    // button takes no focus and no key.
+    for (QWidget* c : FrameTest->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (c->y() >= fold)
+            c->setVisible(!folded);
 }
 
 void frmMonochromatorScan::FrameTest_Click() { FoldTestFrame(false); }

@@ -398,8 +398,8 @@ void frmMeasGamma::Form_Resize()
     PlaceDataLog();
     switch (m_eGammaView) {
     case 0: {
-        if (WindowHeight() < normalHeight)
-            SetWindowHeight(normalHeight);
+        if (WindowHeight() < std::min(normalHeight, AvailableHeight()))
+            SetWindowHeight(std::min(normalHeight, AvailableHeight()));
         if (WindowWidth() < std::min(normalWidth + 4000, AvailableWidth()))
             SetWindowWidth(std::min(normalWidth + 4000, AvailableWidth()));
         const double listWidth = WindowWidth() - LeftOf(lstGammaData) - 800;
@@ -413,12 +413,18 @@ void frmMeasGamma::Form_Resize()
         }
         break;
     }
-    case 1:
-        if (float(WindowHeight()) != float(normalHeight))
-            SetWindowHeight(normalHeight);
+    case 1: {
+        // On a screen lower than the design the window ends at the work area's foot.
+        const double fitting = std::min(normalHeight, AvailableHeight());
+        if (float(WindowHeight()) != float(fitting))
+            SetWindowHeight(fitting);
         if (float(WindowWidth()) != float(normalWidth))
             SetWindowWidth(normalWidth);
+        // Twips round to whole pixels: what is left past the foot is taken off in pixels.
+        if (const int past = frameGeometry().height() - AvailableArea().height(); past > 0)
+            resize(width(), height() - past);
         break;
+    }
     case 2: break;
     case 3: case 4: case 5: case 6: ShowTheGammaGraphs(); break;
     case 7:
@@ -564,6 +570,9 @@ void frmMeasGamma::reject()
 void frmMeasGamma::RestoreNormalWindowSize()
 {
     m_eGammaView = 1;
+    // A maximised window keeps the window manager's place and size: made normal first.
+    if (windowState() & Qt::WindowMaximized)
+        setWindowState(windowState() & ~Qt::WindowMaximized);
     const GammaWindowGeometry& g = geometryAtLoad;
     SetWindowWidth(g.windowWidth);
     SetWindowHeight(g.windowHeight);

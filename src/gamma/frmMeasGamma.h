@@ -325,6 +325,9 @@ private:
     // Where the window was, and its view, before the large target filled the screen.
     QPoint m_placeBeforeLarge;
     long m_viewBeforeLarge = 1;
+    // Where the window's client area was before a graph page maximised it: the frame round
+    // a maximised window differs, so the client's place is what comes back.
+    QPoint m_clientBeforePage;
     bool m_loaded = false;
     bool m_colorButtonsLocked = false;
     bool m_inResize = false;
@@ -341,6 +344,9 @@ private:
     void PrintAt(PictureSurface& s, double x, double y, const QString& text);
     // Puts a text at the print position (which moves to the next line) and records it.
     void PrintLine(PictureSurface& s, const QString& text);
+    // Puts a text at (x, y) unless it would lie over a text already on the page; says
+    // whether it did.
+    bool PrintAtIfClear(PictureSurface& s, double x, double y, const QString& text);
     void SetupGraphOutput();
 };
 

@@ -64,6 +64,9 @@ QString OneDecimalOfMagnitude(double v)
 
 void frmMeasGamma::OpenGammaGraphPanel()
 {
+    // Where Close Graph puts the window back: before the page's size moves it.
+    if (!(windowState() & Qt::WindowMaximized))
+        m_clientBeforePage = geometry().topLeft();
     textGammaY->clear();
     btnCloseGraph->show();
     textUserGraphNotes->hide();
@@ -390,8 +393,10 @@ void frmMeasGamma::GraphAnotherGamma(int c, double D, double top, double C, doub
             }
             s.SetFontSize(D);
             sz = s.FontSize();
-            const double yText = top - 5 * sz + C / 8;
-            // Left axis.
+            // Left axis; in the deviation views its caption stays below the "1" at its top.
+            const double yOne = top - C / 300 - 10 * sz;
+            const double yText = delta && c == 1 ? std::max(top - 5 * sz + C / 8, yOne + s.TextHeight())
+                                                 : top - 5 * sz + C / 8;
             if (delta && c == 1) {
                 s.CurrentX = B - A / 8 - 22 * sz;
                 s.CurrentY = yText;
@@ -401,7 +406,7 @@ void frmMeasGamma::GraphAnotherGamma(int c, double D, double top, double C, doub
                     PrintLine(s, "%/%max");
                 }
                 if (!single)
-                    PrintAt(s, B - A / 100 - 22 * sz, top - C / 300 - 10 * sz, "1");
+                    PrintAt(s, B - A / 100 - 22 * sz, yOne, "1");
             } else if (c == 0 || view == 3) {
                 const QString unit = luminance ? ShownLuminanceUnit() : QString("%");
                 const double edge = B - A / 50;
@@ -452,22 +457,32 @@ void frmMeasGamma::GraphAnotherGamma(int c, double D, double top, double C, doub
                     s.CurrentX = xt;
                     PrintLine(s, text);
                 };
-                s.CurrentX = xt;
-                s.CurrentY = yt;
-                legend("Spec Gamma: " + Fixed(gdouGammaSpec, 2) + ", 'o'");
                 auto hinted = [&](const QString& text, double g) {
                     return gbooQuickGammaView ? AppendGammaCorrectionHint(text, g) : text;
                 };
+                QStringList lines{"Spec Gamma: " + Fixed(gdouGammaSpec, 2) + ", 'o'"};
                 if (!single)
-                    legend(hinted("White Y Gamma: " + Fixed(gYGamma[0], 2), gYGamma[0]));
+                    lines << hinted("White Y Gamma: " + Fixed(gYGamma[0], 2), gYGamma[0]);
                 const double pct[4] = {0, gRpctGamma, gGpctGamma, gBpctGamma};
                 for (int k = 1; k <= 3; ++k) {
                     if (!(type == 0 || type == 1 || IsColorInTest(k)))
                         continue;
                     const double g = type == 0 ? pct[k] : gYGamma[k];
-                    legend(hinted(QString(kNames[k]) + " " + (type == 0 ? "%" : "Y") + " Gamma: " + Fixed(g, 2), g));
+                    lines << hinted(QString(kNames[k]) + " " + (type == 0 ? "%" : "Y") + " Gamma: " + Fixed(g, 2), g);
                 }
-                legend("(Black level has been subtracted)");
+                lines << "(Black level has been subtracted)";
+                // A page wider than it is high gives the lines more height than the panel
+                // has: smaller, they end above the video levels under the grid.
+                s.SetFontSize(0.8 * D);
+                const double gridLabels = std::min(top + C, top + C + C / 15 - 11 * s.FontSize());
+                s.SetFontSize(D);
+                for (int shrink = 0; shrink < 8 && yt + lines.size() * s.TextHeight() > gridLabels; ++shrink)
+                    s.SetFontSize(0.9 * s.FontSize());
+                s.CurrentX = xt;
+                s.CurrentY = yt;
+                for (const QString& line : lines)
+                    legend(line);
+                s.SetFontSize(D);
             }
         }
 
@@ -534,8 +549,8 @@ void frmMeasGamma::GraphAnotherGamma(int c, double D, double top, double C, doub
                         // A label too near the one above would overprint it: its line alone.
                         if (y > lastLabelled + s.TextHeight()) {
                             const QString text = OneDecimalOfMagnitude(inUnit(d));
-                            PrintAt(s, B - A / 50 - s.TextWidth(text), y - 11 * sz, text);
-                            lastLabelled = y;
+                            if (PrintAtIfClear(s, B - A / 50 - s.TextWidth(text), y - 11 * sz, text))
+                                lastLabelled = y;
                         }
                     }
                 } else {
@@ -636,7 +651,7 @@ void frmMeasGamma::Graph_xy_uv(int c, double D, double top, double left, double 
         const QString field = QString(kNames[c]) + " Field ";
         if (IsDeltaYView()) {
             PrintAt(s, left + A / 50, top + 2 * sz, field + "Y Deviation from");
-            PrintAt(s, left + A / 50, top + 22 * sz, "Spec Gamma Curve");
+            PrintAt(s, left + A / 50, std::max(top + 22 * sz, top + 2 * sz + s.TextHeight()), "Spec Gamma Curve");
         } else {
             PrintAt(s, left + A / 50, top + 2 * sz, field + (uv ? "u'v'" : "xy"));
         }
@@ -768,9 +783,11 @@ void frmMeasGamma::Draw_xy_uv_LablesOnGraph(int c, double left, double width, do
                 return Fixed(100 * v, 0) + "%";
             return Fixed(v, view == 5 ? 2 : 3);
         };
+        // A value label that would lie over the axis letter or another label is left out;
+        // its dashed line still shows.
         auto printColoured = [&](double x, double y, const QString& text, long colour) {
             s.ForeColor = colour;
-            PrintAt(s, x, y, text);
+            PrintAtIfClear(s, x, y, text);
             s.ForeColor = 0;
         };
         const bool showU = inside(yU) && upper / R >= 0.2;
@@ -871,6 +888,18 @@ void frmMeasGamma::PrintAt(PictureSurface& s, double x, double y, const QString&
     s.CurrentX = x;
     s.CurrentY = y;
     PrintLine(s, text);
+}
+
+bool frmMeasGamma::PrintAtIfClear(PictureSurface& s, double x, double y, const QString& text)
+{
+    const QRectF box(x, y, s.TextWidth(text), s.TextHeight());
+    for (const GammaDrawnText& t : drawnTexts) {
+        const QRectF other = QRectF(t.x, t.y, t.width, t.height).intersected(box);
+        if (!t.text.trimmed().isEmpty() && other.width() > 0 && other.height() > 0)
+            return false;
+    }
+    PrintAt(s, x, y, text);
+    return true;
 }
 
 void frmMeasGamma::PrintLine(PictureSurface& s, const QString& text)

@@ -11,7 +11,9 @@
 #include <QApplication>
 #include <QEvent>
 #include <QLocale>
+#include <QTimer>
 #include <cmath>
+#include <memory>
 
 namespace {
 // The target colour of a level by colour index: white, red, green, blue; else black.
@@ -349,7 +351,26 @@ void frmMeasGamma::btnCloseGraph_Click()
     }
     iEnlargedGraphPanel = 0;
     scrollWhite->setEnabled(true);
+    const bool wasPage = windowState() & Qt::WindowMaximized;
     CloseGraphPanel();
     RestoreNormalWindowSize();
     RestoreTargetPosition();
+    if (!wasPage)
+        return;
+    setGeometry(QRect(m_clientBeforePage, size()));
+    // A window manager answers the return from maximised later and may put the window where
+    // it likes then: for a short while the place is given again until it holds.
+    auto* timer = new QTimer(this);
+    timer->setInterval(50);
+    auto ticks = std::make_shared<int>(0);
+    connect(timer, &QTimer::timeout, this, [this, timer, ticks] {
+        const bool normal = !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized));
+        if (normal && isVisible() && geometry().topLeft() != m_clientBeforePage && m_eGammaView == 1)
+            setGeometry(QRect(m_clientBeforePage, size()));
+        if (++*ticks >= 20 || !normal || m_eGammaView != 1) {
+            timer->stop();
+            timer->deleteLater();
+        }
+    });
+    timer->start();
 }

@@ -93,6 +93,14 @@ void FormMyMessageBox::Form_Load()
     default:
         break;  // any other code shows no button
     }
+    // Enter answers with the first button of the set, as the window opens with it in focus.
+    for (QPushButton* b : {btnOK, btnYes}) {
+        if (!b->isHidden()) {
+            b->setDefault(true);
+            b->setFocus();
+            break;
+        }
+    }
     setWindowTitle(OneLineText(gstrMyMsgBoxTitle.isEmpty() ? gstrMyMsgBoxText : gstrMyMsgBoxTitle));
     Label1->setText(ScreenText(gstrMyMsgBoxText));
     // Over the window it belongs to, on that window's screen; without one, upper left.

@@ -13,6 +13,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/TextGrid.h"
 #include "platform/Twips.h"
+#include "platform/WindowFrame.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -110,10 +111,14 @@ void frmMultiColorimeters::Form_Load()
 void frmMultiColorimeters::showEvent(QShowEvent* e)
 {
     UnloadOnCloseDialog::showEvent(e);
-    // The window frame is known once shown: the outer height is set again against it.
+    // The window frame is known once shown: the outer height is set again against it, and
+    // once more when a window manager tells its frame later, so that the frame's title bar
+    // is placed inside the work area too.
     if (gbooFrmMultiColorimetersIsOpen && !m_heightSetShown) {
         m_heightSetShown = true;
-        QTimer::singleShot(0, this, [this] { SetTwips(this, TwipsProp::Height, kFormHeightTwips); });
+        auto setHeight = [this] { SetTwips(this, TwipsProp::Height, kFormHeightTwips); };
+        QTimer::singleShot(0, this, setHeight);
+        WhenFramed(*this, setHeight);
     }
 }
 

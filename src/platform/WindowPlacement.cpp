@@ -24,8 +24,18 @@ constexpr char kScrollAreaName[] = "windowContentScrollArea";
 constexpr char kContentName[] = "windowContent";
 // Set while the rule itself resizes a window, so that resize is not taken for the window's own.
 constexpr char kFittingProperty[] = "windowPlacementFitting";
-// The size the rule last gave a window: a resize to it, delivered later, is the rule's own.
-constexpr char kFittedSizeProperty[] = "windowPlacementFittedSize";
+// The sizes the rule last gave a window: a resize to one of them, delivered later by the
+// window system, is the rule's own and not the window's.
+constexpr char kFittedSizeProperty[] = "windowPlacementFittedSizes";
+constexpr int kFittedSizesKept = 4;
+
+bool FittedByRule(const QWidget& w, const QSize& size)
+{
+    for (const QVariant& v : w.property(kFittedSizeProperty).toList())
+        if (v.toSize() == size)
+            return true;
+    return false;
+}
 
 bool IsPlacedWindow(const QWidget* w)
 {
@@ -74,7 +84,9 @@ void ResizeByRule(QWidget& w, const QSize& size)
     w.setProperty(kFittingProperty, true);
     w.setMinimumSize(w.minimumSize().boundedTo(size));
     w.setMaximumSize(w.maximumSize().expandedTo(size));
-    w.setProperty(kFittedSizeProperty, size);
+    QVariantList sizes = w.property(kFittedSizeProperty).toList();
+    sizes.prepend(size);
+    w.setProperty(kFittedSizeProperty, sizes.mid(0, kFittedSizesKept));
     w.resize(size);
     w.setProperty(kFittingProperty, false);
 }
@@ -145,12 +157,13 @@ bool ContentShrinksTo(const QWidget& w, const QSize& size)
     return least.isValid() && least.width() <= size.width() && least.height() <= size.height();
 }
 
-// The shown controls that lie wholly inside the window, wherever they sit in it; what a
-// scroll area holds scrolls into view, so only the scroll area itself counts.
+// The controls that lie wholly inside the window, wherever they sit in it; what a scroll
+// area holds scrolls into view, so only the scroll area itself counts. Hidden ones count
+// too: a window shows its panels as the user chooses, after it was fitted.
 void AddControlsInside(const QWidget& w, const QWidget& parent, QList<QWidget*>& inside)
 {
     for (QWidget* child : parent.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (child->isWindow() || child->isHidden())
+        if (child->isWindow())
             continue;
         if (w.rect().contains(QRect(child->mapTo(&w, QPoint()), child->size())))
             inside.append(child);
@@ -227,8 +240,17 @@ void FitWindow(QWidget& w, bool resizedByItself)
         ResizeByRule(w, size);  // a scrolling window whose content fits again
     const QRect frame = FrameOf(w);
     const QPoint at = InsideArea(frame.topLeft(), frame.size(), area);
-    if (at != frame.topLeft())
+    if (at == frame.topLeft())
+        return;
+    // Framed, the client's own place is given: a move of the frame is worked out from
+    // margins the window system may not have brought up to date yet.
+    const QWindow* handle = w.windowHandle();
+    if (w.isVisible() && handle && !handle->frameMargins().isNull()) {
+        const QMargins m = handle->frameMargins();
+        w.setGeometry(QRect(at + QPoint(m.left(), m.top()), w.size()));
+    } else {
         w.move(at);
+    }
 }
 
 // Windows centred over another before they showed: centred again as they show, when the
@@ -261,7 +283,7 @@ protected:
         auto* w = qobject_cast<QWidget*>(watched);
         if (!IsPlacedWindow(w))
             return false;
-        const bool resized = e->type() == QEvent::Resize && w->size() != w->property(kFittedSizeProperty).toSize();
+        const bool resized = e->type() == QEvent::Resize && !FittedByRule(*w, w->size());
         if (e->type() == QEvent::Resize && !resized)
             return false;
         // A hidden window is fitted as it shows; only a wrapped one's content follows now.

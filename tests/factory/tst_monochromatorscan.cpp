@@ -489,11 +489,22 @@ private slots:
     void testFrameFoldsAndOpens()
     {
         Load("0", "0");
+        const QList<QWidget*> belowFold = {w->btnSetToThis_nm, w->btnAskWave, w->btnGetOPM_Data, w->btnHideTestFrame};
+        auto shown = [&belowFold] {
+            int n = 0;
+            for (QWidget* c : belowFold)
+                n += c->isHidden() ? 0 : 1;
+            return n;
+        };
         QCOMPARE(w->FrameTest->height(), w->btnSetToThis_nm->y());
+        QCOMPARE(shown(), 0);
+        QVERIFY(!w->Text_nm->isHidden());
         QTest::mouseClick(w->FrameTest, Qt::LeftButton, {}, QPoint(w->FrameTest->width() - 4, 4));
         QCOMPARE(w->FrameTest->height(), w->btnHideTestFrame->geometry().bottom() + 1);
+        QCOMPARE(shown(), 4);
         w->btnHideTestFrame->click();
         QCOMPARE(w->FrameTest->height(), w->btnSetToThis_nm->y());
+        QCOMPARE(shown(), 0);
     }
 
     void layoutFoldedAndOpen()

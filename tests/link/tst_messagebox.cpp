@@ -111,6 +111,36 @@ private slots:
         QCOMPARE(gintMyMsgBoxAnswer, answer);
     }
 
+    // Enter answers with the button in focus: the set's first as the window opens, the
+    // next one after Tab.
+    void enterAnswersWithTheButtonInFocus_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("tabs");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("OK") << 0 << 0 << 1;
+        QTest::newRow("OK Cancel") << 1 << 0 << 1;
+        QTest::newRow("OK Cancel, Tab") << 1 << 1 << 2;
+        QTest::newRow("Yes No Cancel") << 3 << 0 << 6;
+        QTest::newRow("Yes No") << 4 << 0 << 6;
+        QTest::newRow("Yes No, Tab") << 4 << 1 << 7;
+    }
+    void enterAnswersWithTheButtonInFocus()
+    {
+        QFETCH(int, code);
+        QFETCH(int, tabs);
+        QFETCH(int, answer);
+        OnNextModal([tabs](QWidget* w) {
+            QWidget* at = QApplication::focusWidget() ? QApplication::focusWidget() : w;
+            for (int i = 0; i < tabs; ++i) {
+                QTest::keyClick(at, Qt::Key_Tab);
+                at = QApplication::focusWidget() ? QApplication::focusWidget() : w;
+            }
+            QTest::keyClick(at, Qt::Key_Return);
+        });
+        QCOMPARE(ShowText("Enter", code), answer);
+    }
+
     void closingWithoutAButtonGivesADefinedAnswer_data()
     {
         QTest::addColumn<int>("code");

@@ -158,8 +158,8 @@ class TestWindowsOnX : public QObject {
         return w;
     }
 
-    // `faults` the page must not have; `known` those still to be mended.
-    void CheckGraphView(frmMeasGamma& w, const QString& name, QStringList& faults, QStringList& known)
+    // `faults`: what the page must not have.
+    void CheckGraphView(frmMeasGamma& w, const QString& name, QStringList& faults)
     {
         RunFor(300);
         Picture(name);
@@ -169,10 +169,8 @@ class TestWindowsOnX : public QObject {
         for (const QString& c : ControlsOutOfReach(w, kGraphView.untilGrown))
             faults << name + ": out of reach: " + c;
         const PageFaults page = FaultsOfPage(w);
-        for (const QString& p : page.heading)
+        for (const QString& p : page.heading + page.labels)
             faults << name + ": " + p;
-        for (const QString& p : page.labels)
-            known << name + ": " + p;
         // The page is what shows where each panel is drawn.
         for (const GammaDrawnPanel& p : w.drawnPanels) {
             const QPoint centre = (p.rect.center() / PictureImage::kUnitsPerPixel).toPoint();
@@ -220,7 +218,7 @@ private slots:
     {
         if (!Full())
             QSKIP("the graph views alone on this screen");
-        QStringList faults, known;
+        QStringList faults;
         QStringList seen;
         for (const Opener& o : Openers()) {
             auto check = [&](QWidget* w) {
@@ -231,20 +229,14 @@ private slots:
                 Picture(name);
                 if (!WorkArea().contains(w->frameGeometry()))
                     faults << Describe(w) + " outside the work area";
-                const QStringList controls = Faults(w, o).filter(QRegularExpression(": "));
-                // The cal file maker's measuring controls stand on its target, never under it.
-                for (const QString& c : controls)
-                    (c.startsWith("FormCalFileMakeGeneral") ? faults : known) << c;
+                // Every shown control in sight: the indicators, the folded test frame's
+                // buttons and the station window's lowest boxes among them.
+                faults << Faults(w, o).filter(QRegularExpression(": "));
             };
             OpenCheckAndClose(o, check);
             QVERIFY2(seen.contains(o.window), o.window);
         }
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join("\n")));
-        if (!known.isEmpty()) {
-            std::printf("Still to mend at %s:\n%s\n", qPrintable(SizeText(screen)), qPrintable(known.join("\n")));
-            QEXPECT_FAIL("", "controls of other windows covered or out of reach: still to mend", Continue);
-        }
-        QVERIFY(known.isEmpty());
     }
 
     // The graph views after a run: the window in sight, the page in front of the target,
@@ -258,8 +250,8 @@ private slots:
         std::unique_ptr<frmMeasGamma> win = RunGamma(display, coupling, sink);
         QVERIFY2(win, qPrintable(sink.texts().join(" | ")));
         frmMeasGamma& w = *win;
-        QStringList faults, known;
-        known << Faults(&w, kGraphView);
+        QStringList faults;
+        faults << Faults(&w, kGraphView);
         Picture("frmMeasGamma-run");
         const QPoint before = w.frameGeometry().topLeft();
         const struct {
@@ -269,11 +261,11 @@ private slots:
                      {w.btnShowGammaAndDeltaY, "view5"}, {w.btnShowGammaAndDeltaYpercent, "view6"}};
         for (const auto& v : views) {
             v.button->click();
-            CheckGraphView(w, QStringLiteral("frmMeasGamma-%1").arg(v.name), faults, known);
+            CheckGraphView(w, QStringLiteral("frmMeasGamma-%1").arg(v.name), faults);
             w.btnCloseGraph->click();
             RunFor(300);
             if ((w.frameGeometry().topLeft() - before).manhattanLength() > 2)
-                known << QStringLiteral("after Close Graph of %1 at %2,%3, before at %4,%5").arg(v.name)
+                faults << QStringLiteral("after Close Graph of %1 at %2,%3, before at %4,%5").arg(v.name)
                              .arg(w.frameGeometry().x()).arg(w.frameGeometry().y()).arg(before.x()).arg(before.y());
         }
         // Flat data: every white step nearly the same; the white panel's Y-axis labels apart.
@@ -281,7 +273,7 @@ private slots:
         for (long i = 0; i <= glngGammaStepsInData; ++i)
             gYGammaVal[0][i] = top * (1 - 0.0005 * double(i));
         w.btnShowGammaAnd_xyGraph->click();
-        CheckGraphView(w, "frmMeasGamma-view3-flat", faults, known);
+        CheckGraphView(w, "frmMeasGamma-view3-flat", faults);
         QRectF white;
         for (const GammaDrawnPanel& p : w.drawnPanels)
             if (p.panel == 1)
@@ -322,11 +314,6 @@ private slots:
         MainForm().TurnOffMeasurementProcess();
         RunFor(50);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join("\n")));
-        if (!known.isEmpty()) {
-            std::printf("Still to mend on the gamma window at %s:\n%s\n", qPrintable(SizeText(screen)), qPrintable(known.join("\n")));
-            QEXPECT_FAIL("", "panel labels over one another, the place after Close Graph of a maximised page, the normal view on 800 x 600: still to mend", Continue);
-        }
-        QVERIFY(known.isEmpty());
     }
 
     // The screen choice opens in front of the pattern control window it belongs to and
@@ -375,7 +362,6 @@ private slots:
         box.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&box));
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &box, Qt::Key_Return);
-        QEXPECT_FAIL("", "the message window does not yet answer Enter sent to it on a real display: still to mend", Continue);
         QTRY_VERIFY_WITH_TIMEOUT(!box.isVisible(), 3000);
         box.close();
     }

@@ -198,7 +198,12 @@ void AddCovered(QWidget& window, QWidget& parent, const Opener& o, QStringList& 
                 scroll && scroll->widget() == p)
                 scroll->ensureWidgetVisible(child, 0, 0);
         const QPoint centre = child->mapTo(&window, child->rect().center());
+        // An indicator lets the mouse through, so the look-up would pass it by: it counts
+        // for what lies at its centre all the same.
+        const bool letsMouseThrough = child->testAttribute(Qt::WA_TransparentForMouseEvents);
+        child->setAttribute(Qt::WA_TransparentForMouseEvents, false);
         QWidget* found = window.childAt(centre);
+        child->setAttribute(Qt::WA_TransparentForMouseEvents, letsMouseThrough);
         if (IsWithin(found, child))
             continue;
         bool underPanel = false;

@@ -7,6 +7,7 @@
 #include "link/FormMyMessageBox.h"
 #include "platform/MessageSink.h"
 #include "support/LayoutCheck.h"
+#include "support/NumberTables.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -272,12 +273,7 @@ private slots:
     // typed in the writer's way, saved, loaded under the reader's desktop and summed there.
     void programReadsBackAcrossDesktops_data()
     {
-        QTest::addColumn<QString>("writer");
-        QTest::addColumn<QString>("reader");
-        QTest::newRow("de_DE to en_US") << "de_DE" << "en_US";
-        QTest::newRow("de_DE to fr_FR") << "de_DE" << "fr_FR";
-        QTest::newRow("en_US to de_DE") << "en_US" << "de_DE";
-        QTest::newRow("fr_FR to de_DE") << "fr_FR" << "de_DE";
+        AddWriterReaderRows();
     }
     void programReadsBackAcrossDesktops()
     {

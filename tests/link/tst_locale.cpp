@@ -125,7 +125,6 @@ private slots:
         QFETCH(double, value);
         QLocale::setDefault(QLocale(locale));
         const bool read = !std::isnan(value);
-        const QString word = "\"" + typed + "\" in %1 is not a number (type it without group separators). %1 keeps its last value.";
 
         // The contrast ratio limit: 1 to 1,000,000, 200 until changed.
         {
@@ -163,7 +162,7 @@ private slots:
                 QCOMPARE(sink.count(), 0);
             } else {
                 QCOMPARE(w.ListThermalTestControl->count(), lines);
-                QCOMPARE(sink.texts(), (QStringList{word.arg("deg F"), word.arg("the hours to wait")}));
+                QCOMPARE(sink.texts(), (QStringList{RefusedTypedText(typed, "deg F"), RefusedTypedText(typed, "the hours to wait")}));
             }
         }
     }
@@ -177,7 +176,6 @@ private slots:
         QFETCH(double, value);
         QLocale::setDefault(QLocale(locale));
         const bool read = !std::isnan(value);
-        const QString word = "\"" + typed + "\" in %1 is not a number (type it without group separators). %1 keeps its last value.";
         QLocale ungrouped;
         ungrouped.setNumberOptions(QLocale::OmitGroupSeparator);
         // Manual entry: the other boxes hold D65 and the three primaries as the desktop writes them.
@@ -197,7 +195,7 @@ private slots:
             const bool taken = maker.Check_Ref_xyY_text_AndMoveItTo_gFreshRefXYZ(true);
             if (!read) {
                 QVERIFY(!taken);
-                QCOMPARE(sink.texts(), QStringList{word.arg("White Reference Y")});
+                QCOMPARE(sink.texts(), QStringList{RefusedTypedText(typed, "White Reference Y")});
                 QCOMPARE(gRef[11], -1.0);
             } else if (value < 0.01) {
                 QVERIFY(!taken);
@@ -224,7 +222,7 @@ private slots:
                 QCOMPARE(sink.texts(), QStringList{});
                 QCOMPARE(w.Text_ab_Area->text(), "a*b* GamutArea = " + QString::number(std::trunc(5 * value)));
             } else {
-                QCOMPARE(sink.texts(), QStringList{word.arg("magenta a*")});
+                QCOMPARE(sink.texts(), QStringList{RefusedTypedText(typed, "magenta a*")});
                 QCOMPARE(w.Text_ab_Area->text(), QStringLiteral("before"));
             }
         }

@@ -369,12 +369,7 @@ private slots:
 
     void criteriaReadBackAcrossDesktops_data()
     {
-        QTest::addColumn<QString>("writer");
-        QTest::addColumn<QString>("reader");
-        QTest::newRow("de_DE to en_US") << "de_DE" << "en_US";
-        QTest::newRow("de_DE to fr_FR") << "de_DE" << "fr_FR";
-        QTest::newRow("en_US to de_DE") << "en_US" << "de_DE";
-        QTest::newRow("fr_FR to de_DE") << "fr_FR" << "de_DE";
+        AddWriterReaderRows();
     }
     void criteriaReadBackAcrossDesktops()
     {

@@ -290,10 +290,7 @@ private slots:
         const QString range = "Uniformity percentage must be between 0.001% and 200%";
         QTest::newRow("Y 0") << "txtYUniformitySpec" << "0" << range << 20.0 << " 20%";
         QTest::newRow("Y 250") << "txtYUniformitySpec" << "250%" << range << 20.0 << " 20%";
-        const auto refused = [](const QString& typed, const QString& box) {
-            return "\"" + typed + "\" in " + box + " is not a number (type it without group separators). " + box
-                   + " keeps its last value.";
-        };
+        const auto refused = RefusedTypedText;
         QTest::newRow("Y emptied") << "txtYUniformitySpec" << "" << refused("", "the uniformity spec") << 20.0 << " 20%";
         QTest::newRow("Y grouped") << "txtYUniformitySpec" << "1,500" << refused("1,500", "the uniformity spec") << 20.0
                                    << " 20%";
@@ -589,10 +586,7 @@ private slots:
         Open();
         w().mnuSetupMultiPoint->trigger();
         ScriptedMessageSink sink;
-        const auto refused = [&](const QString& box) {
-            return "\"" + typed + "\" in " + box + " is not a number (type it without group separators). " + box
-                   + " keeps its last value.";
-        };
+        const auto refused = [&](const QString& box) { return RefusedTypedText(typed, box); };
         w().txtYUniformitySpec->setText(typed);
         w().txtTestWarning->setText(typed);
         QStringList said;

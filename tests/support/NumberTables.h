@@ -30,3 +30,23 @@ inline void AddTypedTextRows(const char* valueColumn, double refused)
         QTest::addRow("%s abc", l) << QString(l) << "abc" << refused;
     }
 }
+
+// Columns "writer" and "reader": a file written on one desktop is read on another, each
+// comma desktop against the point one both ways.
+inline void AddWriterReaderRows()
+{
+    QTest::addColumn<QString>("writer");
+    QTest::addColumn<QString>("reader");
+    QTest::newRow("de_DE to en_US") << "de_DE" << "en_US";
+    QTest::newRow("de_DE to fr_FR") << "de_DE" << "fr_FR";
+    QTest::newRow("en_US to de_DE") << "en_US" << "de_DE";
+    QTest::newRow("fr_FR to de_DE") << "fr_FR" << "de_DE";
+}
+
+// The words a box says when it refuses a typed text, written out here rather than taken from
+// the program's reader.
+inline QString RefusedTypedText(const QString& typed, const QString& box)
+{
+    return "\"" + typed + "\" in " + box + " is not a number (type it without group separators). " + box
+           + " keeps its last value.";
+}

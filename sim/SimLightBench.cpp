@@ -29,6 +29,7 @@ void SimBenchPort::reset()
     m_delayMs = 0;
     m_splitFirst = -1;
     m_cutAt = -1;
+    m_failLeft = 0;
 }
 
 void SimBenchPort::received(const QByteArray& bytes)
@@ -36,6 +37,7 @@ void SimBenchPort::received(const QByteArray& bytes)
     for (char c : bytes) {
         if (c == '\n') {
             m_log.append({TimeSeam::NowMs(), m_line});
+            failIfDue(m_line);
             command(m_line);
             m_line.clear();
         } else if (m_line.size() < 256) {

@@ -30,6 +30,10 @@ public:
     }
     // The next reply loses everything after this many characters.
     void cutNextReply(int keep) { m_cutAt = keep; }
+    // At the occurrence-th line from now that starts with the prefix the instrument falls
+    // silent for good, that line unanswered, or vanishes. Cleared by reset().
+    enum class FailAt { Silent, Vanish };
+    void failAtCommand(const QByteArray& prefix, int occurrence, FailAt how);
 
     const QList<LogEntry>& log() const { return m_log; }
     QList<QByteArray> commands() const;
@@ -40,6 +44,8 @@ public:
 protected:
     void received(const QByteArray& bytes) override;
     virtual void command(const QByteArray& line) = 0;
+    // The fault set by failAtCommand, once its line has come.
+    void failIfDue(const QByteArray& line);
     // Sends the reply after the instrument's own time plus the set delay, with the faults.
     void reply(QByteArray text, int afterMs);
 
@@ -50,4 +56,7 @@ private:
     int m_delayMs = 0;
     int m_splitFirst = -1, m_splitGapMs = 0;
     int m_cutAt = -1;
+    QByteArray m_failPrefix;
+    int m_failLeft = 0;   // lines with the prefix still answered, plus one
+    FailAt m_failHow = FailAt::Silent;
 };

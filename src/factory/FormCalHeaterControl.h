@@ -41,6 +41,9 @@ public:
     static void ShowModal();
     // The loaded window, or nullptr.
     static FormCalHeaterControl* Instance();
+    // The head link gave up: a running program ends as "End" ends it, dark; the link's message
+    // is the one shown (the source's next status would wipe a note from the status list).
+    static void RunEndedByTheLink();
 
     SerialPort* MSCommColormtrHeaterControl = nullptr;
     SeamTimer* TimerCalHeater = nullptr;             // 1000 ms: polls the board
@@ -214,6 +217,9 @@ public:
     bool OL462LineConfirmed(const QString& line) const;
     // Ends the program as "End" does, says why, and switches a lit lamp off.
     void StopThermalTestProgram(const QString& why);
+    // Ends the program as "End" does and switches off a lamp the source confirmed on; what
+    // became of the lamp, for the user.
+    QString EndThermalTestProgramDark();
     void CheckLampOffAfterStop();
 
     // Log Routine A: the head under test read with the light source into a CSV log.

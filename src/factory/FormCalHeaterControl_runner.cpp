@@ -283,17 +283,26 @@ bool FormCalHeaterControl::OL462LineConfirmed(const QString& line) const
 
 void FormCalHeaterControl::StopThermalTestProgram(const QString& why)
 {
+    ShowText(why + QStringLiteral(" The thermal test program was stopped.") + EndThermalTestProgramDark(), vbOKOnly);
+}
+
+QString FormCalHeaterControl::EndThermalTestProgramDark()
+{
     btnEndSteppedThermalTest_Click();
-    QString text = why + QStringLiteral(" The thermal test program was stopped.");
     // A program ends dark: the lamp the source last confirmed on is switched off once more.
     if (booOL462LampOn && booOL462ReplyReceived) {
         booOL462LampOffAfterStop = true;
         ToggleOL462Lamp();
-        text += QStringLiteral(" The lamp is being switched off.");
-    } else if (booOL462LampOn) {
-        text += QStringLiteral(" The lamp may still be on.");
+        return QStringLiteral(" The lamp is being switched off.");
     }
-    ShowText(text, vbOKOnly);
+    return booOL462LampOn ? QStringLiteral(" The lamp may still be on.") : QString();
+}
+
+void FormCalHeaterControl::RunEndedByTheLink()
+{
+    FormCalHeaterControl* w = Instance();
+    if (w && w->booSteppedThermalTestRunning)
+        w->EndThermalTestProgramDark();
 }
 
 void FormCalHeaterControl::CheckLampOffAfterStop()

@@ -247,8 +247,11 @@ void frmMonochromatorScan::TimerMonochromatorMsgAccum_Timer()
     Monochromator.elapsedMs += kTickMs;
     TextMonochromatorTimeEllapsed->setText(QString::number(Monochromator.elapsedMs / 1000.0, 'f', 3));
     // A port the device vanished from was closed by the serial layer: nothing more comes.
-    if (MSCommMonochromator->portOpen())
-        Monochromator.reply += MSCommMonochromator->input();
+    if (!MSCommMonochromator->portOpen()) {
+        EndScanAndTell("Monochromator Port Not Open, cannot send Msg.");
+        return;
+    }
+    Monochromator.reply += MSCommMonochromator->input();
     const QString shown = DisplayForm(Monochromator.reply);
     TextMonochromatorResponse->setText(Monochromator.log + shown);
     if (MonochromatorReplyComplete(Monochromator.lastCmd, Monochromator.reply)) {
@@ -260,8 +263,8 @@ void frmMonochromatorScan::TimerMonochromatorMsgAccum_Timer()
     if (Monochromator.elapsedMs < Monochromator.timeoutMs)
         TimerMonochromatorMsgAccum->start();
     else
-        ShowText(TimeoutMessage("Monochromator", MSCommMonochromator->commPort(), Monochromator.elapsedMs,
-                                Monochromator.reply));
+        EndScanAndTell(TimeoutMessage("Monochromator", MSCommMonochromator->commPort(), Monochromator.elapsedMs,
+                                      Monochromator.reply));
 }
 
 void frmMonochromatorScan::TimerOPM_MsgAccum_Timer()
@@ -269,7 +272,11 @@ void frmMonochromatorScan::TimerOPM_MsgAccum_Timer()
     TimerOPM_MsgAccum->stop();
     OPM.elapsedMs += kTickMs;
     TextOPMTimeEllapsed->setText(QString::number(OPM.elapsedMs / 1000.0, 'f', 3));
-    const QByteArray got = MSCommOPM->portOpen() ? MSCommOPM->input() : QByteArray();
+    if (!MSCommOPM->portOpen()) {
+        EndScanAndTell("OPM Port Not Open, cannot send Msg.");
+        return;
+    }
+    const QByteArray got = MSCommOPM->input();
     OPM.reply += got;
     if (MeterReplyComplete(OPM.reply, got.isEmpty())) {
         if (intReadingsAtThisPoint == 0)
@@ -281,7 +288,7 @@ void frmMonochromatorScan::TimerOPM_MsgAccum_Timer()
     if (OPM.elapsedMs < OPM.timeoutMs)
         TimerOPM_MsgAccum->start();
     else
-        ShowText(TimeoutMessage("OPM", MSCommOPM->commPort(), OPM.elapsedMs, OPM.reply));
+        EndScanAndTell(TimeoutMessage("OPM", MSCommOPM->commPort(), OPM.elapsedMs, OPM.reply));
 }
 
 void frmMonochromatorScan::MonochromatorReplyDoneRunNextStep()

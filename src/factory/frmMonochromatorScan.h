@@ -51,6 +51,8 @@ public:
     static void ShowModal();
     // The loaded window, or nullptr.
     static frmMonochromatorScan* Instance();
+    // The head link gave up: a scan waiting on the head ends as "Stop Meas." ends it.
+    static void RunEndedByTheLink();
 
     SerialPort* MSCommMonochromator = nullptr;
     SerialPort* MSCommOPM = nullptr;
@@ -226,6 +228,10 @@ protected:
 private:
     // Stops whatever the three links still await: nothing of an earlier exchange is booked.
     void AbandonAwaitedReplies();
+    // A scan ends as "Stop Meas." ends it: both instrument links idle, no next point.
+    void EndScan();
+    // An instrument's link failed: a scan that waited on it ends, then the message says why.
+    void EndScanAndTell(const QString& message);
     void BeginFilterRecordStore(const char* which, int location, long step);
     // A store chain's frame after the head echoed "D9"; else the chain ends with its message.
     void SendRecordAfterD9Echo(int location, const QByteArray& record, long nextStep);

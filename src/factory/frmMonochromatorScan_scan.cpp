@@ -128,12 +128,37 @@ void frmMonochromatorScan::btnRefDiodeSpectralLines_Click()
 
 void frmMonochromatorScan::btnHaltOPM_Data_Click()
 {
-    TimerOPM_MsgAccum->stop();
     MainForm().tmrAccumCommMsg->stop();
-    TimerMonochromatorMsgAccum->stop();
-    MonochromatorScanMode = 4;
+    EndScan();
     MainForm().TurnOffMeasurementProcess();
+}
+
+void frmMonochromatorScan::EndScan()
+{
+    TimerOPM_MsgAccum->stop();
+    TimerMonochromatorMsgAccum->stop();
+    booScanAfterHookup = false;
+    MonochromatorScanMode = 4;
     TextDone->setText("Abandoned");
+}
+
+void frmMonochromatorScan::EndScanAndTell(const QString& message)
+{
+    // A move or reading outside a scan (the test frame, the return to the start) only says so.
+    if (MonochromatorScanMode != 4)
+        EndScan();
+    ShowText(message);
+}
+
+void frmMonochromatorScan::RunEndedByTheLink()
+{
+    // The link's own message is the one shown; the failed head is not asked again.
+    frmMonochromatorScan* w = Instance();
+    if (!w)
+        return;
+    w->booScanAfterHookup = false;   // a hook-up cut short starts no scan later
+    if (w->MonochromatorScanMode == 2)
+        w->EndScan();
 }
 
 void frmMonochromatorScan::AbandonAwaitedReplies()
@@ -448,10 +473,13 @@ void frmMonochromatorScan::Got_QClmtr_xyY_forMonochrometerScanSoProcessIt()
             PrintGlobalOlvanXYZvaluesToFlexGrid(n);
         }
         AdvanceToNextScanPoint();
-        if (douScanNow_nm <= douScanEnd_nm)
+        if (douScanNow_nm <= douScanEnd_nm) {
             GoToCurrentScanWavelength();
-        else
-            ScaleCIE_to_XYZ_and_PrintToMSFlexGrid();
+            return;
+        }
+        // The readings are over, whatever the analysis then finds.
+        MonochromatorScanMode = 4;
+        ScaleCIE_to_XYZ_and_PrintToMSFlexGrid();
     } catch (const std::exception&) {
         MonochromatorScanMode = 4;
         ShowText("error in subroutine Got_QClmtr_xyY_forMonochrometerScanSoProcessIt");

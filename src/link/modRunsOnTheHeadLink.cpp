@@ -1,5 +1,7 @@
 #include "link/modRunsOnTheHeadLink.h"
 
+#include "factory/FormCalHeaterControl.h"
+#include "factory/frmMonochromatorScan.h"
 #include "gamma/frmMeasGamma.h"
 #include "logging/frmContrastRatio.h"
 #include "logging/frmSinglePointDataLogging.h"
@@ -18,4 +20,6 @@ void EndRunsTheHeadLinkGaveUpOn(const QString& why)
     frmSinglePointDataLogging::RunEndedByTheLink();
     frmTestQ2::RunEndedByTheLink();
     frmMeasPanel::RunEndedByTheLink();
+    frmMonochromatorScan::RunEndedByTheLink();
+    FormCalHeaterControl::RunEndedByTheLink();
 }

@@ -475,15 +475,15 @@ private slots:
         QVERIFY(w->TextMonochromatorResponse->text().startsWith("   500.000 nm+chr(13)+chr(10) ;     "));
     }
 
-    void vanishedMonochromatorEndsInTheTimeoutMessage()
+    // Its port is gone, not "OK, but..": the message says so at once.
+    void vanishedMonochromatorSaysItsPortIsNotOpen()
     {
         LoadHookedUp();
         w->Text_nm->setText("600");
         w->btnSetToThis_nm->click();
         mono->vanish();
-        TimeSeam::AdvanceUntil([this] { return LinksIdle(); }, 30000);
-        QCOMPARE(sink->count(), 1);
-        QVERIFY(sink->texts().value(0).startsWith("Inadequate Response from Monochromator."));
+        QVERIFY(TimeSeam::AdvanceUntil([this] { return LinksIdle(); }, 900));
+        QCOMPARE(sink->texts(), QStringList{"Monochromator Port Not Open, cannot send Msg."});
     }
 
     void testFrameFoldsAndOpens()

@@ -1,11 +1,14 @@
 // Every run that takes reading after reading from an instrument, with the instrument falling
 // silent or its port vanishing at a middle step: the run ends as Stop ends it, with one
 // message naming the instrument, its controls usable again, and a second run then completes
-// (the Delta E test's second run is seen stepping on, a whole one being some 250 readings).
-// End to end through the simulated head, CS-2000 and PR-650 on pseudo-terminals.
+// (the Delta E test's, Test Q2's and the head scan's second runs are seen stepping on, a
+// whole one being some hundreds of readings). End to end through the simulated head,
+// CS-2000, PR-650, monochromator and optical power meter on pseudo-terminals.
 #include "calmake/FormCalFileMakeGeneral.h"
 #include "calmake/modCommRefClmtr.h"
 #include "colour/frmKelvinCalculator.h"
+#include "factory/ClockedInstruments.h"
+#include "factory/frmMonochromatorScan.h"
 #include "gamma/frmMeasGamma.h"
 #include "gamma/modGammaSettings.h"
 #include "gamma/modGammaStepData.h"
@@ -15,6 +18,7 @@
 #include "link/modWhiteSpec.h"
 #include "logging/frmContrastRatio.h"
 #include "logging/frmSinglePointDataLogging.h"
+#include "logging/frmTestQ2.h"
 #include "logging/frmz_LongStability.h"
 #include "mainwindow/afrmMain.h"
 #include "patterns/frmMeasPanel.h"
@@ -24,11 +28,16 @@
 #include "platform/SysInfo.h"
 #include "sim/SimCS2000.h"
 #include "sim/SimHead.h"
+#include "sim/SimHeadUnderTest.h"
+#include "sim/SimLightSource.h"
+#include "sim/SimMonochromator.h"
+#include "sim/SimOpticalPowerMeter.h"
 #include "sim/SimPR650.h"
 #include "support/RefClmtrSupport.h"
 #include "support/TestSupport.h"
 
 #include <QComboBox>
+#include <QListWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <functional>
@@ -50,6 +59,14 @@ const QString kRefSilent =
     "Please verify that the Refrence Colorimeter is powered on, attached to a comm port,\r"
     "and that a comm port is selected for the Reference Colorimeter in the Reference Colorimeter Setup menu.";
 const QString kRefGone = "First, select a comm port for the Reference Colorimeter.";
+// A bench instrument that did not answer within its second.
+QString BenchSilent(const QString& instrument, int port)
+{
+    return "Inadequate Response from " + instrument + ".\r\rThe Comm Port (Comm Port# " + QString::number(port)
+        + ") is OK, but..\rComm Timeout: 1000 milliseconds.\rResponse: \rResponse Length: 0 chrs.";
+}
+QString BenchGone(const QString& instrument) { return instrument + " Port Not Open, cannot send Msg."; }
+constexpr int kMonochromatorPort = 3, kMeterPort = 4;
 
 // One kind of run: how to open its window, break it, see it over and run it again.
 struct RunUnderTest {
@@ -89,6 +106,13 @@ class TestRunEndsOnFailure : public QObject {
     std::unique_ptr<LineRecorder> lines;
     std::unique_ptr<frmMeasGamma> gamma;
     std::unique_ptr<frmContrastRatio> contrast;
+    std::unique_ptr<frmTestQ2> q2;
+    SimMonochromator* mono = nullptr;
+    SimOpticalPowerMeter* opm = nullptr;
+    std::unique_ptr<SimHeadUnderTest> uut;
+    std::unique_ptr<frmMonochromatorScan> scan;
+    SimLightSource* source = nullptr;
+    std::unique_ptr<FormCalHeaterControl> heater;
     QTemporaryDir data;
     SimHead& sim() { return head->sim(); }
     MemorySettings& store() { return head->settings(); }
@@ -316,6 +340,195 @@ class TestRunEndsOnFailure : public QObject {
         return r;
     }
 
+
+    RunUnderTest TestQ2Run()
+    {
+        RunUnderTest r = OnTheHead("N5", 5);   // in the first cycle's readings
+        r.open = [this] {
+            q2 = std::make_unique<frmTestQ2>();
+            q2->Form_Load();
+            q2->show();
+            q2->txtSUintensityPercent->setText("20");
+            q2->txtMEASintensityPercent->setText("80");
+            // The CA-100's values, as Test Q1 would have written them.
+            for (QLineEdit* box : {q2->txtMinx, q2->txtMiny, q2->txtMinL})
+                box->setText("1");
+        };
+        r.start = [this] { q2->btnBeginTest->click(); };
+        r.running = [this] { return q2->booTestRunning; };
+        r.verifyEndedAndUsable = [this] {
+            QVERIFY(!q2->tmrWaitBeforeRun->isActive());
+            QVERIFY(!q2->tmrMSecCntClock->isActive());
+            QVERIFY(!q2->booReplyAwaited);
+            QVERIFY(q2->btnBeginTest->isEnabled());
+            QVERIFY(q2->btnWriteArray->isEnabled());
+        };
+        // Eleven cycles of five seconds and 21 readings: the second run is seen in its second cycle.
+        r.completed = [this] { return q2->booTestRunning && q2->intCycleNo >= 1; };
+        r.close = [this] {
+            q2->close();
+            q2.reset();
+        };
+        return r;
+    }
+
+    // The monochromator window with both bench instruments hooked up and the scan range in its boxes.
+    void OpenScanWindow(const QString& end)
+    {
+        store().values[QStringLiteral("Ports/Comm%1").arg(kMonochromatorPort)] = mono->devicePath();
+        store().values[QStringLiteral("Ports/Comm%1").arg(kMeterPort)] = opm->devicePath();
+        store().values["Settings/gMonochromatorCommPortNo"] = QString::number(kMonochromatorPort);
+        store().values["Settings/gOPMCommPortNo"] = QString::number(kMeterPort);
+        scan = std::make_unique<frmMonochromatorScan>();
+        scan->Form_Load();
+        scan->show();
+        QTRY_VERIFY(scan->btnConnectMonochromatorComm->text() == "Monochr OK" && scan->btnConnectOPMComm->text() == "OPM OK");
+        QTRY_VERIFY(ScanLinksIdle());
+        scan->TextBeginScan_nm->setText("350");
+        scan->TextEndScan_nm->setText(end);
+        scan->TextStepsize->setText("8");
+    }
+    bool ScanLinksIdle() const
+    {
+        return !scan->TimerMonochromatorMsgAccum->isActive() && !scan->TimerOPM_MsgAccum->isActive();
+    }
+    // A reference-diode scan over the range in the boxes, as its button starts one.
+    void StartDiodeScan()
+    {
+        scan->MonochromatorScanMode = 1;
+        scan->BeginScan();
+    }
+    bool DiodeScanDone() const
+    {
+        return scan->MonochromatorScanMode == 4 && ScanLinksIdle() && scan->TextDone->text() == "Done with Ref Diode";
+    }
+    void VerifyScanEndedAndUsable()
+    {
+        QCOMPARE(scan->MonochromatorScanMode, 4L);
+        QVERIFY(ScanLinksIdle());
+        QVERIFY(!scan->booScanAfterHookup);
+        QCOMPARE(scan->TextDone->text(), QString("Abandoned"));
+        for (QPushButton* b : {scan->btnRefDiodeScan, scan->btnQColorimeterScan, scan->btnHaltOPM_Data})
+            QVERIFY(b->isEnabled());
+    }
+    // The bench instrument answering again; one that vanished on a new terminal, hooked up anew.
+    void MendBench(SimBenchPort& instrument, int port, QPushButton* connect, bool vanished)
+    {
+        instrument.reset();
+        if (!vanished)
+            return;
+        QVERIFY(instrument.start());
+        store().values[QStringLiteral("Ports/Comm%1").arg(port)] = instrument.devicePath();
+        connect->click();
+        QTRY_VERIFY(ScanLinksIdle());
+    }
+    void CloseScanWindow()
+    {
+        scan->close();
+        scan.reset();
+        uut.reset();
+    }
+    // A reference-diode scan of three lit points broken at its second by the monochromator or the meter.
+    RunUnderTest DiodeScanRun(bool meter)
+    {
+        RunUnderTest r;
+        r.open = [this] { OpenScanWindow("366"); };
+        r.breakAtAMiddleStep = [this, meter](bool vanish) {
+            const auto how = vanish ? SimBenchPort::FailAt::Vanish : SimBenchPort::FailAt::Silent;
+            if (meter)
+                opm->failAtCommand("DATA?", 8, how);   // the dark point takes six
+            else
+                mono->failAtCommand("SHUTTER O", 2, how);
+        };
+        r.start = [this] { StartDiodeScan(); };
+        r.running = [this] { return scan->MonochromatorScanMode != 4; };
+        r.verifyEndedAndUsable = [this] { VerifyScanEndedAndUsable(); };
+        r.mendInstrument = [this, meter](bool vanished) {
+            if (meter)
+                MendBench(*opm, kMeterPort, scan->btnConnectOPMComm, vanished);
+            else
+                MendBench(*mono, kMonochromatorPort, scan->btnConnectMonochromatorComm, vanished);
+        };
+        r.completed = [this] { return DiodeScanDone(); };
+        r.close = [this] { CloseScanWindow(); };
+        const QString instrument = meter ? "OPM" : "Monochromator";
+        r.silentMessage = BenchSilent(instrument, meter ? kMeterPort : kMonochromatorPort);
+        r.goneMessage = BenchGone(instrument);
+        return r;
+    }
+    // The head under test on the bench, scanned after a diode scan of the same begin and step.
+    RunUnderTest HeadScanRun()
+    {
+        RunUnderTest r = OnTheHead("N5", 8);   // the dark point takes six
+        r.open = [this] {
+            uut = std::make_unique<SimHeadUnderTest>(sim(), *mono);
+            uut->setChannels([](double nm) { return nm / 1000; }, [](double nm) { return nm / 2000; },
+                             [](double nm) { return nm / 4000; });
+            // Long enough for a grid that holds the head's factory matrix (rows 7 to 16).
+            OpenScanWindow("438");
+            StartDiodeScan();
+            QTRY_VERIFY_WITH_TIMEOUT(DiodeScanDone(), 60000);
+            scan->TextEndScan_nm->setText("750");
+        };
+        r.start = [this] { scan->btnQColorimeterScan->click(); };
+        r.running = [this] { return scan->MonochromatorScanMode == 2 || scan->booScanAfterHookup; };
+        r.verifyEndedAndUsable = [this] { VerifyScanEndedAndUsable(); };
+        const auto mendHead = r.mendInstrument;
+        r.mendInstrument = [this, mendHead](bool vanished) {
+            mendHead(vanished);
+            uut.reset();   // the mended head on the bench again
+            uut = std::make_unique<SimHeadUnderTest>(sim(), *mono);
+        };
+        // Some fifty points of six readings: the second run is seen past its third lit point.
+        r.completed = [this] { return scan->MonochromatorScanMode == 2 && scan->lngScanPoint >= 5; };
+        r.close = [this] { CloseScanWindow(); };
+        return r;
+    }
+
+
+    // A thermal program of one Log Routine A line: ten head readings in colour and ten in
+    // counts, each followed by the light source's status, appended to the head's log.
+    RunUnderTest ThermalProgramRun()
+    {
+        RunUnderTest r = OnTheHead("N5", 4);
+        r.open = [this] {
+            store().values["Ports/Comm5"] = source->devicePath();
+            heater = std::make_unique<FormCalHeaterControl>();
+            heater->Form_Load();
+            heater->show();
+            OpenLightSourcePort(*heater, *source);
+            const auto answered = [this] { return !heater->TimerAccumulateOL463MsgComm->isActive(); };
+            heater->btnOL465_DisableAperture_Acmd->click();
+            QTRY_VERIFY(source->apertureFrozen() && answered());
+            heater->btnToggleLamp->click();
+            QTRY_VERIFY(source->lampOn() && answered());
+            // A log with its header already: the routine only reads.
+            QVERIFY(QDir().mkpath(FormCalHeaterControl::ThermalTestFolder()));
+            QVERIFY(WriteFileBytes(FormCalHeaterControl::LogRoutineAFilePath(), "ThermTestA\r\n"));
+            heater->AddItemToListThermalTestControl("Log Olvan Routine A");
+        };
+        r.start = [this] { heater->btnRunSteppedThermalTest->click(); };
+        r.running = [this] { return heater->booSteppedThermalTestRunning; };
+        r.verifyEndedAndUsable = [this] {
+            QVERIFY(!heater->TimerThermalTestSecondClick->isActive());
+            for (QWidget* b : std::initializer_list<QWidget*>{heater->btnRunSteppedThermalTest, heater->btnToggleLamp,
+                                                               heater->btnSelectOL462Comm, heater->btnTryHeaterComm})
+                QVERIFY(b->isEnabled());
+            QVERIFY(heater->ListStatus->findItems("Test is Done", Qt::MatchExactly).isEmpty());
+            QTRY_VERIFY(!source->lampOn());   // the program ends dark
+        };
+        // The broken run said nothing of being done.
+        r.completed = [this] {
+            return !heater->booSteppedThermalTestRunning
+                && heater->ListStatus->findItems("Test is Done", Qt::MatchExactly).size() == 1;
+        };
+        r.close = [this] {
+            heater->close();
+            heater.reset();
+        };
+        return r;
+    }
+
     RunUnderTest Run(const QString& name)
     {
         if (name == "maker unit")
@@ -337,6 +550,16 @@ class TestRunEndsOnFailure : public QObject {
             return ContrastRun();
         if (name == "Delta E")
             return DeltaE_Run();
+        if (name == "Test Q2")
+            return TestQ2Run();
+        if (name == "diode scan, monochromator")
+            return DiodeScanRun(false);
+        if (name == "diode scan, power meter")
+            return DiodeScanRun(true);
+        if (name == "head scan")
+            return HeadScanRun();
+        if (name == "thermal program")
+            return ThermalProgramRun();
         return DataLoggingRun();
     }
 
@@ -356,6 +579,11 @@ private slots:
         pr650 = new SimPR650;
         QVERIFY(pr650->start());
         // The PR-650 hears the reference port's RTS line, as a cable would carry it.
+        mono = new SimMonochromator;
+        opm = new SimOpticalPowerMeter;
+        opm->setBeam(mono);
+        source = new SimLightSource;
+        QVERIFY(source->start());
         lines = std::make_unique<LineRecorder>([this](const SerialLineChange& c) {
             if (c.port == QLatin1String("MSCommRefClmtr") && c.line == QLatin1String("RTS"))
                 pr650->rtsChanged(c.on);
@@ -369,6 +597,9 @@ private slots:
         f().TurnOffMeasurementProcess();
         delete cs2000;
         delete pr650;
+        delete opm;
+        delete mono;
+        delete source;
         delete sink;
         delete head;
     }
@@ -385,6 +616,14 @@ private slots:
         cs2000->reset();
         cs2000->setMeasureMs(300);
         pr650->reset();
+        // Fresh terminals: nothing an earlier row's bench instruments said is waiting.
+        for (SimBenchPort* instrument : {static_cast<SimBenchPort*>(mono), static_cast<SimBenchPort*>(opm)}) {
+            if (instrument->isRunning())
+                instrument->vanish();
+            QVERIFY(instrument->start());
+            instrument->reset();
+        }
+        source->reset();
     }
     void cleanup()
     {
@@ -402,6 +641,16 @@ private slots:
         if (frmSinglePointDataLogging* w = frmSinglePointDataLogging::Instance())
             w->close();
         frmMeasPanel::Unload();
+        if (q2)
+            q2->close();
+        q2.reset();
+        if (scan)
+            scan->close();
+        scan.reset();
+        uut.reset();
+        if (heater)
+            heater->close();
+        heater.reset();
         f().TurnOffMeasurementProcess();
         ResetLinkState();
         RunFor(20);
@@ -411,7 +660,9 @@ private slots:
     {
         QTest::addColumn<QString>("run");
         QTest::addColumn<bool>("vanish");
-        for (const char* run : {"maker unit", "maker CS-2000", "maker PR-650", "gamma", "intensity", "stability", "contrast", "data logging", "Delta E"}) {
+        for (const char* run : {"maker unit", "maker CS-2000", "maker PR-650", "gamma", "intensity", "stability",
+                                "contrast", "data logging", "Delta E", "Test Q2", "diode scan, monochromator",
+                                "diode scan, power meter", "head scan", "thermal program"}) {
             QTest::newRow(qPrintable(QString(run) + ", silent")) << QString(run) << false;
             QTest::newRow(qPrintable(QString(run) + ", port vanished")) << QString(run) << true;
         }
@@ -428,7 +679,7 @@ private slots:
         r.start();
         QVERIFY(r.running());
         QTRY_VERIFY_WITH_TIMEOUT(sink->count() > 0, r.silentWithinMs);
-        QTRY_VERIFY(!r.running());
+        QTRY_VERIFY2(!r.running(), qPrintable(sink->texts().join(" | ")));
         RunFor(500);   // nothing more is said, nothing more is asked
         const QStringList said = sink->texts();
         QVERIFY2(said == QStringList{vanish ? r.goneMessage : r.silentMessage}, qPrintable(said.join(" | ")));

@@ -23,6 +23,21 @@ int ClampToInt16(long long v)
     return int(std::clamp<long long>(v, std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max()));
 }
 
+// The instrument is lost or let go: its exchange and the run waiting on it end, and its
+// hook-up with them.
+void EndRefClmtrExchangeAndRun()
+{
+    MainForm().tmrCommRefClmtrMsgAccum->stop();
+    if (FormCalFileMakeGeneral* maker = Maker()) {
+        if (gbooCalAutoSequenceOn || maker->FrameData->isHidden())
+            maker->StopCalRun();
+        maker->ClearRefClmtrDataBecauseOfCommFailure();
+    }
+    if (gbooFrmCalFileMakeRefClmtrSetupIsOpen)
+        ClearRefClmtrStuffBecauseOfCommFailureOrNewRefClmtrChoice();
+    gbooRefClmtrHookupComplete = false;
+}
+
 } // namespace
 
 QString RefClmtrReplyText(const QByteArray& reply) { return QString::fromLatin1(reply); }
@@ -31,6 +46,11 @@ bool IsRefClmtrCommPortOpen() { return Port()->portOpen(); }
 
 void CloseRefClmtrCommPort()
 {
+    // Closed on the user's word: an exchange still awaited ends here quietly, with the run
+    // waiting on it; only a port closed under the link is reported by the tick.
+    const bool referenceRunOn = gbooCalAutoSequenceOn && !gbooCalRunMeasuresUUT && IsRefClmtrCommPortOpen();
+    if (MainForm().tmrCommRefClmtrMsgAccum->isActive() || referenceRunOn)
+        EndRefClmtrExchangeAndRun();
     if (IsRefClmtrCommPortOpen())
         Port()->setPortOpen(false);
 }
@@ -144,22 +164,6 @@ void GotRefClmtrCommMsgNowRunNext()
         RefClmtrSetupShowPR650Frames();
     RefClmtrSetupEchoReceived(RefClmtrReplyText(gstrRefClmtrReply) + " ");
 }
-
-namespace {
-// The instrument is lost: its exchange and the run waiting on it end, and its hook-up with them.
-void EndRefClmtrExchangeAndRun()
-{
-    MainForm().tmrCommRefClmtrMsgAccum->stop();
-    if (FormCalFileMakeGeneral* maker = Maker()) {
-        if (gbooCalAutoSequenceOn || maker->FrameData->isHidden())
-            maker->StopCalRun();
-        maker->ClearRefClmtrDataBecauseOfCommFailure();
-    }
-    if (gbooFrmCalFileMakeRefClmtrSetupIsOpen)
-        ClearRefClmtrStuffBecauseOfCommFailureOrNewRefClmtrChoice();
-    gbooRefClmtrHookupComplete = false;
-}
-} // namespace
 
 void ReportRefClmtrPortClosed()
 {

@@ -1,7 +1,9 @@
 // The reference instrument's link end to end against a simulated CS-2000 on a
 // pseudo-terminal mapped to "Comm2": ticks and time-outs, replies longer or later than
-// awaited, a closed or vanished port, the CR rule of CS-2000 replies, and port opening.
+// awaited, a closed or vanished port, the user's own close, the CR rule of CS-2000
+// replies, and port opening.
 #include "calmake/FormCalFileMakeGeneral.h"
+#include "calmake/frmCalFileMakeRefClmtrSetup.h"
 #include "calmake/modCommRefClmtr.h"
 #include "link/FormMyMessageBox.h"
 #include "mainwindow/afrmMain.h"
@@ -27,6 +29,8 @@ const QString kNotResponding =
     "Please verify that the Refrence Colorimeter is powered on, attached to a comm port,\r"
     "and that a comm port is selected for the Reference Colorimeter in the Reference Colorimeter Setup menu.";
 const QString kClosedAtTick = "First, select a comm port for the Reference Colorimeter.";
+// Where the user's close finds the instrument's link.
+enum Stage { HookUp, Countdown, Reading };
 
 } // namespace
 
@@ -71,6 +75,8 @@ private slots:
     }
     void cleanup()
     {
+        if (gbooFrmCalFileMakeRefClmtrSetupIsOpen)
+            RefClmtrSetupInstance().close();
         CloseMaker();
         ResetLinkState();
         Port().setPortOpen(false);
@@ -226,6 +232,64 @@ private slots:
         SendRefClmtrMsg("M\r", 28, 30, 3);
         QCOMPARE(sink.texts(), QStringList{kNotResponding});
         QVERIFY(!gbooRefClmtrHookupComplete);
+    }
+
+
+    // The user lets the instrument go in the set-up window while the link awaits its reply or a
+    // run waits on the instrument: the exchange and the run end without a word, as Stop ends a run.
+    void theUsersOwnCloseEndsTheExchangeQuietly_data()
+    {
+        QTest::addColumn<int>("stage");
+        QTest::addColumn<bool>("manualEntry");
+        QTest::newRow("port choice 0 during the hook-up") << int(HookUp) << false;
+        QTest::newRow("port choice 0 during a reference run's countdown") << int(Countdown) << false;
+        QTest::newRow("port choice 0 during a reference reading") << int(Reading) << false;
+        QTest::newRow("manual entry during a reference reading") << int(Reading) << true;
+    }
+    void theUsersOwnCloseEndsTheExchangeQuietly()
+    {
+        QFETCH(int, stage);
+        QFETCH(bool, manualEntry);
+        ScriptedMessageSink sink;
+        sim->setMeasureMs(3000);   // a reading the user does not wait for
+        if (stage == HookUp)
+            sim->setReplyDelay(1000);   // within the hook-up's time-out
+        OpenMaker(store(), 4, kPort);
+        if (stage == HookUp) {
+            QTRY_VERIFY(MainForm().tmrCommRefClmtrMsgAccum->isActive());
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(gbooRefClmtrHookupComplete, 5000);
+            sink.clear();   // the hook-up tells the instrument's status
+            W().btnMeasureTargetsWithRefColorimeter->click();
+            if (stage == Countdown) {
+                // Nothing awaited from the instrument: the run alone waits on it.
+                QVERIFY(W().tmrTimeAfterColorChange->isActive());
+                QVERIFY(!MainForm().tmrCommRefClmtrMsgAccum->isActive());
+            } else {
+                QTRY_VERIFY_WITH_TIMEOUT(sim->received().contains("MEAS,1"), 10000);
+            }
+            QVERIFY(gbooCalAutoSequenceOn);
+        }
+        frmCalFileMakeRefClmtrSetup& setup = RefClmtrSetupInstance();
+        setup.Form_Load();
+        setup.show();
+        if (manualEntry) {
+            setup.comboRefClmtrChoice->setCurrentIndex(0);
+            emit setup.comboRefClmtrChoice->activated(0);
+        } else {
+            emit setup.comboRefClmtrCommPortChoice->activated(0);
+        }
+        RunFor(500);   // a tick would have found the port closed
+        QVERIFY2(sink.texts().isEmpty(), qPrintable(sink.texts().join(" | ")));
+        QVERIFY(!Port().portOpen());
+        QVERIFY(!MainForm().tmrCommRefClmtrMsgAccum->isActive());
+        QVERIFY(!gbooRefClmtrHookupComplete);
+        QVERIFY(!gbooCalAutoSequenceOn);
+        QVERIFY(W().FrameData->isVisible());
+        QVERIFY(W().btnMeasureTargetsWithRefColorimeter->isEnabled());
+        QVERIFY(W().btnBeginQ_ClmtrMeasAutoSequence->isEnabled());
+        QVERIFY(!W().tmrTimeAfterColorChange->isActive());
+        QVERIFY2(!W().windowTitle().contains("Countdown"), qPrintable(W().windowTitle()));
     }
 
     // ---- opening

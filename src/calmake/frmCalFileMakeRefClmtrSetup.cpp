@@ -5,6 +5,7 @@
 
 #include "calmake/FormCalFileMakeGeneral.h"
 #include "calmake/modCommRefClmtr.h"
+#include "calmake/modPR650Scan.h"
 #include "colour/ModLoadXYZforPR650.h"
 #include "link/FormMyMessageBox.h"
 #include "mainwindow/afrmMain.h"
@@ -367,6 +368,10 @@ void frmCalFileMakeRefClmtrSetup::ClearRefClmtrStuffBecauseOfCommFailureOrNewRef
         maker->txtRefClmtrCommPort->setText("no comm");
     }
     gbooPR650ScanLoaded = false;
+    // A spectral scan under way has lost its instrument: it ends, the next scan starts afresh.
+    TimerPauseThenSendPR650ScanCmd->stop();
+    gePR650ScanStep = 5;   // finished
+    gbooPR650MeasPending = false;
 }
 
 // ---- the link's echo

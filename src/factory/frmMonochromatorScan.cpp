@@ -22,6 +22,9 @@ const char* const kSection = "Settings";
 constexpr int kGridCols = 31;
 constexpr int kGridRows = 17;  // room for the factory matrix (rows 7 to 16) before any scan
 constexpr int kGridColTwips = 900;
+// Also said when the port closed under a reply awaited: the instrument vanished.
+const QString kMonochromatorPortNotOpen = QStringLiteral("Monochromator Port Not Open, cannot send Msg.");
+const QString kOPMPortNotOpen = QStringLiteral("OPM Port Not Open, cannot send Msg.");
 
 // A number in a message, with the blank a non-negative number gets.
 QString Str(double v)
@@ -211,7 +214,7 @@ bool frmMonochromatorScan::ReadMeterNumber(const QByteArray& reply, double* valu
 bool frmMonochromatorScan::SendMonochromatorMsg(const QByteArray& text, long nextStep, long timeoutMs)
 {
     if (!MSCommMonochromator->portOpen()) {
-        ShowText("Monochromator Port Not Open, cannot send Msg.");
+        EndScanAndTell(kMonochromatorPortNotOpen);
         return false;
     }
     Monochromator.reply.clear();
@@ -227,7 +230,7 @@ bool frmMonochromatorScan::SendMonochromatorMsg(const QByteArray& text, long nex
 bool frmMonochromatorScan::SendOPM_Msg(const QByteArray& text, long nextStep, long timeoutMs)
 {
     if (!MSCommOPM->portOpen()) {
-        ShowText("OPM Port Not Open, cannot send Msg.");
+        EndScanAndTell(kOPMPortNotOpen);
         return false;
     }
     MSCommOPM->input();  // stale bytes of an earlier reading
@@ -247,11 +250,8 @@ void frmMonochromatorScan::TimerMonochromatorMsgAccum_Timer()
     Monochromator.elapsedMs += kTickMs;
     TextMonochromatorTimeEllapsed->setText(QString::number(Monochromator.elapsedMs / 1000.0, 'f', 3));
     // A port the device vanished from was closed by the serial layer: nothing more comes.
-    if (!MSCommMonochromator->portOpen()) {
-        EndScanAndTell("Monochromator Port Not Open, cannot send Msg.");
-        return;
-    }
-    Monochromator.reply += MSCommMonochromator->input();
+    if (MSCommMonochromator->portOpen())
+        Monochromator.reply += MSCommMonochromator->input();
     const QString shown = DisplayForm(Monochromator.reply);
     TextMonochromatorResponse->setText(Monochromator.log + shown);
     if (MonochromatorReplyComplete(Monochromator.lastCmd, Monochromator.reply)) {
@@ -260,7 +260,9 @@ void frmMonochromatorScan::TimerMonochromatorMsgAccum_Timer()
         MonochromatorReplyDoneRunNextStep();
         return;
     }
-    if (Monochromator.elapsedMs < Monochromator.timeoutMs)
+    if (!MSCommMonochromator->portOpen())
+        EndScanAndTell(kMonochromatorPortNotOpen);
+    else if (Monochromator.elapsedMs < Monochromator.timeoutMs)
         TimerMonochromatorMsgAccum->start();
     else
         EndScanAndTell(TimeoutMessage("Monochromator", MSCommMonochromator->commPort(), Monochromator.elapsedMs,
@@ -272,11 +274,7 @@ void frmMonochromatorScan::TimerOPM_MsgAccum_Timer()
     TimerOPM_MsgAccum->stop();
     OPM.elapsedMs += kTickMs;
     TextOPMTimeEllapsed->setText(QString::number(OPM.elapsedMs / 1000.0, 'f', 3));
-    if (!MSCommOPM->portOpen()) {
-        EndScanAndTell("OPM Port Not Open, cannot send Msg.");
-        return;
-    }
-    const QByteArray got = MSCommOPM->input();
+    const QByteArray got = MSCommOPM->portOpen() ? MSCommOPM->input() : QByteArray();
     OPM.reply += got;
     if (MeterReplyComplete(OPM.reply, got.isEmpty())) {
         if (intReadingsAtThisPoint == 0)
@@ -285,7 +283,9 @@ void frmMonochromatorScan::TimerOPM_MsgAccum_Timer()
         OPM_ReplyDoneRunNextStep();
         return;
     }
-    if (OPM.elapsedMs < OPM.timeoutMs)
+    if (!MSCommOPM->portOpen())
+        EndScanAndTell(kOPMPortNotOpen);
+    else if (OPM.elapsedMs < OPM.timeoutMs)
         TimerOPM_MsgAccum->start();
     else
         EndScanAndTell(TimeoutMessage("OPM", MSCommOPM->commPort(), OPM.elapsedMs, OPM.reply));

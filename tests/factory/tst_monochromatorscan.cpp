@@ -601,8 +601,13 @@ private slots:
         HeadAnswersRecords();
         sink->queue(vbYes);
         w->btnQColorimeterScan->click();
-        QVERIFY(WaitHead([this] { return w->TextDone->text() == "Working"; }));
-        QCOMPARE(w->MonochromatorScanMode, 2L);
+        // The scan begins (its headers written) and, no monochromator being on a port, ends
+        // at its first move as "Stop Meas." ends it instead of waiting for good.
+        QVERIFY(WaitHead([this] { return w->TextDone->text() == "Abandoned"; }));
+        QCOMPARE(w->MSFlexGrid->TextMatrix(3, 0), QString("Q SN:"));
+        QCOMPARE(w->MonochromatorScanMode, 4L);
+        QCOMPARE(sink->countContaining("Port Not Open"), 1);
+        QCOMPARE(sink->texts().last(), QString("Monochromator Port Not Open, cannot send Msg."));
         QCOMPARE(w->textUUT_SN->text(), QString("A00012345"));
     }
 

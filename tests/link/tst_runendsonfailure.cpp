@@ -5,6 +5,8 @@
 // whole one being some hundreds of readings). End to end through the simulated head,
 // CS-2000, PR-650, monochromator and optical power meter on pseudo-terminals.
 #include "calmake/FormCalFileMakeGeneral.h"
+#include "calmake/frmCalFileMakeRefClmtrSetup.h"
+#include "calmake/modPR650Scan.h"
 #include "calmake/modCommRefClmtr.h"
 #include "colour/frmKelvinCalculator.h"
 #include "factory/ClockedInstruments.h"
@@ -529,6 +531,44 @@ class TestRunEndsOnFailure : public QObject {
         return r;
     }
 
+
+    // The set-up window's four-colour spectral scan on the PR-650, broken at its second colour.
+    RunUnderTest PR650ScanRun()
+    {
+        RunUnderTest r = MakerReferenceRun(*pr650, 2, "M5\r");
+        r.silentWithinMs = 40000;   // the instrument is given 30 s for a scan
+        const auto openMaker = r.open;
+        r.open = [this, openMaker] {
+            SimPR650::Spectrum light{};
+            light.fill(0.01);
+            pr650->setSpectrum(light);
+            openMaker();
+            RefClmtrSetupInstance().Form_Load();
+            RefClmtrSetupInstance().show();
+        };
+        r.start = [] { RefClmtrSetupInstance().BtnPR650_4color_SpectralScan->click(); };
+        r.running = [] { return gePR650ScanStep != 5; };
+        const auto makerEnded = r.verifyEndedAndUsable;
+        r.verifyEndedAndUsable = [makerEnded] {
+            makerEnded();
+            frmCalFileMakeRefClmtrSetup& s = RefClmtrSetupInstance();
+            QVERIFY(!s.TimerPauseThenSendPR650ScanCmd->isActive());
+            QVERIFY(!gbooPR650MeasPending);
+            QVERIFY(s.BtnPR650_1color_SpectralScan->isEnabled());
+            QVERIFY(s.BtnPR650_4color_SpectralScan->isEnabled());
+        };
+        r.completed = [] {
+            return gePR650ScanStep == 5 && RefClmtrSetupInstance().btnSavePR650ScanToTextFile->isEnabled()
+                && !MainForm().tmrCommRefClmtrMsgAccum->isActive();
+        };
+        const auto closeMaker = r.close;
+        r.close = [closeMaker] {
+            RefClmtrSetupInstance().close();
+            closeMaker();
+        };
+        return r;
+    }
+
     RunUnderTest Run(const QString& name)
     {
         if (name == "maker unit")
@@ -560,6 +600,8 @@ class TestRunEndsOnFailure : public QObject {
             return HeadScanRun();
         if (name == "thermal program")
             return ThermalProgramRun();
+        if (name == "PR-650 spectral scan")
+            return PR650ScanRun();
         return DataLoggingRun();
     }
 
@@ -628,6 +670,8 @@ private slots:
     void cleanup()
     {
         // Whatever a failed row left open.
+        if (gbooFrmCalFileMakeRefClmtrSetupIsOpen)
+            RefClmtrSetupInstance().close();
         CloseMaker();
         MainForm().MSCommRefClmtr->setPortOpen(false);
         if (gamma)
@@ -662,7 +706,7 @@ private slots:
         QTest::addColumn<bool>("vanish");
         for (const char* run : {"maker unit", "maker CS-2000", "maker PR-650", "gamma", "intensity", "stability",
                                 "contrast", "data logging", "Delta E", "Test Q2", "diode scan, monochromator",
-                                "diode scan, power meter", "head scan", "thermal program"}) {
+                                "diode scan, power meter", "head scan", "thermal program", "PR-650 spectral scan"}) {
             QTest::newRow(qPrintable(QString(run) + ", silent")) << QString(run) << false;
             QTest::newRow(qPrintable(QString(run) + ", port vanished")) << QString(run) << true;
         }

@@ -488,7 +488,7 @@ void FormCalFileMakeGeneral::CheckTargetDoneAndReportInstability()
     if (booReadingUnstable) {
         const bool wasOn = tmrUsingCalPortProtectTimeout->isActive();
         tmrUsingCalPortProtectTimeout->stop();
-        const auto v = [this](int k, int decimals) { return QString::number(douUnstableValues[k], 'f', decimals); };
+        const auto v = [this](int k, int decimals) { return RegionalUngrouped(douUnstableValues[k], decimals); };
         ShowText("A measurement is unstable by > 1%, might want to redo it\rx: " + v(1, 4) + "   " + v(2, 4) + "\ry: "
                      + v(3, 4) + "   " + v(4, 4) + "\rY: " + v(5, 2) + "   " + v(6, 2),
                  vbOKOnly);

@@ -10,6 +10,7 @@
 #include "mainwindow/afrmMain.h"
 #include "mainwindow/afrmMain_settings.h"
 #include "patterns/modVidPatGenComm.h"
+#include "platform/DesktopMark.h"
 
 #include <QLocale>
 #include <QTimer>
@@ -351,7 +352,7 @@ void FormCalFileMakeGeneral::ResetAfterFinishWithAutoMeasColors()
         const QLocale locale;
         setWindowTitle("Q10 Calibration File               QC COMPLETED,  Max xy Err: " + locale.toString(maxXy, 'f', 4)
                        + ",  Max Y% Err: " + locale.toString(maxY, 'f', 2) + "%"
-                       + (maxY < 2 && maxXy < 0.001 ? "  PASS" : "  NOT SO GOOD, past 0.001 or 2% limit"));
+                       + (maxY < 2 && maxXy < 0.001 ? "  PASS" : WithDesktopMark("  NOT SO GOOD, past 0.001 or 2% limit")));
         QCreportSetupForm(0);
     } catch (...) {
         ShowText("error in sub ResetAfterFinishWithAutoMeasColors", vbOKOnly);

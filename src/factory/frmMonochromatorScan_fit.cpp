@@ -6,6 +6,7 @@
 #include "colour/modLoadCIE_XYZ_forMonochromator.h"
 #include "link/FormMyMessageBox.h"
 #include "link/modWhiteSpec.h"
+#include "platform/DesktopMark.h"
 #include "platform/TextGrid.h"
 
 #include <QColor>
@@ -250,7 +251,7 @@ bool frmMonochromatorScan::DetermineBestFitCalMatrixUsingReportedValues(const Nm
             }
         }
         if (std::abs(bestI) >= 50 || std::abs(bestJ) >= 50)
-            ShowText("One or more off axis coeff of Best Matrix exceeds 0.05");
+            ShowText(WithDesktopMark("One or more off axis coeff of Best Matrix exceeds 0.05"));
         douBestFitCoeff[1] = bestI * 0.001;
         douBestFitCoeff[2] = bestJ * 0.001;
         return true;

@@ -203,7 +203,7 @@ void frmMonochromatorScan::BeginScan()
         }
         gdouScanStep_nm = v;
         if (!(v >= 0.01 && v <= 200)) {
-            ShowText("Stepsize must be >= 0.01 and <= 200)");
+            ShowText(WithDesktopMark("Stepsize must be >= 0.01 and <= 200)"));
             return;
         }
         if (!BoxNumber(TextBeginScan_nm, &v)) {

@@ -230,7 +230,7 @@ void frmMeasGamma::ValidateGammaValue(QLineEdit* box, double low, double high, d
     if (value >= low && value <= high)
         setting = value;
     else
-        ShowText(message, vbOKOnly);
+        ShowText(WithDesktopMark(message), vbOKOnly);
 }
 
 void frmMeasGamma::textGammaSpec_Change()

@@ -142,6 +142,22 @@ class TestLocale : public QObject {
         return out;
     }
 
+    // Messages that name the limits a typed value must keep to.
+    QList<ShownText> LimitMessageTexts(ScriptedMessageSink& sink)
+    {
+        const QString m = Mark();
+        CheckWhiteSpecEntry_xyY(0.01, 0.3, 100, "Custom");
+        geGammaTestMode = 0;
+        frmMeasGamma w;
+        w.Form_Load();
+        w.txtGammaOK_min->setText("0");
+        w.close();
+        const QStringList said = sink.texts();
+        return {{said.value(0), "Custom x,y must be between " + m + "02 and " + m + "99.\rCustom Y must be between " + m
+                                    + "02 and 9999 cd/m2"},
+                {said.value(1), "Min value should be '" + Figure("0", "5") + " < value < 5'"}};
+    }
+
     // The factory matrix from the head (2, 0.5, 1.25 on the diagonal) and its inverse, a scan
     // row's filter values, and the wavelength box, which the window fills and reads back.
     QList<ShownText> MonochromatorTexts(ScriptedMessageSink& sink)
@@ -564,7 +580,7 @@ private slots:
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("window");
         for (const QString& l : kLocales)
-            for (const char* window : {"flicker grid", "gamma graph page", "gamma set-up", "monochromator"})
+            for (const char* window : {"flicker grid", "gamma graph page", "gamma set-up", "monochromator", "limit messages"})
                 QTest::addRow("%s %s", qPrintable(l), window) << l << QString(window);
     }
     void windowTextsInTheDesktopMark()
@@ -581,8 +597,10 @@ private slots:
             texts = GammaGraphPageTexts(others);
         else if (window == "gamma set-up")
             texts = GammaSetupTexts();
-        else
+        else if (window == "monochromator")
             texts = MonochromatorTexts(sink);
+        else
+            texts = LimitMessageTexts(sink);
         QVERIFY(!texts.isEmpty());
         for (const ShownText& t : texts) {
             QCOMPARE(t.shown, t.expected);

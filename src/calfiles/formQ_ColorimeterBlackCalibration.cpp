@@ -8,6 +8,7 @@
 #include "link/modLowLightAverage.h"
 #include "link/modParse_xyy.h"
 #include "link/modSN_Recognize.h"
+#include "link/modWhiteSpec.h"
 #include "mainwindow/afrmMain.h"
 #include "mainwindow/afrmMain_reading.h"
 #include "platform/AppVersion.h"
@@ -18,7 +19,7 @@
 namespace {
 formQ_ColorimeterBlackCalibration* g_instance = nullptr;
 
-QString Four(double v) { return QString::number(v, 'f', 4); }
+QString Four(double v) { return RegionalUngrouped(v, 4); }
 } // namespace
 
 formQ_ColorimeterBlackCalibration* formQ_ColorimeterBlackCalibration::Instance() { return g_instance; }

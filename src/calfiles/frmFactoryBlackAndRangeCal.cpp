@@ -7,6 +7,7 @@
 #include "link/modCommCode.h"
 #include "link/modParse_xyy.h"
 #include "link/modPublicVariables.h"
+#include "link/modWhiteSpec.h"
 #include "mainwindow/afrmMain.h"
 #include "platform/AppVersion.h"
 
@@ -22,7 +23,7 @@ const QString kCountsRefusal = "One of the black values is less than 500 or grea
 constexpr int kThermistorLow = 50, kThermistorHigh = 200;
 constexpr double kCoeffLimit = 10;
 
-QString Four(double v) { return QString::number(v, 'f', 4); }
+QString Four(double v) { return RegionalUngrouped(v, 4); }
 
 void SetBold(QPushButton* b, bool bold)
 {

@@ -10,6 +10,7 @@
 #include "mainwindow/afrmMain.h"
 #include "mainwindow/afrmMain_settings.h"
 #include "patterns/modVidPatGenComm.h"
+#include "platform/DesktopMark.h"
 
 #include <QLocale>
 #include <QTimer>
@@ -351,7 +352,7 @@ void FormCalFileMakeGeneral::ResetAfterFinishWithAutoMeasColors()
         const QLocale locale;
         setWindowTitle("Q10 Calibration File               QC COMPLETED,  Max xy Err: " + locale.toString(maxXy, 'f', 4)
                        + ",  Max Y% Err: " + locale.toString(maxY, 'f', 2) + "%"
-                       + (maxY < 2 && maxXy < 0.001 ? "  PASS" : "  NOT SO GOOD, past 0.001 or 2% limit"));
+                       + (maxY < 2 && maxXy < 0.001 ? "  PASS" : WithDesktopMark("  NOT SO GOOD, past 0.001 or 2% limit")));
         QCreportSetupForm(0);
     } catch (...) {
         ShowText("error in sub ResetAfterFinishWithAutoMeasColors", vbOKOnly);
@@ -488,7 +489,7 @@ void FormCalFileMakeGeneral::CheckTargetDoneAndReportInstability()
     if (booReadingUnstable) {
         const bool wasOn = tmrUsingCalPortProtectTimeout->isActive();
         tmrUsingCalPortProtectTimeout->stop();
-        const auto v = [this](int k, int decimals) { return QString::number(douUnstableValues[k], 'f', decimals); };
+        const auto v = [this](int k, int decimals) { return RegionalUngrouped(douUnstableValues[k], decimals); };
         ShowText("A measurement is unstable by > 1%, might want to redo it\rx: " + v(1, 4) + "   " + v(2, 4) + "\ry: "
                      + v(3, 4) + "   " + v(4, 4) + "\rY: " + v(5, 2) + "   " + v(6, 2),
                  vbOKOnly);

@@ -11,6 +11,7 @@
 #include "link/modCommCode.h"
 #include "link/modParse_xyy.h"
 #include "link/modQfloat.h"
+#include "link/modWhiteSpec.h"
 #include "mainwindow/afrmMain.h"
 #include "mainwindow/afrmMain_settings.h"
 
@@ -23,7 +24,7 @@ constexpr long kCheckBlackReadings = 80;
 // The factory matrix's diagonal scales the raw sums to cd/m2 with these.
 constexpr double kCheckBlackScaleX = 129, kCheckBlackScaleY = 241, kCheckBlackScaleZ = 240;
 
-QString Five(double v) { return QString::number(v, 'f', 5); }
+QString Five(double v) { return RegionalUngrouped(v, 5); }
 } // namespace
 
 void FormCalFileMakeGeneral::ConnectUnitControls()

@@ -6,6 +6,7 @@
 #include "calmake/modCommRefClmtr.h"
 #include "calmake/modPR650Scan.h"
 #include "link/FormMyMessageBox.h"
+#include "link/modWhiteSpec.h"
 #include "mainwindow/afrmMain.h"
 #include "mainwindow/afrmMain_settings.h"
 #include "patterns/modVidPatGenComm.h"
@@ -224,7 +225,7 @@ void frmCalFileMakeRefClmtrSetup::PrintPR650ScanColorCoordinates(long step, cons
     pic.ForeColor = kBlack;
     pic.CurrentX = 0.65 * W;
     pic.CurrentY = 0.01 * H + 0.04 * H * row;
-    pic.Print(QString::number(c.x, 'f', 4) + "    " + QString::number(c.y, 'f', 4) + "    " + QString::number(c.Y, 'f', 2));
+    pic.Print(RegionalUngrouped(c.x, 4) + "    " + RegionalUngrouped(c.y, 4) + "    " + RegionalUngrouped(c.Y, 2));
 }
 
 void frmCalFileMakeRefClmtrSetup::btnSavePR650ScanToTextFile_Click()

@@ -8,9 +8,9 @@
 #include "link/modQfloat.h"
 #include "link/modWhiteSpec.h"
 #include "mainwindow/afrmMain_reading.h"
+#include "platform/DesktopMark.h"
 
 #include <QList>
-#include <QLocale>
 #include <cmath>
 #include <stdexcept>
 
@@ -24,13 +24,6 @@ double Finite(double v)
     return v;
 }
 
-// Boxes the user may edit show no group separators, so whatever is read back is the value.
-QString FullText(double v)
-{
-    QLocale locale;
-    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
-    return locale.toString(v, 'g', 15);
-}
 QString UvText(double v) { return RegionalUngrouped(v, 5) + QStringLiteral("   "); }
 QString DuvBoxText(double duv) { return duv < -1 || duv >= 1 ? QStringLiteral(" --  ") : RegionalUngrouped(duv, 4) + QStringLiteral("   "); }
 
@@ -397,8 +390,8 @@ void frmKelvinCalculator::Convert_nm()
         // A rejected wavelength ends here: nothing is converted from an earlier one.
         if (!ConvertNM())
             return;
-        txt_up->setText(FullText(m_nmUp));
-        txt_vp->setText(FullText(m_nmVp));
+        txt_up->setText(GeneralText(m_nmUp));   // ungrouped: the box may be read back
+        txt_vp->setText(GeneralText(m_nmVp));
         txt_duv_nm->setText("0");
         const bool haveY = ReadAndShow_Y(Text_Y_of_nm->text());
         Convert_upvp_to_xy_and_print();

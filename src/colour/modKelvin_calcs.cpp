@@ -2,6 +2,7 @@
 
 #include "colour/ColourTables.h"
 #include "link/FormMyMessageBox.h"
+#include "platform/DesktopMark.h"
 
 #include <QString>
 #include <cmath>
@@ -15,8 +16,6 @@ double Dist(double u, double v, double U, double V)
 {
     return std::sqrt((u - U) * (u - U) + (v - V) * (v - V));
 }
-
-QString NumText(double v) { return QString::number(v, 'g', 15); }
 
 // Signed distance of (u, v) from isotemperature line i.
 double LineDistance(const RobertsonCCTTable& T, int i, double u, double v)
@@ -66,7 +65,7 @@ double Convert_uv_to_x(double u, double v)
     const double d = 4.5 * u - 12.0 * v + 9.0;
     const double x = d == 0.0 ? 0.0 : 6.75 * u / d;
     if (!std::isfinite(x)) {
-        ShowText(QStringLiteral("error in function Convert_uv_to_x ") + NumText(u) + QStringLiteral("  ") + NumText(v));
+        ShowText(QStringLiteral("error in function Convert_uv_to_x ") + GeneralText(u) + QStringLiteral("  ") + GeneralText(v));
         return 0.0;
     }
     return x;
@@ -77,7 +76,7 @@ double Convert_uv_to_y(double u, double v)
     const double d = 4.5 * u - 12.0 * v + 9.0;
     const double y = d == 0.0 ? 0.0 : 3.0 * v / d;
     if (!std::isfinite(y)) {
-        ShowText(QStringLiteral("error in function Convert_uv_to_y ") + NumText(u) + QStringLiteral("  ") + NumText(v));
+        ShowText(QStringLiteral("error in function Convert_uv_to_y ") + GeneralText(u) + QStringLiteral("  ") + GeneralText(v));
         return 0.0;
     }
     return y;

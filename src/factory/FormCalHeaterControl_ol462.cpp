@@ -4,6 +4,7 @@
 #include "factory/FormCalHeaterControl.h"
 
 #include "factory/FormCalHeaterControl_text.h"
+#include "platform/DesktopMark.h"
 #include "platform/SerialPort.h"
 #include "platform/TimeSeam.h"
 
@@ -454,5 +455,5 @@ void FormCalHeaterControl::RecordOL462fL()
     douOL462fLBefore = douOL462fL;
     douOL462fL = LeadingNumber(QString::fromLatin1(strOL462Reply.mid(3, 13)));
     ListStatus->addItem(QString());
-    ListStatus->addItem(QStringLiteral("fL: ") + QString::number(douOL462fL, 'g', 15));
+    ListStatus->addItem(QStringLiteral("fL: ") + GeneralText(douOL462fL));
 }

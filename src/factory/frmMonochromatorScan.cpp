@@ -2,8 +2,11 @@
 
 #include "colour/modLoadCIE_XYZ_forMonochromator.h"
 #include "link/FormMyMessageBox.h"
+#include "link/TypedBox.h"
+#include "link/modWhiteSpec.h"
 #include "mainwindow/afrmMain.h"
 #include "mainwindow/afrmMain_settings.h"
+#include "platform/DesktopMark.h"
 #include "platform/SerialPort.h"
 #include "platform/SettingsStore.h"
 #include "platform/TextGrid.h"
@@ -35,7 +38,7 @@ QString Str(double v)
 
 } // namespace
 
-QString ShortestNumberText(double v) { return QString::number(v, 'g', 15); }
+QString ShortestNumberText(double v) { return GeneralText(v); }
 
 frmMonochromatorScan* frmMonochromatorScan::Instance() { return g_instance; }
 
@@ -248,7 +251,7 @@ void frmMonochromatorScan::TimerMonochromatorMsgAccum_Timer()
 {
     TimerMonochromatorMsgAccum->stop();
     Monochromator.elapsedMs += kTickMs;
-    TextMonochromatorTimeEllapsed->setText(QString::number(Monochromator.elapsedMs / 1000.0, 'f', 3));
+    TextMonochromatorTimeEllapsed->setText(RegionalUngrouped(Monochromator.elapsedMs / 1000.0, 3));
     // A port the device vanished from was closed by the serial layer: nothing more comes.
     if (MSCommMonochromator->portOpen())
         Monochromator.reply += MSCommMonochromator->input();
@@ -273,7 +276,7 @@ void frmMonochromatorScan::TimerOPM_MsgAccum_Timer()
 {
     TimerOPM_MsgAccum->stop();
     OPM.elapsedMs += kTickMs;
-    TextOPMTimeEllapsed->setText(QString::number(OPM.elapsedMs / 1000.0, 'f', 3));
+    TextOPMTimeEllapsed->setText(RegionalUngrouped(OPM.elapsedMs / 1000.0, 3));
     const QByteArray got = MSCommOPM->portOpen() ? MSCommOPM->input() : QByteArray();
     OPM.reply += got;
     if (MeterReplyComplete(OPM.reply, got.isEmpty())) {
@@ -490,12 +493,13 @@ void frmMonochromatorScan::btnHideTestFrame_Click() { FoldTestFrame(true); }
 
 void frmMonochromatorScan::btnSetToThis_nm_Click()
 {
-    bool ok = false;
-    double nm = QLocale::c().toDouble(Text_nm->text().trimmed(), &ok);
-    if (!ok || !std::isfinite(nm)) {
+    // The box shows a wavelength in the desktop's mark; "." is taken too.
+    const std::optional<double> typed = WholeTypedNumber(Text_nm->text());
+    if (!typed) {
         ShowText("Invalid chr in nm box.");
         return;
     }
+    double nm = *typed;
     MonochromatorScanMode = 4;
     SetMonochromatorTo_nm(nm);
 }

@@ -5,6 +5,8 @@
 
 #include "colour/modLoadCIE_XYZ_forMonochromator.h"
 #include "link/FormMyMessageBox.h"
+#include "link/modWhiteSpec.h"
+#include "platform/DesktopMark.h"
 #include "platform/TextGrid.h"
 
 #include <QColor>
@@ -27,8 +29,8 @@ size_t NmIndex(long nm)
     return size_t(nm);
 }
 
-QString Four(double v) { return QString::number(v, 'f', 4); }
-QString Percent(double f1) { return QString::number(f1 * 100, 'f', 2); }
+QString Four(double v) { return RegionalUngrouped(v, 4); }
+QString Percent(double f1) { return RegionalUngrouped(f1 * 100, 2); }
 
 double Divided(double a, double b)
 {
@@ -143,7 +145,7 @@ void frmMonochromatorScan::ScaleCIE_to_XYZ_and_PrintToMSFlexGrid()
         booBestMatrixMissing = false;
         PutTextIntoGridCell(19, 0, "Best Matrix:");
         for (int k = 1; k <= 9; ++k)
-            PutTextIntoGridCell(19 + k, 0, QString::number(m[k], 'f', 6));
+            PutTextIntoGridCell(19 + k, 0, RegionalUngrouped(m[k], 6));
 
         std::array<double, 3> bestSum{}, refSum{}, bestDiff{};
         const std::array<NmCurve*, 3> best = {&douBestX, &douBestY, &douBestZ};
@@ -249,7 +251,7 @@ bool frmMonochromatorScan::DetermineBestFitCalMatrixUsingReportedValues(const Nm
             }
         }
         if (std::abs(bestI) >= 50 || std::abs(bestJ) >= 50)
-            ShowText("One or more off axis coeff of Best Matrix exceeds 0.05");
+            ShowText(WithDesktopMark("One or more off axis coeff of Best Matrix exceeds 0.05"));
         douBestFitCoeff[1] = bestI * 0.001;
         douBestFitCoeff[2] = bestJ * 0.001;
         return true;

@@ -8,6 +8,9 @@
 #include "link/modCommCode.h"
 #include "link/modParse_xyy.h"
 #include "link/modQfloat.h"
+#include "link/modWhiteSpec.h"
+#include "link/TypedBox.h"
+#include "platform/DesktopMark.h"
 #include "mainwindow/afrmMain.h"
 #include "platform/TextGrid.h"
 #include "platform/TimeSeam.h"
@@ -72,11 +75,10 @@ void SetDoneColour(QLineEdit* box, const QColor& colour)
 // A settings box as a number; false when it holds none.
 bool BoxNumber(const QLineEdit* box, double* value)
 {
-    bool ok = false;
-    const double v = QLocale::c().toDouble(box->text().trimmed(), &ok);
-    if (!ok || !std::isfinite(v))
+    const std::optional<double> v = WholeTypedNumber(box->text());
+    if (!v)
         return false;
-    *value = v;
+    *value = *v;
     return true;
 }
 
@@ -122,7 +124,7 @@ void frmMonochromatorScan::btnRefDiodeSpectralLines_Click()
     MonochromatorScanMode = 0;
     TextBeginScan_nm->setText("400");
     TextEndScan_nm->setText("650");
-    TextStepsize->setText("0.2");
+    TextStepsize->setText(EditableText(0.2));
     BeginScan();
 }
 
@@ -226,7 +228,7 @@ void frmMonochromatorScan::BeginScan()
         }
         gdouScanStep_nm = v;
         if (!(v >= 0.01 && v <= 200)) {
-            ShowText("Stepsize must be >= 0.01 and <= 200)");
+            ShowText(WithDesktopMark("Stepsize must be >= 0.01 and <= 200)"));
             return;
         }
         if (!BoxNumber(TextBeginScan_nm, &v)) {
@@ -390,7 +392,7 @@ void frmMonochromatorScan::OPM_ReadingGotSoProcessIt()
             response = 0;
         douRefDiodeResponse[point] = response;
         if (point != 0)
-            PutTextIntoGridCell(row, int(lngGridColGroup + 2), QString::number(response, 'f', 4));
+            PutTextIntoGridCell(row, int(lngGridColGroup + 2), RegionalUngrouped(response, 4));
 
         AdvanceToNextScanPoint();
         if (douScanNow_nm > douScanEnd_nm) {
@@ -444,8 +446,8 @@ void frmMonochromatorScan::Got_QClmtr_xyY_forMonochrometerScanSoProcessIt()
             douUUTSumY += gdouRawY;
             douUUTSumZ += gdouRawZ;
         }
-        TextOPM_Response->setText(TextOPM_Response->text() + QString::number(gdouRawX, 'f', 2) + ", "
-                                  + QString::number(gdouRawY, 'f', 2) + ", " + QString::number(gdouRawZ, 'f', 2)
+        TextOPM_Response->setText(TextOPM_Response->text() + RegionalUngrouped(gdouRawX, 2) + ListSeparator() + ' '
+                                  + RegionalUngrouped(gdouRawY, 2) + ListSeparator() + ' ' + RegionalUngrouped(gdouRawZ, 2)
                                   + ";    ");
         ++intReadingsAtThisPoint;
         if (intReadingsAtThisPoint != 6) {
@@ -466,9 +468,9 @@ void frmMonochromatorScan::Got_QClmtr_xyY_forMonochrometerScanSoProcessIt()
         const long n = WholeNm(douScanNow_nm);
         StoreUUTFilterValuesAt_nm(n, X, Y, Z);
         if (point == 0) {
-            TextBlackQ_X->setText(QString::number(douUUTBlackX, 'f', 5));
-            TextBlackQ_Y->setText(QString::number(douUUTBlackY, 'f', 5));
-            TextBlackQ_Z->setText(QString::number(douUUTBlackZ, 'f', 5));
+            TextBlackQ_X->setText(RegionalUngrouped(douUUTBlackX, 5));
+            TextBlackQ_Y->setText(RegionalUngrouped(douUUTBlackY, 5));
+            TextBlackQ_Z->setText(RegionalUngrouped(douUUTBlackZ, 5));
         } else {
             PrintGlobalOlvanXYZvaluesToFlexGrid(n);
         }
@@ -504,7 +506,7 @@ void frmMonochromatorScan::PrintGlobalOlvanXYZvaluesToFlexGrid(long nm)
     try {
         const size_t n = Checked(nm, gdouQ_X.size());
         const int row = int(lngScanPoint);
-        const auto five = [](double v) { return QString::number(v, 'f', 5); };
+        const auto five = [](double v) { return RegionalUngrouped(v, 5); };
         PutTextIntoGridCell(row, 3, QString::number(nm));
         PutTextIntoGridCell(row, 5, five(douFilterX[n]));
         PutTextIntoGridCell(row, 6, five(douFilterX2[n]));

@@ -5,7 +5,9 @@
 #include "link/FormMyMessageBox.h"
 #include "link/modCommCode.h"
 #include "link/modPublicVariables.h"
+#include "link/TypedBox.h"
 #include "link/modQfloat.h"
+#include "link/modWhiteSpec.h"
 #include "mainwindow/afrmMain.h"
 #include "platform/Clock.h"
 #include "platform/DataRoot.h"
@@ -57,16 +59,13 @@ void frmMonochromatorScan::btnQColorimeterScan_Click()
 {
     // The head's readings are divided by the diode's response at the same point index:
     // only a diode scan with the same begin and step lines the two up.
-    bool okBegin = false, okStep = false;
-    const double begin = QLocale::c().toDouble(TextBeginScan_nm->text().trimmed(), &okBegin);
-    const double step = QLocale::c().toDouble(TextStepsize->text().trimmed(), &okStep);
-    const bool matches =
-        booDiodeScanDone && okBegin && okStep && begin == douDiodeScanBegin_nm && step == douDiodeScanStep_nm;
+    const std::optional<double> begin = WholeTypedNumber(TextBeginScan_nm->text());
+    const std::optional<double> step = WholeTypedNumber(TextStepsize->text());
+    const bool matches = booDiodeScanDone && begin && step && *begin == douDiodeScanBegin_nm && *step == douDiodeScanStep_nm;
     if (!matches && ShowText("No reference diode scan with this begin and step. Scan anyway?", vbYesNo) != vbYes)
         return;
-    bool okEnd = false;
-    const double end = QLocale::c().toDouble(TextEndScan_nm->text().trimmed(), &okEnd);
-    if (!(okBegin && okStep && okEnd && ScanMeetsBestFitGrid(begin, step, end))
+    const std::optional<double> end = WholeTypedNumber(TextEndScan_nm->text());
+    if (!(begin && step && end && ScanMeetsBestFitGrid(*begin, *step, *end))
         && ShowText("No best matrix can be found with this begin and step (350 nm + 4 nm steps). Scan anyway?",
                     vbYesNo) != vbYes)
         return;
@@ -120,13 +119,13 @@ void frmMonochromatorScan::GotMonochromatorUUTColorMatrix_LoadToGlobals()
     PutTextIntoGridCell(7, 0, "Factory Matrix:");
     for (int i = 1; i <= 9; ++i) {
         douUUTFactoryMatrix[i] = Convert_qfloat_String2Real(record.mid(4 * i - 4, 4));
-        const QString shown = QString::number(douUUTFactoryMatrix[i], 'f', 6);
+        const QString shown = RegionalUngrouped(douUUTFactoryMatrix[i], 6);
         TextAMatrixFromHead[i]->setText(shown);
         PutTextIntoGridCell(i + 7, 0, shown);
     }
     InvertUUTFactoryMatrix();
     for (int i = 1; i <= 9; ++i)
-        TextInvertedFactoryMatrix[i]->setText(QString::number(douUUTFactoryMatrixInverse[i], 'f', 6));
+        TextInvertedFactoryMatrix[i]->setText(RegionalUngrouped(douUUTFactoryMatrixInverse[i], 6));
     if (booScanAfterHookup) {
         MonochromatorScanMode = 2;
         BeginScan();

@@ -232,7 +232,7 @@ void frmSetupFlickermeter::Form_Unload()
     } else if (m_douMaxFlickerAllowed > 0 || !gbooMaxFlickerPercentMode) {
         gdouMaxFlickerValue = m_douMaxFlickerAllowed;
     } else {
-        ShowText("The maximum flicker value of zero or negative percent is not legal and will be changed to .001%",
+        ShowText(WithDesktopMark("The maximum flicker value of zero or negative percent is not legal and will be changed to .001%"),
                  vbOKOnly);
         gdouMaxFlickerValue = 0.001;
     }

@@ -4,6 +4,7 @@
 #include "flicker/modFFT_run_graph.h"
 
 #include "link/FormMyMessageBox.h"
+#include "link/TypedBox.h"
 #include "link/modWhiteSpec.h"
 #include "mainwindow/afrmMain_reading.h"
 #include "platform/PictureBox.h"
@@ -51,7 +52,8 @@ double FlickerPercentFullScale() { return gdouFFT_PercentFullScale != 0 ? gdouFF
 
 QString BlankSigned(double v)
 {
-    const QString text = QString::number(v, 'g', QLocale::FloatingPointShortest);
+    // The desktop's mark, as the other figures of the window: a scale of 2.5% has 1.5% lines.
+    const QString text = EditableText(v);
     return v < 0 ? text : ' ' + text;
 }
 

@@ -7,6 +7,7 @@
 #include "flicker/modFFT_run_graph.h"
 #include "link/FormMyMessageBox.h"
 #include "mainwindow/afrmMain.h"
+#include "platform/DesktopMark.h"
 #include "link/modCommCode.h"
 #include "link/modParse_xyy.h"
 
@@ -129,9 +130,7 @@ bool VerifyFFTCalArrays(int head)
     QString report;
     for (int g = 0; g < 3; ++g) {
         const FFTCalTable& v = gdouFFTCalRangeArray[head][g];
-        // The two ranges are listed with ",", unless "," is the desktop's decimal mark.
-        const QString list = QLocale().decimalPoint() == QStringLiteral(",") ? QStringLiteral(";") : QStringLiteral(",");
-        const QString ranges = QString::number(2 * g + 1) + list + QString::number(2 * g + 2);
+        const QString ranges = QString::number(2 * g + 1) + ListSeparator() + QString::number(2 * g + 2);
         if (v[1] != 1.0)
             report += "The First Value of the FFT array, Range# " + ranges + " is " + Decimals8(v[1]) + "\r";
         if (v[99] < 25 || v[99] > 150)

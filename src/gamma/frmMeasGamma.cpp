@@ -51,7 +51,6 @@ const ModeTexts& TextsOfMode()
     return kModeTexts[geGammaTestMode >= 0 && geGammaTestMode <= 2 ? geGammaTestMode : 0];
 }
 
-QString Num(double v) { return QString::number(v, 'g', 15); }
 } // namespace
 
 frmMeasGamma* frmMeasGamma::Instance() { return g_instance; }

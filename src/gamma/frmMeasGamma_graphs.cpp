@@ -429,7 +429,8 @@ void frmMeasGamma::GraphAnotherGamma(int c, double D, double top, double C, doub
                 if (!(y < top - 11 * sz + s.TextHeight()))
                     PrintAt(s, B - A / 50 - s.TextWidth(bottom), y, bottom);
             } else if (view == 4) {
-                PrintAt(s, B - A / 50 - s.TextWidth("0.2"), yBottom, "0.2");
+                const QString bottom = Fixed(0.2, 1);
+                PrintAt(s, B - A / 50 - s.TextWidth(bottom), yBottom, bottom);
             } else if (delta) {
                 PrintAt(s, B - A / 100 - 22 * sz, yBottom, "0");
             }

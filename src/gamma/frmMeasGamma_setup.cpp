@@ -6,6 +6,7 @@
 #include "gamma/modGammaSettings.h"
 #include "gamma/modGammaStepData.h"
 #include "link/FormMyMessageBox.h"
+#include "platform/DesktopMark.h"
 #include "link/modQfloat.h"
 #include "platform/Controls.h"
 #include "platform/CoveringPanel.h"
@@ -17,8 +18,6 @@
 namespace {
 const QString kSection = QStringLiteral("Settings");
 constexpr int kPauseCounts[6] = {0, 1, 2, 4, 8, 16};
-
-QString Num(double v) { return QString::number(v, 'g', 15); }
 
 // A click on a frame's own background, not on one of its controls.
 class BackgroundClick : public QObject {
@@ -167,14 +166,14 @@ void frmMeasGamma::ShowGammaSetupFrame()
         cmbTimeBetweenGammaSteps->setCurrentIndex(int(glngTimeBetweenGammaSteps));
     if (gdouGammaMaxSpec > 10 || gdouGammaMaxSpec < 0.6)
         gdouGammaMaxSpec = 4.0;
-    txtGammaOK_max->setText(Num(gdouGammaMaxSpec));
+    txtGammaOK_max->setText(GeneralText(gdouGammaMaxSpec));
     if (gdouGammaMinSpec > 5 || gdouGammaMinSpec < 0.5)
         gdouGammaMinSpec = 1.0;
-    txtGammaOK_min->setText(Num(gdouGammaMinSpec));
+    txtGammaOK_min->setText(GeneralText(gdouGammaMinSpec));
     textGammaThresholdVidCntSetup->setText(QString::number(glngGammaThresholdVidCnt));
     if (gdouGammaSpec > 5 || gdouGammaSpec < 0.5)
         gdouGammaSpec = 2.3;
-    textGammaSpec->setText(Num(gdouGammaSpec));
+    textGammaSpec->setText(GeneralText(gdouGammaSpec));
     SelectStandardOption(geNTSC_EBU_GamutCompare);
     SelectBooleanOption(btnQuickGammaViewYes, btnQuickGammaViewNo, gbooQuickGammaView, gbooQuickGammaView);
     SelectAddedPauseOption(iAddedGammaTestStabilityPause);
@@ -231,7 +230,7 @@ void frmMeasGamma::ValidateGammaValue(QLineEdit* box, double low, double high, d
     if (value >= low && value <= high)
         setting = value;
     else
-        ShowText(message, vbOKOnly);
+        ShowText(WithDesktopMark(message), vbOKOnly);
 }
 
 void frmMeasGamma::textGammaSpec_Change()

@@ -5,11 +5,25 @@
 
 #include <QLineEdit>
 #include <QLocale>
+#include <cmath>
 
 QString RefusedNumberMessage(const QString& boxName, const QString& text)
 {
     return "\"" + text + "\" in " + boxName + " is not a number (type it without group separators). "
            + boxName + " keeps its last value.";
+}
+
+std::optional<double> WholeTypedNumber(const QString& text)
+{
+    const QString t = text.trimmed();
+    for (QLocale locale : {QLocale::c(), QLocale()}) {
+        locale.setNumberOptions(locale.numberOptions() | QLocale::RejectGroupSeparator);
+        bool ok = false;
+        const double v = locale.toDouble(t, &ok);
+        if (ok && std::isfinite(v))
+            return v;
+    }
+    return std::nullopt;
 }
 
 QString EditableText(double value)

@@ -3,6 +3,7 @@
 // number at all) is said, naming the box, and the box keeps its last good value: it is never
 // taken as 0 without a word.
 #include <QString>
+#include <optional>
 
 class QLineEdit;
 
@@ -12,6 +13,9 @@ QString RefusedNumberMessage(const QString& boxName, const QString& text);
 // empty), puts value back into the box (ungrouped, the desktop's mark, shortest form) and
 // returns false with value unchanged.
 bool ReadTypedBox(QLineEdit* box, const QString& boxName, double& value, const QString& message = {});
+// A typed text that is a number and nothing else (blanks aside): "." or the desktop's
+// decimal mark, no group separator. For boxes the window also fills in the desktop's mark.
+std::optional<double> WholeTypedNumber(const QString& text);
 // A value as an editable box shows it: the desktop's mark, no group separator, as few
 // digits as give the value back.
 QString EditableText(double value);

@@ -1,6 +1,7 @@
 #include "link/modParse_xyy.h"
 
 #include "link/FormMyMessageBox.h"
+#include "platform/DesktopMark.h"
 #include "mainwindow/afrmMain.h"
 #include "link/modCommCode.h"
 #include "link/modLowLightAverage.h"
@@ -26,8 +27,6 @@ double MeasurementValueAt(const QByteArray& reply, int pos)
     return UnpackQ_floatMeasurement(reply.mid(pos - 1, 3));
 }
 
-QString Num(double v) { return QString::number(v, 'g', 15); }
-
 void WriteDevelopmentListing(const QByteArray& reply)
 {
     QListWidget* list = MainForm().ListDevelopment;
@@ -38,8 +37,8 @@ void WriteDevelopmentListing(const QByteArray& reply)
                     "X= Bytes 2,3,4:   " + b(2) + "  " + b(3) + "  " + b(4) + " ",
                     "Y= Bytes 5,6,7:   " + b(5) + "  " + b(6) + "  " + b(7) + " ",
                     "Z= Bytes 8,9,10:  " + b(8) + "  " + b(9) + "  " + b(10) + " ", "",
-                    "X= " + Num(gdouRawX), "Y= " + Num(gdouRawY), "Z= " + Num(gdouRawZ), "",
-                    "x= " + Num(gdouRaw_x), "y= " + Num(gdouRaw_y), "Y= " + Num(gdouRaw_Y),
+                    "X= " + GeneralText(gdouRawX), "Y= " + GeneralText(gdouRawY), "Z= " + GeneralText(gdouRawZ), "",
+                    "x= " + GeneralText(gdouRaw_x), "y= " + GeneralText(gdouRaw_y), "Y= " + GeneralText(gdouRaw_Y),
                     "Note: this xyY = form's xyY if cal file #0", ""});
     const int e = ByteAt(reply, 14);
     if (e == '0')

@@ -9,6 +9,7 @@
 #include "link/modQfloat.h"
 #include "link/modSN_Recognize.h"
 #include "link/modUserCalRecord.h"
+#include "platform/DesktopMark.h"
 #include "platform/SettingsStore.h"
 #include "qc/modMultiPoint.h"
 
@@ -260,8 +261,8 @@ bool CheckWhiteSpecEntry_xyY(double x, double y, double Y, const QString& name)
 {
     if (x >= 0.02 && x <= 0.99 && y >= 0.02 && y <= 0.99 && Y >= 0.02 && Y <= 9999)
         return true;
-    ShowText(name + " x,y must be between .02 and .99." + QStringLiteral("\r") + name
-                 + " Y must be between .02 and 9999 cd/m2",
+    ShowText(name + WithDesktopMark(" x,y must be between .02 and .99.") + QStringLiteral("\r") + name
+                 + WithDesktopMark(" Y must be between .02 and 9999 cd/m2"),
              vbOKOnly);
     return false;
 }

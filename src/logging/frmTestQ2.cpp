@@ -11,6 +11,7 @@
 #include "mainwindow/afrmMain.h"
 #include "platform/AppVersion.h"
 #include "platform/Clock.h"
+#include "platform/DesktopMark.h"
 
 #include <QLocale>
 #include <QTimer>
@@ -36,12 +37,7 @@ frmTestQ2* frmTestQ2::Instance() { return g_instance; }
 
 void frmTestQ2::ShowModal() { ShowNewModal(g_instance); }
 
-QString frmTestQ2::NumberText(double v)
-{
-    QLocale l;
-    l.setNumberOptions(QLocale::OmitGroupSeparator);
-    return l.toString(v, 'g', 15);
-}
+QString frmTestQ2::NumberText(double v) { return GeneralText(v); }
 
 qint16 frmTestQ2::TicksBetween(qint64 fromMs, qint64 toMs)
 {

@@ -2,6 +2,7 @@
 
 #include "flicker/modFFT_run.h"
 #include "link/FormMyMessageBox.h"
+#include "platform/DesktopMark.h"
 #include "link/modSliderCalc.h"
 #include "mainwindow/afrmMain.h"
 #include "platform/SysInfo.h"
@@ -286,7 +287,7 @@ void ScaleSize_afrmMain()
         ShowText("error in subroutine ScaleSize_afrmMain Error No: " + QString::number(step), vbOKOnly);
         ShowText("afrmMain.WindowState: " + QString::number(state), vbOKOnly);
         ShowText("ScaleSize(5): " + QString::number(ScaleSize[5]), vbOKOnly);
-        ShowText("gsinSizeFactor: " + QString::number(gsinSizeFactor, 'g', 15), vbOKOnly);
+        ShowText("gsinSizeFactor: " + GeneralText(gsinSizeFactor), vbOKOnly);
     }
 }
 

@@ -1,12 +1,14 @@
 #include "patterns/FormPatGenControl.h"
 
 #include "link/FormMyMessageBox.h"
+#include "link/TypedBox.h"
 #include "link/modQfloat.h"
 #include "mainwindow/afrmMain.h"
 #include "mainwindow/afrmMain_settings.h"
 #include "patterns/FormPatGenLocator.h"
 #include "patterns/FormPatGenPicture.h"
 #include "platform/Controls.h"
+#include "platform/DesktopMark.h"
 #include "platform/ModalWindow.h"
 #include "platform/Shape.h"
 #include "platform/SettingsStore.h"
@@ -158,7 +160,7 @@ void FormPatGenControl::Form_Load()
     PictureMini->SetPictureSize(QSize(int(glngPatGenPicWidth[1]), int(glngPatGenPicHeight[1])));
     // A stored value that is no number or no Boolean word reads as its default.
     gdouSmBoxSize = GetSettingDouble("Settings", "gdouSmBoxSize", 0.5);
-    TextSmBoxSize->setText(QString::number(gdouSmBoxSize * 100) + " %");
+    TextSmBoxSize->setText(GeneralText(gdouSmBoxSize * 100, 6) + " %");
     gbooPatGenVidLevels255_NotBroadcast = GetSettingBool("Settings", "gbooPatGenVidLevels255_NotBroadcast", true);
     if (gbooPatGenVidLevels255_NotBroadcast)
         btnVidLevels255->setChecked(true);
@@ -301,7 +303,7 @@ void FormPatGenControl::TextSmBoxSize_Change()
 {
     const double v = LeadingValue(TextSmBoxSize->text());
     if (v >= 0 && v <= 100) {
-        const QString number = QString::number(v);
+        const QString number = EditableText(v);
         gdouSmBoxSize = v / 100;
         SaveSetting("Settings", "gdouSmBoxSize", DoubleText(gdouSmBoxSize));
         if (TextSmBoxSize->text() != number + " %") {

@@ -16,6 +16,18 @@ QString WithDesktopMark(const QString& caption)
     return text.replace(point, mark);
 }
 
+QString GeneralText(double v, int digits)
+{
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+    return locale.toString(v, 'g', digits);
+}
+
+QString ListSeparator()
+{
+    return QLocale().decimalPoint() == QStringLiteral(",") ? QStringLiteral(";") : QStringLiteral(",");
+}
+
 void CaptionsInDesktopMark(QWidget* window)
 {
     if (QLocale().decimalPoint() == QStringLiteral("."))

@@ -8,5 +8,10 @@ class QWidget;
 // The caption with every "." that stands before a digit (and after a digit, a blank, "(",
 // "=" or "-") written as the desktop's decimal mark.
 QString WithDesktopMark(const QString& caption);
+// A number in its general form (up to `digits` significant digits, as QString::number gives
+// it) with the desktop's decimal mark and no grouping.
+QString GeneralText(double v, int digits = 15);
+// What separates the figures of a list: "," unless "," is the desktop's decimal mark, then ";".
+QString ListSeparator();
 // Rewrites the figures in the captions of the window's labels, buttons and frame titles.
 void CaptionsInDesktopMark(QWidget* window);

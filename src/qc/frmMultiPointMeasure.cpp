@@ -292,7 +292,7 @@ void frmMultiPointMeasure::UniformityEntry(QLineEdit* box, double& spec, const c
             spec = v;
             return;
         }
-        ShowText("Uniformity percentage must be between 0.001% and 200%", vbOKOnly);
+        ShowText(WithDesktopMark("Uniformity percentage must be between 0.001% and 200%"), vbOKOnly);
         box->setText(PercentText(spec));
     } catch (...) {
         ShowText(illegalMessage, vbOKOnly);
@@ -320,7 +320,7 @@ void frmMultiPointMeasure::txtTestWarning_Change()
     if (v >= 0.1 && v <= 1000)
         gdouTestWarningThreshold = v;
     else
-        ShowText("Value must be between 0.1 and 1000", vbOKOnly);
+        ShowText(WithDesktopMark("Value must be between 0.1 and 1000"), vbOKOnly);
 }
 
 void frmMultiPointMeasure::txtSN_Change()

@@ -109,8 +109,9 @@ void TstKelvin::uvpToXyOverflowReports()
     ScriptedMessageSink sink;
     QCOMPARE(Convert_uv_to_x(1e308, -1e308), 0.0);
     QCOMPARE(Convert_uv_to_y(1e308, -1e308), 0.0);
-    QCOMPARE(sink.texts(), (QStringList{"error in function Convert_uv_to_x 1e+308  -1e+308",
-                                        "error in function Convert_uv_to_y 1e+308  -1e+308"}));
+    // The numbers in the desktop's form (its exponent "E").
+    QCOMPARE(sink.texts(), (QStringList{"error in function Convert_uv_to_x 1E+308  -1E+308",
+                                        "error in function Convert_uv_to_y 1E+308  -1E+308"}));
 }
 
 void TstKelvin::cctAndDuv_data()

@@ -8,9 +8,14 @@
 #include "colour/FormLabGamut.h"
 #include "colour/modKelvin_calcs.h"
 #include "factory/FormCalHeaterControl.h"
+#include "factory/frmMonochromatorScan.h"
+#include "factory/modMonochromatorScan.h"
+#include "flicker/modFFT_run.h"
+#include "flicker/modFFT_run_graph.h"
 #include "gamma/frmMeasGamma.h"
 #include "gamma/modGammaSettings.h"
 #include "gamma/modGammaStepData.h"
+#include "link/modCommCode.h"
 #include "link/modParse_xyy.h"
 #include "link/modPublicVariables.h"
 #include "link/modQfloat.h"
@@ -20,6 +25,7 @@
 #include "mainwindow/afrmMain.h"
 #include "mainwindow/afrmMain_settings.h"
 #include "platform/MessageSink.h"
+#include "platform/PictureBox.h"
 #include "platform/SettingsStore.h"
 #include "support/NumberTables.h"
 #include "support/RefClmtrSupport.h"
@@ -48,6 +54,14 @@ bool HasOtherMark(const QString& text)
     return QRegularExpression(pattern).match(text).hasMatch();
 }
 
+// A text a window shows beside the text the test works out for it.
+struct ShownText {
+    QString shown, expected;
+};
+
+// The desktop's mark between the whole part and the decimals, as the test writes a number out.
+QString Figure(const QString& whole, const QString& decimals) { return whole + Mark() + decimals; }
+
 } // namespace
 
 class TestLocale : public QObject {
@@ -60,6 +74,127 @@ class TestLocale : public QObject {
         QTest::addColumn<QString>("locale");
         for (const QString& l : kLocales)
             QTest::newRow(qPrintable(l)) << l;
+    }
+
+    // The percent scale of a flicker graph whose top is 2.5%: lines at 2, 1.5, 1, 0.5 and 0%.
+    QList<ShownText> FlickerGridTexts()
+    {
+        PictureImage graph(384, 296);
+        gsinSizeFactor = 1.0;
+        SetFlickerGraphGeometry(384 * PictureImage::kUnitsPerPixel, 296 * PictureImage::kUnitsPerPixel,
+                                FlickerScaleLabelWidth(QFont()));
+        geFFT_DisplayMode = 0;
+        gbooFFTcalModeRunning = false;
+        gvarFFT_NoPeakList = false;
+        gintFFT_GraphSpanUnits = 100;
+        gdouFFT_PercentFullScale = 2.5;
+        const FlickerGraphTexts drawn = DrawFFT_or_Signal_GraphGrid(graph);
+        gdouFFT_PercentFullScale = 100;
+        const QStringList expected{" 2%", " " + Figure("1", "5") + "%", " 1%", " " + Figure("0", "5") + "%", " 0%"};
+        QList<ShownText> out;
+        for (int i = 0; i < expected.size(); ++i)
+            out << ShownText{drawn.value(i).text, expected[i]};
+        return out;
+    }
+
+    // The log-log page of the window's own test data: the axis' lowest value 0.2; every text
+    // of the page in the desktop's mark.
+    QList<ShownText> GammaGraphPageTexts(QStringList& others)
+    {
+        InitColorimetryTables();
+        ReadyForColourReadings();
+        geGammaTestMode = 0;
+        frmMeasGamma w;
+        w.Form_Load();
+        w.show();
+        w.btnTestGamma_Click();
+        w.ShowLogYandGammaGraphs();
+        const QString lowest = Figure("0", "2");
+        QString found;
+        for (const GammaDrawnText& t : w.drawnTexts) {
+            others << t.text;
+            if (t.text == lowest)
+                found = t.text;
+        }
+        w.close();
+        return {{found, lowest}};
+    }
+
+    // The set-up boxes show the gamma spec and its limits as they are then typed.
+    QList<ShownText> GammaSetupTexts()
+    {
+        geGammaTestMode = 0;
+        frmMeasGamma w;
+        w.Form_Load();
+        gdouGammaSpec = 2.25;
+        gdouGammaMinSpec = 1.5;
+        gdouGammaMaxSpec = 3.75;
+        w.ShowGammaSetupFrame();
+        // What the boxes show is what the window then reads.
+        gdouGammaSpec = gdouGammaMinSpec = gdouGammaMaxSpec = 0;
+        w.textGammaSpec_Change();
+        w.txtGammaOK_min_Change();
+        w.txtGammaOK_max_Change();
+        QList<ShownText> out{{w.textGammaSpec->text(), Figure("2", "25")},
+                             {w.txtGammaOK_min->text(), Figure("1", "5")},
+                             {w.txtGammaOK_max->text(), Figure("3", "75")}};
+        w.close();
+        return out;
+    }
+
+    // Messages that name the limits a typed value must keep to.
+    QList<ShownText> LimitMessageTexts(ScriptedMessageSink& sink)
+    {
+        const QString m = Mark();
+        CheckWhiteSpecEntry_xyY(0.01, 0.3, 100, "Custom");
+        geGammaTestMode = 0;
+        frmMeasGamma w;
+        w.Form_Load();
+        w.txtGammaOK_min->setText("0");
+        w.close();
+        const QStringList said = sink.texts();
+        return {{said.value(0), "Custom x,y must be between " + m + "02 and " + m + "99.\rCustom Y must be between " + m
+                                    + "02 and 9999 cd/m2"},
+                {said.value(1), "Min value should be '" + Figure("0", "5") + " < value < 5'"}};
+    }
+
+    // The factory matrix from the head (2, 0.5, 1.25 on the diagonal) and its inverse, a scan
+    // row's filter values, and the wavelength box, which the window fills and reads back.
+    QList<ShownText> MonochromatorTexts(ScriptedMessageSink& sink)
+    {
+        store().values["Settings/gMonochromatorCommPortNo"] = "0";
+        store().values["Settings/gOPMCommPortNo"] = "0";
+        frmMonochromatorScan w;
+        w.Form_Load();
+        const std::array<double, 9> matrix{2, 0, 0, 0, 0.5, 0, 0, 0, 1.25};
+        QByteArray record;
+        for (double v : matrix)
+            record += ConvertReal2_qfloatString(v);
+        gstrAccumCommMsg[0] = "Q0" + record.leftJustified(128, '\0') + "<0>";
+        w.GotMonochromatorUUTColorMatrix_LoadToGlobals();
+        QList<ShownText> out{{w.TextAMatrixFromHead[1]->text(), Figure("2", "000000")},
+                             {w.TextAMatrixFromHead[5]->text(), Figure("0", "500000")},
+                             {w.TextAMatrixFromHead[9]->text(), Figure("1", "250000")},
+                             {w.TextInvertedFactoryMatrix[1]->text(), Figure("0", "500000")},
+                             {w.TextInvertedFactoryMatrix[5]->text(), Figure("2", "000000")},
+                             {w.TextInvertedFactoryMatrix[9]->text(), Figure("0", "800000")}};
+        w.lngScanPoint = 1;
+        w.douFilterX[500] = 0.25;
+        gdouQ_Y[500] = 12.125;
+        w.PrintGlobalOlvanXYZvaluesToFlexGrid(500);
+        out << ShownText{w.MSFlexGrid->TextMatrix(1, 5), Figure("0", "25000")}
+            << ShownText{w.MSFlexGrid->TextMatrix(1, 17), Figure("12", "12500")};
+        gdouQ_Y[500] = 0;
+        // The box shows the wavelength asked for; Set reads it back and moves there (no port
+        // here: the window says so, and not that the box holds no number).
+        double nm = 402.5;
+        w.SetMonochromatorTo_nm(nm);
+        out << ShownText{w.Text_nm->text(), Figure("402", "5")};
+        sink.clear();
+        w.btnSetToThis_nm->click();
+        out << ShownText{sink.texts().join('|'), "Monochromator Port Not Open, cannot send Msg."};
+        w.Form_Unload();
+        return out;
     }
 
 private slots:
@@ -436,6 +571,50 @@ private slots:
         w.btnCalculateAndDrawLabArea->click();
         QCOMPARE(w.Text_ab_Area->text(), QString("a*b* GamutArea = 1234"));
         w.close();
+    }
+
+    // Numbers the windows print, draw or put in their boxes: the desktop's mark, and only that
+    // one. The boxes the window fills itself and the user may edit are read back as shown.
+    void windowTextsInTheDesktopMark_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("window");
+        for (const QString& l : kLocales)
+            for (const char* window : {"flicker grid", "gamma graph page", "gamma set-up", "monochromator", "limit messages"})
+                QTest::addRow("%s %s", qPrintable(l), window) << l << QString(window);
+    }
+    void windowTextsInTheDesktopMark()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, window);
+        QLocale::setDefault(QLocale(locale));
+        ScriptedMessageSink sink;
+        QList<ShownText> texts;
+        QStringList others;   // texts that carry numbers with marks the test does not work out
+        if (window == "flicker grid")
+            texts = FlickerGridTexts();
+        else if (window == "gamma graph page")
+            texts = GammaGraphPageTexts(others);
+        else if (window == "gamma set-up")
+            texts = GammaSetupTexts();
+        else if (window == "monochromator")
+            texts = MonochromatorTexts(sink);
+        else
+            texts = LimitMessageTexts(sink);
+        QVERIFY(!texts.isEmpty());
+        for (const ShownText& t : texts) {
+            QCOMPARE(t.shown, t.expected);
+            QVERIFY2(!HasOtherMark(t.shown), qPrintable(t.shown));
+        }
+        for (const QString& t : others)
+            QVERIFY2(!HasOtherMark(t), qPrintable(t));
+        if (window == "gamma set-up") {
+            // Read back as shown, the values come back without a word.
+            QCOMPARE(gdouGammaSpec, 2.25);
+            QCOMPARE(gdouGammaMinSpec, 1.5);
+            QCOMPARE(gdouGammaMaxSpec, 3.75);
+            QCOMPARE(sink.texts(), QStringList{});
+        }
     }
 
     // One gamma log line and the summary: the desktop's mark only.

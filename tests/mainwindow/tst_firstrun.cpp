@@ -32,8 +32,12 @@ const QStringList kCustomKeys{"Settings/CustomXspec", "Settings/CustomYspec", "S
 const WhiteSpecRecord kUntouched{0, 1, 2, 3, 4, 5};
 const QString kZeroMessage =
     QStringLiteral("error in subroutine CloseButFirstRunInitialize. One or more of the custom values is probably zero.");
-const QString kRangeMessage =
-    QStringLiteral("Custom x,y must be between .02 and .99.\rCustom Y must be between .02 and 9999 cd/m2");
+// The range message on a desktop whose decimal mark is m.
+QString RangeMessage(const QString& m)
+{
+    return "Custom x,y must be between " + m + "02 and " + m + "99.\rCustom Y must be between " + m + "02 and 9999 cd/m2";
+}
+const QString kRangeMessage = RangeMessage(".");
 
 bool Near(double a, double b, double tol = 1e-6) { return std::fabs(a - b) <= tol * std::max(1.0, std::fabs(b)); }
 
@@ -281,7 +285,7 @@ private slots:
                                                            "separators). Custom Y keeps its last value."});
             QCOMPARE(gC, kUntouched);
         } else if (Y < 0.02) {
-            QCOMPARE(sink.texts(), QStringList{kRangeMessage});
+            QCOMPARE(sink.texts(), QStringList{RangeMessage(m)});
             QCOMPARE(gC, kUntouched);
         } else {
             QCOMPARE(sink.texts(), QStringList{});

@@ -591,17 +591,18 @@ private slots:
         w().txtTestWarning->setText(typed);
         QStringList said;
         double spec = 20, warning = 1000;
+        const QString m = QLocale().decimalPoint();   // the limits said in the desktop's mark
         if (std::isnan(value)) {
             said << refused("the uniformity spec") << refused("the test warning");
         } else {
             if (value >= 0.001 && value <= 200)
                 spec = value;
             else
-                said << "Uniformity percentage must be between 0.001% and 200%";
+                said << "Uniformity percentage must be between 0" + m + "001% and 200%";
             if (value >= 0.1 && value <= 1000)
                 warning = value;
             else
-                said << "Value must be between 0.1 and 1000";
+                said << "Value must be between 0" + m + "1 and 1000";
         }
         QCOMPARE(sink.texts(), said);
         QCOMPARE(gdouY_UniformitySpec, spec);

@@ -20,6 +20,7 @@
 #include "mainwindow/frmCalHelp.h"
 #include "platform/AppVersion.h"
 #include "platform/ModalWindow.h"
+#include "platform/ScrolledContent.h"
 #include "platform/SettingsStore.h"
 
 #include <QCoreApplication>
@@ -102,6 +103,8 @@ frmCalFileRecall::frmCalFileRecall(QWidget* parent) : QDialog(parent)
     tmrRecallChosenRow->setInterval(50);
     pbrMatrixLoad->setRange(0, 100);
     ConnectControls();
+    // Too large for a small screen: what does not fit scrolls below the menu bar.
+    HoldContentInScrollArea(*this);
 }
 
 void frmCalFileRecall::ConnectControls()
@@ -163,7 +166,7 @@ void frmCalFileRecall::Form_Load()
     setWindowTitle(QStringLiteral("Cal File from Colorimeter  v %1.%2.%3").arg(App_Major).arg(App_Minor).arg(App_Revision));
     // Only the list part shows until "Make or Modify Cal File" widens the window.
     const int margin = frmCalFiles->x();
-    setFixedSize(2 * margin + frmCalFiles->width(), btnClose2->y() + btnClose2->height() + margin);
+    setFixedSize(WindowSizeFor(*this, QSize(2 * margin + frmCalFiles->width(), btnClose2->y() + btnClose2->height() + margin)));
     btnShowWhiteSpecAndMatrixForThisFile->setVisible(true);
     frameCalSourceReadings->setVisible(false);
     FrameShowBinaryMatrix->setVisible(false);
@@ -497,8 +500,9 @@ void frmCalFileRecall::btnExamineMatrix_Click()
 {
     frameCalSourceReadings->setTitle("Correction Matrix Values for File:   #" + txt_Matrix_No->text() + " "
                                      + txtCurrentCalFileName->text());
-    frameCalSourceReadings->move((width() - frameCalSourceReadings->width()) / 2,
-                                 (height() - frameCalSourceReadings->height()) / 2);
+    const QWidget& area = ContentOf(*this);
+    frameCalSourceReadings->move((area.width() - frameCalSourceReadings->width()) / 2,
+                                 (area.height() - frameCalSourceReadings->height()) / 2);
     labelCalSourceExplain->setText(
         QStringLiteral("These are the Measured values and the Reference values entered during the creation of this "
                        "calibration file.  ")

@@ -16,6 +16,7 @@
 #include "patterns/modVidPatGenComm.h"
 #include "platform/AppVersion.h"
 #include "platform/ModalWindow.h"
+#include "platform/ScrolledContent.h"
 #include "platform/SettingsStore.h"
 #include "platform/SysInfo.h"
 
@@ -61,6 +62,8 @@ FormCalFileMakeGeneral::FormCalFileMakeGeneral(QWidget* parent) : QDialog(parent
 {
     setupUi(this);
     m_designedHeight = height();
+    // Too large for a small screen: what does not fit scrolls below the menu bar.
+    HoldContentInScrollArea(*this);
     for (int i = 0; i < int(TextStashRef.size()); ++i)
         TextStashRef[i] = findChild<QLineEdit*>(QStringLiteral("TextStashRef_%1").arg(i));
     for (int i = 0; i < int(mnuOlvanAutoCalType.size()); ++i)
@@ -289,10 +292,8 @@ void FormCalFileMakeGeneral::resizeEvent(QResizeEvent* e)
 
 void FormCalFileMakeGeneral::Form_Resize()
 {
-    // The controls' own area: the window, or the scrolled content the placement put them in.
-    const QWidget& area = *frameDataGather->parentWidget();
+    const QWidget& area = ContentOf(*this);
     const int width = area.width();
-    menuBar->resize(width, menuBar->height());
     FrameData->move((width - FrameData->width()) / 2, FrameData->y());
     // Just below the data, so the two never overlap.
     FrameStashRef->move((width - FrameStashRef->width()) / 2, FrameData->y() + FrameData->height());

@@ -7,6 +7,7 @@
 #include "mainwindow/afrmMain.h"
 #include "mainwindow/afrmMain_settings.h"
 #include "platform/DesktopMark.h"
+#include "platform/ScrolledContent.h"
 #include "platform/SerialPort.h"
 #include "platform/SettingsStore.h"
 #include "platform/TextGrid.h"
@@ -48,6 +49,8 @@ frmMonochromatorScan::frmMonochromatorScan(QWidget* parent) : UnloadOnCloseDialo
 {
     setupUi(this);
     setWindowFlags(kWindowWithoutMinMax);
+    // Too large for a small screen: what does not fit scrolls.
+    HoldContentInScrollArea(*this);
     MSCommMonochromator = new SerialPort(QStringLiteral("MSCommMonochromator"), this);
     MSCommOPM = new SerialPort(QStringLiteral("MSCommOPM"), this);
     MSCommMonochromator->setInBufferSize(1024);

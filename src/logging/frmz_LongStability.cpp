@@ -13,6 +13,7 @@
 #include "platform/AppVersion.h"
 #include "platform/Controls.h"
 #include "platform/Printer.h"
+#include "platform/ScrolledContent.h"
 #include "platform/SettingsStore.h"
 
 #include <QDate>
@@ -49,6 +50,8 @@ frmz_LongStability::frmz_LongStability(QWidget* parent) : UnloadOnCloseDialog(pa
     setupUi(this);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                    | Qt::WindowMinimizeButtonHint);
+    // Too large for a small screen: what does not fit scrolls below the menu bar.
+    HoldContentInScrollArea(*this);
     tmrTimeBetweenMeasurement = Named(new QTimer(this), "tmrTimeBetweenMeasurement");
     tmrTimeBetweenMeasurement->setInterval(50);
     connect(tmrTimeBetweenMeasurement, &QTimer::timeout, this,
@@ -154,7 +157,8 @@ void frmz_LongStability::ShowTestLength() { labelMaxTime->setText(Num(douTestSec
 
 void frmz_LongStability::ShowSetUpFrame()
 {
-    frmSetUp->move((width() - frmSetUp->width()) / 2, (height() - frmSetUp->height()) / 2);
+    const QWidget& area = ContentOf(*this);
+    frmSetUp->move((area.width() - frmSetUp->width()) / 2, (area.height() - frmSetUp->height()) / 2);
     frmSetUp->show();
     frmSetUp->raise();
     txtStartDelaySec->setText(QString::number(intStartDelaySec) + " sec");

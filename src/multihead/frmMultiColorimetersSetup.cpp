@@ -8,6 +8,7 @@
 #include "link/modWhiteSpec.h"
 #include "mainwindow/afrmMain.h"
 #include "platform/AppVersion.h"
+#include "platform/ScrolledContent.h"
 #include "platform/SettingsStore.h"
 #include "platform/Twips.h"
 
@@ -44,6 +45,8 @@ void SaveBoxDoubles(const char* stem, const BoxArray<double>& values)
 frmMultiColorimetersSetup::frmMultiColorimetersSetup(QWidget* parent) : UnloadOnCloseDialog(parent)
 {
     setupUi(this);
+    // Too large for a small screen: what does not fit scrolls.
+    HoldContentInScrollArea(*this);
     GatherBoxControls(this, labelBoxPassNoPass, "labelBoxPassNoPass");
     GatherBoxControls(this, text_BoxName, "text_BoxName");
     GatherBoxControls(this, textPassYmin, "textPassYmin");

@@ -1,5 +1,6 @@
 #include "platform/WindowPlacement.h"
 
+#include "platform/ScrolledContent.h"
 #include "platform/WindowFrame.h"
 
 #include <QAbstractScrollArea>
@@ -9,19 +10,15 @@
 #include <QList>
 #include <QLayout>
 #include <QMainWindow>
-#include <QMenuBar>
 #include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
-#include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
 
 namespace {
 
-constexpr char kScrollAreaName[] = "windowContentScrollArea";
-constexpr char kContentName[] = "windowContent";
 // Set while the rule itself resizes a window, so that resize is not taken for the window's own.
 constexpr char kFittingProperty[] = "windowPlacementFitting";
 // The sizes the rule last gave a window: a resize to one of them, delivered later by the
@@ -91,63 +88,6 @@ void ResizeByRule(QWidget& w, const QSize& size)
     w.setProperty(kFittingProperty, false);
 }
 
-// Moves the window's content into a scroll area that fills the window; the content takes
-// the size the window wanted. A window's own layout goes with its content; its menu bar,
-// laid out or a plain child, stays with the window. The children keep their stacking order:
-// a backdrop stays under the controls that stand on it.
-QScrollArea* WrapContentInScrollArea(QWidget& w, const QSize& wanted)
-{
-    if (QScrollArea* existing = ContentScrollArea(w))
-        return existing;
-    // Bottom first, as the window stacks them.
-    QList<QPair<QWidget*, bool>> children;
-    QWidget* menuBar = nullptr;
-    for (QObject* child : w.children()) {
-        auto* cw = qobject_cast<QWidget*>(child);
-        if (!cw || cw->isWindow())
-            continue;
-        if (!menuBar && qobject_cast<QMenuBar*>(cw))
-            menuBar = cw;
-        else
-            children.append({cw, cw->isHidden()});
-    }
-    auto* content = new QWidget;
-    content->setObjectName(kContentName);
-    QSize size = wanted;
-    if (QLayout* own = w.layout()) {
-        if (QWidget* laidOut = own->menuBar()) {
-            menuBar = laidOut;
-            own->setMenuBar(nullptr);
-            size.rheight() -= menuBar->height();
-        }
-        content->setLayout(own);  // takes the layout's widgets along
-    }
-    for (const auto& [cw, wasHidden] : children) {
-        const QRect at = cw->geometry();
-        if (cw->parentWidget() != content)
-            cw->setParent(content);
-        cw->setGeometry(at);
-        cw->setVisible(!wasHidden);
-    }
-    // Re-parenting raised each child in turn: the window's order again, bottom to top.
-    for (const auto& entry : children)
-        entry.first->raise();
-    content->resize(size);
-    auto* scroll = new QScrollArea(&w);
-    scroll->setObjectName(kScrollAreaName);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(false);
-    scroll->setWidget(content);
-    auto* layout = new QVBoxLayout(&w);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->setSizeConstraint(QLayout::SetNoConstraint);
-    layout->setMenuBar(menuBar);
-    layout->addWidget(scroll);
-    scroll->show();
-    return scroll;
-}
-
 // The window's content cannot become smaller than this.
 bool ContentShrinksTo(const QWidget& w, const QSize& size)
 {
@@ -200,9 +140,11 @@ void ShrinkOrScroll(QWidget& w, const QSize& wanted, const QSize& fitted, const 
         ResizeByRule(w, fitted);
         if (laidOutFits && ControlsKept(w, inside))
             return;
-        // Back to the wanted size, so that the controls are where they were.
+        // Back to the wanted size, so that the controls are where they were. A window of fixed
+        // places that may not fit holds its content in a scroll area from construction; this
+        // is for a layout that cannot shrink enough, moved whole.
         ResizeByRule(w, wanted);
-        WrapContentInScrollArea(w, wanted);
+        HoldContentInScrollArea(w);
     }
     // A scroll bar takes room across: given back where the area has it, so that only one
     // direction scrolls.
@@ -230,8 +172,8 @@ void FitWindow(QWidget& w, bool resizedByItself)
     QSize size = w.size();
     if (QScrollArea* scroll = ContentScrollArea(w)) {
         if (resizedByItself)
-            scroll->widget()->resize(size);
-        size = scroll->widget()->size();
+            scroll->widget()->resize(ContentSizeFor(w, size));
+        size = WindowSizeFor(w, scroll->widget()->size());
     }
     const QSize fitted = size.boundedTo(room);
     if (fitted != size)
@@ -290,7 +232,7 @@ protected:
         if (resized && !w->isVisible() && !ContentScrollArea(*w))
             return false;
         if (resized && !w->isVisible()) {
-            ContentScrollArea(*w)->widget()->resize(w->size());
+            ContentScrollArea(*w)->widget()->resize(ContentSizeFor(*w, w->size()));
             return false;
         }
         if (e->type() == QEvent::Show) {
@@ -382,9 +324,4 @@ void CentreOver(QWidget& w, const QWidget& over)
     }
     if (!w.isVisible())
         CentredOver().insert(&w, &over);
-}
-
-QScrollArea* ContentScrollArea(const QWidget& w)
-{
-    return w.findChild<QScrollArea*>(kScrollAreaName, Qt::FindDirectChildrenOnly);
 }

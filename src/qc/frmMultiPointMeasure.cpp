@@ -15,6 +15,7 @@
 #include "platform/Controls.h"
 #include "platform/DesktopMark.h"
 #include "platform/ForeColor.h"
+#include "platform/ScrolledContent.h"
 #include "platform/SettingsStore.h"
 #include "qc/modCalSelection.h"
 #include "qc/modMultiPoint.h"
@@ -88,6 +89,8 @@ frmMultiPointMeasure::frmMultiPointMeasure(QWidget* parent) : UnloadOnCloseDialo
 {
     setupUi(this);
     CaptionsInDesktopMark(this);
+    // Too large for a small screen: what does not fit scrolls below the menu bar.
+    HoldContentInScrollArea(*this);
     setWindowFlags(kWindowWithoutMinMax);
     g_instance = this;
     for (int p = 1; p <= 9; ++p)
@@ -267,7 +270,8 @@ void frmMultiPointMeasure::SaveAndApplyMultiPointCount()
 void frmMultiPointMeasure::mnuSetupMultiPoint_Click()
 {
     QWidget* fr = frameMultiPointSetup;
-    fr->move((width() - fr->width()) / 2, (height() - fr->height()) / 2);
+    const QWidget& area = ContentOf(*this);
+    fr->move((area.width() - fr->width()) / 2, (area.height() - fr->height()) / 2);
     txtYUniformitySpec->setText(PercentText(gdouY_UniformitySpec));
     txt_xyuv_UniformitySpec->setText(PercentText(gdou_xyuv_UniformitySpec));
     txtTestWarning->setText(EditableText(gdouTestWarningThreshold));

@@ -11,6 +11,7 @@
 #include "link/modWhiteSpec.h"
 #include "mainwindow/afrmMain.h"
 #include "mainwindow/afrmMain_settings.h"
+#include "platform/ScrolledContent.h"
 #include "qc/modCalSelection.h"
 #include "qc/modOprShiftList.h"
 
@@ -98,7 +99,8 @@ void frmMultiPointMeasure::ShowCalFileWarning(const QString& message)
     QWidget* fr = FrameWarningCalFileNotProper;
     if (!fr->isHidden())
         return;
-    fr->move((width() - fr->width()) / 2, (height() - fr->height()) / 2);
+    const QWidget& area = ContentOf(*this);
+    fr->move((area.width() - fr->width()) / 2, (area.height() - fr->height()) / 2);
     FrameWarningCalFileNotProper->setTitle("Warning: The Cal File being used may be incorrect.");
     labelWarning->setText("The 'Automatic Verify Cal File' is selected in the Data Logging Setup Menu. " + CR + CR
                           + message + CR + CR + "The Selection File is located in:" + CR

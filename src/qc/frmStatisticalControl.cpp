@@ -9,6 +9,7 @@
 #include "platform/AppVersion.h"
 #include "platform/FileDialog.h"
 #include "platform/Printer.h"
+#include "platform/ScrolledContent.h"
 #include "platform/Twips.h"
 #include "qc/QcGridModel.h"
 #include "qc/frmMultiPointMeasure.h"
@@ -53,6 +54,8 @@ frmStatisticalControl::frmStatisticalControl(QWidget* parent) : UnloadOnCloseDia
 {
     setupUi(this);
     setWindowFlags(kWindowWithoutMinMax | Qt::WindowMaximizeButtonHint);
+    // Too large for a small screen: what does not fit scrolls below the menu bar.
+    HoldContentInScrollArea(*this);
     m_grid = new QcGridModel(this);
     MSFlexGrid2->setModel(m_grid);
     MSFlexGrid2->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -451,14 +454,13 @@ void frmStatisticalControl::resizeEvent(QResizeEvent* e)
 
 void frmStatisticalControl::ArrangeForSize()
 {
-    // The inside of the window is what lies below the menu bar; the rule is in twips.
-    const int top = menuBar->height();
-    const double innerW = width() * double(kTwipsPerPixel), innerH = (height() - top) * double(kTwipsPerPixel);
-    menuBar->setGeometry(0, 0, width(), top);
-    pic_xu->setGeometry(0, top, width(), height() - top);
+    // The inside of the window is its content, below the menu bar; the rule is in twips.
+    const QWidget& area = ContentOf(*this);
+    const double innerW = area.width() * double(kTwipsPerPixel), innerH = area.height() * double(kTwipsPerPixel);
+    pic_xu->setGeometry(area.rect());
     const double closeW = btnCloseGraph->width() * double(kTwipsPerPixel);
     const double closeH = btnCloseGraph->height() * double(kTwipsPerPixel);
-    const int left = Px(innerW - closeW - 300), y = top + Px(innerH - closeH - 800);
+    const int left = Px(innerW - closeW - 300), y = Px(innerH - closeH - 800);
     btnExit->move(left, y);
     btnCloseGraph->move(left, y);
     int right = left;
@@ -469,7 +471,7 @@ void frmStatisticalControl::ArrangeForSize()
     }
     if (innerW - 400 > 100)
         MSFlexGrid2->resize(Px(innerW - 400), MSFlexGrid2->height());
-    const double gridH = innerH - (intGridTop - top) * double(kTwipsPerPixel) - 1200;
+    const double gridH = innerH - intGridTop * double(kTwipsPerPixel) - 1200;
     if (gridH > 100)
         MSFlexGrid2->resize(MSFlexGrid2->width(), Px(gridH));
     if (booGraphsShowing)

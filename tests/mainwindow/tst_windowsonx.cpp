@@ -19,6 +19,7 @@
 #include "patterns/modVidPatGenComm.h"
 #include "platform/MessageSink.h"
 #include "platform/PictureBox.h"
+#include "platform/ScrolledContent.h"
 #include "sim/SimDisplay.h"
 #include "sim/SimHead.h"
 #include "support/TestSupport.h"
@@ -30,11 +31,15 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QScrollArea>
 #include <QWindow>
+#include <QXmlStreamReader>
 #include <QtTest>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -64,6 +69,64 @@ bool Framed(QWidget* w)
         RunFor(20);
     RunFor(150);
     return w->windowHandle() && !w->windowHandle()->frameMargins().isNull();
+}
+
+// Where the window's form file places a control standing directly on the window; nothing for
+// a control the form lays out.
+std::optional<QPoint> DesignedPlace(const QString& window, const QString& control)
+{
+    const QDir src(QFINDTESTDATA("../../src"));
+    for (const QString& area : src.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile form(src.filePath(area + "/" + window + ".ui"));
+        if (!form.open(QIODevice::ReadOnly))
+            continue;
+        QXmlStreamReader xml(&form);
+        int depth = 0;   // of <widget>: the window is 1, its own controls 2
+        bool inControl = false, inGeometry = false;
+        QPoint at(-1, -1);
+        while (!xml.atEnd()) {
+            const QXmlStreamReader::TokenType token = xml.readNext();
+            if (token == QXmlStreamReader::StartElement) {
+                if (xml.name() == u"widget" && ++depth == 2)
+                    inControl = xml.attributes().value("name") == control;
+                else if (inControl && depth == 2 && xml.name() == u"property"
+                         && xml.attributes().value("name") == u"geometry")
+                    inGeometry = true;
+                else if (inGeometry && xml.name() == u"x")
+                    at.setX(xml.readElementText().toInt());
+                else if (inGeometry && xml.name() == u"y")
+                    at.setY(xml.readElementText().toInt());
+            } else if (token == QXmlStreamReader::EndElement) {
+                if (xml.name() == u"property" && inGeometry)
+                    return at;
+                if (xml.name() == u"widget" && depth-- == 2 && inControl)
+                    return std::nullopt;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// A window whose content scrolls shows it where the form placed it: the topmost control of
+// the content stands no lower in the window than in the form (the menu bar's band is not
+// left above it).
+QStringList BandAboveContent(QWidget& w)
+{
+    const QScrollArea* scroll = ContentScrollArea(w);
+    if (!scroll || !scroll->widget())
+        return {};
+    const QWidget* top = nullptr;
+    for (const QWidget* c : scroll->widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!c->isHidden() && (!top || c->y() < top->y()))
+            top = c;
+    const std::optional<QPoint> designed = top ? DesignedPlace(w.objectName(), top->objectName()) : std::nullopt;
+    if (!designed)
+        return {};
+    const int shown = scroll->viewport()->mapTo(&w, QPoint()).y() + top->y();
+    if (shown <= designed->y())
+        return {};
+    return {QStringLiteral("%1: %2 at %3 in the window, %4 px below its place in the form")
+                .arg(w.objectName(), top->objectName()).arg(shown).arg(shown - designed->y())};
 }
 
 struct PageFaults {
@@ -123,12 +186,15 @@ class TestWindowsOnX : public QObject {
             out << w->objectName() + ": out of reach: " + c;
         for (const QString& c : ControlsCovered(*w, o))
             out << w->objectName() + ": " + c;
+        out << BandAboveContent(*w);
         return out;
     }
 
-    // The gamma window after a run of the simulated head reading the PC's own target.
+    // The gamma window after a run of the simulated head reading the PC's own target;
+    // `whileRunning` is handed the window once while the run measures.
     std::unique_ptr<frmMeasGamma> RunGamma(SimDisplay& display, std::unique_ptr<QObject>& coupling,
-                                           ScriptedMessageSink& sink)
+                                           ScriptedMessageSink& sink,
+                                           std::function<void(frmMeasGamma&)> whileRunning = {})
     {
         head->resetForColour(sink);
         gD = kIdentityMatrix;
@@ -150,8 +216,14 @@ class TestWindowsOnX : public QObject {
         w->btnRunGammaRGBW->click();
         QElapsedTimer t;
         t.start();
-        while (w->booGammaTestRunning && t.elapsed() < 90000)
+        while (w->booGammaTestRunning && t.elapsed() < 90000) {
             QTest::qWait(5);
+            // Once some steps are logged.
+            if (whileRunning && w->lstGammaData->count() > 3) {
+                whileRunning(*w);
+                whileRunning = nullptr;
+            }
+        }
         RunFor(100);
         if (w->booGammaTestRunning || !w->btnShowGammaAnd_xyGraph->isEnabled())
             return nullptr;
@@ -310,6 +382,38 @@ private slots:
             faults << QStringLiteral("data log %1 px wide").arg(w.lstGammaData->width());
         coupling.reset();
         w.close();
+        win.reset();
+        MainForm().TurnOffMeasurementProcess();
+        RunFor(50);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join("\n")));
+    }
+
+    // The data log opened while a run measures leaves the target to the run: the PC's own
+    // target, which the head reads, stays in sight, where it was, with nothing over it.
+    void dataLogLeavesTheTargetToARun()
+    {
+        ScriptedMessageSink sink;
+        SimDisplay display;
+        std::unique_ptr<QObject> coupling;
+        QStringList faults;
+        auto targetInSight = [&](frmMeasGamma& w) {
+            const QPoint before = w.picGammaTarget->mapTo(&w, QPoint());
+            w.btnShowData->click();
+            RunFor(300);
+            Picture("frmMeasGamma-datalog-running");
+            const QWidget* target = w.picGammaTarget;
+            const QWidget* found = w.childAt(target->mapTo(&w, target->rect().center()));
+            if (!target->isVisible() || found != target)
+                faults << QStringLiteral("the target under %1 while the run measures").arg(found ? found->objectName() : "nothing");
+            if (target->mapTo(&w, QPoint()) != before)
+                faults << "the target moved while the run measures";
+            if (!w.lstGammaData->isVisible())
+                faults << "the data log not shown";
+        };
+        std::unique_ptr<frmMeasGamma> win = RunGamma(display, coupling, sink, targetInSight);
+        QVERIFY2(win, qPrintable(sink.texts().join(" | ")));
+        coupling.reset();
+        win->close();
         win.reset();
         MainForm().TurnOffMeasurementProcess();
         RunFor(50);

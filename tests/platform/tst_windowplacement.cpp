@@ -1,12 +1,14 @@
 // The placement rule on its own: where a frame goes centred over another, and what a window
 // larger than the screen becomes as it shows: a laid-out one shrinks, a fixed one scrolls,
 // and a fixed one that grows later is held to the screen.
+#include "platform/ScrolledContent.h"
 #include "platform/WindowPlacement.h"
 #include "support/OffscreenScreens.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -77,23 +79,41 @@ private slots:
         QVERIFY(d.rect().contains(d.button->geometry()));
     }
 
-    // A window of fixed places keeps them: its content scrolls, every control reachable,
-    // and only down: the scroll bar's width is given back.
+    // A window of fixed places holding its content in a scroll area keeps them: its content
+    // scrolls below the menu bar, which stays on the window, every control reachable, and
+    // only down: the scroll bar's width is given back. Each control stands where the form
+    // put it in the window, a backdrop under the controls on it.
     void fixedWindowScrolls()
     {
         QDialog d;
+        auto* menu = new QMenuBar(&d);
+        menu->addMenu("File");
+        const int menuHeight = menu->sizeHint().height();
+        menu->setGeometry(0, 0, 1012, menuHeight);
+        auto* onBackdrop = new QPushButton("Measure", &d);
+        onBackdrop->setGeometry(200, menuHeight + 200, 100, 30);
+        auto* backdrop = new QLabel(&d);
+        backdrop->setGeometry(100, menuHeight + 100, 800, 400);
+        backdrop->lower();
+        auto* top = new QLabel("First", &d);
+        top->setGeometry(10, menuHeight + 4, 100, 20);
         auto* bottom = new QPushButton("Close", &d);
         bottom->setGeometry(900, 940, 100, 30);
         d.setFixedSize(1012, 980);
+        HoldContentInScrollArea(d);
         d.move(0, -66);
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
         QVERIFY(kScreen.contains(d.frameGeometry()));
         QScrollArea* scroll = ContentScrollArea(d);
         QVERIFY(scroll);
-        QCOMPARE(scroll->widget()->size(), QSize(1012, 980));
+        QCOMPARE(menu->parentWidget(), &d);
+        QCOMPARE(menu->geometry().top(), 0);
+        QCOMPARE(scroll->widget()->size(), QSize(1012, 980 - menuHeight));
         QCOMPARE(bottom->parentWidget(), scroll->widget());
-        QCOMPARE(bottom->geometry(), QRect(900, 940, 100, 30));
+        QCOMPARE(top->mapTo(&d, QPoint()), QPoint(10, menuHeight + 4));
+        QCOMPARE(bottom->geometry(), QRect(900, 940 - menuHeight, 100, 30));
+        QCOMPARE(d.childAt(onBackdrop->mapTo(&d, onBackdrop->rect().center())), onBackdrop);
         QVERIFY(bottom->isVisible());
         QVERIFY(scroll->verticalScrollBar()->isVisible());
         QVERIFY(!scroll->horizontalScrollBar()->isVisible());
@@ -101,22 +121,23 @@ private slots:
         QVERIFY(scroll->viewport()->rect().contains(QRect(bottom->mapTo(scroll->viewport(), QPoint()), bottom->size())));
     }
 
-    // A window that grows past the screen while shown is held to it; shrunk again, it shows whole.
+    // A window that grows past the screen while shown is held to it, its content scrolling;
+    // shrunk again, it shows whole.
     void growingWindowIsHeld()
     {
         QDialog d;
         auto* ok = new QPushButton("OK", &d);
         ok->setGeometry(500, 350, 80, 30);
         d.setFixedSize(600, 400);
+        QScrollArea* scroll = HoldContentInScrollArea(d);
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
-        QVERIFY(!ContentScrollArea(d));
+        QVERIFY(!scroll->verticalScrollBar()->isVisible());
         // Grown, with its button moved to the new bottom corner.
         ok->move(1180, 850);
         d.setFixedSize(1286, 900);
         QVERIFY(kScreen.contains(d.frameGeometry()));
-        QScrollArea* scroll = ContentScrollArea(d);
-        QVERIFY(scroll);
+        QVERIFY(scroll->verticalScrollBar()->isVisible());
         QCOMPARE(scroll->widget()->size(), QSize(1286, 900));
         d.setFixedSize(600, 400);
         QCOMPARE(d.size(), QSize(600, 400));

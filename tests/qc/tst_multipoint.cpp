@@ -226,8 +226,10 @@ private slots:
         QVERIFY(w().frameMultiPointSetup->isVisible());
         QCOMPARE(w().txtYUniformitySpec->text(), QString(" 20%"));
         QCOMPARE(w().txtTestWarning->text(), QString("1000"));
-        const QRect r = w().frameMultiPointSetup->geometry();
-        QVERIFY(qAbs(r.center().x() - w().width() / 2) <= 1 && qAbs(r.center().y() - w().height() / 2) <= 1);
+        // Centred in the window below its menu bar.
+        const QRect r(w().frameMultiPointSetup->mapTo(&w(), QPoint()), w().frameMultiPointSetup->size());
+        const int middle = (w().menuBar->height() + w().height()) / 2;
+        QVERIFY(qAbs(r.center().x() - w().width() / 2) <= 1 && qAbs(r.center().y() - middle) <= 1);
         RunFor(20);
         QStringList found = OverlapsAndCutCaptions(w().frameMultiPointSetup, {});
         QVERIFY2(found.isEmpty(), qPrintable(found.join("\n")));

@@ -397,13 +397,16 @@ private slots:
         auto px = [](double twips) { return int(std::lround(twips / 15)); };
         const int innerW = 900 * 15, innerH = (600 - top) * 15;
         const QPushButton* close = w().btnCloseGraph;
-        QCOMPARE(w().btnExit->pos(), QPoint(px(innerW - close->width() * 15 - 300), top + px(innerH - close->height() * 15 - 800)));
+        // Placed in the content below the menu bar: in the window, that far lower.
+        QCOMPARE(w().btnExit->mapTo(&w(), QPoint()),
+                 QPoint(px(innerW - close->width() * 15 - 300), top + px(innerH - close->height() * 15 - 800)));
         QCOMPARE(w().btnCloseGraph->pos(), w().btnExit->pos());
         QCOMPARE(w().btnNextGraph->x() + w().btnNextGraph->width() + px(300), w().btnCloseGraph->x());
         QCOMPARE(w().btnPrevGraph->x() + w().btnPrevGraph->width() + px(300), w().btnNextGraph->x());
         QCOMPARE(w().btnPrintGraph->x() + w().btnPrintGraph->width() + px(300), w().btnPrevGraph->x());
         QCOMPARE(w().MSFlexGrid2->width(), px(innerW - 400));
-        QCOMPARE(w().MSFlexGrid2->height(), px(innerH - (w().intGridTop - top) * 15 - 1200));
+        // The grid's designed top counts from the content's top, below the menu bar.
+        QCOMPARE(w().MSFlexGrid2->height(), px(innerH - w().intGridTop * 15 - 1200));
         const QSize kept = w().MSFlexGrid2->size();
         w().resize(20, w().intGridTop + 60);
         QTRY_COMPARE(w().height(), w().intGridTop + 60);

@@ -229,7 +229,7 @@ QString QcReportPage::FirstPass(const QcDataBase& db, const QString& where, cons
     QcKeptBudget budget;
     KeptPart keep{kept.parts.empty() ? nullptr : &kept.parts[0], &budget};
     if (keep.values)
-        keep.values->reserve(size_t(std::max<qint64>(0, g.points)) * 3);
+        keep.values->reserve(size_t(std::max<qint64>(0, g.points)));
     QcRowCursor q(db, GroupRowsSql(where, g), GroupRowsBinds(binds, g));
     // Texts and specs come from the first row alone, the last date from the last; the
     // other rows are read for their numbers only.
@@ -450,8 +450,15 @@ void QcReportPage::SumRow(const QcReportRow& row, FirstPassSums& s, KeptPart* ke
     for (int k = 0; k < count; ++k) {
         const int p = kQcMeasuringOrder[size_t(k)];
         ++s.n;
-        if (values)
-            values->insert(values->end(), {row.xu[size_t(p)], row.yv[size_t(p)], row.L[size_t(p)]});
+        if (values) {
+            QcKeptPoint point;
+            if (QcKeptPoint::KeepsExactly(row.xu[size_t(p)], row.yv[size_t(p)], row.L[size_t(p)], &point)) {
+                values->push_back(point);
+            } else {
+                keep->GiveUp();
+                values = nullptr;
+            }
+        }
         const PointDeviations d = Deviate(*this, row, p);
         for (int kind = 0; kind < 4; ++kind)
             s.sum[size_t(kind)].Add(ValueOf(d, kind));
@@ -685,10 +692,10 @@ QString QcReportPage::SecondPassKept(const RunGeometry& geometry, int* failedSlo
 {
     BeginSecondPass(geometry);
     // The kept points are the first pass's, n of them in the order read, part after part.
-    std::vector<std::pair<const double*, qint64>> spans;
+    std::vector<std::pair<const QcKeptPoint*, qint64>> spans;
     qint64 total = 0;
     for (const QcKeptValues& part : kept.parts) {
-        const qint64 count = std::min<qint64>(n - total, qint64(part.size() / 3));
+        const qint64 count = std::min<qint64>(n - total, qint64(part.size()));
         if (count > 0) {
             spans.emplace_back(part.data(), count);
             total += count;
@@ -706,8 +713,8 @@ QString QcReportPage::SecondPassKept(const RunGeometry& geometry, int* failedSlo
             const qint64 end = std::min(to, at + count);
             qint64 c = std::max(from, at);
             if (c < end)
-                for (const double* v = values + 3 * (c - at); c < end; ++c, v += 3)
-                    points->Add(v[0], v[1], v[2]);
+                for (const QcKeptPoint* v = values + (c - at); c < end; ++c, ++v)
+                    points->Add(double(v->xu), double(v->yv), v->L);
             at += count;
         }
         sums[size_t(i)] = std::move(points);

@@ -42,7 +42,24 @@ struct QcLargePageAllocator {
     template <class U>
     bool operator==(const QcLargePageAllocator<U>&) const noexcept { return true; }
 };
-using QcKeptValues = std::vector<double, QcLargePageAllocator<double>>;
+// A point as the first pass keeps it for the second. xu and yv are kept as floats: every
+// chromaticity the program records is a whole number, which a float holds exactly, and a
+// third less room is a third less fresh memory to touch. A point a float cannot hold
+// exactly is not kept (KeepsExactly): its group is read again for the second pass.
+struct QcKeptPoint {
+    float xu, yv;
+    double L;
+    // True when the point fits, *kept being it.
+    static bool KeepsExactly(double xu, double yv, double L, QcKeptPoint* kept)
+    {
+        // Only a number a float holds: the range is checked before converting.
+        if (!(std::fabs(xu) <= 1e30 && std::fabs(yv) <= 1e30))
+            return false;
+        *kept = {float(xu), float(yv), L};
+        return double(kept->xu) == xu && double(kept->yv) == yv;
+    }
+};
+using QcKeptValues = std::vector<QcKeptPoint, QcLargePageAllocator<QcKeptPoint>>;
 
 // One product group: a model with its spec-slot name. The pair is the key; the name is
 // the two joined, as the page title and the lists show it.
@@ -56,7 +73,7 @@ struct QcGroup {
 };
 
 inline constexpr int kQcMaxGroups = 100;
-// Points the first pass keeps for the second: 3 doubles each, so at most 192 MB; a larger
+// Points the first pass keeps for the second: 16 bytes each, so at most 128 MB; a larger
 // group is read twice. Tests lower it to drive that road.
 inline qint64 gQcKeptPointsMax = 8'000'000;
 // What the parts of a first pass may keep between them: gQcKeptPointsMax points, handed out in
@@ -68,6 +85,8 @@ public:
     // once the budget is spent.
     bool Take(qint64 count, qint64* allowance);
     bool Spent() const { return m_spent.load(std::memory_order_relaxed); }
+    // Nothing more is kept, as when the budget is spent.
+    void GiveUp() { m_spent.store(true, std::memory_order_relaxed); }
 
 private:
     std::atomic<qint64> m_handed{0};
@@ -129,11 +148,10 @@ struct QcHistogram {
     int BinOf(double d) const
     {
         const double at = bins / 2.0 + d * (radial ? 0.99999 : 0.9999) / width;
-        if (!std::isfinite(at))
-            return 0;
-        const double bin = std::floor(at) + 1;
+        // floor(at) + 1 when that is 1..top; a NaN or an infinity falls outside. (Compared
+        // rather than floored: the same bins, without a call per point.)
         const int top = laterBand ? bins + 1 : bins;
-        return bin >= 1 && bin <= top ? int(bin) : 0;
+        return at >= 0 && at < top ? int(at) + 1 : 0;
     }
     // False when the deviation falls outside every bin.
     bool Add(double d)
@@ -278,6 +296,8 @@ private:
         {
             return values && budget->Take(count, &allowance) ? values : nullptr;
         }
+        // A point could not be kept: no part keeps any.
+        void GiveUp() const { budget->GiveUp(); }
     };
     // Adds a row's points to s (and to the part's store): the specs come from the page, which
     // is not changed, so parts may sum side by side.

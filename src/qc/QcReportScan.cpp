@@ -154,7 +154,7 @@ private:
                 p.keep = {&m_page->kept.parts[size_t(i)], &budget};
                 // Its room is made once: the part's rows bound its points.
                 const qint64 points = std::clamp<qint64>((p.toLine - p.fromLine + 1) * m_points, 0, gQcKeptPointsMax);
-                p.keep.values->reserve(size_t(points) * 3);
+                p.keep.values->reserve(size_t(points));
             }
         }
         m_stop = false;

@@ -13,9 +13,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <stdexcept>
 #include <sys/mman.h>
+#include <unordered_map>
 
 namespace {
 // A group's pair of names as texts, and the condition of its rows.
@@ -345,6 +347,64 @@ QString QcReportPage::FirstPassRows(const std::function<bool(QcReportRow&)>& nex
 namespace {
 // Large pages of 2 MB; smaller rooms come from the ordinary heap.
 constexpr size_t kLargePage = size_t(2) << 20;
+// Large rooms let go are kept, up to this many bytes between them, for the next report's
+// points: in the next window too, its store then touches no fresh memory, which the system
+// must first fill with zeros page by page (here that cost more than reading the rows' numbers).
+// Only the pages a report wrote are held.
+constexpr size_t kKeptRoomBytes = size_t(256) << 20;
+
+class LargeRooms {
+public:
+    static LargeRooms& Of()
+    {
+        static LargeRooms rooms;
+        return rooms;
+    }
+    // A room kept of at least `rounded` bytes (the smallest such), else null.
+    void* Take(size_t rounded)
+    {
+        const std::lock_guard lock(m_mutex);
+        auto best = m_free.end();
+        for (auto it = m_free.begin(); it != m_free.end(); ++it)
+            if (it->second >= rounded && (best == m_free.end() || it->second < best->second))
+                best = it;
+        if (best == m_free.end())
+            return nullptr;
+        void* p = best->first;
+        m_inUse.emplace(p, best->second);
+        m_freeBytes -= best->second;
+        m_free.erase(best);
+        return p;
+    }
+    void Added(void* p, size_t rounded)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_inUse.emplace(p, rounded);
+    }
+    // Keeps the room for a later one, or lets the system have it.
+    void LetGo(void* p) noexcept
+    {
+        const std::lock_guard lock(m_mutex);
+        const auto at = m_inUse.find(p);
+        const size_t size = at->second;
+        m_inUse.erase(at);
+        if (m_freeBytes + size <= kKeptRoomBytes) {
+            try {
+                m_free.emplace_back(p, size);
+                m_freeBytes += size;
+                return;
+            } catch (const std::bad_alloc&) {
+            }
+        }
+        std::free(p);
+    }
+
+private:
+    std::mutex m_mutex;
+    std::unordered_map<void*, size_t> m_inUse;   // room handed out, by its start
+    std::vector<std::pair<void*, size_t>> m_free;
+    size_t m_freeBytes = 0;
+};
 } // namespace
 
 void* QcAllocateLarge(size_t bytes)
@@ -352,11 +412,14 @@ void* QcAllocateLarge(size_t bytes)
     if (bytes < 2 * kLargePage)
         return ::operator new(bytes);
     const size_t rounded = (bytes + kLargePage - 1) / kLargePage * kLargePage;
+    if (void* kept = LargeRooms::Of().Take(rounded))
+        return kept;
     void* p = std::aligned_alloc(kLargePage, rounded);
     if (!p)
         throw std::bad_alloc();
     // Only advice: without it the room is the same, in small pages.
     madvise(p, rounded, MADV_HUGEPAGE);
+    LargeRooms::Of().Added(p, rounded);
     return p;
 }
 
@@ -365,7 +428,7 @@ void QcFreeLarge(void* p, size_t bytes) noexcept
     if (bytes < 2 * kLargePage)
         ::operator delete(p);
     else
-        std::free(p);
+        LargeRooms::Of().LetGo(p);
 }
 
 bool QcKeptBudget::Take(qint64 count, qint64* allowance)

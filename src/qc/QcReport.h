@@ -27,7 +27,7 @@ inline constexpr std::array<int, 9> kQcMeasuringOrder{1, 3, 7, 9, 5, 2, 4, 6, 8}
 
 // Room for many numbers, in large pages where the system offers them: a report keeps
 // millions of points, and touching fresh memory a small page at a time costs more than
-// reading the numbers.
+// reading the numbers. Room let go is kept for the next report (up to 256 MB).
 // Throws std::bad_alloc when there is no room.
 void* QcAllocateLarge(size_t bytes);
 void QcFreeLarge(void* p, size_t bytes) noexcept;

@@ -431,14 +431,8 @@ void QcFreeLarge(void* p, size_t bytes) noexcept
         LargeRooms::Of().LetGo(p);
 }
 
-bool QcKeptBudget::Take(qint64 count, qint64* allowance)
+bool QcKeptBudget::TakeBlock(qint64 count, qint64* allowance)
 {
-    if (*allowance >= count) {
-        if (Spent())
-            return false;
-        *allowance -= count;
-        return true;
-    }
     // Blocks of this many points: the parts meet here seldom, and what they hold unused
     // between them stays small.
     constexpr qint64 kBlock = 1 << 16;

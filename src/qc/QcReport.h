@@ -83,13 +83,24 @@ class QcKeptBudget {
 public:
     // Room for `count` more points in *allowance (taken from the budget when short); false
     // once the budget is spent.
-    bool Take(qint64 count, qint64* allowance);
+    bool Take(qint64 count, qint64* allowance)
+    {
+        // Inline: asked for each row.
+        if (*allowance < count)
+            return TakeBlock(count, allowance);
+        if (Spent())
+            return false;
+        *allowance -= count;
+        return true;
+    }
     bool Spent() const { return m_spent.load(std::memory_order_relaxed); }
     // Nothing more is kept, as when the budget is spent.
     void GiveUp() { m_spent.store(true, std::memory_order_relaxed); }
 
 private:
     std::atomic<qint64> m_handed{0};
+    // Take when the allowance is short.
+    bool TakeBlock(qint64 count, qint64* allowance);
     std::atomic<bool> m_spent{false};
 };
 

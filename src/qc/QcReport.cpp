@@ -761,9 +761,10 @@ QString QcReportPage::SecondPassKept(const RunGeometry& geometry, int* failedSlo
     const bool binning = !binned;
     const int failedBefore = binned ? binnedFailedSlot : 0;
     const int parts = total >= gQcPartsFrom ? QcPartCount() : 1;
-    std::vector<std::unique_ptr<SecondPassPoints>> sums(static_cast<size_t>(parts));
-    RunQcParts(parts, [&](int i) {
-        const qint64 from = total * i / parts, to = total * (i + 1) / parts;
+    const int pieces = QcPieceCount(parts);
+    std::vector<std::unique_ptr<SecondPassPoints>> sums(static_cast<size_t>(pieces));
+    RunQcPieces(parts, pieces, [&](int, int i) {
+        const qint64 from = total * i / pieces, to = total * (i + 1) / pieces;
         auto points = std::make_unique<SecondPassPoints>(*this, binning, failedBefore, from);
         qint64 at = 0;   // index of the span's first point
         for (const auto& [values, count] : spans) {

@@ -357,8 +357,9 @@ class LargeRooms {
 public:
     static LargeRooms& Of()
     {
-        static LargeRooms rooms;
-        return rooms;
+        // Never destroyed: a store may be let go as late as the program's end.
+        static LargeRooms* const rooms = new LargeRooms;
+        return *rooms;
     }
     // A room kept of at least `rounded` bytes (the smallest such), else null.
     void* Take(size_t rounded)

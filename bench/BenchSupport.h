@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <ctime>
 
 // Made before the application: the run is headless, on a data root of its own that goes
 // with it, and keeps away from the user's settings folders.
@@ -34,6 +35,15 @@ inline long ResidentKb()
         if (line.startsWith("VmRSS:"))
             return line.mid(6).trimmed().split(' ').first().toLong();
     return -1;
+}
+
+// CPU time of the whole process (every thread) in ms: beside a wall time it tells the work
+// done from the waiting on a busy machine.
+inline double ProcessCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
 // Settings kept in memory: a benchmark leaves nothing behind.

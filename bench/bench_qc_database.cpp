@@ -222,7 +222,7 @@ int main(int argc, char** argv)
                 open[open.size() / 2], filter[filter.size() / 2], qPrintable(Machine()));
 
     // The report: groups built and the first page drawn, on screen and to a PDF page.
-    std::vector<double> screen, paper;
+    std::vector<double> screen, paper, screenCpu;
     int pages = 0;
     qint64 measurements = 0, pageRows = 0;
     for (int run = 0; run < std::clamp(runs, 1, 5); ++run) {
@@ -233,9 +233,11 @@ int main(int argc, char** argv)
         s.resize(1000, 700);
         // Under callgrind (started with --instr-atstart=no) the two are counted apart.
         CALLGRIND_START_INSTRUMENTATION;
+        const double cpuBefore = ProcessCpuMs();
         t.start();
         s.btnGraph_Click();
         screen.push_back(t.nsecsElapsed() / 1e6);
+        screenCpu.push_back(ProcessCpuMs() - cpuBefore);
         CALLGRIND_DUMP_STATS_AT("screen");
         t.start();
         s.PrintCurrentQCGraphPage();
@@ -249,12 +251,14 @@ int main(int argc, char** argv)
     }
     std::sort(screen.begin(), screen.end());
     std::sort(paper.begin(), paper.end());
+    std::sort(screenCpu.begin(), screenCpu.end());
     std::printf("Draw Graphs on %lld rows, %d page(s), first of %lld rows, %lld measurements, read in %d part(s): "
-                "%.1f (%.1f-%.1f) ms on screen, %.1f (%.1f-%.1f) ms to a PDF page, median (range) of %zu (goal < "
-                "1000 ms each) %s\n",
+                "%.1f (%.1f-%.1f) ms on screen using %.1f (%.1f-%.1f) ms of CPU, %.1f (%.1f-%.1f) ms to a PDF page, "
+                "median (range) of %zu (goal < 1000 ms each) %s\n",
                 rows, pages, pageRows, measurements, rows >= gQcPartsFrom ? QcPartCount() : 1,
-                screen[screen.size() / 2], screen.front(), screen.back(), paper[paper.size() / 2], paper.front(),
-                paper.back(), screen.size(), qPrintable(Machine()));
+                screen[screen.size() / 2], screen.front(), screen.back(), screenCpu[screenCpu.size() / 2],
+                screenCpu.front(), screenCpu.back(), paper[paper.size() / 2], paper.front(), paper.back(),
+                screen.size(), qPrintable(Machine()));
     // "report" as third argument: nothing after the report.
     if (argc > 3 && QByteArray(argv[3]) == "report")
         return 0;

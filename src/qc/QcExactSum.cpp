@@ -8,6 +8,50 @@ namespace {
 using Wide = unsigned __int128;
 } // namespace
 
+void QcExactSum::AddOther(double x)
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    const int exponent = int((bits >> 52) & 0x7ff);
+    std::uint64_t mantissa = bits & ((std::uint64_t(1) << 52) - 1);
+    if (exponent == 0x7ff) {
+        // Not a number or infinite: the sum is that too, as a plain sum would be.
+        m_special = m_hasSpecial ? m_special + x : x;
+        m_hasSpecial = true;
+        return;
+    }
+    if (mantissa == 0 && exponent == 0)
+        return;
+    int position = exponent - 1;   // of the mantissa's lowest bit above 2^-1074
+    if (exponent != 0)
+        mantissa |= std::uint64_t(1) << 52;
+    else
+        position = 0;
+    if (m_base < 0)
+        m_base = std::max(0, position - 12);
+    const int up = position - m_base;
+    if (up >= 0 && up <= kNearBits) {
+        AddNear(mantissa, unsigned(up), bits >> 63);
+        return;
+    }
+    const unsigned __int128 shifted = static_cast<unsigned __int128>(mantissa) << (position & 31);
+    const size_t at = size_t(position >> 5);
+    const auto a = std::int64_t(std::uint32_t(shifted)), b = std::int64_t(std::uint32_t(shifted >> 32)),
+               c = std::int64_t(std::uint64_t(shifted >> 64));
+    if (bits >> 63) {
+        m_limbs[at] -= a;
+        m_limbs[at + 1] -= b;
+        m_limbs[at + 2] -= c;
+    } else {
+        m_limbs[at] += a;
+        m_limbs[at + 1] += b;
+        m_limbs[at + 2] += c;
+    }
+    // Each limb takes less than 2^32 per number: carried long before it could overflow.
+    if (++m_added == kCarryEvery)
+        Carry();
+}
+
 void QcExactSum::Carry()
 {
     if (m_near != 0) {

@@ -2,6 +2,7 @@
 
 #include <QThread>
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <thread>
 #include <vector>
@@ -33,4 +34,22 @@ void RunQcParts(int count, const std::function<void(int)>& part)
     for (const std::exception_ptr& f : failures)
         if (f)
             std::rethrow_exception(f);
+}
+
+int QcPieceCount(int parts) { return parts > 1 ? 4 * parts : 1; }
+
+void RunQcPieces(int parts, int pieces, const std::function<void(int part, int piece)>& piece)
+{
+    std::atomic<int> next{0};
+    std::atomic<bool> failed{false};
+    RunQcParts(parts, [&](int part) {
+        for (int i = next++; i < pieces && !failed.load(std::memory_order_relaxed); i = next++) {
+            try {
+                piece(part, i);
+            } catch (...) {
+                failed = true;
+                throw;
+            }
+        }
+    });
 }

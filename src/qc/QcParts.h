@@ -13,3 +13,10 @@ int QcPartCount();
 // Runs part(i) for i = 0..count-1: each on a thread of its own, the first on the caller's.
 // Once all have ended, the first exception one of them threw is thrown again here.
 void RunQcParts(int count, const std::function<void(int)>& part);
+
+// Pieces a split of `parts` parts is cut into: a few for each, so that a part held up by
+// other work on the machine leaves its later pieces to the others.
+int QcPieceCount(int parts);
+// Runs piece(part, i) for i = 0..pieces-1 on `parts` threads as RunQcParts does, each
+// taking the next piece not yet taken; after an exception no piece is started.
+void RunQcPieces(int parts, int pieces, const std::function<void(int part, int piece)>& piece);

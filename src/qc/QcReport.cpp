@@ -13,9 +13,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <stdexcept>
 #include <sys/mman.h>
+#include <unordered_map>
 
 namespace {
 // A group's pair of names as texts, and the condition of its rows.
@@ -229,7 +231,7 @@ QString QcReportPage::FirstPass(const QcDataBase& db, const QString& where, cons
     QcKeptBudget budget;
     KeptPart keep{kept.parts.empty() ? nullptr : &kept.parts[0], &budget};
     if (keep.values)
-        keep.values->reserve(size_t(std::max<qint64>(0, g.points)) * 3);
+        keep.values->reserve(size_t(std::max<qint64>(0, g.points)));
     QcRowCursor q(db, GroupRowsSql(where, g), GroupRowsBinds(binds, g));
     // Texts and specs come from the first row alone, the last date from the last; the
     // other rows are read for their numbers only.
@@ -345,6 +347,65 @@ QString QcReportPage::FirstPassRows(const std::function<bool(QcReportRow&)>& nex
 namespace {
 // Large pages of 2 MB; smaller rooms come from the ordinary heap.
 constexpr size_t kLargePage = size_t(2) << 20;
+// Large rooms let go are kept, up to this many bytes between them, for the next report's
+// points: in the next window too, its store then touches no fresh memory, which the system
+// must first fill with zeros page by page (here that cost more than reading the rows' numbers).
+// Only the pages a report wrote are held.
+constexpr size_t kKeptRoomBytes = size_t(256) << 20;
+
+class LargeRooms {
+public:
+    static LargeRooms& Of()
+    {
+        // Never destroyed: a store may be let go as late as the program's end.
+        static LargeRooms* const rooms = new LargeRooms;
+        return *rooms;
+    }
+    // A room kept of at least `rounded` bytes (the smallest such), else null.
+    void* Take(size_t rounded)
+    {
+        const std::lock_guard lock(m_mutex);
+        auto best = m_free.end();
+        for (auto it = m_free.begin(); it != m_free.end(); ++it)
+            if (it->second >= rounded && (best == m_free.end() || it->second < best->second))
+                best = it;
+        if (best == m_free.end())
+            return nullptr;
+        void* p = best->first;
+        m_inUse.emplace(p, best->second);
+        m_freeBytes -= best->second;
+        m_free.erase(best);
+        return p;
+    }
+    void Added(void* p, size_t rounded)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_inUse.emplace(p, rounded);
+    }
+    // Keeps the room for a later one, or lets the system have it.
+    void LetGo(void* p) noexcept
+    {
+        const std::lock_guard lock(m_mutex);
+        const auto at = m_inUse.find(p);
+        const size_t size = at->second;
+        m_inUse.erase(at);
+        if (m_freeBytes + size <= kKeptRoomBytes) {
+            try {
+                m_free.emplace_back(p, size);
+                m_freeBytes += size;
+                return;
+            } catch (const std::bad_alloc&) {
+            }
+        }
+        std::free(p);
+    }
+
+private:
+    std::mutex m_mutex;
+    std::unordered_map<void*, size_t> m_inUse;   // room handed out, by its start
+    std::vector<std::pair<void*, size_t>> m_free;
+    size_t m_freeBytes = 0;
+};
 } // namespace
 
 void* QcAllocateLarge(size_t bytes)
@@ -352,11 +413,14 @@ void* QcAllocateLarge(size_t bytes)
     if (bytes < 2 * kLargePage)
         return ::operator new(bytes);
     const size_t rounded = (bytes + kLargePage - 1) / kLargePage * kLargePage;
+    if (void* kept = LargeRooms::Of().Take(rounded))
+        return kept;
     void* p = std::aligned_alloc(kLargePage, rounded);
     if (!p)
         throw std::bad_alloc();
     // Only advice: without it the room is the same, in small pages.
     madvise(p, rounded, MADV_HUGEPAGE);
+    LargeRooms::Of().Added(p, rounded);
     return p;
 }
 
@@ -365,17 +429,11 @@ void QcFreeLarge(void* p, size_t bytes) noexcept
     if (bytes < 2 * kLargePage)
         ::operator delete(p);
     else
-        std::free(p);
+        LargeRooms::Of().LetGo(p);
 }
 
-bool QcKeptBudget::Take(qint64 count, qint64* allowance)
+bool QcKeptBudget::TakeBlock(qint64 count, qint64* allowance)
 {
-    if (*allowance >= count) {
-        if (Spent())
-            return false;
-        *allowance -= count;
-        return true;
-    }
     // Blocks of this many points: the parts meet here seldom, and what they hold unused
     // between them stays small.
     constexpr qint64 kBlock = 1 << 16;
@@ -450,8 +508,15 @@ void QcReportPage::SumRow(const QcReportRow& row, FirstPassSums& s, KeptPart* ke
     for (int k = 0; k < count; ++k) {
         const int p = kQcMeasuringOrder[size_t(k)];
         ++s.n;
-        if (values)
-            values->insert(values->end(), {row.xu[size_t(p)], row.yv[size_t(p)], row.L[size_t(p)]});
+        if (values) {
+            QcKeptPoint point;
+            if (QcKeptPoint::KeepsExactly(row.xu[size_t(p)], row.yv[size_t(p)], row.L[size_t(p)], &point)) {
+                values->push_back(point);
+            } else {
+                keep->GiveUp();
+                values = nullptr;
+            }
+        }
         const PointDeviations d = Deviate(*this, row, p);
         for (int kind = 0; kind < 4; ++kind)
             s.sum[size_t(kind)].Add(ValueOf(d, kind));
@@ -685,10 +750,10 @@ QString QcReportPage::SecondPassKept(const RunGeometry& geometry, int* failedSlo
 {
     BeginSecondPass(geometry);
     // The kept points are the first pass's, n of them in the order read, part after part.
-    std::vector<std::pair<const double*, qint64>> spans;
+    std::vector<std::pair<const QcKeptPoint*, qint64>> spans;
     qint64 total = 0;
     for (const QcKeptValues& part : kept.parts) {
-        const qint64 count = std::min<qint64>(n - total, qint64(part.size() / 3));
+        const qint64 count = std::min<qint64>(n - total, qint64(part.size()));
         if (count > 0) {
             spans.emplace_back(part.data(), count);
             total += count;
@@ -697,17 +762,18 @@ QString QcReportPage::SecondPassKept(const RunGeometry& geometry, int* failedSlo
     const bool binning = !binned;
     const int failedBefore = binned ? binnedFailedSlot : 0;
     const int parts = total >= gQcPartsFrom ? QcPartCount() : 1;
-    std::vector<std::unique_ptr<SecondPassPoints>> sums(static_cast<size_t>(parts));
-    RunQcParts(parts, [&](int i) {
-        const qint64 from = total * i / parts, to = total * (i + 1) / parts;
+    const int pieces = QcPieceCount(parts);
+    std::vector<std::unique_ptr<SecondPassPoints>> sums(static_cast<size_t>(pieces));
+    RunQcPieces(parts, pieces, [&](int, int i) {
+        const qint64 from = total * i / pieces, to = total * (i + 1) / pieces;
         auto points = std::make_unique<SecondPassPoints>(*this, binning, failedBefore, from);
         qint64 at = 0;   // index of the span's first point
         for (const auto& [values, count] : spans) {
             const qint64 end = std::min(to, at + count);
             qint64 c = std::max(from, at);
             if (c < end)
-                for (const double* v = values + 3 * (c - at); c < end; ++c, v += 3)
-                    points->Add(v[0], v[1], v[2]);
+                for (const QcKeptPoint* v = values + (c - at); c < end; ++c, ++v)
+                    points->Add(double(v->xu), double(v->yv), v->L);
             at += count;
         }
         sums[size_t(i)] = std::move(points);

@@ -27,7 +27,7 @@ inline constexpr std::array<int, 9> kQcMeasuringOrder{1, 3, 7, 9, 5, 2, 4, 6, 8}
 
 // Room for many numbers, in large pages where the system offers them: a report keeps
 // millions of points, and touching fresh memory a small page at a time costs more than
-// reading the numbers.
+// reading the numbers. Room let go is kept for the next report (up to 256 MB).
 // Throws std::bad_alloc when there is no room.
 void* QcAllocateLarge(size_t bytes);
 void QcFreeLarge(void* p, size_t bytes) noexcept;
@@ -42,7 +42,24 @@ struct QcLargePageAllocator {
     template <class U>
     bool operator==(const QcLargePageAllocator<U>&) const noexcept { return true; }
 };
-using QcKeptValues = std::vector<double, QcLargePageAllocator<double>>;
+// A point as the first pass keeps it for the second. xu and yv are kept as floats: every
+// chromaticity the program records is a whole number, which a float holds exactly, and a
+// third less room is a third less fresh memory to touch. A point a float cannot hold
+// exactly is not kept (KeepsExactly): its group is read again for the second pass.
+struct QcKeptPoint {
+    float xu, yv;
+    double L;
+    // True when the point fits, *kept being it.
+    static bool KeepsExactly(double xu, double yv, double L, QcKeptPoint* kept)
+    {
+        // Only a number a float holds: the range is checked before converting.
+        if (!(std::fabs(xu) <= 1e30 && std::fabs(yv) <= 1e30))
+            return false;
+        *kept = {float(xu), float(yv), L};
+        return double(kept->xu) == xu && double(kept->yv) == yv;
+    }
+};
+using QcKeptValues = std::vector<QcKeptPoint, QcLargePageAllocator<QcKeptPoint>>;
 
 // One product group: a model with its spec-slot name. The pair is the key; the name is
 // the two joined, as the page title and the lists show it.
@@ -56,7 +73,7 @@ struct QcGroup {
 };
 
 inline constexpr int kQcMaxGroups = 100;
-// Points the first pass keeps for the second: 3 doubles each, so at most 192 MB; a larger
+// Points the first pass keeps for the second: 16 bytes each, so at most 128 MB; a larger
 // group is read twice. Tests lower it to drive that road.
 inline qint64 gQcKeptPointsMax = 8'000'000;
 // What the parts of a first pass may keep between them: gQcKeptPointsMax points, handed out in
@@ -66,11 +83,24 @@ class QcKeptBudget {
 public:
     // Room for `count` more points in *allowance (taken from the budget when short); false
     // once the budget is spent.
-    bool Take(qint64 count, qint64* allowance);
+    bool Take(qint64 count, qint64* allowance)
+    {
+        // Inline: asked for each row.
+        if (*allowance < count)
+            return TakeBlock(count, allowance);
+        if (Spent())
+            return false;
+        *allowance -= count;
+        return true;
+    }
     bool Spent() const { return m_spent.load(std::memory_order_relaxed); }
+    // Nothing more is kept, as when the budget is spent.
+    void GiveUp() { m_spent.store(true, std::memory_order_relaxed); }
 
 private:
     std::atomic<qint64> m_handed{0};
+    // Take when the allowance is short.
+    bool TakeBlock(qint64 count, qint64* allowance);
     std::atomic<bool> m_spent{false};
 };
 
@@ -129,11 +159,10 @@ struct QcHistogram {
     int BinOf(double d) const
     {
         const double at = bins / 2.0 + d * (radial ? 0.99999 : 0.9999) / width;
-        if (!std::isfinite(at))
-            return 0;
-        const double bin = std::floor(at) + 1;
+        // floor(at) + 1 when that is 1..top; a NaN or an infinity falls outside. (Compared
+        // rather than floored: the same bins, without a call per point.)
         const int top = laterBand ? bins + 1 : bins;
-        return bin >= 1 && bin <= top ? int(bin) : 0;
+        return at >= 0 && at < top ? int(at) + 1 : 0;
     }
     // False when the deviation falls outside every bin.
     bool Add(double d)
@@ -278,6 +307,8 @@ private:
         {
             return values && budget->Take(count, &allowance) ? values : nullptr;
         }
+        // A point could not be kept: no part keeps any.
+        void GiveUp() const { budget->GiveUp(); }
     };
     // Adds a row's points to s (and to the part's store): the specs come from the page, which
     // is not changed, so parts may sum side by side.

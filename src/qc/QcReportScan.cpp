@@ -1,6 +1,7 @@
 // The scan that builds the report's product groups and, in the same reading, the first
-// group's first pass. A long view is read in parts side by side, each part a range of
-// Line_No on a read-only connection of its own, and the parts are joined in order.
+// group's first pass. A long view is read in parts side by side, each part on a read-only
+// connection of its own taking ranges of Line_No (pieces) in turn, and the pieces are joined
+// in order.
 #include "qc/QcReport.h"
 
 #include "qc/QcDataBase.h"
@@ -134,27 +135,29 @@ private:
     }
 
     // Reads the rows from the first to lastLine in `count` parts, on connections of their own
-    // (`apart`) or the program's. False when parts found more than kQcMaxGroups groups between
-    // them: where the count ends shows only in one part.
+    // (`apart`) or the program's. False when pieces found more than kQcMaxGroups groups between
+    // them: where the count ends shows only in one piece.
     bool Scan(const QcReportRow& first, qint64 lastLine, int count, bool apart, QList<QcGroup>* groups,
               bool* tooMany, bool* wider)
     {
         QcKeptBudget budget;
-        std::vector<Part> parts(static_cast<size_t>(count));
+        // Each connection reads pieces of the span until none is left.
+        const int pieces = apart ? QcPieceCount(count) : 1;
+        std::vector<Part> parts(static_cast<size_t>(pieces));
         const qint64 span = lastLine - first.line + 1;
         if (m_page) {
-            m_page->BeginFirstPass(std::numeric_limits<qint64>::max(), true, size_t(count));
+            m_page->BeginFirstPass(std::numeric_limits<qint64>::max(), true, size_t(pieces));
             m_page->StartFromRow(m_db, first, m_points);
         }
-        for (int i = 0; i < count; ++i) {
+        for (int i = 0; i < pieces; ++i) {
             Part& p = parts[size_t(i)];
-            p.fromLine = first.line + span * i / count;
-            p.toLine = first.line + span * (i + 1) / count - 1;
+            p.fromLine = first.line + span * i / pieces;
+            p.toLine = first.line + span * (i + 1) / pieces - 1;
             if (m_page) {
                 p.keep = {&m_page->kept.parts[size_t(i)], &budget};
                 // Its room is made once: the part's rows bound its points.
                 const qint64 points = std::clamp<qint64>((p.toLine - p.fromLine + 1) * m_points, 0, gQcKeptPointsMax);
-                p.keep.values->reserve(size_t(points) * 3);
+                p.keep.values->reserve(size_t(points));
             }
         }
         m_stop = false;
@@ -173,9 +176,9 @@ private:
             // Every part reads the state of the program's connection, or none does.
             if (!m_db.NothingCommittedSinceBeginRead())
                 throw std::runtime_error("the file changed as it was opened again");
-            RunQcParts(count, [&](int i) {
+            RunQcPieces(count, pieces, [&](int connection, int i) {
                 try {
-                    QcRowCursor q(*connections[size_t(i)], sql, binds(parts[size_t(i)]));
+                    QcRowCursor q(*connections[size_t(connection)], sql, binds(parts[size_t(i)]));
                     ScanPart(q, parts[size_t(i)]);
                 } catch (...) {
                     // The view is read again in one part: the others need not go on.
@@ -189,7 +192,7 @@ private:
             groups->clear();
             return true;
         }
-        if (count > 1 && std::any_of(parts.begin(), parts.end(), [](const Part& p) { return p.tooMany; }))
+        if (pieces > 1 && std::any_of(parts.begin(), parts.end(), [](const Part& p) { return p.tooMany; }))
             return false;
         if (!Join(parts, groups))
             return false;

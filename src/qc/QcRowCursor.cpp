@@ -63,7 +63,8 @@ QcReadConnection::QcReadConnection(const QString& path)
     // A file another program is writing is soon given up: the reader then falls back to the
     // program's own connection.
     sqlite3_busy_timeout(m_handle, 300);
-    sqlite3_exec(m_handle, kQcMapFilePragma, nullptr, nullptr, nullptr);
+    // Not mapped: such a connection reads each page once, and a fresh map takes a fault on
+    // every page, which costs more than copying it.
 }
 
 QcReadConnection::~QcReadConnection() { sqlite3_close(m_handle); }

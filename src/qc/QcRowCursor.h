@@ -8,8 +8,9 @@
 
 class QcDataBase;
 
-// Every connection to a QC file reads long views (counts, scans) through a map of the file
-// rather than a copy of each page; where mapping fails, the copies remain.
+// The program's own connection to a QC file reads long views (counts, scans) again and again
+// through one map of the file rather than a copy of each page; where mapping fails, the
+// copies remain.
 inline constexpr char kQcMapFilePragma[] = "PRAGMA mmap_size=1073741824";
 struct sqlite3;
 struct sqlite3_stmt;

@@ -914,6 +914,75 @@ private slots:
         }
     }
 
+    // Another program's file may hold chromaticities that are not whole numbers, which the
+    // page cannot keep as it keeps the program's own: wherever such a point lies, every point
+    // still reaches the bins and the run charts, and the figures are those of the file.
+    void aChromaticityNotWholeIsReadAgain_data()
+    {
+        QTest::addColumn<int>("line");
+        QTest::addColumn<QString>("column");
+        QTest::newRow("first row, x") << 1 << "xu1";
+        QTest::newRow("a middle row, y") << 17 << "yv3";
+        QTest::newRow("last row, x") << 30 << "xu5";
+    }
+    void aChromaticityNotWholeIsReadAgain()
+    {
+        QFETCH(int, line);
+        QFETCH(QString, column);
+        ScriptedMessageSink sink;
+        QList<Row> rows;
+        for (int i = 0; i < 30; ++i) {
+            Row r;
+            r.x.clear(), r.y.clear(), r.L.clear();
+            for (int k = 0; k < 5; ++k) {
+                r.x << 0.3127 + ((i + 2 * k) % 7 - 3) * 0.0004;
+                r.y << 0.329 + ((i * 3 + k) % 5 - 2) * 0.0005;
+                r.L << 98 + (i + k) % 4;
+            }
+            rows << r;
+        }
+        Write(Live(), rows);
+        {
+            QcDataBase other("another-program");
+            QVERIFY(other.Attach(Live()));
+            QSqlQuery q(other.Db());
+            QVERIFY(q.exec(QString("UPDATE \"Table1\" SET \"%1\" = \"%1\" + 0.1 WHERE \"Line_No\" = %2").arg(column).arg(line)));
+        }
+        // The file's values in reading order, worked here: points in measuring order 1, 3, 7, 9, 5.
+        QList<double> x, y, L;
+        for (int i = 0; i < rows.size(); ++i)
+            for (int k = 0; k < 5; ++k) {
+                const int p = kQcMeasuringOrder[size_t(k)];
+                const double add = i + 1 == line ? 0.1 : 0.0;
+                x << (std::round(rows[i].x[k] * 10000) + (column == QString("xu%1").arg(p) ? add : 0.0)) / 10000;
+                y << (std::round(rows[i].y[k] * 10000) + (column == QString("yv%1").arg(p) ? add : 0.0)) / 10000;
+                L << rows[i].L[k];
+            }
+        Open();
+        w().btnGraph->click();
+        QCOMPARE(sink.count(), 0);
+        const QcReportPage& p = w().ShownPage();
+        QCOMPARE(p.n, qint64(x.size()));
+        const auto [mx, sx] = MeanSigma(x);
+        const auto [my, sy] = MeanSigma(y);
+        const auto [mL, sL] = MeanSigma(L);
+        QVERIFY(qFuzzyCompare(p.band[kQcBandX].mean, mx) && qFuzzyCompare(p.band[kQcBandX].sigma, sx));
+        QVERIFY(qFuzzyCompare(p.band[kQcBandY].mean, my) && qFuzzyCompare(p.band[kQcBandY].sigma, sy));
+        QVERIFY(qFuzzyCompare(p.band[kQcBandL].mean, mL) && qFuzzyCompare(p.band[kQcBandL].sigma, sL));
+        const QList<double> last{(x.last() - 0.3127) / 0.01, (y.last() - 0.329) / 0.01, (L.last() - 100) / 10};
+        const QList<double> first{(x.first() - 0.3127) / 0.01, (y.first() - 0.329) / 0.01, (L.first() - 100) / 10};
+        int k = 0;
+        for (QcBandKind kind : {kQcBandX, kQcBandY, kQcBandL}) {
+            const QcBandStats& b = p.band[size_t(kind)];
+            QCOMPARE(std::accumulate(b.histogram.counts.begin(), b.histogram.counts.end(), qint64(0)), qint64(x.size()));
+            // The run chart's first and last columns hold the first and last points.
+            QVERIFY(!b.run.columns.empty() && b.run.columns.front().used && b.run.columns.back().used);
+            QVERIFY(qFuzzyCompare(1 + b.run.columns.front().first, 1 + first[k]));
+            QVERIFY(qFuzzyCompare(1 + b.run.columns.back().last, 1 + last[k]));
+            ++k;
+        }
+    }
+
     // Points far outside the tolerance bring its lines close to the spec's: the values at
     // the lines are written apart, the spec's (red) in rows of its own between the others,
     // and the bars stay inside the plots.

@@ -24,7 +24,6 @@ frmMonochromatorScan* g_instance = nullptr;
 
 const char* const kSection = "Settings";
 constexpr int kGridCols = 31;
-constexpr int kGridRows = 17;  // room for the factory matrix (rows 7 to 16) before any scan
 constexpr int kGridColTwips = 900;
 // Also said when the port closed under a reply awaited: the instrument vanished.
 const QString kMonochromatorPortNotOpen = QStringLiteral("Monochromator Port Not Open, cannot send Msg.");

@@ -44,6 +44,7 @@ class frmMonochromatorScan : public UnloadOnCloseDialog, public Ui::frmMonochrom
     Q_OBJECT
 public:
     static constexpr int kTickMs = 50;
+    static constexpr int kGridRows = 17;  // room for the factory matrix (rows 7 to 16) before any scan
 
     explicit frmMonochromatorScan(QWidget* parent = nullptr);  // shown through ShowModal
     ~frmMonochromatorScan() override;

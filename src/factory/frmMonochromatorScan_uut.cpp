@@ -116,6 +116,9 @@ void frmMonochromatorScan::GotMonochromatorUUT_Clmtr_SN_ProcessIt_GetMatrix_Load
 void frmMonochromatorScan::GotMonochromatorUUTColorMatrix_LoadToGlobals()
 {
     const QByteArray record = gstrAccumCommMsg[0].mid(2);
+    // A short diode scan leaves fewer rows than the matrix needs.
+    if (MSFlexGrid->Rows() < kGridRows)
+        MSFlexGrid->SetRows(kGridRows);
     PutTextIntoGridCell(7, 0, "Factory Matrix:");
     for (int i = 1; i <= 9; ++i) {
         douUUTFactoryMatrix[i] = Convert_qfloat_String2Real(record.mid(4 * i - 4, 4));

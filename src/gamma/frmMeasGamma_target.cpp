@@ -358,16 +358,22 @@ void frmMeasGamma::btnCloseGraph_Click()
     if (!wasPage)
         return;
     setGeometry(QRect(m_clientBeforePage, size()));
-    // A window manager answers the return from maximised later and may put the window where
-    // it likes then: for a short while the place is given again until it holds.
+    // A window manager answers the return from maximised later (much later on a busy machine)
+    // and may put the window where it likes then: the place is given again until it has held
+    // for half a second, for one second at least and three at most.
     auto* timer = new QTimer(this);
     timer->setInterval(50);
     auto ticks = std::make_shared<int>(0);
-    connect(timer, &QTimer::timeout, this, [this, timer, ticks] {
+    auto held = std::make_shared<int>(0);
+    connect(timer, &QTimer::timeout, this, [this, timer, ticks, held] {
         const bool normal = !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized));
-        if (normal && isVisible() && geometry().topLeft() != m_clientBeforePage && m_eGammaView == 1)
+        if (normal && isVisible() && geometry().topLeft() != m_clientBeforePage && m_eGammaView == 1) {
             setGeometry(QRect(m_clientBeforePage, size()));
-        if (++*ticks >= 20 || !normal || m_eGammaView != 1) {
+            *held = 0;
+        } else {
+            ++*held;
+        }
+        if (++*ticks >= 60 || (*ticks >= 20 && *held >= 10) || !normal || m_eGammaView != 1) {
             timer->stop();
             timer->deleteLater();
         }

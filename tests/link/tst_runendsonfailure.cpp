@@ -466,8 +466,8 @@ class TestRunEndsOnFailure : public QObject {
             uut = std::make_unique<SimHeadUnderTest>(sim(), *mono);
             uut->setChannels([](double nm) { return nm / 1000; }, [](double nm) { return nm / 2000; },
                              [](double nm) { return nm / 4000; });
-            // Long enough for a grid that holds the head's factory matrix (rows 7 to 16).
-            OpenScanWindow("438");
+            // A diode scan too short for a grid that holds the head's factory matrix (rows 7 to 16).
+            OpenScanWindow("366");
             StartDiodeScan();
             QTRY_VERIFY_WITH_TIMEOUT(DiodeScanDone(), 60000);
             scan->TextEndScan_nm->setText("750");

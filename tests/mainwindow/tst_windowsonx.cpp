@@ -335,6 +335,10 @@ private slots:
             v.button->click();
             CheckGraphView(w, QStringLiteral("frmMeasGamma-%1").arg(v.name), faults);
             w.btnCloseGraph->click();
+            // The window manager's answer comes late on a busy machine: wait for the place to hold.
+            for (int waited = 0; waited < 3500 && (w.frameGeometry().topLeft() - before).manhattanLength() > 2;
+                 waited += 50)
+                RunFor(50);
             RunFor(300);
             if ((w.frameGeometry().topLeft() - before).manhattanLength() > 2)
                 faults << QStringLiteral("after Close Graph of %1 at %2,%3, before at %4,%5").arg(v.name)

@@ -63,6 +63,7 @@ frmMeasGamma::frmMeasGamma(QWidget* parent) : UnloadOnCloseDialog(parent)
     m_whiteYBoxTop = textGammaY->y();
     m_whiteYLabelDrop = labelY->y() - textGammaY->y();
     m_logLeft = lstGammaData->x();
+    m_saveButtonDx = btnSaveToText->x() - btnPrintData->x();
     setWindowFlags(kWindowWithoutMinMax | Qt::WindowMaximizeButtonHint);
     btnSetColor = {btnSetColor_0, btnSetColor_1, btnSetColor_2, btnSetColor_3, btnSetColor_4};
     btnAddedPause = {btnAddedPause_0, btnAddedPause_1, btnAddedPause_2,
@@ -410,6 +411,7 @@ void frmMeasGamma::Form_Resize()
             for (QPushButton* b : {btnPrintData, btnSaveToText})
                 SetTwips(b, TwipsProp::Top, TopOf(lstGammaData) + HeightOf(lstGammaData) + HeightOf(b) / 2);
         }
+        StackLogButtonsWhereNarrow();
         break;
     }
     case 1: {
@@ -475,6 +477,22 @@ void frmMeasGamma::PlaceDataLog()
             w->show();
         m_hiddenForLog.clear();
     }
+}
+
+void frmMeasGamma::StackLogButtonsWhereNarrow()
+{
+    // Beside a target a run measures on a narrow screen the log's column cannot hold its two
+    // buttons side by side: one goes under the other, the log giving up the height.
+    btnSaveToText->move(btnPrintData->x() + m_saveButtonDx, btnPrintData->y());
+    if (btnSaveToText->geometry().right() < width())
+        return;
+    const int gap = btnPrintData->height() / 4;
+    const int top = btnPrintData->y() - btnPrintData->height() - gap;
+    if (top - lstGammaData->y() < 2 * btnPrintData->height())
+        return;
+    lstGammaData->resize(std::max(lstGammaData->width(), btnSaveToText->width()), top - gap - lstGammaData->y());
+    btnPrintData->move(lstGammaData->x(), top);
+    btnSaveToText->move(lstGammaData->x(), top + btnPrintData->height() + gap);
 }
 
 void frmMeasGamma::CloseDataLogOverTarget()

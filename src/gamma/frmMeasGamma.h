@@ -305,9 +305,11 @@ private:
     // The data log beside the target, or on a narrow screen in the target's column.
     void PlaceDataLog();
     int m_logLeft = 0;
+    int m_saveButtonDx = 0;   // the log's two buttons side by side, as designed
     bool m_logOverTarget = false;
     QList<QWidget*> m_hiddenForLog;
     void CloseDataLogOverTarget();
+    void StackLogButtonsWhereNarrow();
     // The "White Y" label and box: beside Close Graph in the chart view, else where designed.
     void PlaceWhiteYBox();
     int m_whiteYBoxTop = 0, m_whiteYLabelDrop = 0;

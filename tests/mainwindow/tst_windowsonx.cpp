@@ -413,6 +413,13 @@ private slots:
                 faults << "the target moved while the run measures";
             if (!w.lstGammaData->isVisible())
                 faults << "the data log not shown";
+            for (const QWidget* c : {static_cast<QWidget*>(w.lstGammaData), static_cast<QWidget*>(w.btnSaveToText),
+                                     static_cast<QWidget*>(w.btnPrintData)})
+                if (!w.rect().contains(c->geometry()))
+                    faults << "data log during the run: " + c->objectName() + " cut";
+            if (w.btnPrintData->geometry().intersects(w.btnSaveToText->geometry())
+                || w.lstGammaData->geometry().intersects(w.btnPrintData->geometry()))
+                faults << "data log during the run: its buttons over each other or over the log";
         };
         std::unique_ptr<frmMeasGamma> win = RunGamma(display, coupling, sink, targetInSight);
         QVERIFY2(win, qPrintable(sink.texts().join(" | ")));

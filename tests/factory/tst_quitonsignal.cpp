@@ -125,13 +125,12 @@ private slots:
         board->clearLog();
         Signal(p, SIGTERM);
         QVERIFY(QTest::qWaitFor([&] { return !board->commands().isEmpty(); }, 5000));
-        QElapsedTimer t;
-        t.start();
         Signal(p, SIGTERM);
         QVERIFY(Ends(p, 5000));
-        // Well before the three tries of a second each would have ended the close.
-        QVERIFY2(t.elapsed() < 1500, qPrintable(QString::number(t.elapsed())));
+        // Before the three tries of a second each would have ended the close (judged by the
+        // tries, not the clock: a busy machine is slow to start the second signal's end).
         QVERIFY(board->commands().size() < 3);
+        QVERIFY(!p.readAllStandardError().contains("Heater did not confirm OFF"));
     }
 
     // The first start holds its message open; a signal then closes the program all the same.

@@ -36,13 +36,6 @@ double CustomSpecSetting(const char* key, double defaultValue)
 
 QString Regional(double v, int decimals) { return QLocale().toString(v, 'f', decimals); }
 
-QString RegionalUngrouped(double v, int decimals)
-{
-    QLocale locale;
-    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
-    return locale.toString(v, 'f', decimals);
-}
-
 QString WithoutLeadingZero(QString text)
 {
     const QLocale locale;

@@ -3,6 +3,7 @@
 // spec gC, the factory white point of file 0, and the up to three specs of a multi-spec
 // file, which sit in the loaded file and the files after it in the head.
 #include "link/modPublicVariables.h"
+#include "platform/DesktopMark.h"
 
 #include <QString>
 #include <array>
@@ -54,9 +55,6 @@ void CopyCurrentSpecToMultiSpecSlot1();
 
 // Fixed decimals in the user's regional number format.
 QString Regional(double v, int decimals);
-// The same without digit grouping: for boxes that are read back (a group separator is
-// never taken as part of a typed number) and columns laid out without grouping.
-QString RegionalUngrouped(double v, int decimals);
 // A number's text without the zero before the desktop's decimal mark ("0.3" as ".3",
 // "-0,5" as "-,5").
 QString WithoutLeadingZero(QString text);

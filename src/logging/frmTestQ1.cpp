@@ -9,6 +9,7 @@
 #include "mainwindow/afrmMain_reading.h"
 #include "platform/AppVersion.h"
 #include "platform/SerialPort.h"
+#include "platform/DesktopMark.h"
 
 #include <QLocale>
 #include <QTimer>
@@ -16,12 +17,6 @@
 namespace {
 frmTestQ1* g_instance = nullptr;
 
-QString Fixed(double v, int decimals)
-{
-    QLocale l;
-    l.setNumberOptions(QLocale::OmitGroupSeparator);
-    return l.toString(v, 'f', decimals);
-}
 } // namespace
 
 frmTestQ1* frmTestQ1::Instance() { return g_instance; }
@@ -210,9 +205,9 @@ void frmTestQ1::ParseMinoltaRecord(const QString& record)
             q2->txtMinL->setText(L);
         }
     }
-    txtOlvanx->setText(Fixed(gsin_cor_x, 4));
-    txtOlvany->setText(Fixed(gsin_cor_y, 4));
-    txtOlvanL->setText(Fixed(gsin_cor_L, 2));
+    txtOlvanx->setText(RegionalUngrouped(gsin_cor_x, 4));
+    txtOlvany->setText(RegionalUngrouped(gsin_cor_y, 4));
+    txtOlvanL->setText(RegionalUngrouped(gsin_cor_L, 2));
 }
 
 void frmTestQ1::PaintBackground(int level)

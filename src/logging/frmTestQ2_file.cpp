@@ -7,6 +7,7 @@
 #include "platform/DataRoot.h"
 #include "platform/FileDialog.h"
 #include "platform/FileWrites.h"
+#include "platform/DesktopMark.h"
 
 #include <QLocale>
 #include <cmath>
@@ -15,12 +16,6 @@
 namespace {
 constexpr int kBaselineCycle = 0, kBaselineReading = 5;
 
-QString Fixed(double v, int decimals)
-{
-    QLocale l;
-    l.setNumberOptions(QLocale::OmitGroupSeparator);
-    return l.toString(v, 'f', decimals);
-}
 
 double Ratio(double a, double b)
 {
@@ -60,7 +55,7 @@ void frmTestQ2::WriteMinTest2File(const QString& path)
         const Reading& base = douCycleArray[kBaselineCycle][kBaselineReading];
         QString line = "\t\t\t";
         for (int f = 3; f <= 8; ++f)
-            line += Fixed(base[size_t(f)], 4) + '\t';
+            line += RegionalUngrouped(base[size_t(f)], 4) + '\t';
         put(line);
         line.clear();
         for (const char* name : {"Cycle#", "Meas#", "sec", "dqx", "dmx", "dqy", "dmy", "dqY", "dmY", "errNo", "d%X", "d%Y",
@@ -76,12 +71,12 @@ void frmTestQ2::WriteMinTest2File(const QString& path)
                 const double X = Ratio(x * Y, y), Z = Ratio((1 - x - y) * Y, y);
                 line = NumberText(r[1]) + '\t' + NumberText(r[2]) + '\t' + NumberText(std::floor(r[0] + 0.5)) + '\t';
                 for (int f = 3; f <= 6; ++f)
-                    line += Fixed(r[size_t(f)] - base[size_t(f)], 4) + '\t';
+                    line += RegionalUngrouped(r[size_t(f)] - base[size_t(f)], 4) + '\t';
                 for (int f = 7; f <= 8; ++f)
-                    line += Fixed(r[size_t(f)] - base[size_t(f)], 2) + '\t';
+                    line += RegionalUngrouped(r[size_t(f)] - base[size_t(f)], 2) + '\t';
                 line += NumberText(r[9]) + '\t';
-                line += Fixed(Ratio(X - lastX, X), 2) + '\t' + Fixed(Ratio(Y - lastY, Y), 2) + '\t'
-                    + Fixed(Ratio(Z - lastZ, Z), 2) + '\t';
+                line += RegionalUngrouped(Ratio(X - lastX, X), 2) + '\t' + RegionalUngrouped(Ratio(Y - lastY, Y), 2) + '\t'
+                    + RegionalUngrouped(Ratio(Z - lastZ, Z), 2) + '\t';
                 put(line);
                 lastX = X;
                 lastY = Y;

@@ -12,6 +12,7 @@
 #include "link/modQfloat.h"
 #include "platform/DropDownComboBox.h"
 #include "platform/SerialPort.h"
+#include "platform/DesktopMark.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -24,13 +25,6 @@ namespace {
 constexpr int kColourReplyLen = 15;
 constexpr int kFrameLen = kFlickerFrameLen;
 constexpr double kSmallSignal = 1000000;   // constant part x 256 / N at or below: no value
-
-QString TwoDecimals(double v)
-{
-    QLocale l;
-    l.setNumberOptions(QLocale::OmitGroupSeparator);
-    return l.toString(v, 'f', 2);
-}
 
 // A reading's raw X, Y, Z (bytes 3-11, the measurement form of the 3-byte number).
 std::array<double, 3> RawXYZ(const QByteArray& reply)
@@ -407,11 +401,11 @@ void frmMultiColorimeters::ParseFFTMultiResponse(int head)
                 ratio = 2 * peak / mag[1];
                 progress = 6;
                 if (geFFT_DisplayMode == 0) {
-                    flickerText = TwoDecimals(ratio * 200) + "%";
+                    flickerText = RegionalUngrouped(ratio * 200, 2) + "%";
                 } else {
                     if (ratio < 0.01)
                         ratio = 0.01;
-                    flickerText = TwoDecimals(20 * std::log10(ratio)) + " dB";
+                    flickerText = RegionalUngrouped(20 * std::log10(ratio), 2) + " dB";
                 }
                 progress = 7;
                 if (bigSignal) {

@@ -23,6 +23,13 @@ QString GeneralText(double v, int digits)
     return locale.toString(v, 'g', digits);
 }
 
+QString RegionalUngrouped(double v, int decimals)
+{
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+    return locale.toString(v, 'f', decimals);
+}
+
 QString ListSeparator()
 {
     return QLocale().decimalPoint() == QStringLiteral(",") ? QStringLiteral(";") : QStringLiteral(",");

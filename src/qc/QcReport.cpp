@@ -4,6 +4,7 @@
 #include "qc/QcGridModel.h"
 #include "qc/QcParts.h"
 #include "qc/QcRowCursor.h"
+#include "platform/DesktopMark.h"
 
 #include <QDate>
 #include <QLocale>
@@ -115,14 +116,7 @@ double QcCpk(double mean, double sigma, double spec, double tolerance)
     return mean > spec ? (spec + tolerance - mean) / (3 * sigma) : (mean - (spec - tolerance)) / (3 * sigma);
 }
 
-QString QcCpkText(double cpk, qint64 n) { return n > 1 ? "Cpk = " + QcFixed(cpk, 3) : QString(); }
-
-QString QcFixed(double v, int decimals)
-{
-    QLocale l;
-    l.setNumberOptions(QLocale::OmitGroupSeparator);
-    return l.toString(v, 'f', decimals);
-}
+QString QcCpkText(double cpk, qint64 n) { return n > 1 ? "Cpk = " + RegionalUngrouped(cpk, 3) : QString(); }
 
 // ---- histogram and run chart ----
 
@@ -806,8 +800,8 @@ QString QcReportPage::UniformityText() const
     if (multipleUnifSpecs)
         return "Multiple Uniformity Specs in DataSet";
     if (rows == 1)
-        return "Unif = " + QcFixed(U, 1) + "%" + (U < Uspec ? " OK" : " NoPass");
-    return "Ave Unifrm = " + QcFixed(U, 1) + "%";
+        return "Unif = " + RegionalUngrouped(U, 1) + "%" + (U < Uspec ? " OK" : " NoPass");
+    return "Ave Unifrm = " + RegionalUngrouped(U, 1) + "%";
 }
 
 QString QcReportPage::Heading() const

@@ -142,8 +142,6 @@ double QcSigma(double sumOfSquares, qint64 n);
 double QcCpk(double mean, double sigma, double spec, double tolerance);
 // "Cpk = " with 3 decimals when n > 1, else empty.
 QString QcCpkText(double cpk, qint64 n);
-// Fixed decimals as the report writes them: the locale's decimal mark, no grouping.
-QString QcFixed(double v, int decimals);
 
 // A histogram of deviations in tolerance units over B bins spanning -D..D.
 struct QcHistogram {

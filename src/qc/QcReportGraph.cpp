@@ -2,6 +2,7 @@
 
 #include "mainwindow/afrmMain.h"
 #include "platform/PictureBox.h"
+#include "platform/DesktopMark.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -166,17 +167,17 @@ QStringList QcBandTexts(const QcReportPage& page, int slot)
     const QcBandStats& stats = page.band[size_t(kind)];
     const bool luminance = kind == kQcBandL;
     double mean = stats.mean;
-    const QString meanText = luminance ? MainForm().AdjustStringBasedOnMagnitude(mean) : QcFixed(mean, 3);
-    return {"  " + SpecOfSlot(page, slot).label, "  Ave. " + meanText, "  sigma " + QcFixed(stats.sigma, 4),
+    const QString meanText = luminance ? MainForm().AdjustStringBasedOnMagnitude(mean) : RegionalUngrouped(mean, 3);
+    return {"  " + SpecOfSlot(page, slot).label, "  Ave. " + meanText, "  sigma " + RegionalUngrouped(stats.sigma, 4),
             "  " + stats.cpkText, "  " + (luminance ? page.UniformityText() : QString())};
 }
 
 QStringList QcBandLineValues(const QcReportPage& page, int slot)
 {
     const BandSpec b = SpecOfSlot(page, slot);
-    QStringList values{QcFixed(b.spec, b.decimals), QcFixed(b.spec + b.tolerance, b.decimals)};
+    QStringList values{RegionalUngrouped(b.spec, b.decimals), RegionalUngrouped(b.spec + b.tolerance, b.decimals)};
     if (page.KindOfSlot(slot) != kQcBandR)
-        values << QcFixed(b.spec - b.tolerance, b.decimals);
+        values << RegionalUngrouped(b.spec - b.tolerance, b.decimals);
     return values;
 }
 

@@ -27,8 +27,8 @@ void QcExactSum::AddOther(double x)
         mantissa |= std::uint64_t(1) << 52;
     else
         position = 0;
-    if (m_base < 0)
-        m_base = std::max(0, position - 12);
+    if (m_base == kNoBase)
+        m_base = std::clamp(position - 12, 0, kHighestBase);
     const int up = position - m_base;
     if (up >= 0 && up <= kNearBits) {
         AddNear(mantissa, unsigned(up), bits >> 63);

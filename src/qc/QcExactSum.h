@@ -16,9 +16,12 @@ public:
         std::memcpy(&bits, &x, sizeof bits);
         // The usual case inline, as the report adds millions of numbers: a normal number of
         // about the first one's size (a band's numbers are alike) goes into one 128-bit integer.
+        // One comparison decides: the base is never so high that an infinity or a NaN (exponent
+        // 0x7ff) lands within kNearBits of it, a zero or subnormal (exponent 0) lies below any
+        // base, and before the first number the base is far above every exponent.
         const int exponent = int((bits >> 52) & 0x7ff);
         const unsigned up = unsigned(exponent - 1 - m_base);   // position of its lowest bit
-        if (exponent != 0 && exponent != 0x7ff && m_base >= 0 && up <= unsigned(kNearBits)) {
+        if (up <= unsigned(kNearBits)) {
             AddNear((bits & ((std::uint64_t(1) << 52) - 1)) | std::uint64_t(1) << 52, up, bits >> 63);
             return;
         }
@@ -36,7 +39,10 @@ private:
     static constexpr int kNearBits = 40;
     std::array<std::int64_t, kLimbs> m_limbs{};
     __int128 m_near = 0;   // in units of 2^m_base above 2^-1074
-    int m_base = -1;
+    // Highest base: the top normal exponent (position 0x7fd) still within kNearBits of it.
+    static constexpr int kHighestBase = 0x7fd - kNearBits;
+    static constexpr int kNoBase = 1 << 20;   // no number yet
+    int m_base = kNoBase;
     std::uint32_t m_added = 0;
     double m_special = 0;
     bool m_hasSpecial = false;

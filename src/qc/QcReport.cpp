@@ -65,9 +65,11 @@ QString DateOfLine(const QcDataBase& db, qint64 line)
 }
 
 // A spec's number: a text is read as a number, nothing as 0.
-double Num(const QcRowCursor& q, int column)
+template <class Row>
+double Num(const Row& q, int column)
 {
-    return q.IsNumber(column) ? q.Double(column) : q.Text(column).toDouble();
+    double d = 0;
+    return q.Number(column, &d) ? d : q.Text(column).toDouble();
 }
 } // namespace
 
@@ -173,7 +175,8 @@ QString QcReportRowColumns(bool full, int points)
     return c.join(", ");
 }
 
-bool ReadQcReportRow(const QcRowCursor& q, QcReportRow& r, bool full, int points)
+template <class Row>
+bool ReadQcReportNumbers(const Row& q, QcReportRow& r, int points)
 {
     points = std::clamp(points, 0, 9);
     // A whole number of points, as the condition of QcPointCountCondition takes it.
@@ -189,11 +192,20 @@ bool ReadQcReportRow(const QcRowCursor& q, QcReportRow& r, bool full, int points
         if (!q.Number(1 + 3 * k, &r.xu[p]) || !q.Number(2 + 3 * k, &r.yv[p]) || !q.Number(3 + 3 * k, &r.L[p]))
             return false;
     }
-    int i = 1 + 3 * points;
-    r.yUnifSpec = Num(q, i++);
-    r.line = q.Int(i++);
+    r.yUnifSpec = Num(q, 1 + 3 * points);
+    r.line = q.Int(2 + 3 * points);
+    return true;
+}
+template bool ReadQcReportNumbers(const QcRowCursor&, QcReportRow&, int);
+template bool ReadQcReportNumbers(const QcRowValues&, QcReportRow&, int);
+
+bool ReadQcReportRow(const QcRowCursor& q, QcReportRow& r, bool full, int points)
+{
+    if (!ReadQcReportNumbers(q, r, points))
+        return false;
     if (!full)
         return true;
+    int i = 3 + 3 * std::clamp(points, 0, 9);
     r.date = q.Text(i++);
     r.model = q.Text(i++);
     r.sn = q.Text(i++);
@@ -588,6 +600,8 @@ public:
                 m_sameColumns = m_sameColumns && page.band[size_t(kind)].run.SameColumns(first);
         for (size_t kind = 0; kind < 4; ++kind) {
             m_run[kind] = page.band[kind].run;
+            m_mean[kind] = page.band[kind].mean;
+            m_histogram[kind] = page.band[kind].histogram;
             if (m_binning)
                 m_counts[kind].assign(page.band[kind].histogram.counts.size(), 0);
         }
@@ -618,8 +632,8 @@ public:
         }
     }
 
-    // Point c = the points added so far + 1.
-    void Add(double xu, double yv, double L)
+    // Point c = the points added so far + 1. (Inline: called for millions of points.)
+    [[gnu::always_inline]] void Add(double xu, double yv, double L)
     {
         const QcReportPage& p = m_page;
         ++m_c;
@@ -646,24 +660,27 @@ private:
     std::array<QcExactSum, 4> m_sumSq{};
     std::array<std::vector<qint64>, 4> m_counts;
     std::array<QcRunChart, 4> m_run;
+    // The page's, copied here so the compiler keeps them at hand.
+    std::array<double, 4> m_mean{};
+    std::array<QcHistogram, 4> m_histogram;
     qint64 m_c = 0;
     // The shared column of the points up to (not with) m_columnTo.
     size_t m_column = 0;
     qint64 m_columnTo = 0;
 
-    void Band(QcBandKind kind, double value, double dev, size_t column)
+    [[gnu::always_inline]] void Band(QcBandKind kind, double value, double dev, size_t column)
     {
-        const QcBandStats& b = m_page.band[size_t(kind)];
+        const auto k = size_t(kind);
         if (m_binning) {
-            const double v = value - b.mean;
-            m_sumSq[size_t(kind)].Add(v * v);
-            const int slot = m_slotOf[size_t(kind)];
-            if (const int bin = b.histogram.BinOf(dev))
-                ++m_counts[size_t(kind)][size_t(bin)];
-            else if (m_failed == 0 || slot < m_failed)
+            const double v = value - m_mean[k];
+            m_sumSq[k].Add(v * v);
+            if (const int bin = m_histogram[k].BinOf(dev))
+                ++m_counts[k][size_t(bin)];
+            else if (const int slot = m_slotOf[k]; m_failed == 0 || slot < m_failed)
                 m_failed = slot;
         }
-        m_run[size_t(kind)].AddAt(m_sameColumns ? column : b.run.ColumnOf(m_c), dev);
+        QcRunChart& run = m_run[k];
+        run.AddAt(m_sameColumns ? column : run.ColumnOf(m_c), dev);
     }
 
     // Point c's column on the shared charts. The column only grows with c, so it is worked

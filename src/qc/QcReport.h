@@ -240,6 +240,9 @@ QString QcReportRowColumns(bool full, int points = 9);
 // False when the row cannot be read: one of its first No_Points points is not three
 // numbers (integer or real), or it has more points than the columns read.
 bool ReadQcReportRow(const QcRowCursor& q, QcReportRow& row, bool full, int points = 9);
+// The numbers part of ReadQcReportRow, from a cursor or from a row's values.
+template <class Row>
+bool ReadQcReportNumbers(const Row& q, QcReportRow& row, int points);
 
 // The page of one group. First pass: specs, sums, largest deviations, uniformity and
 // dates; second pass: squared deviations, bins and run-chart columns.

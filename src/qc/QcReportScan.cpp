@@ -36,7 +36,8 @@ qint64 LastLine(const QcDataBase& db)
 }
 
 // True when the row's point count is a whole number above `points` and at most 9.
-bool HasMorePointsThan(const QcRowCursor& q, int points)
+template <class Row>
+bool HasMorePointsThan(const Row& q, int points)
 {
     double count = 0;
     return q.Number(0, &count) && count > points && count <= 9 && count == std::floor(count);
@@ -161,12 +162,14 @@ private:
             }
         }
         m_stop = false;
-        const QString sql = "SELECT " + m_columns + " FROM \"Table1\""
-                            + QcAndWhere(m_where, "\"Line_No\" BETWEEN ? AND ?") + " ORDER BY \"Line_No\"";
+        const QString rest =
+            " FROM \"Table1\"" + QcAndWhere(m_where, "\"Line_No\" BETWEEN ? AND ?") + " ORDER BY \"Line_No\"";
         const auto binds = [&](const Part& p) { return m_binds + QVariantList{p.fromLine, p.toLine}; };
         if (!apart) {
-            QcRowCursor q(m_db, sql, binds(parts[0]));
-            ScanPart(q, parts[0]);
+            QcRowCursor q(m_db, "SELECT " + m_columns + rest, binds(parts[0]));
+            PartReading reading;
+            while (!m_stop.load(std::memory_order_relaxed) && q.Next() && ScanRow(q, parts[0], reading)) {
+            }
         } else {
             std::vector<std::unique_ptr<QcReadConnection>> connections;
             for (int i = 0; i < count; ++i) {
@@ -178,8 +181,18 @@ private:
                 throw std::runtime_error("the file changed as it was opened again");
             RunQcPieces(count, pieces, [&](int connection, int i) {
                 try {
-                    QcRowCursor q(*connections[size_t(connection)], sql, binds(parts[size_t(i)]));
-                    ScanPart(q, parts[size_t(i)]);
+                    Part& part = parts[size_t(i)];
+                    PartReading reading;
+                    const int lineColumn = 2 + 3 * m_points;
+                    connections[size_t(connection)]->EachRow(m_columns, rest, binds(part), [&](const QcRowValues& q) {
+                        // The rows come in the statement's order; should SQLite ever hand them
+                        // otherwise, the view is read in one part.
+                        const qint64 line = q.Int(lineColumn);
+                        if (line <= reading.lastLine)
+                            throw std::runtime_error("rows out of order");
+                        reading.lastLine = line;
+                        return !m_stop.load(std::memory_order_relaxed) && ScanRow(q, part, reading);
+                    });
                 } catch (...) {
                     // The view is read again in one part: the others need not go on.
                     m_stop = true;
@@ -210,51 +223,58 @@ private:
         return true;
     }
 
-    void ScanPart(QcRowCursor& q, Part& part)
-    {
+    // A part's reading in progress.
+    struct PartReading {
         QHash<Key, size_t> index;
         Key currentKey;
         size_t current = std::numeric_limits<size_t>::max();
         QcReportRow row;
-        while (!m_stop.load(std::memory_order_relaxed) && q.Next()) {
-            if (!ReadQcReportRow(q, row, false, m_points)) {
-                if (m_points < 9 && HasMorePointsThan(q, m_points)) {
-                    part.wider = true;
-                    m_stop = true;
-                    return;
-                }
-                continue;
+        qint64 lastLine = std::numeric_limits<qint64>::min();
+    };
+
+    // Takes the next row of a part; false when the part's reading ends with it.
+    template <class Row>
+    bool ScanRow(const Row& q, Part& part, PartReading& r)
+    {
+        QcReportRow& row = r.row;
+        if (!ReadQcReportNumbers(q, row, m_points)) {
+            if (m_points < 9 && HasMorePointsThan(q, m_points)) {
+                part.wider = true;
+                m_stop = true;
+                return false;
             }
-            const QByteArrayView model = q.TextBytes(m_keyColumn), ext = q.TextBytes(m_keyColumn + 1);
-            if (current == std::numeric_limits<size_t>::max() || model != QByteArrayView(currentKey.first)
-                || ext != QByteArrayView(currentKey.second)) {
-                Key key{model.toByteArray(), ext.toByteArray()};
-                auto at = index.constFind(key);
-                if (at == index.cend()) {
-                    if (part.groups.size() == size_t(kQcMaxGroups)) {
-                        part.tooMany = true;
-                        m_stop = true;
-                        return;
-                    }
-                    PartGroup g;
-                    g.key = key;
-                    g.firstLine = row.line;
-                    g.first = key == m_firstKey;
-                    at = index.insert(key, part.groups.size());
-                    part.groups.push_back(std::move(g));
-                }
-                current = *at;
-                currentKey = std::move(key);
-            }
-            PartGroup& g = part.groups[current];
-            ++g.records;
-            g.points += row.noPoints;
-            g.lastLine = row.line;
-            g.maxPoints = std::max(g.maxPoints, row.noPoints);
-            // The counts come from these very rows, so the first pass finds no inconsistency.
-            if (m_page && g.first)
-                m_page->SumRow(row, part.sums, &part.keep);
+            return true;
         }
+        const QByteArrayView model = q.TextBytes(m_keyColumn), ext = q.TextBytes(m_keyColumn + 1);
+        if (r.current == std::numeric_limits<size_t>::max() || model != QByteArrayView(r.currentKey.first)
+            || ext != QByteArrayView(r.currentKey.second)) {
+            Key key{model.toByteArray(), ext.toByteArray()};
+            auto at = r.index.constFind(key);
+            if (at == r.index.cend()) {
+                if (part.groups.size() == size_t(kQcMaxGroups)) {
+                    part.tooMany = true;
+                    m_stop = true;
+                    return false;
+                }
+                PartGroup g;
+                g.key = key;
+                g.firstLine = row.line;
+                g.first = key == m_firstKey;
+                at = r.index.insert(key, part.groups.size());
+                part.groups.push_back(std::move(g));
+            }
+            r.current = *at;
+            r.currentKey = std::move(key);
+        }
+        PartGroup& g = part.groups[r.current];
+        ++g.records;
+        g.points += row.noPoints;
+        g.lastLine = row.line;
+        g.maxPoints = std::max(g.maxPoints, row.noPoints);
+        // The counts come from these very rows, so the first pass finds no inconsistency.
+        if (m_page && g.first)
+            m_page->SumRow(row, part.sums, &part.keep);
+        return true;
     }
 
     // The parts' groups in order of their first rows; false when there are more than

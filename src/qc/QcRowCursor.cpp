@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QSqlDriver>
+#include <exception>
 #include <sqlite3.h>
 #include <stdexcept>
 
@@ -17,6 +18,29 @@ sqlite3* HandleOf(const QcDataBase& db)
     if (!handle)
         throw std::runtime_error("the database is not open");
     return handle;
+}
+
+// An integer or a real is a number, a text or a blob is not.
+bool NumberOf(sqlite3_value* v, double* d)
+{
+    const int type = sqlite3_value_type(v);
+    if (type != SQLITE_INTEGER && type != SQLITE_FLOAT)
+        return false;
+    *d = sqlite3_value_double(v);
+    return true;
+}
+
+// A number reads as the Qt driver would give it.
+QString TextOf(sqlite3_value* v)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL: return {};
+    case SQLITE_INTEGER: return QString::number(sqlite3_value_int64(v));
+    case SQLITE_FLOAT: return QVariant(sqlite3_value_double(v)).toString();
+    default: break;
+    }
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    return QString::fromUtf8(text, sqlite3_value_bytes(v));
 }
 
 [[noreturn]] void Fail(sqlite3* handle)
@@ -68,6 +92,66 @@ QcReadConnection::QcReadConnection(const QString& path)
 }
 
 QcReadConnection::~QcReadConnection() { sqlite3_close(m_handle); }
+
+namespace {
+constexpr char kEachRowFunction[] = "qc_each_row";
+
+// What a run of EachRow hands to the function, as a pointer bound to its first argument.
+struct EachRowRun {
+    const std::function<bool(const QcRowValues&)>* row = nullptr;
+    std::exception_ptr error;
+    bool stopped = false;
+};
+
+void EachRowFunction(sqlite3_context* context, int argc, sqlite3_value** argv)
+{
+    auto* run = argc > 0 ? static_cast<EachRowRun*>(sqlite3_value_pointer(argv[0], kEachRowFunction)) : nullptr;
+    if (!run) {
+        sqlite3_result_error(context, "not a read of the program's", -1);
+        return;
+    }
+    // Nothing may be thrown through SQLite: the run keeps it for the caller.
+    try {
+        if ((*run->row)(QcRowValues(argv + 1)))
+            return;
+        run->stopped = true;
+    } catch (...) {
+        run->error = std::current_exception();
+    }
+    sqlite3_result_error(context, "stopped", -1);
+}
+} // namespace
+
+void QcReadConnection::EachRow(const QString& columns, const QString& rest, const QVariantList& binds,
+                               const std::function<bool(const QcRowValues&)>& row) const
+{
+    // Made once for the connection; read-only statements call it, nothing else can.
+    if (!m_hasEachRow) {
+        if (sqlite3_create_function_v2(m_handle, kEachRowFunction, -1, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr,
+                                       EachRowFunction, nullptr, nullptr, nullptr)
+            != SQLITE_OK)
+            Fail(m_handle);
+        m_hasEachRow = true;
+    }
+    QcRowCursor q(m_handle, QStringLiteral("SELECT %1(?, %2) %3").arg(kEachRowFunction, columns, rest),
+                  QVariantList{QVariant()} + binds);
+    EachRowRun run;
+    run.row = &row;
+    if (sqlite3_bind_pointer(q.m_stmt, 1, &run, kEachRowFunction, nullptr) != SQLITE_OK)
+        Fail(m_handle);
+    for (;;) {
+        const int rc = sqlite3_step(q.m_stmt);
+        if (rc == SQLITE_ROW)
+            continue;
+        if (rc == SQLITE_DONE)
+            return;
+        if (run.error)
+            std::rethrow_exception(run.error);
+        if (run.stopped)
+            return;
+        Fail(m_handle);
+    }
+}
 
 void QcReadConnection::BeginRead()
 {
@@ -121,12 +205,7 @@ bool QcRowCursor::IsNumber(int column) const
 bool QcRowCursor::Number(int column, double* d) const
 {
     // The value is read at once, on the connection's own thread.
-    sqlite3_value* v = sqlite3_column_value(m_stmt, column);
-    const int type = sqlite3_value_type(v);
-    if (type != SQLITE_INTEGER && type != SQLITE_FLOAT)
-        return false;
-    *d = sqlite3_value_double(v);
-    return true;
+    return NumberOf(sqlite3_column_value(m_stmt, column), d);
 }
 
 bool QcRowCursor::IsNull(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
@@ -141,15 +220,16 @@ QByteArrayView QcRowCursor::TextBytes(int column) const
     return {text, qsizetype(text ? sqlite3_column_bytes(m_stmt, column) : 0)};
 }
 
-QString QcRowCursor::Text(int column) const
+QString QcRowCursor::Text(int column) const { return TextOf(sqlite3_column_value(m_stmt, column)); }
+
+bool QcRowValues::Number(int column, double* d) const { return NumberOf(m_values[column], d); }
+
+qint64 QcRowValues::Int(int column) const { return sqlite3_value_int64(m_values[column]); }
+
+QByteArrayView QcRowValues::TextBytes(int column) const
 {
-    // A number reads as the Qt driver would give it.
-    switch (sqlite3_column_type(m_stmt, column)) {
-    case SQLITE_NULL: return {};
-    case SQLITE_INTEGER: return QString::number(Int(column));
-    case SQLITE_FLOAT: return QVariant(Double(column)).toString();
-    default: break;
-    }
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
-    return QString::fromUtf8(text, sqlite3_column_bytes(m_stmt, column));
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(m_values[column]));
+    return {text, qsizetype(text ? sqlite3_value_bytes(m_values[column]) : 0)};
 }
+
+QString QcRowValues::Text(int column) const { return TextOf(m_values[column]); }

@@ -14,6 +14,24 @@ class QcDataBase;
 inline constexpr char kQcMapFilePragma[] = "PRAGMA mmap_size=1073741824";
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_value;
+
+#include <functional>
+
+// The values of one row as a function inside a statement receives them, read as QcRowCursor
+// reads its columns.
+class QcRowValues {
+public:
+    explicit QcRowValues(sqlite3_value** values) : m_values(values) {}
+    bool Number(int column, double* d) const;
+    qint64 Int(int column) const;
+    QByteArrayView TextBytes(int column) const;
+    // A number as text; nothing is empty.
+    QString Text(int column) const;
+
+private:
+    sqlite3_value** m_values;
+};
 
 // A read-only connection of its own to a database file, for the reads of one thread.
 class QcReadConnection {
@@ -27,9 +45,16 @@ public:
     // Starts a read: every statement until the connection closes reads the file as it is now.
     // Throws when the file cannot be read.
     void BeginRead();
+    // Hands each row of "SELECT <columns> <rest>" to `row` in the statement's order, until it
+    // returns false. The values are read inside the statement, which costs far less for
+    // each value than its result columns do. Throws when the read fails, and again what
+    // `row` threw.
+    void EachRow(const QString& columns, const QString& rest, const QVariantList& binds,
+                 const std::function<bool(const QcRowValues&)>& row) const;
 
 private:
     sqlite3* m_handle = nullptr;
+    mutable bool m_hasEachRow = false;   // its function is made
 };
 
 class QcRowCursor {
@@ -58,6 +83,7 @@ public:
     QString Text(int column) const;
 
 private:
+    friend class QcReadConnection;
     sqlite3_stmt* m_stmt = nullptr;
     QcRowCursor(sqlite3* handle, const QString& sql, const QVariantList& binds);
 };

@@ -54,9 +54,15 @@ void QcExactSum::AddOther(double x)
 
 void QcExactSum::Carry()
 {
-    if (m_near != 0) {
-        const bool negative = m_near < 0;
-        Wide magnitude = negative ? Wide(0) - Wide(m_near) : Wide(m_near);
+    // Each near sum is below 2^63 at its position, up to 2^40 above the base: together below 2^110.
+    __int128 near = 0;
+    for (size_t up = 0; up < m_near.size(); ++up) {
+        near += static_cast<__int128>(m_near[up]) * (static_cast<__int128>(1) << up);
+        m_near[up] = 0;
+    }
+    if (near != 0) {
+        const bool negative = near < 0;
+        Wide magnitude = negative ? Wide(0) - Wide(near) : Wide(near);
         const size_t at = size_t(m_base >> 5);
         const int shift = m_base & 31;
         for (size_t k = 0; magnitude != 0; ++k, magnitude >>= 32) {
@@ -65,7 +71,6 @@ void QcExactSum::Carry()
             m_limbs[at + k] += negative ? -low : low;
             m_limbs[at + k + 1] += negative ? -high : high;
         }
-        m_near = 0;
     }
     for (int i = 0; i + 1 < kLimbs; ++i) {
         const std::int64_t carry = m_limbs[size_t(i)] >> 32;   // rounds down: the limb keeps 0..2^32-1

@@ -3,8 +3,8 @@
 // under 1 s) and a filter change with its count (goal under 0.5 s); the all-parameters
 // export (goal under 30 s); Draw Graphs with its first page on screen and on paper (goal
 // under 1 s each); the checked archive copy (goal under 20 s).
-// Usage: bench_qc_database [rows] [runs] [report]. The filled file is kept in a temporary root for
-// the run only.
+// Usage: bench_qc_database [rows] [runs] [report] [interleaved]. The filled file is kept in a
+// temporary root for the run only.
 #include "link/modPublicVariables.h"
 #include "BenchSupport.h"
 #include "mainwindow/afrmMain.h"
@@ -61,7 +61,8 @@ QVariant Value(int column, qint64 r)
     return double(r % 997);
 }
 
-void Fill(const QString& path, qint64 rows)
+// interleaved: three models take the rows in turn, as stations of one line record them.
+void Fill(const QString& path, qint64 rows, bool interleaved)
 {
     QcDataBase::EnsureTable(path);
     QcDataBase db("bench-fill");
@@ -79,7 +80,9 @@ void Fill(const QString& path, qint64 rows)
     for (qint64 r = 0; r < rows; ++r) {
         q.addBindValue(today);
         for (int i = 2; i < c.size(); ++i)
-            q.addBindValue(i <= 6 || (i >= 12 && i <= 15) || i == 46 ? QVariant(QString("v")) : Value(i, r));
+            q.addBindValue(i == 2 && interleaved ? QVariant(QString("M%1").arg(r % 3))
+                           : i <= 6 || (i >= 12 && i <= 15) || i == 46 ? QVariant(QString("v"))
+                                                                       : Value(i, r));
         q.exec();
     }
     db.Commit();
@@ -163,7 +166,8 @@ int main(int argc, char** argv)
     const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 7;
     QElapsedTimer fill;
     fill.start();
-    Fill(QcLiveDataBasePath(), rows);
+    const bool interleaved = argc > 4 && QByteArray(argv[4]) == "interleaved";
+    Fill(QcLiveDataBasePath(), rows, interleaved);
     std::printf("filled %lld rows in %.1f s\n", rows, fill.elapsed() / 1000.0);
 
     gintMultiSpecQty = 3;
@@ -249,6 +253,10 @@ int main(int argc, char** argv)
         pageRows = s.ShownPage().rows;
         s.close();
     }
+    std::printf("Draw Graphs on screen, run by run:");
+    for (double run : screen)
+        std::printf(" %.1f", run);
+    std::printf(" ms\n");
     std::sort(screen.begin(), screen.end());
     std::sort(paper.begin(), paper.end());
     std::sort(screenCpu.begin(), screenCpu.end());

@@ -15,6 +15,7 @@
 #include <limits>
 #include <memory>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace {
 // Points of the view's first row, when it is a whole number 1..9; else 9. None when the view
@@ -225,8 +226,9 @@ private:
 
     // A part's reading in progress.
     struct PartReading {
-        QHash<Key, size_t> index;
-        Key currentKey;
+        // The part's groups by a hash of their pair: a row finds its group without making
+        // texts of its own, however the groups' rows are interleaved.
+        std::unordered_multimap<size_t, size_t> index;
         size_t current = std::numeric_limits<size_t>::max();
         QcReportRow row;
         qint64 lastLine = std::numeric_limits<qint64>::min();
@@ -246,25 +248,29 @@ private:
             return true;
         }
         const QByteArrayView model = q.TextBytes(m_keyColumn), ext = q.TextBytes(m_keyColumn + 1);
-        if (r.current == std::numeric_limits<size_t>::max() || model != QByteArrayView(r.currentKey.first)
-            || ext != QByteArrayView(r.currentKey.second)) {
-            Key key{model.toByteArray(), ext.toByteArray()};
-            auto at = r.index.constFind(key);
-            if (at == r.index.cend()) {
+        const auto isGroup = [&](size_t i) {
+            return model == QByteArrayView(part.groups[i].key.first) && ext == QByteArrayView(part.groups[i].key.second);
+        };
+        if (r.current == std::numeric_limits<size_t>::max() || !isGroup(r.current)) {
+            const size_t hash = qHash(model) ^ (qHash(ext) * 31);
+            const auto [from, to] = r.index.equal_range(hash);
+            const auto at = std::find_if(from, to, [&](const auto& entry) { return isGroup(entry.second); });
+            if (at != to) {
+                r.current = at->second;
+            } else {
                 if (part.groups.size() == size_t(kQcMaxGroups)) {
                     part.tooMany = true;
                     m_stop = true;
                     return false;
                 }
                 PartGroup g;
-                g.key = key;
+                g.key = {model.toByteArray(), ext.toByteArray()};
                 g.firstLine = row.line;
-                g.first = key == m_firstKey;
-                at = r.index.insert(key, part.groups.size());
+                g.first = g.key == m_firstKey;
+                r.current = part.groups.size();
+                r.index.emplace(hash, r.current);
                 part.groups.push_back(std::move(g));
             }
-            r.current = *at;
-            r.currentKey = std::move(key);
         }
         PartGroup& g = part.groups[r.current];
         ++g.records;

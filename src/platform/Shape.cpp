@@ -23,6 +23,7 @@ void Shape::setFillColor(long colour)
         return;
     m_fill = colour;
     update();
+    emit fillColorChanged(colour);
 }
 
 void Shape::setFillStyle(int style)

@@ -20,6 +20,10 @@ public:
     void setBorderColor(long colour);
     static QColor ToQColor(long colour);
 
+signals:
+    // Each change, however short the colour is shown (an activity lamp flashes for 50 ms).
+    void fillColorChanged(long colour);
+
 protected:
     void paintEvent(QPaintEvent*) override;
 

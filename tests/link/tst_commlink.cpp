@@ -228,9 +228,23 @@ private slots:
     {
         Shape* lamp = MainForm().shpCommFlash2;
         QSignalSpy sent(&sim(), &SimHead::replyWritten);
+        // The flash lasts 50 ms: each colour is recorded as it is set, not looked for.
+        QSignalSpy colours(lamp, &Shape::fillColorChanged);
+        // Lit, then back to the window's colour.
+        const auto litThenOut = [&colours] {
+            bool lit = false;
+            for (const QList<QVariant>& args : colours) {
+                const long c = args.value(0).value<long>();
+                if (c == 0x8080FFL)
+                    lit = true;
+                else if (lit && c == 0x80000004L)
+                    return true;
+            }
+            return false;
+        };
         SendCmdToColorimeterAndSetResponseCascade(J7, 5, 52);
-        QTRY_COMPARE(lamp->fillColor(), 0x8080FFL);
-        QTRY_COMPARE(lamp->fillColor(), 0x80000004L);
+        QTRY_VERIFY(litThenOut());
+        QCOMPARE(lamp->fillColor(), 0x80000004L);
         QVERIFY(!gbooWaitingForClmtrReply);
         QVERIFY(!MainForm().tmrAccumCommMsg->isActive());
     }

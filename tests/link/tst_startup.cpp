@@ -201,13 +201,16 @@ private slots:
         gstrStartupString = "Q-10    123456789v01.09fB";
         QElapsedTimer clock;
         clock.start();
+        // Judged by the wait's ticks, not by the clock, which a busy machine stretches.
+        QSignalSpy ticks(f().timWaitThenRun, &QTimer::timeout);
         f().RestartProgram();
         QVERIFY(!gbooStartupStringReceived);
         QVERIFY(!gbooMatrixLoaded);
         QVERIFY(f().txtCurrentMainFormCalFileName->text().isEmpty());
-        QTRY_VERIFY_WITH_TIMEOUT(head->commands().contains("P4"), 4000);
+        QCOMPARE(f().timWaitThenRun->interval(), 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(head->commands().contains("P4"), 10000);
         QVERIFY(clock.elapsed() >= 800);
-        QVERIFY(clock.elapsed() <= 2500);
+        QCOMPARE(ticks.size(), 1);   // the first tick of the one-second wait reconnects
         QVERIFY(gbooStartupPauseOver);
     }
 

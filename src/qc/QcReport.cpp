@@ -305,7 +305,9 @@ PointDeviations Deviate(const QcReportPage& page, const QcReportRow& row, int p)
     d.dx = (d.x - page.xs) / page.tol;
     d.dy = (d.y - page.ys) / page.tol;
     d.dY = (d.Y - page.Ys) / page.Ytol;
-    d.r = std::sqrt(d.dx * d.dx + d.dy * d.dy);
+    // The radius is a band of a u'v' page only.
+    if (page.uvMode)
+        d.r = std::sqrt(d.dx * d.dx + d.dy * d.dy);
     return d;
 }
 
@@ -316,16 +318,6 @@ double ValueOf(const PointDeviations& d, int kind)
     case kQcBandY: return d.y;
     case kQcBandR: return d.r;
     default: return d.Y;
-    }
-}
-
-double DeviationOf(const PointDeviations& d, int kind)
-{
-    switch (kind) {
-    case kQcBandX: return d.dx;
-    case kQcBandY: return d.dy;
-    case kQcBandR: return d.r;
-    default: return d.dY;
     }
 }
 
@@ -525,7 +517,8 @@ void QcReportPage::SumRow(const QcReportRow& row, FirstPassSums& s, KeptPart* ke
         }
         const PointDeviations d = Deviate(*this, row, p);
         for (int kind = 0; kind < 4; ++kind)
-            s.sum[size_t(kind)].Add(ValueOf(d, kind));
+            if (kind != kQcBandR || uvMode)
+                s.sum[size_t(kind)].Add(ValueOf(d, kind));
         s.widestChroma =
             uvMode ? Wider(s.widestChroma, d.r) : Wider(Wider(s.widestChroma, std::fabs(d.dx)), std::fabs(d.dy));
         s.widestY = Wider(s.widestY, std::fabs(d.dY));

@@ -30,13 +30,16 @@ bool NumberOf(sqlite3_value* v, double* d)
     return true;
 }
 
-// A number reads as the Qt driver would give it.
+// A real reads as the Qt driver would give it.
+QString DoubleText(double d) { return QVariant(d).toString(); }
+
+// A function's argument as text (see QcRowCursor::Text).
 QString TextOf(sqlite3_value* v)
 {
     switch (sqlite3_value_type(v)) {
     case SQLITE_NULL: return {};
     case SQLITE_INTEGER: return QString::number(sqlite3_value_int64(v));
-    case SQLITE_FLOAT: return QVariant(sqlite3_value_double(v)).toString();
+    case SQLITE_FLOAT: return DoubleText(sqlite3_value_double(v));
     default: break;
     }
     const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
@@ -220,7 +223,18 @@ QByteArrayView QcRowCursor::TextBytes(int column) const
     return {text, qsizetype(text ? sqlite3_column_bytes(m_stmt, column) : 0)};
 }
 
-QString QcRowCursor::Text(int column) const { return TextOf(sqlite3_column_value(m_stmt, column)); }
+QString QcRowCursor::Text(int column) const
+{
+    // A number reads as the Qt driver would give it.
+    switch (sqlite3_column_type(m_stmt, column)) {
+    case SQLITE_NULL: return {};
+    case SQLITE_INTEGER: return QString::number(Int(column));
+    case SQLITE_FLOAT: return DoubleText(Double(column));
+    default: break;
+    }
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+    return QString::fromUtf8(text, sqlite3_column_bytes(m_stmt, column));
+}
 
 bool QcRowValues::Number(int column, double* d) const { return NumberOf(m_values[column], d); }
 

@@ -5,6 +5,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QVariantList>
+#include <functional>
 
 class QcDataBase;
 
@@ -15,8 +16,6 @@ inline constexpr char kQcMapFilePragma[] = "PRAGMA mmap_size=1073741824";
 struct sqlite3;
 struct sqlite3_stmt;
 struct sqlite3_value;
-
-#include <functional>
 
 // The values of one row as a function inside a statement receives them, read as QcRowCursor
 // reads its columns.

@@ -8,10 +8,10 @@
 #include "link/modLowLightAverage.h"
 #include "link/modParse_xyy.h"
 #include "link/modSN_Recognize.h"
-#include "link/modWhiteSpec.h"
 #include "mainwindow/afrmMain.h"
 #include "mainwindow/afrmMain_reading.h"
 #include "platform/AppVersion.h"
+#include "platform/DesktopMark.h"
 
 #include <QLineEdit>
 #include <cmath>

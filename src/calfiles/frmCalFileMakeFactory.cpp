@@ -16,6 +16,7 @@
 #include "link/modWhiteSpec.h"
 #include "mainwindow/afrmMain.h"
 #include "platform/AppVersion.h"
+#include "platform/DesktopMark.h"
 
 #include <QDate>
 #include <QTimer>

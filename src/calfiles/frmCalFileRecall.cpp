@@ -500,9 +500,7 @@ void frmCalFileRecall::btnExamineMatrix_Click()
 {
     frameCalSourceReadings->setTitle("Correction Matrix Values for File:   #" + txt_Matrix_No->text() + " "
                                      + txtCurrentCalFileName->text());
-    const QWidget& area = ContentOf(*this);
-    frameCalSourceReadings->move((area.width() - frameCalSourceReadings->width()) / 2,
-                                 (area.height() - frameCalSourceReadings->height()) / 2);
+    CentreInContent(*this, *frameCalSourceReadings);
     labelCalSourceExplain->setText(
         QStringLiteral("These are the Measured values and the Reference values entered during the creation of this "
                        "calibration file.  ")

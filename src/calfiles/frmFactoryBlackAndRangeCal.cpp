@@ -7,9 +7,9 @@
 #include "link/modCommCode.h"
 #include "link/modParse_xyy.h"
 #include "link/modPublicVariables.h"
-#include "link/modWhiteSpec.h"
 #include "mainwindow/afrmMain.h"
 #include "platform/AppVersion.h"
+#include "platform/DesktopMark.h"
 
 #include <QLineEdit>
 #include <cmath>

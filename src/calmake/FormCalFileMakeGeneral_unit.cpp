@@ -11,9 +11,9 @@
 #include "link/modCommCode.h"
 #include "link/modParse_xyy.h"
 #include "link/modQfloat.h"
-#include "link/modWhiteSpec.h"
 #include "mainwindow/afrmMain.h"
 #include "mainwindow/afrmMain_settings.h"
+#include "platform/DesktopMark.h"
 
 #include <QMenu>
 #include <cmath>

@@ -8,6 +8,7 @@
 #include "link/modQfloat.h"
 #include "link/modWhiteSpec.h"
 #include "mainwindow/afrmMain.h"
+#include "platform/DesktopMark.h"
 #include "platform/ModalWindow.h"
 
 #include <QPainter>

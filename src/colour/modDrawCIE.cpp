@@ -8,6 +8,7 @@
 #include "link/modPublicVariables.h"
 #include "link/modWhiteSpec.h"
 #include "mainwindow/afrmMain.h"
+#include "platform/DesktopMark.h"
 #include "platform/PictureBox.h"
 #include "platform/Printer.h"
 

@@ -6,6 +6,7 @@
 #include "factory/FormCalHeaterControl_text.h"
 #include "link/modQfloat.h"
 #include "link/modWhiteSpec.h"
+#include "platform/DesktopMark.h"
 #include "platform/SerialPort.h"
 #include "platform/TimeSeam.h"
 

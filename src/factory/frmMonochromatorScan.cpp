@@ -3,7 +3,6 @@
 #include "colour/modLoadCIE_XYZ_forMonochromator.h"
 #include "link/FormMyMessageBox.h"
 #include "link/TypedBox.h"
-#include "link/modWhiteSpec.h"
 #include "mainwindow/afrmMain.h"
 #include "mainwindow/afrmMain_settings.h"
 #include "platform/DesktopMark.h"
@@ -37,8 +36,6 @@ QString Str(double v)
 }
 
 } // namespace
-
-QString ShortestNumberText(double v) { return GeneralText(v); }
 
 frmMonochromatorScan* frmMonochromatorScan::Instance() { return g_instance; }
 
@@ -116,8 +113,8 @@ void frmMonochromatorScan::Form_Load()
     gbooFrmMonochromatorScanIsOpen = true;
     douGrat1Correction_nm = 0.2;
     douGrat2Correction_nm = -1.2;
-    TextGrat1Correction->setText(ShortestNumberText(douGrat1Correction_nm) + " nm");
-    TextGrat2Correction->setText(ShortestNumberText(douGrat2Correction_nm) + " nm");
+    TextGrat1Correction->setText(GeneralText(douGrat1Correction_nm) + " nm");
+    TextGrat2Correction->setText(GeneralText(douGrat2Correction_nm) + " nm");
     gMonochromatorCommPortNo = GetSetting(kSection, "gMonochromatorCommPortNo", "0").trimmed().toLong();
     gOPMCommPortNo = GetSetting(kSection, "gOPMCommPortNo", "0").trimmed().toLong();
     TextBeginScan_nm->setText(GetSetting(kSection, "TextBeginScan_nm", "350"));
@@ -346,7 +343,7 @@ void frmMonochromatorScan::OPM_Single_ReadingGotSoProcessIt()
         ShowText("error in subroutine OPM_Single_ReadingGotSoProcessIt.");
         return;
     }
-    TextOPM_Data->setText(ShortestNumberText(v * 1000000.0));
+    TextOPM_Data->setText(GeneralText(v * 1000000.0));
 }
 
 int frmMonochromatorScan::PortBoxNumber(const QString& text, bool* ok) const
@@ -435,7 +432,7 @@ void frmMonochromatorScan::SetMonochromatorTo_nm(double& nm)
 {
     TextMonochromatorResponse->clear();
     Monochromator.log.clear();
-    Text_nm->setText(ShortestNumberText(nm));
+    Text_nm->setText(GeneralText(nm));
     if (nm < gdouMinScan_nm - 0.01) {
         // Below the range: to its start with the shutter shut, for a dark reading.
         nm = gdouMinScan_nm;

@@ -19,9 +19,6 @@ class QLineEdit;
 inline long gMonochromatorCommPortNo = 0;
 inline long gOPMCommPortNo = 0;
 
-// A number in its shortest text form (up to 15 significant digits), in the desktop's mark.
-QString ShortestNumberText(double v);
-
 // The reference diode's calibration value at a whole nm (0 outside 300..1100).
 double RefDiodeCalAt(int nm);
 

@@ -5,7 +5,6 @@
 
 #include "colour/modLoadCIE_XYZ_forMonochromator.h"
 #include "link/FormMyMessageBox.h"
-#include "link/modWhiteSpec.h"
 #include "platform/DesktopMark.h"
 #include "platform/TextGrid.h"
 

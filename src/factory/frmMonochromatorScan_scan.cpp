@@ -8,7 +8,6 @@
 #include "link/modCommCode.h"
 #include "link/modParse_xyy.h"
 #include "link/modQfloat.h"
-#include "link/modWhiteSpec.h"
 #include "link/TypedBox.h"
 #include "platform/DesktopMark.h"
 #include "mainwindow/afrmMain.h"
@@ -360,16 +359,16 @@ void frmMonochromatorScan::OPM_ReadingGotSoProcessIt()
         if (!ReadMeterNumber(OPM.reply, &reading))
             throw std::invalid_argument("meter reply");
         const double r = reading * 1000000.0;
-        TextOPM_Data->setText(ShortestNumberText(r));
+        TextOPM_Data->setText(GeneralText(r));
         const size_t point = Checked(lngScanPoint, douRefDiodeResponse.size());
         const int row = int(lngScanPoint);
         if (intReadingsAtThisPoint == 0) {
             if (point != 0)
-                PutTextIntoGridCell(row, int(lngGridColGroup + 1), ShortestNumberText(douTargetOpen_nm));
+                PutTextIntoGridCell(row, int(lngGridColGroup + 1), GeneralText(douTargetOpen_nm));
             douOPM_Sum = 0;  // the first reading after a move is not used
         } else {
             douOPM_Sum += r;
-            TextOPM_Data->setText(ShortestNumberText(douOPM_Sum));
+            TextOPM_Data->setText(GeneralText(douOPM_Sum));
         }
         ++intReadingsAtThisPoint;
         if (intReadingsAtThisPoint < 6) {
@@ -379,7 +378,7 @@ void frmMonochromatorScan::OPM_ReadingGotSoProcessIt()
         double difference = 0;
         if (point == 0) {
             douOPM_Black = douOPM_Sum;
-            TextBlackOPMInScan->setText(ShortestNumberText(-douOPM_Black));
+            TextBlackOPMInScan->setText(GeneralText(-douOPM_Black));
         } else {
             difference = douOPM_Sum - douOPM_Black;
         }

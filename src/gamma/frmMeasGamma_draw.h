@@ -1,6 +1,7 @@
 #pragma once
 // Small drawing and number helpers shared by the gamma window's graph page and gamut chart.
 #include "link/modWhiteSpec.h"
+#include "platform/DesktopMark.h"
 #include "platform/PictureBox.h"
 
 #include <QLocale>

@@ -16,6 +16,7 @@
 #include "mainwindow/afrmMain.h"
 #include "mainwindow/afrmMain_settings.h"
 #include "patterns/modVidPatGenComm.h"
+#include "platform/DesktopMark.h"
 
 #include <QTimer>
 #include <algorithm>

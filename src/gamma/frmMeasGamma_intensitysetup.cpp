@@ -6,6 +6,7 @@
 #include "link/FormMyMessageBox.h"
 #include "link/modQfloat.h"
 #include "link/modWhiteSpec.h"
+#include "platform/DesktopMark.h"
 #include "platform/SettingsStore.h"
 #include "platform/Twips.h"
 

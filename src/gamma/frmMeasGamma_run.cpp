@@ -21,6 +21,7 @@
 #include "patterns/frmVidPatGenCommSetup.h"
 #include "patterns/modVidPatGenComm.h"
 #include "platform/Clock.h"
+#include "platform/DesktopMark.h"
 
 #include <QFontMetrics>
 #include <QListWidget>

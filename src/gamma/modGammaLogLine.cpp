@@ -1,6 +1,7 @@
 #include "gamma/modGammaLogLine.h"
 
 #include "link/modWhiteSpec.h"
+#include "platform/DesktopMark.h"
 
 #include <QLocale>
 

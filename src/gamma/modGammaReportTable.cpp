@@ -10,6 +10,7 @@
 #include "link/modWhiteSpec.h"
 #include "mainwindow/afrmMain.h"
 #include "platform/Clock.h"
+#include "platform/DesktopMark.h"
 
 #include <QLocale>
 #include <cmath>

@@ -7,6 +7,7 @@
 #include "link/modWhiteSpec.h"
 #include "logging/frmContrastRatio.h"
 #include "logging/frmz_LongStability.h"
+#include "platform/DesktopMark.h"
 
 #include <QLineEdit>
 #include <cmath>

@@ -3,7 +3,6 @@
 // spec gC, the factory white point of file 0, and the up to three specs of a multi-spec
 // file, which sit in the loaded file and the files after it in the head.
 #include "link/modPublicVariables.h"
-#include "platform/DesktopMark.h"
 
 #include <QString>
 #include <array>

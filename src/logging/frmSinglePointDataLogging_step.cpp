@@ -12,6 +12,7 @@
 #include "mainwindow/afrmMain_reading.h"
 #include "mainwindow/afrmMain_settings.h"
 #include "platform/Clock.h"
+#include "platform/DesktopMark.h"
 
 #include <QLocale>
 #include <QTimer>

@@ -193,8 +193,8 @@ void frmTestQ1::ParseMinoltaRecord(const QString& record)
     douMinx = r.x;
     douMiny = r.y;
     douMinL = r.L;
-    const QString x = frmTestQ2::NumberText(douMinx), y = frmTestQ2::NumberText(douMiny),
-                  L = frmTestQ2::NumberText(douMinL);
+    const QString x = GeneralText(douMinx), y = GeneralText(douMiny),
+                  L = GeneralText(douMinL);
     txtMinx->setText(x);
     txtMiny->setText(y);
     txtMinL->setText(L);

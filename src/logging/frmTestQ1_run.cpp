@@ -8,6 +8,7 @@
 #include "link/modPublicVariables.h"
 #include "platform/Clock.h"
 #include "platform/DataRoot.h"
+#include "platform/DesktopMark.h"
 #include "platform/FileDialog.h"
 #include "platform/FileWrites.h"
 
@@ -132,7 +133,7 @@ QStringList frmTestQ1::MinTestFileLines() const
     for (int r = 1; r <= kRows; ++r) {
         QString line;
         for (int c = 1; c <= kColumns; ++c)
-            line += frmTestQ2::NumberText(douMinTestArray[size_t(r)][size_t(c)]) + '\t';
+            line += GeneralText(douMinTestArray[size_t(r)][size_t(c)]) + '\t';
         lines << line;
     }
     return lines;

@@ -37,8 +37,6 @@ frmTestQ2* frmTestQ2::Instance() { return g_instance; }
 
 void frmTestQ2::ShowModal() { ShowNewModal(g_instance); }
 
-QString frmTestQ2::NumberText(double v) { return GeneralText(v); }
-
 qint16 frmTestQ2::TicksBetween(qint64 fromMs, qint64 toMs)
 {
     const qint64 ticks = std::max<qint64>(0, toMs - fromMs) * 60 / 1000;
@@ -144,7 +142,7 @@ void frmTestQ2::StartSetupPhase()
 void frmTestQ2::ShowSetupLevel()
 {
     PaintBackground(int(std::nearbyint(douSetupLevel)));
-    txtRGBvalue->setText(NumberText(douSetupLevel));
+    txtRGBvalue->setText(GeneralText(douSetupLevel));
     tmrMSecCntClock->stop();
 }
 
@@ -208,9 +206,9 @@ void frmTestQ2::TakeReading()
     intBadReplyCount = 0;
     ParseN5ReplyToXYZ_xyY(reply);
     MainForm().MatrixMultiplyAndPrintxyYToScreen();
-    txtOlvanx->setText(NumberText(gdouRaw_x));
-    txtOlvany->setText(NumberText(gdouRaw_y));
-    txtOlvanL->setText(NumberText(gdouRaw_Y));
+    txtOlvanx->setText(GeneralText(gdouRaw_x));
+    txtOlvany->setText(GeneralText(gdouRaw_y));
+    txtOlvanL->setText(GeneralText(gdouRaw_Y));
     intMSecCount = TicksBetween(m_switchMs, MonotonicMs());
     Reading r{};
     try {

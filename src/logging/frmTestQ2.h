@@ -33,9 +33,6 @@ public:
     // A head reply of the running cycle (the reply dispatcher's step 54).
     static void Q2testComeToHereAfterOlvan_xyYvaluesGot();
 
-    // The program's general number text in the user's locale: shortest form, up to 15
-    // significant digits, no group separators.
-    static QString NumberText(double v);
     // Whole sixtieths of a second from one steady-clock reading to another, held to the
     // 16-bit count's range.
     static qint16 TicksBetween(qint64 fromMs, qint64 toMs);

@@ -69,12 +69,12 @@ void frmTestQ2::WriteMinTest2File(const QString& path)
                     return;   // the first reading without a meter y ends the file
                 const double x = r[3], y = r[5], Y = r[7];
                 const double X = Ratio(x * Y, y), Z = Ratio((1 - x - y) * Y, y);
-                line = NumberText(r[1]) + '\t' + NumberText(r[2]) + '\t' + NumberText(std::floor(r[0] + 0.5)) + '\t';
+                line = GeneralText(r[1]) + '\t' + GeneralText(r[2]) + '\t' + GeneralText(std::floor(r[0] + 0.5)) + '\t';
                 for (int f = 3; f <= 6; ++f)
                     line += RegionalUngrouped(r[size_t(f)] - base[size_t(f)], 4) + '\t';
                 for (int f = 7; f <= 8; ++f)
                     line += RegionalUngrouped(r[size_t(f)] - base[size_t(f)], 2) + '\t';
-                line += NumberText(r[9]) + '\t';
+                line += GeneralText(r[9]) + '\t';
                 line += RegionalUngrouped(Ratio(X - lastX, X), 2) + '\t' + RegionalUngrouped(Ratio(Y - lastY, Y), 2) + '\t'
                     + RegionalUngrouped(Ratio(Z - lastZ, Z), 2) + '\t';
                 put(line);

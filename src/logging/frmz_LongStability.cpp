@@ -157,8 +157,7 @@ void frmz_LongStability::ShowTestLength() { labelMaxTime->setText(Num(douTestSec
 
 void frmz_LongStability::ShowSetUpFrame()
 {
-    const QWidget& area = ContentOf(*this);
-    frmSetUp->move((area.width() - frmSetUp->width()) / 2, (area.height() - frmSetUp->height()) / 2);
+    CentreInContent(*this, *frmSetUp);
     frmSetUp->show();
     frmSetUp->raise();
     txtStartDelaySec->setText(QString::number(intStartDelaySec) + " sec");

@@ -16,19 +16,19 @@ QString WithDesktopMark(const QString& caption)
     return text.replace(point, mark);
 }
 
-QString GeneralText(double v, int digits)
+namespace {
+// The desktop's number format without digit grouping.
+QLocale Ungrouped()
 {
     QLocale locale;
     locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
-    return locale.toString(v, 'g', digits);
+    return locale;
 }
+} // namespace
 
-QString RegionalUngrouped(double v, int decimals)
-{
-    QLocale locale;
-    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
-    return locale.toString(v, 'f', decimals);
-}
+QString GeneralText(double v, int digits) { return Ungrouped().toString(v, 'g', digits); }
+
+QString RegionalUngrouped(double v, int decimals) { return Ungrouped().toString(v, 'f', decimals); }
 
 QString ListSeparator()
 {

@@ -119,6 +119,12 @@ QWidget& ContentOf(QWidget& window)
     return scroll && scroll->widget() ? *scroll->widget() : window;
 }
 
+void CentreInContent(QWidget& window, QWidget& frame)
+{
+    const QWidget& area = ContentOf(window);
+    frame.move((area.width() - frame.width()) / 2, (area.height() - frame.height()) / 2);
+}
+
 QSize ContentSizeFor(const QWidget& window, const QSize& windowSize)
 {
     return windowSize.shrunkBy({0, MenuBarHeight(window, windowSize.width()), 0, 0}).expandedTo(QSize(1, 1));

@@ -18,6 +18,8 @@ QScrollArea* HoldContentInScrollArea(QWidget& window);
 // The window's content (the scrolled content, else the window itself): the area its
 // controls are placed in.
 QWidget& ContentOf(QWidget& window);
+// Puts a frame of the window's content in the middle of the content.
+void CentreInContent(QWidget& window, QWidget& frame);
 // The content's size for a window of the size given, and the window's size for its content:
 // the menu bar's height apart.
 QSize ContentSizeFor(const QWidget& window, const QSize& windowSize);

@@ -192,8 +192,8 @@ bool ReadQcReportNumbers(const Row& q, QcReportRow& r, int points)
         if (!q.Number(1 + 3 * k, &r.xu[p]) || !q.Number(2 + 3 * k, &r.yv[p]) || !q.Number(3 + 3 * k, &r.L[p]))
             return false;
     }
-    r.yUnifSpec = Num(q, 1 + 3 * points);
-    r.line = q.Int(2 + 3 * points);
+    r.yUnifSpec = Num(q, QcReportLineColumn(points) - 1);
+    r.line = q.Int(QcReportLineColumn(points));
     return true;
 }
 template bool ReadQcReportNumbers(const QcRowCursor&, QcReportRow&, int);
@@ -205,7 +205,7 @@ bool ReadQcReportRow(const QcRowCursor& q, QcReportRow& r, bool full, int points
         return false;
     if (!full)
         return true;
-    int i = 3 + 3 * std::clamp(points, 0, 9);
+    int i = QcReportLineColumn(points) + 1;
     r.date = q.Text(i++);
     r.model = q.Text(i++);
     r.sn = q.Text(i++);

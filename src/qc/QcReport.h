@@ -237,6 +237,8 @@ struct QcReportRow {
 // The columns a row is read from, in the order of ReadQcReportRow: the first `points`
 // points in measuring order with Line_No alone, or with the row's texts and specs.
 QString QcReportRowColumns(bool full, int points = 9);
+// Where Line_No stands among those columns (Y_unif_spec just before it, the texts after it).
+inline int QcReportLineColumn(int points) { return 2 + 3 * std::clamp(points, 0, 9); }
 // False when the row cannot be read: one of its first No_Points points is not three
 // numbers (integer or real), or it has more points than the columns read.
 bool ReadQcReportRow(const QcRowCursor& q, QcReportRow& row, bool full, int points = 9);

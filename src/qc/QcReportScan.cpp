@@ -55,7 +55,7 @@ public:
     QcGroupScan(const QcDataBase& db, const QString& where, const QVariantList& binds, QcReportPage* page, int points,
                 qint64 viewRows)
         : m_db(db), m_where(where), m_binds(binds), m_page(page), m_points(points), m_viewRows(viewRows),
-          m_keyColumn(3 + 3 * points),
+          m_keyColumn(QcReportLineColumn(points) + 1),
           m_columns(QcReportRowColumns(false, points) + ", \"Model\", \"ModelExt\"")
     {
     }
@@ -184,11 +184,10 @@ private:
                 try {
                     Part& part = parts[size_t(i)];
                     PartReading reading;
-                    const int lineColumn = 2 + 3 * m_points;
                     connections[size_t(connection)]->EachRow(m_columns, rest, binds(part), [&](const QcRowValues& q) {
                         // The rows come in the statement's order; should SQLite ever hand them
                         // otherwise, the view is read in one part.
-                        const qint64 line = q.Int(lineColumn);
+                        const qint64 line = q.Int(QcReportLineColumn(m_points));
                         if (line <= reading.lastLine)
                             throw std::runtime_error("rows out of order");
                         reading.lastLine = line;

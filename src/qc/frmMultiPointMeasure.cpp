@@ -270,8 +270,7 @@ void frmMultiPointMeasure::SaveAndApplyMultiPointCount()
 void frmMultiPointMeasure::mnuSetupMultiPoint_Click()
 {
     QWidget* fr = frameMultiPointSetup;
-    const QWidget& area = ContentOf(*this);
-    fr->move((area.width() - fr->width()) / 2, (area.height() - fr->height()) / 2);
+    CentreInContent(*this, *fr);
     txtYUniformitySpec->setText(PercentText(gdouY_UniformitySpec));
     txt_xyuv_UniformitySpec->setText(PercentText(gdou_xyuv_UniformitySpec));
     txtTestWarning->setText(EditableText(gdouTestWarningThreshold));

@@ -99,8 +99,7 @@ void frmMultiPointMeasure::ShowCalFileWarning(const QString& message)
     QWidget* fr = FrameWarningCalFileNotProper;
     if (!fr->isHidden())
         return;
-    const QWidget& area = ContentOf(*this);
-    fr->move((area.width() - fr->width()) / 2, (area.height() - fr->height()) / 2);
+    CentreInContent(*this, *fr);
     FrameWarningCalFileNotProper->setTitle("Warning: The Cal File being used may be incorrect.");
     labelWarning->setText("The 'Automatic Verify Cal File' is selected in the Data Logging Setup Menu. " + CR + CR
                           + message + CR + CR + "The Selection File is located in:" + CR

@@ -24,6 +24,7 @@
 #include "logging/frmTestQ1.h"
 #include "mainwindow/afrmMain.h"
 #include "mainwindow/afrmMain_settings.h"
+#include "platform/DesktopMark.h"
 #include "platform/MessageSink.h"
 #include "platform/PictureBox.h"
 #include "platform/SettingsStore.h"

@@ -112,9 +112,9 @@ public:
     static void Run_GammaRecording();
     void btnRunGammaRGBW_Click();
     void StopGammaTest();
-    // The head link gave up or the head kept refusing: the run ends as Stop ends it, without
-    // asking the head for more, and the window says why.
-    static void RunEndedByTheLink(const QString& why);
+    // A device of the run gave up, or the head kept refusing: the run ends as Stop ends it, without
+    // asking it for more, and the window says why. True when a run was under way.
+    static bool RunEndedByTheLink(const QString& why);
     void EndGammaRunBecause(const QString& why);
     static inline const QString kGeneratorPortClosedReason = QStringLiteral("pattern generator port closed");
     // Stop is offered only while a run is on.

@@ -472,11 +472,13 @@ void frmMeasGamma::ShowRunOrStopOffered(bool running)
     btnStopGammaTest->setEnabled(running);
 }
 
-void frmMeasGamma::RunEndedByTheLink(const QString& why)
+bool frmMeasGamma::RunEndedByTheLink(const QString& why)
 {
     frmMeasGamma* w = Instance();
-    if (w && gbooFrmMeasGammaOpen && w->booGammaTestRunning)
-        w->EndGammaRunBecause(why);
+    if (!w || !gbooFrmMeasGammaOpen || !w->booGammaTestRunning)
+        return false;
+    w->EndGammaRunBecause(why);
+    return true;
 }
 
 void frmMeasGamma::EndGammaRunBecause(const QString& why)

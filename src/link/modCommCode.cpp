@@ -1,14 +1,12 @@
 #include "link/modCommCode.h"
 
-#include "calfiles/frmCalFileSaveAs.h"
-#include "calmake/FormCalFileMakeGeneral.h"
 #include "flicker/modFFTcal.h"
 #include "flicker/modFFT_run.h"
 #include "link/FormMyMessageBox.h"
 #include "link/modDeviceStore.h"
 #include "mainwindow/afrmMain.h"
 #include "link/modParse_xyy.h"
-#include "link/modRunsOnTheHeadLink.h"
+#include "link/modRunsOnDevices.h"
 #include "platform/AppVersion.h"
 #include "platform/Clock.h"
 #include "platform/SerialPort.h"
@@ -34,14 +32,7 @@ QString VersionText()
 }
 
 // Runs and stores that span several exchanges end with the link's failure on theirs.
-void TellWindowsTheLinkGaveUp(const QString& why)
-{
-    StopCalMakeRunAfterLinkFailure();
-    frmCalFileSaveAs::StoreEndedByTheLink();
-    FlickerCalStoreEndedByTheLink();
-    DeviceStoreEndedByTheLink();
-    EndRunsTheHeadLinkGaveUpOn(why);
-}
+void TellWindowsTheLinkGaveUp(const QString& why) { EndRunsOnDevice(RunDevice::Head, why); }
 
 // The head no longer answers: its file box empties, its last reading greys and the title stops
 // naming it, until a head answers with its start-up string again.

@@ -163,13 +163,14 @@ void frmContrastRatio::SetPhaseRunning(bool running)
         b->setEnabled(!running);
 }
 
-void frmContrastRatio::RunEndedByTheLink(const QString& why)
+bool frmContrastRatio::RunEndedByTheLink(const QString& why)
 {
     frmContrastRatio* w = Instance();
     if (!w || !w->booPhaseRunning)
-        return;
+        return false;
     w->SetPhaseRunning(false);
     ShowVerdict(w->txtCR_OK, "Stopped: " + why, QColor(255, 0, 0), 9);
+    return true;
 }
 
 void frmContrastRatio::StartPhase(long mode, long level)

@@ -21,8 +21,8 @@ public:
     static void ShowModal();
     // The loaded window, or nullptr.
     static frmContrastRatio* Instance();
-    // The head link gave up: the phase under way ends, its buttons free, and says why.
-    static void RunEndedByTheLink(const QString& why);
+    // A device of the phase gave up: it ends, its buttons free, and says why; true when one ran.
+    static bool RunEndedByTheLink(const QString& why);
 
     // A head reply of the running phase (the reply dispatcher's step 3).
     static void ContrastRatioDataProcess();

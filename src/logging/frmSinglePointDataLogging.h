@@ -62,8 +62,9 @@ public:
     void BeginLogging();
     void LogSingleMeasurement();
     void StopLogging();
-    // The head link gave up: a run or a single reading awaited ends, the indicator red.
-    static void RunEndedByTheLink();
+    // The head link gave up: a run or a single reading awaited ends, the indicator red; true
+    // when one was under way.
+    static bool RunEndedByTheLink(const QString& why);
     void ClearLoggedData();
     void StartLoggingTimerAndMeasure();
     void RequestMainFormMeasurement();

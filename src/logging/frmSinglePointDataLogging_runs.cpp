@@ -112,13 +112,14 @@ void frmSinglePointDataLogging::StopLogging()
     gbooLoggingRunning = false;
 }
 
-void frmSinglePointDataLogging::RunEndedByTheLink()
+bool frmSinglePointDataLogging::RunEndedByTheLink(const QString&)
 {
     frmSinglePointDataLogging* w = Instance();
     if (!w || (!w->gbooLoggingRunning && !w->gbooLogSinglePending))
-        return;
+        return false;
     w->gbooLogSinglePending = false;
     w->StopLogging();
+    return true;
 }
 
 void frmSinglePointDataLogging::btnClearData_Click()

@@ -245,14 +245,15 @@ void frmTestQ2::TakeReading()
     EndTest();
 }
 
-void frmTestQ2::RunEndedByTheLink()
+bool frmTestQ2::RunEndedByTheLink(const QString&)
 {
     frmTestQ2* w = Instance();
     if (!w || !w->booTestRunning)
-        return;
+        return false;
     w->m_restoreMeasuring = false;
     w->booReplyAwaited = false;
     w->EndTest();
+    return true;
 }
 
 void frmTestQ2::EndTest()

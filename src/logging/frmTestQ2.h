@@ -27,8 +27,9 @@ public:
     static void ShowModal();
     // The loaded window, or nullptr.
     static frmTestQ2* Instance();
-    // The head link gave up: the test ends and measuring is not restarted on that head.
-    static void RunEndedByTheLink();
+    // The head link gave up: the test ends and measuring is not restarted on that head; true
+    // when one was under way.
+    static bool RunEndedByTheLink(const QString& why);
 
     // A head reply of the running cycle (the reply dispatcher's step 54).
     static void Q2testComeToHereAfterOlvan_xyYvaluesGot();

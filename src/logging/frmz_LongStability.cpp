@@ -343,14 +343,15 @@ void frmz_LongStability::StopLongStabilityTest()
     StopTimeBetweenMeasTimer();
 }
 
-void frmz_LongStability::RunEndedByTheLink(const QString& why)
+bool frmz_LongStability::RunEndedByTheLink(const QString& why)
 {
     frmz_LongStability* w = Instance();
     if (!w || !gbooLongStabilityTestRunning)
-        return;
+        return false;
     gbooLongStabilityTestRunning = false;
     w->StopTimeBetweenMeasTimer();
     w->txtPassNoPass->setText("Stopped: " + why);
+    return true;
 }
 
 // ---- print and about ----

@@ -57,8 +57,9 @@ public:
     void AdviseRangeLock();
     void StartLongStabilityTest();
     void StopLongStabilityTest();
-    // The head link gave up: the run ends without asking the head for more, and says why.
-    static void RunEndedByTheLink(const QString& why);
+    // The head link gave up: the run ends without asking the head for more, and says why; true
+    // when one was under way.
+    static bool RunEndedByTheLink(const QString& why);
     void mnuPrint_Click();
     void mnuAbout_Click();
 

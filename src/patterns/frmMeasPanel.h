@@ -68,8 +68,9 @@ public:
     void StartDeltaE_Test();
     void SendDeltaE_PatchColor(long patch);
     void DeltaE_Step();
-    // The head link gave up: a Delta E test under way ends as its Stop ends it.
-    static void RunEndedByTheLink();
+    // The head or the generator gave up: a Delta E test under way ends as its Stop ends it;
+    // true when one was under way.
+    static bool RunEndedByTheLink(const QString& why);
     void Save_gdou_RGBxyY_ForDeltaE_test_ToTextFile();
     void StoreDeltaE_Data(const QString& path);
     // One patch's line of the file, without its line end.

@@ -108,12 +108,13 @@ void frmMeasPanel::btnBeginDeltaE_test_Click()
     StartDeltaE_Test();
 }
 
-void frmMeasPanel::RunEndedByTheLink()
+bool frmMeasPanel::RunEndedByTheLink(const QString&)
 {
     frmMeasPanel* w = Instance();
     if (!w || w->lngDeltaE_PatchNo < 1 || w->lngDeltaE_PatchNo > kDeltaE_Patches)
-        return;
+        return false;
     w->btnBeginDeltaE_test_Click();   // a run under way: its Stop
+    return true;
 }
 
 void frmMeasPanel::DeltaE_Step()

@@ -17,6 +17,7 @@
 #include "link/FormMyMessageBox.h"
 #include "link/modCommCode.h"
 #include "link/modPublicVariables.h"
+#include "link/modRunsOnDevices.h"
 #include "link/modWhiteSpec.h"
 #include "logging/frmContrastRatio.h"
 #include "logging/frmSinglePointDataLogging.h"
@@ -698,6 +699,33 @@ private slots:
         f().TurnOffMeasurementProcess();
         ResetLinkState();
         RunFor(20);
+    }
+
+    // Every run the program registers on a device is broken here (or, for the stores and the
+    // live reading, in the tests named), so a run added to the table cannot go untried.
+    void everyRegisteredRunIsTried()
+    {
+        const QMultiMap<QString, QString> tried{
+            {"colorimeter", "calibration-file maker"},  // maker unit
+            {"colorimeter", "gamma"},                    // gamma, intensity
+            {"colorimeter", "stability"},
+            {"colorimeter", "contrast"},
+            {"colorimeter", "data logging"},
+            {"colorimeter", "Test Q2"},
+            {"colorimeter", "Delta E"},
+            {"colorimeter", "monochromator scan"},       // head scan
+            {"colorimeter", "thermal program"},
+            // Elsewhere: tst_savecalfile, tst_factorycal, tst_devicestores, tst_blackcalibration.
+            {"colorimeter", "calibration store"},
+            {"colorimeter", "flicker calibration store"},
+            {"colorimeter", "device store"},
+            {"colorimeter", "live reading"},
+        };
+        for (const RunOnDevice& r : RunsOnDevices()) {
+            const QString device = RunDeviceName(r.device), run = QString::fromLatin1(r.run);
+            QVERIFY2(!device.isEmpty(), run.toLatin1());
+            QVERIFY2(tried.contains(device, run), qPrintable(run + " on the " + device + " is never broken"));
+        }
     }
 
     void aBrokenRunEndsAsStopEndsIt_data()

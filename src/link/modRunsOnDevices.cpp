@@ -1,0 +1,75 @@
+#include "link/modRunsOnDevices.h"
+
+#include "calfiles/frmCalFileSaveAs.h"
+#include "calmake/FormCalFileMakeGeneral.h"
+#include "factory/FormCalHeaterControl.h"
+#include "factory/frmMonochromatorScan.h"
+#include "flicker/modFFTcal.h"
+#include "gamma/frmMeasGamma.h"
+#include "link/modDeviceStore.h"
+#include "logging/frmContrastRatio.h"
+#include "logging/frmSinglePointDataLogging.h"
+#include "logging/frmTestQ2.h"
+#include "logging/frmz_LongStability.h"
+#include "mainwindow/afrmMain.h"
+#include "patterns/frmMeasPanel.h"
+
+#include <array>
+
+namespace {
+using D = RunDevice;
+
+// Entries that do not tell whether a run was under way (the head's link does not ask).
+template <void (*End)()>
+bool Untold(const QString&)
+{
+    End();
+    return false;
+}
+void StopLiveReading() { MainForm().StopAutoMeasure(); }
+
+const std::array kRuns{
+    // Stores and runs that span several exchanges with the head.
+    RunOnDevice{D::Head, "calibration-file maker", &Untold<StopCalMakeRunAfterLinkFailure>},
+    RunOnDevice{D::Head, "calibration store", &Untold<frmCalFileSaveAs::StoreEndedByTheLink>},
+    RunOnDevice{D::Head, "flicker calibration store", &Untold<FlickerCalStoreEndedByTheLink>},
+    RunOnDevice{D::Head, "device store", &Untold<DeviceStoreEndedByTheLink>},
+    // The live reading loop would only send to the failed head again.
+    RunOnDevice{D::Head, "live reading", &Untold<StopLiveReading>},
+    RunOnDevice{D::Head, "gamma", &frmMeasGamma::RunEndedByTheLink},
+    RunOnDevice{D::Head, "stability", &frmz_LongStability::RunEndedByTheLink},
+    RunOnDevice{D::Head, "contrast", &frmContrastRatio::RunEndedByTheLink},
+    RunOnDevice{D::Head, "data logging", &frmSinglePointDataLogging::RunEndedByTheLink},
+    RunOnDevice{D::Head, "Test Q2", &frmTestQ2::RunEndedByTheLink},
+    RunOnDevice{D::Head, "Delta E", &frmMeasPanel::RunEndedByTheLink},
+    RunOnDevice{D::Head, "monochromator scan", &Untold<frmMonochromatorScan::RunEndedByTheLink>},
+    RunOnDevice{D::Head, "thermal program", &Untold<FormCalHeaterControl::RunEndedByTheLink>},
+};
+} // namespace
+
+std::span<const RunOnDevice> RunsOnDevices() { return kRuns; }
+
+QString RunDeviceName(RunDevice device)
+{
+    switch (device) {
+    case D::Head: return QStringLiteral("colorimeter");
+    case D::ReferenceInstrument: return QStringLiteral("reference colorimeter");
+    case D::PatternGenerator: return QStringLiteral("pattern generator");
+    case D::LightSource: return QStringLiteral("light source");
+    case D::HeaterBoard: return QStringLiteral("heater board");
+    case D::Monochromator: return QStringLiteral("monochromator");
+    case D::PowerMeter: return QStringLiteral("power meter");
+    case D::StationHead: return QStringLiteral("station colorimeter");
+    case D::Count: break;
+    }
+    return QString();
+}
+
+bool EndRunsOnDevice(RunDevice device, const QString& why)
+{
+    bool ended = false;
+    for (const RunOnDevice& r : kRuns)
+        if (r.device == device)
+            ended = r.end(why) || ended;
+    return ended;
+}

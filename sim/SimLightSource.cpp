@@ -35,7 +35,8 @@ void SimLightSource::reset()
     m_nextRaw.reset();
     m_nextEcho.reset();
     m_echoAlways.reset();
-    m_nakCommand = m_nakData = m_drop = m_silent = false;
+    m_nakCommand = m_nakData = m_drop = m_silent = m_nakAll = false;
+    m_loseHandshakeOf.clear();
     m_refuseText.clear();
     m_refuseCountdown = 0;
     m_delayMs = 0;
@@ -138,7 +139,7 @@ void SimLightSource::command(const QByteArray& text, quint8 sum)
     const bool good = sum == CheckSum(char(kStx) + text + char(kEtx));
     if (good && m_refuseCountdown > 0 && text == m_refuseText && --m_refuseCountdown == 0)
         m_nakCommand = true;
-    if (!good || m_nakCommand) {
+    if (!good || m_nakCommand || m_nakAll) {
         // A refused frame is not carried out; one refused on request was read all the same.
         if (good)
             m_lastCommand = text;
@@ -162,13 +163,17 @@ void SimLightSource::command(const QByteArray& text, quint8 sum)
             m_rampStartMs = TimeSeam::NowMs();
         }
     }
+    if (!m_loseHandshakeOf.isEmpty() && text == m_loseHandshakeOf) {
+        m_loseHandshakeOf.clear();
+        return;
+    }
     reply(QByteArray(2, char(kAck)));
 }
 
 void SimLightSource::dataRequest()
 {
     m_log << "<data?>";
-    if (m_nakData) {
+    if (m_nakData || m_nakAll) {
         m_nakData = false;
         reply(QByteArray(1, char(kNak)));
         return;

@@ -45,6 +45,10 @@ public:
         m_refuseCountdown = nth;
     }
     void nakNextDataRequest() { m_nakData = true; }
+    // Until cleared, every frame and data request is answered NAK and nothing is carried out.
+    void setNakEverything(bool on) { m_nakAll = on; }
+    // The next arrival of this command text is carried out but its handshake is lost.
+    void loseHandshakeOf(const QByteArray& text) { m_loseHandshakeOf = text; }
     void dropNextReply() { m_drop = true; }
     // Logs what arrives but answers nothing.
     void setSilent(bool on) { m_silent = on; }
@@ -88,7 +92,8 @@ private:
     qint64 m_rampStartMs = 0;
     std::optional<QByteArray> m_nextData, m_nextRaw;
     std::optional<char> m_nextEcho, m_echoAlways;
-    bool m_nakCommand = false, m_nakData = false, m_drop = false, m_silent = false;
+    bool m_nakCommand = false, m_nakData = false, m_drop = false, m_silent = false, m_nakAll = false;
+    QByteArray m_loseHandshakeOf;
     int m_delayMs = 0;
     QByteArray m_refuseText;
     int m_refuseCountdown = 0;

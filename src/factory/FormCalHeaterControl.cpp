@@ -28,9 +28,7 @@ constexpr int kRelayPolls = 10;        // outside the band: direction on the ten
 constexpr long kMostGoalSegments = 100000;
 const char* const kHeaterPortKey = "MSCommColormtrHeaterControlPortNo";
 const char* const kOL462PortKey = "MSComm_OL462CommPortNo";
-const char* const kNoOffConfirmed = "Heater did not confirm OFF. Switch it off by hand.";
 const char* const kCycleStoppedByComm = "The thermal cycle was stopped: the heater board's port is opened again.";
-const char* const kMayBeOn = "Heat may be ON";
 
 QString TwoDecimals(double v) { return RegionalUngrouped(v, 2); }
 
@@ -87,6 +85,8 @@ void FormCalHeaterControl::Form_Load()
     booTh2ControlRunning = false;
     booHeaterWaitingForReply = false;
     intHeaterOffTries = 0;
+    booFaultMessagePending = booFaultTouchedHeater = booFaultEndedProgram = false;
+    strFaultMessage.clear();
     TimerCalHeater->stop();
     tmrQ_HeaterAccumCommMsg->stop();
     TextCommQHeatControllerNo->setText(GetSetting("Settings", kHeaterPortKey, "6"));
@@ -110,12 +110,19 @@ void FormCalHeaterControl::Form_Unload()
         if (intHeaterOffTries == 0)
             EndControlAndSwitchHeaterOff();
         TimeSeam::WaitUntil([this] { return intHeaterOffTries == 0; }, 4000);
+    } else if (booHeaterMayBeOn) {
+        NoHeaterOffConfirmed();  // the board was lost with its element powered
     }
     booTh2ControlRunning = false;
     TimerCalHeater->stop();
     tmrQ_HeaterAccumCommMsg->stop();
     TimerAccumulateOL463MsgComm->stop();
     TimerPauseAndAskForDataAgain->stop();
+    // A fault's message still waiting for the lamp's switch-off is said now.
+    booOL462LampOffWanted = false;
+    booOL462LampOffAfterStop = false;
+    intHeaterOffTries = 0;
+    SayFaultWhenSettled();
     if (MSComm_OL462->portOpen()) {
         SaveSetting("Settings", kOL462PortKey, QString::number(MSComm_OL462->commPort()));
         MSComm_OL462->setPortOpen(false);
@@ -200,18 +207,18 @@ void FormCalHeaterControl::SendQ_HeaterControlCmd(const QByteArray& cmd, int rep
             return;
         }
         const bool wasControlling = booTh2ControlRunning || TimerCalHeater->isActive();
+        const QString why = booHeaterWaitingForReply ? QStringLiteral("waiting for a reply from prev cmd in heater control.")
+                                                     : QStringLiteral("Heater Control Q Colorimeter Board Comm Port not open yet.");
+        // The control ends here: its element is switched off before anything is said.
+        if (wasControlling && intHeaterOffTries == 0) {
+            EndRunOnFault(why);
+            return;
+        }
         tmrQ_HeaterAccumCommMsg->stop();
         TimerCalHeater->stop();
         booTh2ControlRunning = false;
-        if (!booHeaterWaitingForReply) {
-            ShowText("Heater Control Q Colorimeter Board Comm Port not open yet.", vbOKOnly);
-            return;
-        }
-        ShowText("waiting for a reply from prev cmd in heater control.", vbOKOnly);
         booHeaterWaitingForReply = false;
-        // The control ended here: its element must not stay powered.
-        if (wasControlling && intHeaterOffTries == 0)
-            EndControlAndSwitchHeaterOff();
+        ShowText(why, vbOKOnly);
     });
 }
 
@@ -232,19 +239,16 @@ void FormCalHeaterControl::tmrQ_HeaterAccumCommMsg_Timer()
         return;
     }
     const QString timeout = "comm timeout while waiting for Heater Comm reply";
-    if (booSteppedThermalTestRunning) {
-        // The board is lost: the program ends here, its element switched off as "End" does.
-        StopThermalTestProgram(timeout + ".");
+    if (booSteppedThermalTestRunning || lngHeaterNextStep == kStepControl || booTh2ControlRunning) {
+        EndRunOnFault(timeout + ".");
         return;
     }
     ShowText(timeout, vbOKOnly);
-    if (lngHeaterNextStep == kStepControl || booTh2ControlRunning)
-        EndControlAndSwitchHeaterOff();
 }
 
 void FormCalHeaterControl::ShowHeaterMayBeOn()
 {
-    TextCoolHeatIndicator->setText(kMayBeOn);
+    TextCoolHeatIndicator->setText(heater_window::kHeatMayBeOn);
     TextCoolHeatIndicator->setStyleSheet(QStringLiteral("background-color: red;"));
 }
 
@@ -264,10 +268,12 @@ void FormCalHeaterControl::DispatchHeaterReply()
         break;
     case kStepConfirmOff:
         GotHeaterCmdReplyNowShowIt();
-        if (strHeaterReply.startsWith("A1"))
+        if (strHeaterReply.startsWith("A1")) {
             intHeaterOffTries = 0;
-        else
+            SayFaultWhenSettled();
+        } else {
             RetryHeaterOff();
+        }
         break;
     default:
         break;
@@ -301,18 +307,12 @@ void FormCalHeaterControl::TimerCalHeater_Timer()
 
 void FormCalHeaterControl::GotHeaterCmdReplyNowCheckToAdjustHeaterRelays()
 {
-    bool failed = false;
-    TrapFailures("error in sub GotHeaterCmdReplyNowCheckToAdjustHeaterRelays", [this, &failed] {
-        try {
-            ControlStep();
-        } catch (...) {
-            failed = true;
-            throw;
-        }
-    })();
-    // An error leaves the poll disarmed; the element is switched off with it.
-    if (failed)
-        EndControlAndSwitchHeaterOff();
+    // An error leaves the poll disarmed: the element is switched off before the report.
+    try {
+        ControlStep();
+    } catch (...) {
+        EndRunOnFault(QStringLiteral("error in sub GotHeaterCmdReplyNowCheckToAdjustHeaterRelays"));
+    }
 }
 
 void FormCalHeaterControl::ControlStep()
@@ -374,10 +374,7 @@ void FormCalHeaterControl::ControlStep()
 
 void FormCalHeaterControl::HeaterReadingNotValid()
 {
-    TimerCalHeater->stop();
-    booTh2ControlRunning = false;
-    ShowText("th2 reading not valid, heating/cooling turned off.", vbOKOnly);
-    EndControlAndSwitchHeaterOff();
+    EndRunOnFault(QStringLiteral("th2 reading not valid, heating/cooling turned off."));
 }
 
 void FormCalHeaterControl::EndControlAndSwitchHeaterOff()
@@ -395,28 +392,47 @@ void FormCalHeaterControl::EndControlAndSwitchHeaterOff()
     }
 }
 
+void FormCalHeaterControl::SwitchHeaterOffForFault()
+{
+    booTh2ControlRunning = false;
+    TimerCalHeater->stop();
+    tmrQ_HeaterAccumCommMsg->stop();
+    booHeaterWaitingForReply = false;
+    if (intHeaterOffTries > 0 && MSCommColormtrHeaterControl->portOpen()) {
+        RetryHeaterOff();  // a switch-off already under way goes on
+        return;
+    }
+    intHeaterOffTries = 0;
+    if (!MSCommColormtrHeaterControl->portOpen()) {
+        if (booHeaterMayBeOn)
+            ShowHeaterMayBeOn();
+        return;
+    }
+    intHeaterOffTries = 1;
+    SendQ_HeaterControlCmd("A1", 5, 1, kStepConfirmOff);
+}
+
 // Said at once, and kept in the window until an "A1" is confirmed.
 void FormCalHeaterControl::NoHeaterOffConfirmed()
 {
     ShowHeaterMayBeOn();
-    ShowText(kNoOffConfirmed, vbOKOnly);
+    if (booFaultMessagePending)
+        SayFaultWhenSettled();  // the fault's message says it
+    else
+        ShowText(heater_window::kNoHeaterOffConfirmed, vbOKOnly);
 }
 
 void FormCalHeaterControl::RetryHeaterOff()
 {
     booHeaterWaitingForReply = false;
     tmrQ_HeaterAccumCommMsg->stop();
-    if (intHeaterOffTries >= kOffTries) {
+    if (intHeaterOffTries >= kOffTries || !MSCommColormtrHeaterControl->portOpen()) {
         intHeaterOffTries = 0;
         NoHeaterOffConfirmed();
         return;
     }
     ++intHeaterOffTries;
     SendQ_HeaterControlCmd("A1", 5, 1, kStepConfirmOff);
-    if (!booHeaterWaitingForReply) {
-        intHeaterOffTries = 0;
-        NoHeaterOffConfirmed();
-    }
 }
 
 QString FormCalHeaterControl::TellMeDegF_String_From_th2(double th2) { return TwoDecimals((124 - th2) * 0.62 + 77); }

@@ -44,6 +44,11 @@ public:
     // The head link gave up: a running program ends as "End" ends it, dark; the link's message
     // is the one shown (the source's next status would wipe a note from the status list).
     static void RunEndedByTheLink();
+    // A fault of the heater board or the light source ends whatever runs (the cycle, the
+    // program): the heater is switched off and a program ends dark first; the one message,
+    // naming the fault, follows once the board and the source have answered the switch-off
+    // or failed to, and says what could not be confirmed.
+    void EndRunOnFault(const QString& why);
 
     SerialPort* MSCommColormtrHeaterControl = nullptr;
     SeamTimer* TimerCalHeater = nullptr;             // 1000 ms: polls the board
@@ -66,6 +71,11 @@ public:
     int intHeaterOffTries = 0;
     // "A5" went out and no "A1" has been confirmed since: the element may be powered.
     bool booHeaterMayBeOn = false;
+    // A fault's message, said once the switch-offs it started have settled.
+    QString strFaultMessage;
+    bool booFaultMessagePending = false;
+    bool booFaultTouchedHeater = false;
+    bool booFaultEndedProgram = false;
     // The sinusoidal cycle.
     long lngTh2Max = 0, lngTh2Min = 0;
     double douTestLengthSec = 0;
@@ -129,8 +139,14 @@ public:
     // The letter of the last command that changes the source when its handshake was not
     // ACK ACK; empty otherwise.
     QByteArray strOL462RefusedCmd;
-    // A stopped program's lamp switch-off is under way.
+    // A stopped program's lamp switch-off is under way; wanted: it waits for the exchange
+    // that was under way at the stop.
     bool booOL462LampOffAfterStop = false;
+    bool booOL462LampOffWanted = false;
+    // A lamp toggle went unanswered: the source may have carried it out. Asked again before a run.
+    bool booOL462LampUnknown = false;
+    // NAKs in a row for one exchange.
+    int intOL462Naks = 0;
 
     void btnSelectOL462Comm_Click();
     void btn_l_Click();
@@ -160,6 +176,8 @@ public:
     void ToggleOL462Lamp();
     void ToggleOL462Shutter();
     void RunOL462ReplyStep();
+    // NAK after NAK: the exchange is given up and the run it served ends.
+    void OL462RefusesEverything();
     static long TellMeCheckSum(const QByteArray& s);
     static QString TellMeAsciValuesInString(const QByteArray& s);
     static QString ExtractFromFirstToSecondSpace(const QString& s);
@@ -210,17 +228,26 @@ public:
     void LogOlvanRoutineB();
     void Update_degF_targetAndVerifyThermalControlIsRunning();
     // th2 of a "Set deg F" line, and whether the sensor can read it (refused with a message).
-    double SetDegFLineTh2(const QString& line);
+    static double SetDegFLineTh2(const QString& line);
     bool SetDegFTargetReachable(const QString& line);
+    static bool SetDegFTargetInRange(const QString& line);
+    static QString SetDegFOutOfRangeText(const QString& line);
     void EnableOrDisableManualControls(bool enable);
     // A lamp or shutter line holds when the state the source confirmed is the one it names.
     bool OL462LineConfirmed(const QString& line) const;
-    // Ends the program as "End" does, says why, and switches a lit lamp off.
+    // Ends the program on a fault (see EndRunOnFault).
     void StopThermalTestProgram(const QString& why);
     // Ends the program as "End" does and switches off a lamp the source confirmed on; what
     // became of the lamp, for the user.
     QString EndThermalTestProgramDark();
     void CheckLampOffAfterStop();
+    // A program ends dark: the lamp the source last confirmed on is switched off (now, or
+    // once the exchange under way is over); false when it is not being switched off.
+    bool SwitchLampOffAfterProgram();
+    void SendLampOffAfterProgram();
+    // The exchange under way is given up: the next command may go; an unanswered lamp toggle
+    // leaves the lamp unknown.
+    void AbandonOL462Exchange();
 
     // Log Routine A: the head under test read with the light source into a CSV log.
     QString strUUTModel, strUUTSN;
@@ -277,6 +304,11 @@ private:
     bool HandCommandAllowedDuringProgram();
     void RetryHeaterOff();
     void NoHeaterOffConfirmed();
+    // Control stopped and "A1" sent without a word; with the port closed, a powered element is
+    // marked "Heat may be ON".
+    void SwitchHeaterOffForFault();
+    // Shows the fault's message once no switch-off is under way.
+    void SayFaultWhenSettled();
     void ShowHeaterMayBeOn();
     void HeaterReadingNotValid();
 };

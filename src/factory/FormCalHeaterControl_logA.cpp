@@ -386,8 +386,7 @@ void FormCalHeaterControl::LogRoutineA_Done_SoWriteToFile()
     if (written) {
         RunNextThermalTestStep();
     } else if (!refused.isEmpty()) {
-        // A program that cannot log is ended, as by "End", not left holding the heater.
-        ShowText(failed + "\r" + refused + "\rThe program is ended.", vbOKOnly);
-        btnEndSteppedThermalTest_Click();
+        // A program that cannot log is ended dark, not left holding the heater.
+        EndRunOnFault(failed + "\r" + refused);
     }
 }

@@ -19,6 +19,8 @@ using heater_window::TypedBoxNumber;
 namespace {
 constexpr char kStx = 2, kEtx = 3, kAck = 6, kNak = 21;
 constexpr int kMostEchoRetries = 2;
+// A source that refuses every request is not asked for ever.
+constexpr int kMostNaks = 5;
 constexpr double kHandCommandSecondsLeft = 3;
 // The letters of the commands that change what the source does.
 const QList<QByteArray> kChangingCommands = {"B", "S", "A", "L", "T"};
@@ -77,6 +79,8 @@ void FormCalHeaterControl::btnSelectOL462Comm_Click()
         booOL462ReplyReceived = true;  // a hung exchange is forgotten
         intOL462EchoRetries = 0;
         booOL462LampOffAfterStop = false;
+        booOL462LampOffWanted = false;
+        intOL462Naks = 0;
         AskOL462LampAndShutter();
     } else {
         TextSelectOl462Comm->setText(TextSelectOl462Comm->text() + " Nope");
@@ -89,6 +93,7 @@ void FormCalHeaterControl::btnSelectOL462Comm_Click()
 void FormCalHeaterControl::AskOL462LampAndShutter()
 {
     booOL462LampOn = ShowText("Is the OL462 lamp on now?", vbYesNo) == vbYes;
+    booOL462LampUnknown = false;
     booOL462ShutterOpen = ShowText("Is the OL462 shutter open now?", vbYesNo) == vbYes;
     ListStatus->clear();
     ListOL462State();
@@ -218,6 +223,7 @@ void FormCalHeaterControl::SendOL462Command(const QByteArray& cmd)
         }
         TextDetectorNowReads3->clear();
         booOL462CommandConfirmed = false;
+        intOL462Naks = 0;
         strOL462RefusedCmd.clear();
         const QByteArray body = kStx + cmd + kEtx;
         intOL462EchoRetries = 0;
@@ -231,7 +237,14 @@ void FormCalHeaterControl::SendOL462Message(const QByteArray& msg, long expected
         TextTimerCycles->setText(QStringLiteral("1"));
         SerialPort* port = MSComm_OL462;
         if (!port->portOpen()) {
-            ShowText("OL462 comm port must be opened first.", vbOKOnly);
+            const QString text = QStringLiteral("OL462 comm port must be opened first.");
+            // A program cannot go on without its source: it ends, dark as far as it can.
+            if (booSteppedThermalTestRunning)
+                EndRunOnFault(text);
+            else if (booOL462LampOffAfterStop)
+                CheckLampOffAfterStop();
+            else
+                ShowText(text, vbOKOnly);
             return;
         }
         booOL462ReplyReceived = false;
@@ -264,14 +277,21 @@ void FormCalHeaterControl::TimerAccumulateOL463MsgComm_Timer()
     ++lngOL462Ticks;
     douOL462WaitSec = lngOL462Ticks / 20.0;
     if (douOL462WaitSec > lngOL462TimeoutSec) {
-        // What a command that went unanswered did is not known.
-        booOL462LampOffAfterStop = false;
         const QString text =
             "Timeout occured waiting for response from OL462. Perhaps Automatically ask for result again?";
-        if (booSteppedThermalTestRunning)
-            StopThermalTestProgram(text);
-        else
-            ShowText(text, vbOKOnly);
+        if (booSteppedThermalTestRunning || booOL462LampOffAfterStop) {
+            // A program's dark ending still tries the lamp: the exchange is given up.
+            AbandonOL462Exchange();
+            if (booSteppedThermalTestRunning)
+                EndRunOnFault(text);
+            else
+                CheckLampOffAfterStop();
+            return;
+        }
+        // What a command that went unanswered did is not known; the link is held until "Comm".
+        if (strLastOL462Cmd == "B" && !booOL462CommandConfirmed)
+            booOL462LampUnknown = true;
+        ShowText(text, vbOKOnly);
         return;
     }
     const QByteArray arrived = MSComm_OL462->input();
@@ -279,6 +299,10 @@ void FormCalHeaterControl::TimerAccumulateOL463MsgComm_Timer()
     if (!arrived.isEmpty()) {
         if (strOL462Reply.at(0) == kNak || (strOL462Reply.size() > 1 && strOL462Reply.at(1) == kNak)) {
             TextDetectorNowReads3->setText(QStringLiteral("NAK. (%1chr).").arg(strOL462Reply.size()));
+            if (++intOL462Naks > kMostNaks) {
+                OL462RefusesEverything();
+                return;
+            }
             TimerPauseAndAskForDataAgain->start();
             return;
         }
@@ -290,8 +314,22 @@ void FormCalHeaterControl::TimerAccumulateOL463MsgComm_Timer()
     TimerAccumulateOL463MsgComm->start();
 }
 
+void FormCalHeaterControl::OL462RefusesEverything()
+{
+    AbandonOL462Exchange();
+    const QString text = QStringLiteral("The light source refused %1 requests in a row (NAK): the exchange was given up.")
+                             .arg(kMostNaks + 1);
+    if (booSteppedThermalTestRunning)
+        EndRunOnFault(text);
+    else if (booOL462LampOffAfterStop)
+        CheckLampOffAfterStop();
+    else
+        ShowText(text, vbOKOnly);
+}
+
 void FormCalHeaterControl::RunOL462ReplyStep()
 {
+    intOL462Naks = 0;
     if (lngOL462NextStep == 1) {
         TrackConfirmedOL462Command();
         AskOL462ForData();
@@ -362,7 +400,9 @@ void FormCalHeaterControl::ShowReading3Response()
             return;
         }
         booSkipNextProgramStep = false;
-        if (booOL462LampOffAfterStop)
+        if (booOL462LampOffWanted)
+            SendLampOffAfterProgram();  // the exchange that was under way at the stop is over
+        else if (booOL462LampOffAfterStop)
             CheckLampOffAfterStop();
         else if (!strOL462RefusedCmd.isEmpty())
             ShowText(QStringLiteral("The light source did not confirm the %1: it was not done.")

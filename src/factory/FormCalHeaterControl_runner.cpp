@@ -84,6 +84,13 @@ void FormCalHeaterControl::btnRunSteppedThermalTest_Click()
         ShowText("Need to open comm port for Heater.", vbOKOnly);
         return;
     }
+    // A source that timed out holds its link until "Comm": a run starts it afresh, and a lamp
+    // left unknown by an unanswered toggle is asked first.
+    if (MSComm_OL462->portOpen() && (!booOL462ReplyReceived || booOL462LampUnknown)) {
+        AbandonOL462Exchange();
+        if (booOL462LampUnknown)
+            AskOL462LampAndShutter();
+    }
     booSteppedThermalTestRunning = true;
     strThermalTestCurrentLine.clear();
     strLastOL462Cmd.clear();
@@ -144,8 +151,7 @@ void FormCalHeaterControl::RunNextThermalTestStep()
                 RunNextThermalTestStep();  // a line of no kind: only the status query
         }
     } catch (...) {
-        booSteppedThermalTestRunning = false;
-        ShowText("error in subroutine RunNextThermalTestStep", vbOKOnly);
+        EndRunOnFault(QStringLiteral("error in subroutine RunNextThermalTestStep"));
     }
 }
 
@@ -181,7 +187,7 @@ void FormCalHeaterControl::RunOL462Command()
         } else if (has("OL462 Freeze Aperture")) {
             OL462ThermalTest_FreezeAperture();
         } else {
-            ShowText("unrecognized OL462 command", vbOKOnly);
+            EndRunOnFault(QStringLiteral("unrecognized OL462 command"));
         }
     });
 }
@@ -234,8 +240,8 @@ void FormCalHeaterControl::Update_degF_targetAndVerifyThermalControlIsRunning()
 {
     Trap("error in sub Update_degF_targetAndVerifyThermalControlIsRunning", [this] {
         // The list can be edited during a run: a line added since "Run" is checked here too.
-        if (!SetDegFTargetReachable(strThermalTestCurrentLine)) {
-            btnEndSteppedThermalTest_Click();
+        if (!SetDegFTargetInRange(strThermalTestCurrentLine)) {
+            EndRunOnFault(SetDegFOutOfRangeText(strThermalTestCurrentLine));
             return;
         }
         const double th2 = SetDegFLineTh2(strThermalTestCurrentLine);
@@ -249,13 +255,20 @@ void FormCalHeaterControl::Update_degF_targetAndVerifyThermalControlIsRunning()
 // Program lines are the program's own file: "." whatever the desktop's locale.
 double FormCalHeaterControl::SetDegFLineTh2(const QString& line) { return TellMe_th2_FromDegF(FileCDbl(line)); }
 
-bool FormCalHeaterControl::SetDegFTargetReachable(const QString& line)
+bool FormCalHeaterControl::SetDegFTargetInRange(const QString& line)
 {
     const double th2 = SetDegFLineTh2(line);
     // A target the sensor cannot read is never reached: the element would stay on.
-    if (th2 >= 1 && th2 <= 254)
+    return th2 >= 1 && th2 <= 254;
+}
+
+QString FormCalHeaterControl::SetDegFOutOfRangeText(const QString& line) { return "Set deg F out of range: " + line; }
+
+bool FormCalHeaterControl::SetDegFTargetReachable(const QString& line)
+{
+    if (SetDegFTargetInRange(line))
         return true;
-    ShowText("Set deg F out of range: " + line, vbOKOnly);
+    ShowText(SetDegFOutOfRangeText(line), vbOKOnly);
     return false;
 }
 
@@ -280,39 +293,6 @@ bool FormCalHeaterControl::OL462LineConfirmed(const QString& line) const
     if (line.contains(QLatin1String("OL462 Shutter Close")))
         return !booOL462ShutterOpen;
     return true;
-}
-
-void FormCalHeaterControl::StopThermalTestProgram(const QString& why)
-{
-    ShowText(why + QStringLiteral(" The thermal test program was stopped.") + EndThermalTestProgramDark(), vbOKOnly);
-}
-
-QString FormCalHeaterControl::EndThermalTestProgramDark()
-{
-    btnEndSteppedThermalTest_Click();
-    // A program ends dark: the lamp the source last confirmed on is switched off once more.
-    if (booOL462LampOn && booOL462ReplyReceived) {
-        booOL462LampOffAfterStop = true;
-        ToggleOL462Lamp();
-        return QStringLiteral(" The lamp is being switched off.");
-    }
-    return booOL462LampOn ? QStringLiteral(" The lamp may still be on.") : QString();
-}
-
-void FormCalHeaterControl::RunEndedByTheLink()
-{
-    FormCalHeaterControl* w = Instance();
-    if (w && w->booSteppedThermalTestRunning)
-        w->EndThermalTestProgramDark();
-}
-
-void FormCalHeaterControl::CheckLampOffAfterStop()
-{
-    if (!booOL462LampOffAfterStop)
-        return;
-    booOL462LampOffAfterStop = false;
-    if (booOL462LampOn)
-        ShowText("The light source did not confirm that its lamp is off: it may still be on.", vbOKOnly);
 }
 
 void FormCalHeaterControl::EnableOrDisableManualControls(bool enable)

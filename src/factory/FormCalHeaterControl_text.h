@@ -15,6 +15,9 @@
 
 namespace heater_window {
 
+inline const QString kHeatMayBeOn = QStringLiteral("Heat may be ON");
+inline const QString kNoHeaterOffConfirmed = QStringLiteral("Heater did not confirm OFF. Switch it off by hand.");
+
 // Runs a procedure's body; a failure shows the report and ends only that procedure.
 inline void Trap(const QString& report, const std::function<void()>& body) { TrapFailures(report, body)(); }
 

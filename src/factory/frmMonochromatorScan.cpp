@@ -219,6 +219,7 @@ bool frmMonochromatorScan::SendMonochromatorMsg(const QByteArray& text, long nex
         EndScanAndTell(kMonochromatorPortNotOpen);
         return false;
     }
+    MSCommMonochromator->input();  // stale bytes of an earlier reply, as the meter's
     Monochromator.reply.clear();
     MonochromatorNextStep = nextStep;
     Monochromator.timeoutMs = timeoutMs;

@@ -416,9 +416,9 @@ void frmMonochromatorScan::OPM_ReadingGotSoProcessIt()
         }
         GoToCurrentScanWavelength();
     } catch (const std::exception&) {
-        MonochromatorScanMode = 4;
-        ShowText(QStringLiteral("error in subroutine OPM_ReadingGotSoProcessIt.") + '\r'
-                 + "Perhaps Reading was Out of Range, perhaps the OPM Range Select needs to be adjusted.");
+        // The scan ends as "Halt" ends it before the reason is given.
+        EndScanAndTell(QStringLiteral("error in subroutine OPM_ReadingGotSoProcessIt.") + '\r'
+                       + "Perhaps Reading was Out of Range, perhaps the OPM Range Select needs to be adjusted.");
     }
 }
 
@@ -482,8 +482,7 @@ void frmMonochromatorScan::Got_QClmtr_xyY_forMonochrometerScanSoProcessIt()
         MonochromatorScanMode = 4;
         ScaleCIE_to_XYZ_and_PrintToMSFlexGrid();
     } catch (const std::exception&) {
-        MonochromatorScanMode = 4;
-        ShowText("error in subroutine Got_QClmtr_xyY_forMonochrometerScanSoProcessIt");
+        EndScanAndTell(QStringLiteral("error in subroutine Got_QClmtr_xyY_forMonochrometerScanSoProcessIt"));
     }
 }
 

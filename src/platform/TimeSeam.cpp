@@ -146,7 +146,7 @@ void Advance(qint64 ms)
     const qint64 end = c.now + qMax<qint64>(0, ms);
     while (c.FireNext(end)) {
     }
-    c.now = end;
+    c.now = qMax(c.now, end);  // a wait nested in a handler may have run past the end
     c.RunHooks();
 }
 
@@ -161,7 +161,7 @@ bool AdvanceUntil(const std::function<bool()>& done, qint64 limitMs)
         if (done())
             return true;
     }
-    c.now = end;
+    c.now = qMax(c.now, end);  // a wait nested in a handler may have run past the end
     c.RunHooks();
     return done();
 }

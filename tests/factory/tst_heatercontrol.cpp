@@ -461,7 +461,8 @@ private slots:
         board->clearLog();
         board->setSilent(true);
         TimeSeam::Advance(1000 + 21 * 50);
-        QCOMPARE(sink->texts(), QStringList{kTimeout});
+        // Said once the switch-off has settled, not before.
+        QCOMPARE(sink->count(), 0);
         QVERIFY(!w->booTh2ControlRunning);
         // The first "A1" went to the silent board; the second try is confirmed.
         QCOMPARE(board->commands(), (QList<QByteArray>{"A0", "A1"}));
@@ -469,6 +470,7 @@ private slots:
         TimeSeam::Advance(1200);
         QCOMPARE(board->commands(), (QList<QByteArray>{"A0", "A1", "A1"}));
         QCOMPARE(w->intHeaterOffTries, 0);
+        QCOMPARE(sink->texts(), QStringList{kTimeout + ". The heater is off."});
         TimeSeam::Advance(3000);
         QCOMPARE(board->commands(), (QList<QByteArray>{"A0", "A1", "A1"}));
         QCOMPARE(sink->count(), 1);
@@ -496,7 +498,7 @@ private slots:
             board->setNextEcho(echo);
         NextPoll();
         TimeSeam::Advance(100);
-        QCOMPARE(sink->texts(), QStringList{kInvalid});
+        QCOMPARE(sink->texts(), QStringList{kInvalid + " The heater is off."});
         QCOMPARE(board->commands(), (QList<QByteArray>{"A0", "A1"}));
         QVERIFY(!w->booTh2ControlRunning);
         TimeSeam::Advance(3000);
@@ -513,14 +515,14 @@ private slots:
         TimeSeam::Advance(1000);  // the poll is out, its reply not yet in
         QVERIFY(w->booHeaterWaitingForReply);
         w->btnHeaterCmdA[5]->click();
-        QCOMPARE(sink->texts(), QStringList{kWaiting});
+        QCOMPARE(sink->count(), 0);  // the switch-off first
         QVERIFY(!w->booTh2ControlRunning);
         board->setReplyDelayMs(0);
         TimeSeam::Advance(3000);
         // The abandoned poll's late reply is no confirmation: "A1" goes again and is confirmed.
         QCOMPARE(board->commands(), (QList<QByteArray>{"A0", "A1", "A1"}));
         QCOMPARE(w->intHeaterOffTries, 0);
-        QCOMPARE(sink->count(), 1);
+        QCOMPARE(sink->texts(), QStringList{kWaiting + " The heater is off."});
     }
 
     void unreachableTargetsAreRefused_data()
@@ -615,7 +617,8 @@ private slots:
         QVERIFY(!w->booTh2ControlRunning);
         QVERIFY(!w->TimerCalHeater->isActive());
         // The element was powered and no "A1" could go out: the operator is told.
-        QVERIFY2(sink->texts().contains(kNoOff), qPrintable(sink->texts().join(" | ")));
+        QVERIFY2(!sink->texts().filter(kNoOff).isEmpty(), qPrintable(sink->texts().join(" | ")));
+        QCOMPARE(w->TextCoolHeatIndicator->text(), QString("Heat may be ON"));
         QVERIFY(board->start());
         settings->values["Ports/Comm6"] = board->devicePath();
     }
@@ -671,6 +674,10 @@ private slots:
             w->grab().save(qEnvironmentVariable("HEATER_FORM_PNG"));
         const QStringList problems = OverlapsAndCutCaptions(w.get(), {});
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join("\n")));
+        // The longest word the indicator shows fits it (frame and margins, 4 px a side).
+        for (const QString& shown : {QStringLiteral("Heat may be ON"), QStringLiteral("coasting"), QStringLiteral("heating")})
+            QVERIFY2(w->TextCoolHeatIndicator->fontMetrics().horizontalAdvance(shown) + 8 <= w->TextCoolHeatIndicator->width(),
+                     qPrintable(shown));
     }
 };
 

@@ -340,6 +340,51 @@ private slots:
         QVERIFY(TimeSeam::NowMs() > sentAt);
     }
 
+    // A reference diode scan over a few points, as its button starts one.
+    void StartShortDiodeScan()
+    {
+        w->TextBeginScan_nm->setText("500");
+        w->TextEndScan_nm->setText("508");
+        w->TextStepsize->setText("4");
+        w->MonochromatorScanMode = 1;
+        w->BeginScan();
+        QCOMPARE(w->TextDone->text(), QString("Working"));
+    }
+
+    // A fault of either instrument ends the scan as "Halt" does, with one message; the next
+    // scan completes.
+    void scanEndsOnAnInstrumentFault_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("garbled meter reply") << "meter" << "error in subroutine OPM_ReadingGotSoProcessIt.";
+        QTest::newRow("wrong GOWAVE echo") << "echo" << "Inadequate Response from Monochromator.";
+    }
+    void scanEndsOnAnInstrumentFault()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, said);
+        LoadHookedUp();
+        if (fault == "meter")
+            opm->setFixedReply(QByteArray("1.2#4X67E-0?"));
+        else
+            mono->setWrongEcho("GOWAVE", "GOWAVE 9");
+        StartShortDiodeScan();
+        QVERIFY(TimeSeam::AdvanceUntil([this] { return sink->count() > 0 && LinksIdle(); }, 60'000));
+        TimeSeam::Advance(25'000);
+        QCOMPARE(sink->count(), 1);
+        QVERIFY2(sink->texts().value(0).startsWith(said), qPrintable(sink->texts().value(0)));
+        QCOMPARE(w->TextDone->text(), QString("Abandoned"));
+        QCOMPARE(w->MonochromatorScanMode, 4L);
+
+        opm->setFixedReply(std::nullopt);
+        sink->clear();
+        StartShortDiodeScan();
+        QVERIFY(TimeSeam::AdvanceUntil([this] { return w->TextDone->text() != "Working" && LinksIdle(); }, 120'000));
+        QVERIFY2(sink->texts().isEmpty(), qPrintable(sink->texts().join(" | ")));
+        QCOMPARE(w->TextDone->text(), QString("Done with Ref Diode"));
+    }
+
     void meterReplyOf11CharactersTimesOutAfter20Ticks()
     {
         LoadHookedUp();

@@ -128,10 +128,10 @@ private slots:
         QCOMPARE(w->TextTotalTestSec->text(), QString("3600   (1.00 hrs)"));
         QCOMPARE(w->Text_th2_max->text(), QString("0"));
         QCOMPARE(w->TextThermalTestHours->text(), QString("0"));
-        // No light-source line: no port is checked at the start, but the status query finds it closed.
-        QCOMPARE(sink->texts(), QStringList{"OL462 comm port must be opened first."});
-        QVERIFY(w->booSteppedThermalTestRunning);
-        w->btnEndSteppedThermalTest->click();
+        // No light-source line: no port is checked at the start, but the status query finds it
+        // closed, and the program cannot go on.
+        QCOMPARE(sink->texts(), QStringList{"OL462 comm port must be opened first. The thermal test program was stopped."});
+        QVERIFY(!w->booSteppedThermalTestRunning);
         sink->clear();
         w->btnEraseAll->click();
         Program({"Set deg F: 70    (th2 = 135.3)", "Wait: 2 min", "Log Olvan Routine A"});
@@ -172,7 +172,9 @@ private slots:
         QVERIFY(w->booTh2ControlRunning);
         Program({"Set deg F: 300", "Wait: 2 hrs"});
         QVERIFY(TimeSeam::AdvanceUntil([this] { return !w->booSteppedThermalTestRunning; }, 30'000));
-        QCOMPARE(sink->texts(), QStringList{"Set deg F out of range: Set deg F: 300"});
+        // Said once the element is switched off.
+        QCOMPARE(sink->texts(), QStringList{"Set deg F out of range: Set deg F: 300 The thermal test program was stopped."
+                                            " The heater is off."});
         QVERIFY(!w->booTh2ControlRunning);
         QVERIFY(!w->TimerThermalTestSecondClick->isActive());
         TimeSeam::Advance(3000);
@@ -509,16 +511,15 @@ private slots:
         QCOMPARE(sink->count(), 0);
     }
 
-    void unrecognizedLightSourceLineStallsUntilEnd()
+    void unrecognizedLightSourceLineEndsTheProgram()
     {
         OpenPorts();
         Run({"Wait OL462 5 sec", "Wait: 1 sec"});
         TimeSeam::Advance(3000);
-        QCOMPARE(sink->texts(), QStringList{"unrecognized OL462 command"});
-        QVERIFY(w->booSteppedThermalTestRunning);
-        QCOMPARE(Sent(), QList<QByteArray>{"l"});
-        w->btnEndSteppedThermalTest->click();
+        QCOMPARE(sink->texts(), QStringList{"unrecognized OL462 command The thermal test program was stopped."
+                                            " The heater is off."});
         QVERIFY(!w->booSteppedThermalTestRunning);
+        QCOMPARE(Sent(), QList<QByteArray>{"l"});
         QVERIFY(ManualControlsEnabled());
     }
 
@@ -595,8 +596,9 @@ private slots:
         QVERIFY(!w->booSteppedThermalTestRunning);
         QVERIFY(!w->TimerThermalTestSecondClick->isActive());
         QVERIFY(ManualControlsEnabled());
-        QCOMPARE(sink->texts(), (QStringList{"comm timeout while waiting for Heater Comm reply. The thermal test program was stopped.",
-                                             "Heater did not confirm OFF. Switch it off by hand."}));
+        // One message, once the three tries of "A1" have gone unanswered.
+        QCOMPARE(sink->texts(), (QStringList{"comm timeout while waiting for Heater Comm reply. The thermal test program was stopped."
+                                             " Heat may be ON: Heater did not confirm OFF. Switch it off by hand."}));
         QCOMPARE(Only(board->commands(), "A1").size(), 3);
         QCOMPARE(board->commands().last(), QByteArray("A1"));
         TimeSeam::Advance(10'000);
@@ -608,7 +610,7 @@ private slots:
         TimeSeam::Advance(300);
         QCOMPARE(w->TextCoolHeatIndicator->text(), QString("Heat Off"));
         QVERIFY(!w->booHeaterMayBeOn);
-        QCOMPARE(sink->count(), 2);
+        QCOMPARE(sink->count(), 1);
     }
 
     void closingMidProgramEndsIt()
@@ -628,11 +630,11 @@ private slots:
     void closedLightSourceStopsTheFirstQuery()
     {
         Run({"Wait: 1 sec"});
-        QCOMPARE(sink->texts(), QStringList{"OL462 comm port must be opened first."});
+        QCOMPARE(sink->texts(), QStringList{"OL462 comm port must be opened first. The thermal test program was stopped."});
         TimeSeam::Advance(3000);
-        QVERIFY(w->booSteppedThermalTestRunning);
+        QVERIFY(!w->booSteppedThermalTestRunning);
         QCOMPARE(w->lngThermalTestLineIndex, -1L);
-        w->btnEndSteppedThermalTest->click();
+        QVERIFY(ManualControlsEnabled());
     }
 };
 

@@ -84,12 +84,10 @@ void FormCalHeaterControl::btnShowSteppedThermalTestCreateEditor_Click()
     editor->adjustSize();
     const QRect panel = FrameSinusoidalTest->geometry();
     const QSize size = editor->sizeHint().expandedTo(editor->minimumSizeHint());
-    // Over the cycle's graph, below its "Stop Test" and heat indicator: a running cycle can
-    // be watched and stopped while a program is written.
-    int top = panel.top() + (panel.height() - size.height()) / 2;
-    for (const QWidget* kept : {static_cast<QWidget*>(btnStopSinusoidalThermalTest),
-                                static_cast<QWidget*>(TextCoolHeatIndicator)})
-        top = qMax(top, kept->mapTo(this, QPoint(0, kept->height())).y() + kept->height() / 2);
+    // Over the cycle's graph, below its "Stop Test", heat indicator and readings: a running
+    // cycle can be watched and stopped while a program is written.
+    const int top = qMax(panel.top() + (panel.height() - size.height()) / 2,
+                         PictureThermalTest->mapTo(this, QPoint(0, 0)).y());
     editor->setGeometry(panel.left() + (panel.width() - size.width()) / 2, top, size.width(), size.height());
     editor->show();
     editor->raise();

@@ -6,6 +6,7 @@
 #include "factory/ClockedInstruments.h"
 #include "factory/FormCalHeaterControl.h"
 #include "link/modPublicVariables.h"
+#include "mainwindow/afrmMain.h"
 #include "platform/MessageSink.h"
 #include "platform/SerialPort.h"
 #include "platform/TimeSeam.h"

@@ -340,6 +340,7 @@ private slots:
         QVERIFY(TimeSeam::NowMs() > sentAt);
     }
 
+private:
     // A reference diode scan over a few points, as its button starts one.
     void StartShortDiodeScan()
     {
@@ -351,6 +352,7 @@ private slots:
         QCOMPARE(w->TextDone->text(), QString("Working"));
     }
 
+private slots:
     // A fault of either instrument ends the scan as "Halt" does, with one message; the next
     // scan completes.
     void scanEndsOnAnInstrumentFault_data()

@@ -172,14 +172,14 @@ private slots:
         QVERIFY(w->booTh2ControlRunning);
         Program({"Set deg F: 300", "Wait: 2 hrs"});
         QVERIFY(TimeSeam::AdvanceUntil([this] { return !w->booSteppedThermalTestRunning; }, 30'000));
-        // Said once the element is switched off.
-        QCOMPARE(sink->texts(), QStringList{"Set deg F out of range: Set deg F: 300 The thermal test program was stopped."
-                                            " The heater is off."});
         QVERIFY(!w->booTh2ControlRunning);
         QVERIFY(!w->TimerThermalTestSecondClick->isActive());
         TimeSeam::Advance(3000);
         QCOMPARE(board->commands().last(), QByteArray("A1"));
         QVERIFY(!board->powerOn());
+        // Said once the element is switched off.
+        QCOMPARE(sink->texts(), QStringList{"Set deg F out of range: Set deg F: 300 The thermal test program was stopped."
+                                            " The heater is off."});
         QVERIFY(ManualControlsEnabled());
     }
 

@@ -223,11 +223,17 @@ private slots:
         const QRect panel = w->FrameSinusoidalTest->geometry();
         const QRect editor = w->FrameThermalTestCommandCreate->geometry();
         QVERIFY(qAbs(editor.center().x() - panel.center().x()) <= 1);
-        QVERIFY(qAbs(editor.center().y() - panel.center().y()) <= 1);
+        // A running cycle stays in sight and can be stopped.
+        for (QWidget* kept : {static_cast<QWidget*>(w->btnStopSinusoidalThermalTest),
+                              static_cast<QWidget*>(w->TextCoolHeatIndicator),
+                              static_cast<QWidget*>(w->TextCurrentTarget_th2), static_cast<QWidget*>(w->btnEndSteppedThermalTest)}) {
+            const QRect r(kept->mapTo(w.get(), QPoint(0, 0)), kept->size());
+            QVERIFY2(!editor.intersects(r), qPrintable(kept->objectName()));
+        }
         QVERIFY(w->ListThermalTestControl->isVisible());
         if (!qEnvironmentVariableIsEmpty("HEATER_EDITOR_PNG"))
             w->grab().save(qEnvironmentVariable("HEATER_EDITOR_PNG"));
-        // It covers the sinusoidal panel by design; its own controls neither overlap nor are cut.
+        // It covers the cycle's graph by design; its own controls neither overlap nor are cut.
         QVERIFY(w->rect().contains(editor));
         const QStringList problems = OverlapsAndCutCaptions(w->FrameThermalTestCommandCreate, {});
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join("\n")));

@@ -1,6 +1,7 @@
 #include "factory/FormCalHeaterControl.h"
 
 #include "factory/FormCalHeaterControl_text.h"
+#include "link/modRunsOnDevices.h"
 #include "link/modWhiteSpec.h"
 #include "platform/DesktopMark.h"
 #include "platform/PictureBox.h"
@@ -210,10 +211,8 @@ void FormCalHeaterControl::SendQ_HeaterControlCmd(const QByteArray& cmd, int rep
         const QString why = booHeaterWaitingForReply ? QStringLiteral("waiting for a reply from prev cmd in heater control.")
                                                      : QStringLiteral("Heater Control Q Colorimeter Board Comm Port not open yet.");
         // The control ends here: its element is switched off before anything is said.
-        if (wasControlling && intHeaterOffTries == 0) {
-            EndRunOnFault(why);
+        if (wasControlling && intHeaterOffTries == 0 && EndRunsOnDevice(RunDevice::HeaterBoard, why))
             return;
-        }
         tmrQ_HeaterAccumCommMsg->stop();
         TimerCalHeater->stop();
         booTh2ControlRunning = false;
@@ -239,10 +238,8 @@ void FormCalHeaterControl::tmrQ_HeaterAccumCommMsg_Timer()
         return;
     }
     const QString timeout = "comm timeout while waiting for Heater Comm reply";
-    if (booSteppedThermalTestRunning || lngHeaterNextStep == kStepControl || booTh2ControlRunning) {
-        EndRunOnFault(timeout + ".");
+    if (EndRunsOnDevice(RunDevice::HeaterBoard, timeout + "."))
         return;
-    }
     ShowText(timeout, vbOKOnly);
 }
 
@@ -374,7 +371,9 @@ void FormCalHeaterControl::ControlStep()
 
 void FormCalHeaterControl::HeaterReadingNotValid()
 {
-    EndRunOnFault(QStringLiteral("th2 reading not valid, heating/cooling turned off."));
+    const QString why = QStringLiteral("th2 reading not valid, heating/cooling turned off.");
+    if (!EndRunsOnDevice(RunDevice::HeaterBoard, why))
+        EndRunOnFault(why);
 }
 
 void FormCalHeaterControl::EndControlAndSwitchHeaterOff()

@@ -49,6 +49,12 @@ public:
     // naming the fault, follows once the board and the source have answered the switch-off
     // or failed to, and says what could not be confirmed.
     void EndRunOnFault(const QString& why);
+    // The heater board's and the light source's entries in the table of runs on devices: a
+    // cycle or program (board), or a program (source), under way ends as above; the one
+    // message is this window's, said once the switch-offs settle (both links are the window's
+    // own). False when none was under way.
+    static bool RunEndedByTheHeaterBoard(const QString& why);
+    static bool ProgramEndedByTheLightSource(const QString& why);
 
     SerialPort* MSCommColormtrHeaterControl = nullptr;
     SeamTimer* TimerCalHeater = nullptr;             // 1000 ms: polls the board

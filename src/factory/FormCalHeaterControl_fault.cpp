@@ -4,6 +4,7 @@
 #include "factory/FormCalHeaterControl.h"
 
 #include "factory/FormCalHeaterControl_text.h"
+#include "link/modRunsOnDevices.h"
 #include "platform/SerialPort.h"
 #include "platform/TimeSeam.h"
 
@@ -30,6 +31,24 @@ void FormCalHeaterControl::EndRunOnFault(const QString& why)
     if (program)
         SwitchLampOffAfterProgram();
     SayFaultWhenSettled();
+}
+
+bool FormCalHeaterControl::RunEndedByTheHeaterBoard(const QString& why)
+{
+    FormCalHeaterControl* w = Instance();
+    if (!w || !(w->booSteppedThermalTestRunning || w->booTh2ControlRunning || w->TimerCalHeater->isActive()))
+        return false;
+    w->EndRunOnFault(why);
+    return true;
+}
+
+bool FormCalHeaterControl::ProgramEndedByTheLightSource(const QString& why)
+{
+    FormCalHeaterControl* w = Instance();
+    if (!w || !w->booSteppedThermalTestRunning)
+        return false;
+    w->EndRunOnFault(why);
+    return true;
 }
 
 void FormCalHeaterControl::SayFaultWhenSettled()

@@ -4,6 +4,7 @@
 #include "factory/FormCalHeaterControl.h"
 
 #include "factory/FormCalHeaterControl_text.h"
+#include "link/modRunsOnDevices.h"
 #include "platform/DesktopMark.h"
 #include "platform/SerialPort.h"
 #include "platform/TimeSeam.h"
@@ -239,12 +240,12 @@ void FormCalHeaterControl::SendOL462Message(const QByteArray& msg, long expected
         if (!port->portOpen()) {
             const QString text = QStringLiteral("OL462 comm port must be opened first.");
             // A program cannot go on without its source: it ends, dark as far as it can.
-            if (booSteppedThermalTestRunning)
-                EndRunOnFault(text);
-            else if (booOL462LampOffAfterStop)
-                CheckLampOffAfterStop();
-            else
-                ShowText(text, vbOKOnly);
+            if (!EndRunsOnDevice(RunDevice::LightSource, text)) {
+                if (booOL462LampOffAfterStop)
+                    CheckLampOffAfterStop();
+                else
+                    ShowText(text, vbOKOnly);
+            }
             return;
         }
         booOL462ReplyReceived = false;
@@ -282,9 +283,7 @@ void FormCalHeaterControl::TimerAccumulateOL463MsgComm_Timer()
         if (booSteppedThermalTestRunning || booOL462LampOffAfterStop) {
             // A program's dark ending still tries the lamp: the exchange is given up.
             AbandonOL462Exchange();
-            if (booSteppedThermalTestRunning)
-                EndRunOnFault(text);
-            else
+            if (!EndRunsOnDevice(RunDevice::LightSource, text))
                 CheckLampOffAfterStop();
             return;
         }
@@ -319,9 +318,9 @@ void FormCalHeaterControl::OL462RefusesEverything()
     AbandonOL462Exchange();
     const QString text = QStringLiteral("The light source refused %1 requests in a row (NAK): the exchange was given up.")
                              .arg(kMostNaks + 1);
-    if (booSteppedThermalTestRunning)
-        EndRunOnFault(text);
-    else if (booOL462LampOffAfterStop)
+    if (EndRunsOnDevice(RunDevice::LightSource, text))
+        return;
+    if (booOL462LampOffAfterStop)
         CheckLampOffAfterStop();
     else
         ShowText(text, vbOKOnly);

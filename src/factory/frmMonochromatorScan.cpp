@@ -216,7 +216,7 @@ bool frmMonochromatorScan::ReadMeterNumber(const QByteArray& reply, double* valu
 bool frmMonochromatorScan::SendMonochromatorMsg(const QByteArray& text, long nextStep, long timeoutMs)
 {
     if (!MSCommMonochromator->portOpen()) {
-        EndScanAndTell(kMonochromatorPortNotOpen);
+        EndScanAndTell(RunDevice::Monochromator, kMonochromatorPortNotOpen);
         return false;
     }
     MSCommMonochromator->input();  // stale bytes of an earlier reply, as the meter's
@@ -233,7 +233,7 @@ bool frmMonochromatorScan::SendMonochromatorMsg(const QByteArray& text, long nex
 bool frmMonochromatorScan::SendOPM_Msg(const QByteArray& text, long nextStep, long timeoutMs)
 {
     if (!MSCommOPM->portOpen()) {
-        EndScanAndTell(kOPMPortNotOpen);
+        EndScanAndTell(RunDevice::PowerMeter, kOPMPortNotOpen);
         return false;
     }
     MSCommOPM->input();  // stale bytes of an earlier reading
@@ -264,11 +264,11 @@ void frmMonochromatorScan::TimerMonochromatorMsgAccum_Timer()
         return;
     }
     if (!MSCommMonochromator->portOpen())
-        EndScanAndTell(kMonochromatorPortNotOpen);
+        EndScanAndTell(RunDevice::Monochromator, kMonochromatorPortNotOpen);
     else if (Monochromator.elapsedMs < Monochromator.timeoutMs)
         TimerMonochromatorMsgAccum->start();
     else
-        EndScanAndTell(TimeoutMessage("Monochromator", MSCommMonochromator->commPort(), Monochromator.elapsedMs,
+        EndScanAndTell(RunDevice::Monochromator, TimeoutMessage("Monochromator", MSCommMonochromator->commPort(), Monochromator.elapsedMs,
                                       Monochromator.reply));
 }
 
@@ -287,11 +287,11 @@ void frmMonochromatorScan::TimerOPM_MsgAccum_Timer()
         return;
     }
     if (!MSCommOPM->portOpen())
-        EndScanAndTell(kOPMPortNotOpen);
+        EndScanAndTell(RunDevice::PowerMeter, kOPMPortNotOpen);
     else if (OPM.elapsedMs < OPM.timeoutMs)
         TimerOPM_MsgAccum->start();
     else
-        EndScanAndTell(TimeoutMessage("OPM", MSCommOPM->commPort(), OPM.elapsedMs, OPM.reply));
+        EndScanAndTell(RunDevice::PowerMeter, TimeoutMessage("OPM", MSCommOPM->commPort(), OPM.elapsedMs, OPM.reply));
 }
 
 void frmMonochromatorScan::MonochromatorReplyDoneRunNextStep()

@@ -4,6 +4,7 @@
 // the head under test identified through the main head's link, and the grid saved as a
 // tab-delimited file.
 #include "factory/modMonochromatorScan.h"
+#include "link/modRunsOnDevices.h"
 #include "platform/ModalWindow.h"
 #include "ui_frmMonochromatorScan.h"
 
@@ -51,6 +52,9 @@ public:
     static frmMonochromatorScan* Instance();
     // The head link gave up: a scan waiting on the head ends as "Stop Meas." ends it.
     static void RunEndedByTheLink();
+    // The monochromator's and the power meter's entry in the table of runs on devices: a scan
+    // under way ends as "Halt" ends it (the window's link then says why); false when none was.
+    static bool ScanEndedByItsInstrument(const QString& why);
 
     SerialPort* MSCommMonochromator = nullptr;
     SerialPort* MSCommOPM = nullptr;
@@ -230,6 +234,8 @@ private:
     void EndScan();
     // An instrument's link failed: a scan that waited on it ends, then the message says why.
     void EndScanAndTell(const QString& message);
+    // The same for a fault of one of its instruments, through the table of runs on devices.
+    void EndScanAndTell(RunDevice device, const QString& message);
     void BeginFilterRecordStore(const char* which, int location, long step);
     // A store chain's frame after the head echoed "D9"; else the chain ends with its message.
     void SendRecordAfterD9Echo(int location, const QByteArray& record, long nextStep);

@@ -151,6 +151,21 @@ void frmMonochromatorScan::EndScanAndTell(const QString& message)
     ShowText(message);
 }
 
+void frmMonochromatorScan::EndScanAndTell(RunDevice device, const QString& message)
+{
+    EndRunsOnDevice(device, message);
+    ShowText(message);
+}
+
+bool frmMonochromatorScan::ScanEndedByItsInstrument(const QString&)
+{
+    frmMonochromatorScan* w = Instance();
+    if (!w || w->MonochromatorScanMode == 4)
+        return false;
+    w->EndScan();
+    return true;
+}
+
 void frmMonochromatorScan::RunEndedByTheLink()
 {
     // The link's own message is the one shown; the failed head is not asked again.
@@ -417,7 +432,7 @@ void frmMonochromatorScan::OPM_ReadingGotSoProcessIt()
         GoToCurrentScanWavelength();
     } catch (const std::exception&) {
         // The scan ends as "Halt" ends it before the reason is given.
-        EndScanAndTell(QStringLiteral("error in subroutine OPM_ReadingGotSoProcessIt.") + '\r'
+        EndScanAndTell(RunDevice::PowerMeter, QStringLiteral("error in subroutine OPM_ReadingGotSoProcessIt.") + '\r'
                        + "Perhaps Reading was Out of Range, perhaps the OPM Range Select needs to be adjusted.");
     }
 }

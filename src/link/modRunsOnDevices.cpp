@@ -44,6 +44,11 @@ const std::array kRuns{
     RunOnDevice{D::Head, "Delta E", &frmMeasPanel::RunEndedByTheLink},
     RunOnDevice{D::Head, "monochromator scan", &Untold<frmMonochromatorScan::RunEndedByTheLink>},
     RunOnDevice{D::Head, "thermal program", &Untold<FormCalHeaterControl::RunEndedByTheLink>},
+    // The heater window's and the monochromator window's own links end their runs here.
+    RunOnDevice{D::HeaterBoard, "thermal program or cycle", &FormCalHeaterControl::RunEndedByTheHeaterBoard},
+    RunOnDevice{D::LightSource, "thermal program", &FormCalHeaterControl::ProgramEndedByTheLightSource},
+    RunOnDevice{D::Monochromator, "monochromator scan", &frmMonochromatorScan::ScanEndedByItsInstrument},
+    RunOnDevice{D::PowerMeter, "monochromator scan", &frmMonochromatorScan::ScanEndedByItsInstrument},
 };
 } // namespace
 

@@ -720,6 +720,12 @@ private slots:
             {"colorimeter", "flicker calibration store"},
             {"colorimeter", "device store"},
             {"colorimeter", "live reading"},
+            // Elsewhere: tst_heaterfaults (board, source), tst_monochromatorscan and the diode
+            // scan rows below (monochromator, power meter).
+            {"heater board", "thermal program or cycle"},
+            {"light source", "thermal program"},
+            {"monochromator", "monochromator scan"},
+            {"power meter", "monochromator scan"},
         };
         for (const RunOnDevice& r : RunsOnDevices()) {
             const QString device = RunDeviceName(r.device), run = QString::fromLatin1(r.run);

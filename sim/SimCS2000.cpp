@@ -31,6 +31,7 @@ void SimCS2000::reset()
     m_measurements = 0;
     m_next.clear();
     m_always.clear();
+    m_nextEnd.reset();
     m_commands.clear();
 }
 
@@ -61,11 +62,14 @@ std::optional<QByteArray> SimCS2000::command(const QByteArray& line)
     if (line == "MEAS,1") {
         const int seconds = (m_measureMs + 999) / 1000;
         const int epoch = m_epoch;
-        QTimer::singleShot(m_measureMs, this, [this, epoch] {
+        const QByteArray end = m_nextEnd ? *m_nextEnd : QByteArray("OK00\r");
+        m_nextEnd.reset();
+        QTimer::singleShot(m_measureMs, this, [this, epoch, end] {
             if (epoch != m_epoch)
                 return;
             ++m_measurements;
-            answer("OK00\r");
+            if (!end.isEmpty())
+                answer(end);
         });
         return ok + ',' + QByteArray::number(seconds).rightJustified(3, '0') + '\r';
     }

@@ -27,6 +27,9 @@ public:
     void setNextReply(const QByteArray& command, const QByteArray& reply) { m_next[command] = reply; }
     // Every answer to the command is this text until reset.
     void setReply(const QByteArray& command, const QByteArray& reply) { m_always[command] = reply; }
+    // The next measurement ends with this message instead of "OK00" (an error code such as
+    // "ER10"; an empty one ends it without a word).
+    void setNextMeasurementEnd(const QByteArray& message) { m_nextEnd = message; }
 
     bool remote() const { return m_remote; }
     // Commands received, CR removed, in order.
@@ -45,5 +48,6 @@ private:
     int m_epoch = 0;   // a measurement under way belongs to one reset
     QMap<QByteArray, QByteArray> m_next;
     QMap<QByteArray, QByteArray> m_always;
+    std::optional<QByteArray> m_nextEnd;
     QList<QByteArray> m_commands;
 };

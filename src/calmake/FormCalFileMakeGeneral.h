@@ -134,11 +134,16 @@ public:
     void StopCalRun();
     // The same, and the reading in flight is dropped when it comes.
     void StopCalRunDroppingTheReadingInFlight();
+    // A device the run reads failed and its link said so: a run under way ends as Stop ends
+    // it, without a message of its own; nothing happens while no run is under way.
+    static void RunEndedByTheLink(const QString& why);
+    bool CalRunIsUnderWay() const;
     // The reference instrument's reading under way is no reading of a stopped run.
     void DropRefReadingInFlight();
     // A reading the head flagged (error byte not "0") stops the run with a message; true then.
     bool RefuseFlaggedReading();
     void ForgetTargetReading(long colour);
+    void ForgetTargetReference(long colour);
     bool booTooSmallShownForTarget = false;   // one such message per target
 
     // Readings of a target (reply step 45).

@@ -12,26 +12,36 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 
 namespace {
 
+const char* const kTargetNames[] = {"White", "Red", "Green", "Blue"};
+
 QString ReplyText() { return RefClmtrReplyText(gstrRefClmtrReply); }
 
-// The number after the n-th comma (1..3), read up to the next comma or line end; 0 when
-// there is no such comma or no number.
-double NumberAfterComma(const QString& reply, int n)
+// The field after the n-th comma (1..3), up to the next comma or line end; empty when
+// there is no such comma.
+QString FieldAfterComma(const QString& reply, int n)
 {
     qsizetype at = -1;
     for (int i = 0; i < n; ++i) {
         at = reply.indexOf(QLatin1Char(','), at + 1);
         if (at < 0)
-            return 0;
+            return QString();
     }
     qsizetype end = at + 1;
     while (end < reply.size() && reply.at(end) != QLatin1Char(',') && reply.at(end) != QLatin1Char('\r'))
         ++end;
-    return DeviceCDbl(reply.mid(at + 1, end - at - 1).trimmed());
+    return reply.mid(at + 1, end - at - 1);
+}
+
+// A refused or garbled CS-2000 reply ends the run: the step's own words and what it answered.
+void CS2000Refused(const QString& text)
+{
+    const QString sentence = text.endsWith(QLatin1Char('.')) ? text : text + QLatin1Char('.');
+    EndRefClmtrRunWithFault(sentence + " The CS-2000 answered '" + RefClmtrReplyForMessage(gstrRefClmtrReply) + "'.");
 }
 
 } // namespace
@@ -108,20 +118,23 @@ void FormCalFileMakeGeneral::CS2000HasBegunMeasGetMessage()
     try {
         const QString reply = ReplyText();
         if (!reply.contains(QStringLiteral("OK"))) {
-            ShowText("No 'OK' in the returned CS2000 MEAS cmd msg.");
+            CS2000Refused("No 'OK' in the returned CS2000 MEAS cmd msg.");
             return;
         }
         const qsizetype cr = reply.indexOf(QLatin1Char('\r'));
         if (cr < 0) {
-            ShowText("No chr(13) in the returned CS2000 MEAS cmd msg.");
+            CS2000Refused("No chr(13) in the returned CS2000 MEAS cmd msg.");
             return;
         }
         const qsizetype from = std::max<qsizetype>(0, cr - 3);
         const double t = std::clamp(std::trunc(DeviceCDbl(reply.mid(from, cr - from))), 0.0, 999.0);
-        // Nothing to write: the instrument reports by itself when it has measured.
+        // Nothing to write: the instrument reports by itself when it has measured. A short
+        // measurement's report may have come in with this reply: it is kept for the wait.
+        const QByteArray after = gstrRefClmtrReply.mid(gstrRefClmtrReply.indexOf('\r') + 1);
         SendRefClmtrMsg(QByteArray(), 5, int(t) + 5, 20);
+        gstrRefClmtrReply = after;
     } catch (...) {
-        ShowText("error in sub CS2000HasBegunMeasGetMessage");
+        EndRefClmtrRunWithFault("error in sub CS2000HasBegunMeasGetMessage");
     }
 }
 
@@ -131,9 +144,9 @@ void FormCalFileMakeGeneral::CS2000MeasurementIsReady()
         if (ReplyText().contains(QStringLiteral("OK")))
             SendRefClmtrMsg("MEDR,2,0,01\r", 26, 2, 21);
         else
-            ShowText("No 'OK' in the returned CS2000 MEAS Is Ready cmd msg.");
+            CS2000Refused("No 'OK' in the returned CS2000 MEAS Is Ready cmd msg.");
     } catch (...) {
-        ShowText("error in sub CS2000MeasurementIsReady");
+        EndRefClmtrRunWithFault("error in sub CS2000MeasurementIsReady");
     }
 }
 
@@ -157,7 +170,7 @@ void FormCalFileMakeGeneral::CS2000MeasurementParse()
         lngCS2000ParseSend = glngRefClmtrSendCount;
         tmrCS2000ParseLookAgain->start();
     } catch (...) {
-        ShowText("error in sub CS2000MeasurementParse");
+        EndRefClmtrRunWithFault("error in sub CS2000MeasurementParse");
     }
 }
 
@@ -170,7 +183,7 @@ void FormCalFileMakeGeneral::CS2000MeasurementParseLookAgain()
     if (port->portOpen())
         gstrRefClmtrReply += port->input();
     if (!gstrRefClmtrReply.contains('\r')) {
-        ShowText("No 'cr' in the returned CS2000MeasurementParse, maybe missing data as well.");
+        CS2000Refused("No 'cr' in the returned CS2000MeasurementParse, maybe missing data as well.");
         return;
     }
     CS2000MeasurementParseReply();
@@ -181,10 +194,18 @@ void FormCalFileMakeGeneral::CS2000MeasurementParseReply()
     try {
         const QString reply = ReplyText();
         if (!reply.contains(QStringLiteral("OK"))) {
-            ShowText("No 'OK' in the returned CS2000MeasurementParse");
+            CS2000Refused("No 'OK' in the returned CS2000MeasurementParse");
             return;
         }
-        double X = NumberAfterComma(reply, 1), Y = NumberAfterComma(reply, 2), Z = NumberAfterComma(reply, 3);
+        // "nan", a missing field or numbers whose sum overflows are a garbled reading, not a dark one.
+        const std::optional<double> fx = RefClmtrReadingNumber(FieldAfterComma(reply, 1));
+        const std::optional<double> fy = RefClmtrReadingNumber(FieldAfterComma(reply, 2));
+        const std::optional<double> fz = RefClmtrReadingNumber(FieldAfterComma(reply, 3));
+        if (!fx || !fy || !fz || !std::isfinite(*fx + *fy + *fz)) {
+            CS2000Refused("The CS-2000 reading could not be read (garbled data); it was not used.");
+            return;
+        }
+        double X = *fx, Y = *fy, Z = *fz;
         if (!gbooFormCalFileMakeGeneralIsOpen) {
             ShowText("You are trying to access the cal file make window, which is closed.");
             return;
@@ -194,7 +215,7 @@ void FormCalFileMakeGeneral::CS2000MeasurementParseReply()
         if ((giCalReadingCount[1] >= 6 || !gbooCalRunMeasuresUUT) && gbooCalAutoSequenceOn && gbooCalRunMeasuresCS2000)
             GetCS2000RefCommMeasurement();
     } catch (...) {
-        ShowText("error in sub CS2000MeasurementParse");
+        EndRefClmtrRunWithFault("error in sub CS2000MeasurementParse");
     }
 }
 
@@ -214,17 +235,26 @@ void FormCalFileMakeGeneral::BeginSingleTargetRefHeadMeas()
 void FormCalFileMakeGeneral::GotQ_RefNowAddToAverageAndPrint()
 {
     try {
-        const int n = ++giCalReadingCount[2];
+        // A reading counts once it is taken: a bad one leaves the target read in part.
+        const int n = giCalReadingCount[2] + 1;
         if (n >= 7) {
+            giCalReadingCount[2] = n;
             ShowText("how did the Ref count reach 7 ?");
         } else {
-            // Checked as the unit's readings are: a garbled reply never becomes gRef.
+            // Checked as the unit's readings are: a garbled or flagged reply never becomes gRef.
             if (!IsRefHeadReadingValid(gstrRefClmtrReply)) {
-                ShowText("received garbled data from the reference colorimeter");
-                EnableCalBtns(true);
+                EndRefClmtrRunWithFault("received garbled data from the reference colorimeter");
                 return;
             }
             ParseN5ReplyToXYZ_xyY(gstrRefClmtrReply);
+            if (gintErrByte != '0') {
+                const QString target = geCalTargetColor >= 1 && geCalTargetColor <= 4
+                    ? QString(kTargetNames[geCalTargetColor - 1]) : QStringLiteral("target");
+                EndRefClmtrRunWithFault("The reference colorimeter flagged a " + target + " reading (error byte '"
+                                        + QString(QChar(gintErrByte)) + "'). It is not used for the calibration; the "
+                                        "measurement stopped. Please measure again.");
+                return;
+            }
             const double X = gdouRawX, Y = gdouRawY, Z = gdouRawZ;
             gdouCalAvgX[2] = ((n - 1) * gdouCalAvgX[2] + X) / n;
             gdouCalAvgY[2] = ((n - 1) * gdouCalAvgY[2] + Y) / n;
@@ -240,11 +270,12 @@ void FormCalFileMakeGeneral::GotQ_RefNowAddToAverageAndPrint()
                     douUnstableValues = {0, xNew, xAvg, yNew, yAvg, Y, ay};
                 }
             }
-            // A zero average cannot be compared with: the reading fails and ends the requests.
+            // A zero average cannot be compared with: the reading fails and ends the run.
             if (ax == 0 || ay == 0 || az == 0)
                 throw std::domain_error("zero average");
             if (std::fabs(X / ax - 1) > 0.01 + eps || std::fabs(Y / ay - 1) > 0.01 + eps || std::fabs(Z / az - 1) > 0.01 + eps)
                 booReadingUnstable = true;
+            giCalReadingCount[2] = n;
             PrintAndPutToGlobalAveragedQ_RefXYZ(ax, ay, az);
         }
         if (n < 6) {
@@ -255,7 +286,7 @@ void FormCalFileMakeGeneral::GotQ_RefNowAddToAverageAndPrint()
             return;
         TriggerTargetColorChangeAndMaybeAnotherRoundOfMeasurements();
     } catch (...) {
-        ShowText("Error in Sub GotQ_RefNowAddToAverageAndPrint");
+        EndRefClmtrRunWithFault("Error in Sub GotQ_RefNowAddToAverageAndPrint");
     }
 }
 

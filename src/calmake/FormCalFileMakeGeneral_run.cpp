@@ -383,18 +383,21 @@ void CalMakeUnitReadingStep()
 void FormCalFileMakeGeneral::GotQ_MeasNowAddToAverageAndPrint()
 {
     try {
-        const int n = ++giCalReadingCount[1];
+        // A reading counts once it is taken: a bad sixth one leaves the target read in part.
+        const int n = giCalReadingCount[1] + 1;
         if (n >= 7) {
+            giCalReadingCount[1] = n;
             ShowText("how did the Meas count reach 7 ?", vbOKOnly);
         } else {
             if (!IsColorimeterResponseValid()) {
-                ShowText("received garbled data from the measurement colorimeter", vbOKOnly);
                 StopCalRun();
+                ShowText("received garbled data from the measurement colorimeter", vbOKOnly);
                 return;
             }
             ParseN5ReplyToXYZ_xyY(gstrAccumCommMsg[0]);
             if (RefuseFlaggedReading())
                 return;
+            giCalReadingCount[1] = n;
             const double X = gdouRawX, Y = gdouRawY, Z = gdouRawZ;
             gdouCalAvgX[1] = ((n - 1) * gdouCalAvgX[1] + X) / n;
             gdouCalAvgY[1] = ((n - 1) * gdouCalAvgY[1] + Y) / n;

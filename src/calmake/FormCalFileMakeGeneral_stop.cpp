@@ -22,9 +22,14 @@ void FormCalFileMakeGeneral::StopCalRun()
     gbooCalAutoSequenceOn = false;
     DropRefReadingInFlight();
     // A target read only in part is no reading of it.
+    const bool target = geCalTargetColor >= 1 && geCalTargetColor <= 4;
     const int n = giCalReadingCount[1];
-    if (gbooCalRunMeasuresUUT && n >= 1 && n < 6 && geCalTargetColor >= 1 && geCalTargetColor <= 4)
+    if (gbooCalRunMeasuresUUT && n >= 1 && n < 6 && target)
         ForgetTargetReading(geCalTargetColor);
+    // The reference head's average of fewer than six readings is no reference either.
+    const int nRef = giCalReadingCount[2];
+    if (gbooCalRunMeasuresRefHead && nRef >= 1 && nRef < 6 && target)
+        ForgetTargetReference(geCalTargetColor);
     giCalReadingCount.fill(0);
     FrameData->setVisible(true);
     EnableCalFileMakerMenus(true);
@@ -40,6 +45,31 @@ void FormCalFileMakeGeneral::ForgetTargetReading(long colour)
         Box("Meas", colour, e)->clear();
     for (int k = 0; k < 3; ++k)
         gMeasured[firstSlot[colour] + k] = douMeas_xyY[firstSlot[colour] + k] = 0;
+}
+
+void FormCalFileMakeGeneral::ForgetTargetReference(long colour)
+{
+    static const int firstSlot[] = {0, 10, 1, 4, 7};
+    for (const char* e : {"_x", "_y", "_L"})
+        Box("Ref", colour, e)->clear();
+    for (int k = 0; k < 3; ++k)
+        gRef[firstSlot[colour] + k] = 0;
+}
+
+bool FormCalFileMakeGeneral::CalRunIsUnderWay() const
+{
+    return gbooCalAutoSequenceOn || FrameData->isHidden() || tmrTimeAfterColorChange->isActive()
+        || gbooCS2000MeasPending || gbooPR650MeasPending;
+}
+
+void FormCalFileMakeGeneral::RunEndedByTheLink(const QString& why)
+{
+    Q_UNUSED(why);   // the link's own message says it
+    if (!gbooFormCalFileMakeGeneralIsOpen)
+        return;
+    FormCalFileMakeGeneral& w = FormCalFileMakeGeneralInstance();
+    if (w.CalRunIsUnderWay())
+        w.StopCalRun();
 }
 
 void FormCalFileMakeGeneral::DropRefReadingInFlight()
@@ -70,10 +100,10 @@ bool FormCalFileMakeGeneral::RefuseFlaggedReading()
         return false;
     const QString target = geCalTargetColor >= 1 && geCalTargetColor <= 4 ? kTargetNames[geCalTargetColor - 1]
                                                                           : QStringLiteral("target");
+    StopCalRun();
     ShowText("The colorimeter flagged a " + target + " reading (error byte '" + QString(QChar(gintErrByte))
                  + "'). It is not used for the calibration; the measurement stopped. Please measure again.",
              vbOKOnly);
-    StopCalRun();
     return true;
 }
 

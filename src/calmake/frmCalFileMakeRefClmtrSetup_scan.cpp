@@ -102,6 +102,9 @@ void frmCalFileMakeRefClmtrSetup::GotPR650SpectrumNowParse()
     PR650ScanPoints points{};
     const QString error = ParsePR650ScanReply(gstrRefClmtrReply, points);
     if (!error.isEmpty()) {
+        // The scan sequence ends here: no later colour is asked for, and nothing waits on it.
+        gbooPR650MeasPending = false;
+        gePR650ScanStep = 5;
         ShowText(error);
         return;
     }

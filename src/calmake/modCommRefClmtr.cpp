@@ -4,11 +4,14 @@
 #include "calmake/FormCalFileMakeGeneral.h"
 #include "calmake/frmCalFileMakeRefClmtrSetup.h"
 #include "link/FormMyMessageBox.h"
+#include "link/modQfloat.h"
 #include "mainwindow/afrmMain.h"
 #include "platform/SerialPort.h"
 
 #include <QTimer>
 #include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -23,16 +26,17 @@ int ClampToInt16(long long v)
     return int(std::clamp<long long>(v, std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max()));
 }
 
+// Every run that reads the reference instrument ends as its Stop ends it.
+void EndRunsOnTheReference(const QString& why) { FormCalFileMakeGeneral::RunEndedByTheLink(why); }
+
 // The instrument is lost or let go: its exchange and the run waiting on it end, and its
 // hook-up with them.
-void EndRefClmtrExchangeAndRun()
+void EndRefClmtrExchangeAndRun(const QString& why)
 {
     MainForm().tmrCommRefClmtrMsgAccum->stop();
-    if (FormCalFileMakeGeneral* maker = Maker()) {
-        if (gbooCalAutoSequenceOn || maker->FrameData->isHidden())
-            maker->StopCalRun();
+    EndRunsOnTheReference(why);
+    if (FormCalFileMakeGeneral* maker = Maker())
         maker->ClearRefClmtrDataBecauseOfCommFailure();
-    }
     if (gbooFrmCalFileMakeRefClmtrSetupIsOpen)
         ClearRefClmtrStuffBecauseOfCommFailureOrNewRefClmtrChoice();
     gbooRefClmtrHookupComplete = false;
@@ -50,12 +54,50 @@ void CloseRefClmtrCommPort()
     // waiting on it; only a port closed under the link is reported by the tick.
     const bool referenceRunOn = gbooCalAutoSequenceOn && !gbooCalRunMeasuresUUT && IsRefClmtrCommPortOpen();
     if (MainForm().tmrCommRefClmtrMsgAccum->isActive() || referenceRunOn)
-        EndRefClmtrExchangeAndRun();
+        EndRefClmtrExchangeAndRun(QStringLiteral("reference let go"));
     if (IsRefClmtrCommPortOpen())
         Port()->setPortOpen(false);
 }
 
 bool RefClmtrStepIsCS2000(long step) { return (step >= 7 && step <= 13) || (step >= 19 && step <= 22); }
+
+bool IsCS2000ErrorReply(const QByteArray& reply)
+{
+    return reply.size() >= 4 && reply.startsWith("ER") && std::isdigit(quint8(reply.at(2))) && std::isdigit(quint8(reply.at(3)));
+}
+
+QString RefClmtrDeviceName()
+{
+    switch (geRefClmtrType) {
+    case 1: return QStringLiteral("reference colorimeter head");
+    case 2: return QStringLiteral("PR-650");
+    case 4: return QStringLiteral("CS-2000");
+    default: return QStringLiteral("Reference Colorimeter");
+    }
+}
+
+QString RefClmtrReplyForMessage(const QByteArray& reply)
+{
+    QString text;
+    for (char c : reply) {
+        if (text.size() >= 40)
+            break;
+        if (quint8(c) >= 0x20 && quint8(c) < 0x7F)
+            text += QLatin1Char(c);
+    }
+    return text;
+}
+
+std::optional<double> RefClmtrReadingNumber(const QString& field)
+{
+    const QString t = field.trimmed();
+    if (!std::any_of(t.begin(), t.end(), [](QChar c) { return c.isDigit(); }))
+        return std::nullopt;
+    const double v = DeviceCDbl(t);
+    if (!gbooCDblOK || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
 
 // ---- send, tick, dispatch
 
@@ -101,9 +143,12 @@ void RefClmtrCommAccumTimerSub()
         ReportRefClmtrPortClosed();
         return;
     }
-    // A CS-2000 reply ends with its carriage return: the length alone may cut it short.
-    const bool complete = gstrRefClmtrReply.size() >= giRefClmtrReplyLength
-        && (!RefClmtrStepIsCS2000(geRefClmtrNextStep) || gstrRefClmtrReply.contains('\r'));
+    // A CS-2000 reply ends with its carriage return: the length alone may cut it short. Its
+    // error reply ("ER" and a code) is shorter than most answers and complete at its return.
+    const bool cs2000 = RefClmtrStepIsCS2000(geRefClmtrNextStep);
+    const bool complete = (gstrRefClmtrReply.size() >= giRefClmtrReplyLength
+                           && (!cs2000 || gstrRefClmtrReply.contains('\r')))
+        || (cs2000 && IsCS2000ErrorReply(gstrRefClmtrReply) && gstrRefClmtrReply.contains('\r'));
     if (complete) {
         GotRefClmtrCommMsgNowRunNext();
         return;
@@ -165,15 +210,32 @@ void GotRefClmtrCommMsgNowRunNext()
     RefClmtrSetupEchoReceived(RefClmtrReplyText(gstrRefClmtrReply) + " ");
 }
 
+namespace {
+QString PortGoneText()
+{
+    return "The " + RefClmtrDeviceName() + " on comm port#" + QString::number(giRefClmtrCommPortNumber)
+        + " is gone: its port closed (unplugged or switched off).\r"
+          "Reconnect it, then hook it up again in the Reference Colorimeter Setup menu.";
+}
+} // namespace
+
 void ReportRefClmtrPortClosed()
 {
-    EndRefClmtrExchangeAndRun();
-    ShowText("First, select a comm port for the Reference Colorimeter.");
+    // Closed on the user's word, the exchange would have ended quietly: the device went.
+    EndRefClmtrExchangeAndRun(QStringLiteral("reference port gone"));
+    ShowText(PortGoneText());
+}
+
+void EndRefClmtrRunWithFault(const QString& message)
+{
+    MainForm().tmrCommRefClmtrMsgAccum->stop();
+    EndRunsOnTheReference(QStringLiteral("reference refused"));
+    ShowText(message);
 }
 
 void ReportRefClmtrNotResponding()
 {
-    EndRefClmtrExchangeAndRun();
+    EndRefClmtrExchangeAndRun(QStringLiteral("reference silent"));
     ShowText("A Reference Colorimeter is specified to be used in the Reference Colorimeter Setup Menu,\r"
              "but the Reference Colorimeter is not responding on its comm port.\r"
              "Please verify that the Refrence Colorimeter is powered on, attached to a comm port,\r"
@@ -256,14 +318,26 @@ bool RefClmtrHookupIsComplete()
                  "select the Menu item: Reference Colorimeter\\Manual Reference Data Entry");
         return false;
     }
+    // An instrument that went while idle is no longer hooked up: nothing is started on it.
+    const bool onThePort = geRefClmtrType == 1 || geRefClmtrType == 2 || geRefClmtrType == 4;
+    if (onThePort && !IsRefClmtrCommPortOpen()) {
+        gbooRefClmtrHookupComplete = false;
+        if (FormCalFileMakeGeneral* maker = Maker())
+            maker->ClearRefClmtrDataBecauseOfCommFailure();
+        ShowText(PortGoneText());
+        return false;
+    }
     return true;
 }
 
 void GetPR650RefCommMeasurement()
 {
     try {
-        if (!RefClmtrHookupIsComplete())
+        if (!RefClmtrHookupIsComplete()) {
+            // Said by the check; a run waiting to move on ends rather than waits for ever.
+            EndRunsOnTheReference(QStringLiteral("reference not hooked up"));
             return;
+        }
         if (FormCalFileMakeGeneral* maker = Maker())
             maker->TriggerTargetColorChangeAndMaybeAnotherRoundOfMeasurements();
         else

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <optional>
 
 // Reference instrument: 0 manual data entry, 1 second head, 2 PR-650, 3 self reference, 4 CS-2000.
 inline long geRefClmtrType = 0;
@@ -47,12 +48,23 @@ void GotRefClmtrCommMsgNowRunNext();
 void ReportRefClmtrNotResponding();
 // The port closed under an exchange (the device vanished): the same, with its own message.
 void ReportRefClmtrPortClosed();
+// A reading the run asked for was refused or came garbled: the exchange ends, the run
+// waiting on it ends as Stop ends it, then the one message is shown. The instrument stays
+// hooked up: it answered.
+void EndRefClmtrRunWithFault(const QString& message);
+// The chosen instrument as messages name it.
+QString RefClmtrDeviceName();
+// A reply as a message quotes it: printable characters only, at most 40.
+QString RefClmtrReplyForMessage(const QByteArray& reply);
+// A field of a reading: a finite number with at least one digit, or nothing.
+std::optional<double> RefClmtrReadingNumber(const QString& field);
 // Closes the reference port, then opens it on the number (0 leaves it closed) and starts
 // the chosen instrument's hook-up.
 void OpenRefClmtrCommPort(int port);
 void PrintRefClmtrCommPortStatus(int port);
 void StartRefClmtrHookup();
-// False, telling the user what is missing, while no instrument is hooked up.
+// False, telling the user what is missing, while no instrument is hooked up or the hooked-up
+// instrument's port has gone.
 bool RefClmtrHookupIsComplete();
 // A reference reading was handed over: the calibration run may move to its next target.
 void GetPR650RefCommMeasurement();
@@ -76,6 +88,8 @@ void CS2000_Ref_Clmtr_GotStatusNowGetID();             // step 10
 void GotCS2000_Ref_Clmtr_StartupStringNowUseIt();      // step 11
 // Replies to these steps end with a carriage return.
 bool RefClmtrStepIsCS2000(long step);
+// "ER" and two digits: the CS-2000 refused the command.
+bool IsCS2000ErrorReply(const QByteArray& reply);
 
 // ---- PR-650 (modCommRefClmtr_pr650.cpp)
 // Starts the wake-up: RTS and DTR on, then the RTS pulse by the start-up timer.

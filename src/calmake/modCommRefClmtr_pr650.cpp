@@ -11,6 +11,7 @@
 
 #include <QTimer>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -25,15 +26,10 @@ void ArmStartupTimer(int ms, long nextState)
     t->start();
 }
 
-// A field of the reading: a number only when it holds a digit.
-bool ReadingField(const QString& reply, int from, int length, double& value)
+// A field of the reading (from 1): a finite number holding a digit, or nothing.
+std::optional<double> ReadingField(const QString& reply, int from, int length)
 {
-    const QString field = reply.mid(from - 1, length);
-    bool digit = false;
-    for (QChar c : field)
-        digit = digit || c.isDigit();
-    value = DeviceCDbl(field.trimmed());
-    return digit;
+    return RefClmtrReadingNumber(reply.mid(from - 1, length));
 }
 
 } // namespace
@@ -100,20 +96,19 @@ void GotPR650SerialNumberNowDisplayIt()
 void ParsePR650MeasurementData()
 {
     const QString reply = RefClmtrReplyText(gstrRefClmtrReply);
-    // Any code but "00" flags the reading (a target too dark resends the previous data).
+    // Any code but "00" flags the reading (a target too dark resends the previous data): it
+    // ends the run as a refusal.
     const QString code = reply.left(2);
     if (code != QLatin1String("00")) {
-        ShowText("The PR-650 reported code " + code + " with its reading; the reading was not used.");
+        EndRefClmtrRunWithFault("The PR-650 reported code " + RefClmtrReplyForMessage(code.toLatin1())
+                                + " with its reading; the reading was not used.");
         return;
     }
-    double Y = 0, x = 0, y = 0;
-    const bool hasY = ReadingField(reply, 6, 9, Y);
-    const bool hasX = ReadingField(reply, 16, 5, x);
-    const bool numbers = hasY && hasX && ReadingField(reply, 22, 5, y);
-    const double X = y != 0 ? x * Y / y : 0;
-    const double Z = y != 0 ? (1 - x - y) * Y / y : 0;
-    if (!numbers || y == 0 || !std::isfinite(X) || !std::isfinite(Z)) {
-        ShowText("There was an error parsing the PR-650 data");
+    const std::optional<double> Y = ReadingField(reply, 6, 9), x = ReadingField(reply, 16, 5), y = ReadingField(reply, 22, 5);
+    const double X = x && Y && y && *y != 0 ? *x * *Y / *y : 0;
+    const double Z = x && Y && y && *y != 0 ? (1 - *x - *y) * *Y / *y : 0;
+    if (!x || !Y || !y || *y == 0 || !std::isfinite(X) || !std::isfinite(Z) || !std::isfinite(X + *Y + Z)) {
+        EndRefClmtrRunWithFault("There was an error parsing the PR-650 data");
         return;
     }
     FormCalFileMakeGeneral* maker = Maker();
@@ -121,7 +116,7 @@ void ParsePR650MeasurementData()
         ShowText("You are trying to access the cal file make window, which is closed.");
         return;
     }
-    double mX = X, mY = Y, mZ = Z;
+    double mX = X, mY = *Y, mZ = Z;
     maker->ProcessTheReferenceCalColorMeasurement(mX, mY, mZ);
     gbooPR650MeasPending = false;
     if ((maker->giCalReadingCount[1] >= 6 || !gbooCalRunMeasuresUUT) && gbooCalAutoSequenceOn && gbooCalRunMeasuresPR650)

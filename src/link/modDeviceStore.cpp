@@ -4,6 +4,7 @@
 #include "link/modCommCode.h"
 
 #include <QList>
+#include <QRegularExpression>
 
 namespace {
 
@@ -53,7 +54,22 @@ void DeviceStoreEndedByTheLink()
 {
     if (g_store.notStoredText.isEmpty() || !g_store.steps.contains(geResponseCascadeStep))
         return;
+    // The data went out and its answer never came: the head may hold it.
+    if (geResponseCascadeStep == g_store.steps.last()) {
+        EndWith(MayNotHaveBeenStoredText(g_store.notStoredText));
+        return;
+    }
     EndWith(g_store.notStoredText);
+}
+
+QString MayNotHaveBeenStoredText(const QString& notStoredText)
+{
+    static const QRegularExpression notStored(QStringLiteral(" (was|were) not stored"));
+    QString text = notStoredText;
+    const QRegularExpressionMatch m = notStored.match(text);
+    if (m.hasMatch())
+        text.replace(m.capturedStart(), m.capturedLength(), QStringLiteral(" may not have been stored"));
+    return text + QStringLiteral(" The colorimeter did not confirm the store.");
 }
 
 bool IsStoreSuccessReply(const QByteArray& reply) { return reply.endsWith("<0>"); }

@@ -18,7 +18,10 @@ void EndDeviceStore();
 bool StoreCommandEchoed(const QByteArray& command);
 // A reply that ends the store without the success reply: its text and the reply are shown.
 void StoreRefused();
-// The link gave up on a step of the store on the wire: its text is shown and it ends.
+// The link gave up on a step of the store on the wire: its text is shown and it ends. Given up
+// on the last step (the data sent, its answer awaited), the text says it may not have been stored.
 void DeviceStoreEndedByTheLink();
+// "X was not stored." as "X may not have been stored. The colorimeter did not confirm the store."
+QString MayNotHaveBeenStoredText(const QString& notStoredText);
 // The head's success reply to a store's data: "<0>", alone or after what the reply carries.
 bool IsStoreSuccessReply(const QByteArray& reply);

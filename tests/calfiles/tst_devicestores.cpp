@@ -338,13 +338,18 @@ private slots:
         // Unanswered: the link gives up on the store, and the store's own text follows its message.
         const int silentCmd = int(Fault::SilentCommand), silentFrame = int(Fault::SilentFrame);
         QTest::newRow("black: B7 unanswered") << int(UserBlack) << QByteArray("B7") << silentCmd << kBlackNotStored << 0;
-        QTest::newRow("black: frame unanswered") << int(UserBlack) << QByteArray("B7") << silentFrame << kBlackNotStored << 0;
+        // The frame went out unanswered: the head may hold it, and the text says so.
+        const QString unconfirmed = " The colorimeter did not confirm the store.";
+        const QString blackMayNot = "The new black values may not have been stored." + unconfirmed;
+        QTest::newRow("black: frame unanswered") << int(UserBlack) << QByteArray("B7") << silentFrame << blackMayNot << 0;
         QTest::newRow("factory black: frame unanswered") << int(FactoryBlack) << QByteArray("B7") << silentFrame
-                                                         << kBlackNotStored << 0;
+                                                         << blackMayNot << 0;
         QTest::newRow("coefficients: S5 unanswered") << int(Coefficients) << QByteArray("S5") << silentCmd << coeff << 0;
-        QTest::newRow("model and serial: frame unanswered") << int(ModelSN) << QByteArray("P8") << silentFrame << model << 0;
+        QTest::newRow("model and serial: frame unanswered") << int(ModelSN) << QByteArray("P8") << silentFrame
+                                                            << "The model and serial number may not have been stored." + unconfirmed << 0;
         QTest::newRow("factory matrix: Q5 unanswered") << int(FactoryMatrix) << QByteArray("Q5") << silentCmd << matrix << 0;
-        QTest::newRow("user file: frame unanswered") << int(UserFile) << QByteArray("D9") << silentFrame << file << 0;
+        QTest::newRow("user file: frame unanswered") << int(UserFile) << QByteArray("D9") << silentFrame
+                                                     << "Cal file 31 (Kept) may not have been stored in flash." + unconfirmed << 0;
         QTest::newRow("flicker: T8 unanswered") << int(FlickerRatios) << QByteArray("T8") << silentFrame
                                                 << ratios("2", "4, 6") << 1;
     }

@@ -209,10 +209,10 @@ private slots:
         QTest::addColumn<long>("step");
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<QString>("message");
-        QTest::newRow("MEAS without OK") << 19L << QByteArray("ER00,003\r") << "No 'OK' in the returned CS2000 MEAS cmd msg.";
-        QTest::newRow("MEAS without CR") << 19L << QByteArray("OK00,003") << "No chr(13) in the returned CS2000 MEAS cmd msg.";
-        QTest::newRow("ready without OK") << 20L << QByteArray("ER00\r") << "No 'OK' in the returned CS2000 MEAS Is Ready cmd msg.";
-        QTest::newRow("data without OK") << 21L << QByteArray("ER00,1,2,3\r") << "No 'OK' in the returned CS2000MeasurementParse";
+        QTest::newRow("MEAS without OK") << 19L << QByteArray("ER00,003\r") << "No 'OK' in the returned CS2000 MEAS cmd msg. The CS-2000 answered 'ER00,003'.";
+        QTest::newRow("MEAS without CR") << 19L << QByteArray("OK00,003") << "No chr(13) in the returned CS2000 MEAS cmd msg. The CS-2000 answered 'OK00,003'.";
+        QTest::newRow("ready without OK") << 20L << QByteArray("ER00\r") << "No 'OK' in the returned CS2000 MEAS Is Ready cmd msg. The CS-2000 answered 'ER00'.";
+        QTest::newRow("data without OK") << 21L << QByteArray("ER00,1,2,3\r") << "No 'OK' in the returned CS2000MeasurementParse. The CS-2000 answered 'ER00,1,2,3'.";
     }
     void readingRepliesAreChecked()
     {
@@ -246,10 +246,10 @@ private slots:
         gstrRefClmtrReply = "OK00,41.2000,21.3";
         GotRefClmtrCommMsgNowRunNext();
         QTRY_COMPARE(sink.count(), 1);
-        QCOMPARE(sink.texts(), QStringList{"No 'cr' in the returned CS2000MeasurementParse, maybe missing data as well."});
+        QCOMPARE(sink.texts(), QStringList{"No 'cr' in the returned CS2000MeasurementParse, maybe missing data as well. The CS-2000 answered 'OK00,41.2000,21.3'."});
     }
 
-    // Numbers so large their sum overflows are no reading: nothing reaches gRef or the boxes.
+    // Numbers so large their sum overflows are a garbled reading: nothing reaches gRef or the boxes.
     void anOverflowingReadingIsAnError()
     {
         ScriptedMessageSink sink;
@@ -262,7 +262,8 @@ private slots:
         sim->setNextReply("MEDR,2,0,01", "OK00,1.00e308,1.00e308,1.00e308\r");
         SendRefClmtrMsg("MEAS,1\r", 9, 10, 19);
         QTRY_VERIFY_WITH_TIMEOUT(sink.count() > 0, 5000);
-        QCOMPARE(sink.texts(), QStringList{"error in ProcessTheReferenceCalColorMeasurement"});
+        QCOMPARE(sink.texts(), QStringList{"The CS-2000 reading could not be read (garbled data); it was not used. "
+                                           "The CS-2000 answered 'OK00,1.00e308,1.00e308,1.00e308'."});
         QCOMPARE(gRef, CalTargetXYZSet{});
         QCOMPARE((QStringList{Box("Ref", 1, "_x")->text(), Box("Ref", 1, "_y")->text(), Box("Ref", 1, "_L")->text()}), before);
     }

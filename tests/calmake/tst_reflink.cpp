@@ -28,7 +28,9 @@ const QString kNotResponding =
     "but the Reference Colorimeter is not responding on its comm port.\r"
     "Please verify that the Refrence Colorimeter is powered on, attached to a comm port,\r"
     "and that a comm port is selected for the Reference Colorimeter in the Reference Colorimeter Setup menu.";
-const QString kClosedAtTick = "First, select a comm port for the Reference Colorimeter.";
+// The port closed under an exchange: the device went, and the message says so.
+const QString kClosedAtTick = "The Reference Colorimeter on comm port#2 is gone: its port closed (unplugged or switched off).\r"
+                              "Reconnect it, then hook it up again in the Reference Colorimeter Setup menu.";
 // Where the user's close finds the instrument's link.
 enum Stage { HookUp, Countdown, Reading };
 

@@ -348,10 +348,13 @@ private slots:
         const QString notYet = "Hook up to the Reference colorimeter has not been completed.\r"
                                "Reconnect the reference colorimeter to its port, or select the Menu item: "
                                "Reference Colorimeter\\Manual Reference Data Entry";
-        QTest::newRow("manual") << 0L << true << false << manual;
-        QTest::newRow("CS-2000, not hooked up") << 4L << false << false << notYet;
-        QTest::newRow("CS-2000, hooked up") << 4L << true << true << QString();
-        QTest::newRow("self reference, earlier hook-up") << 3L << true << true << QString();
+        QTest::addColumn<bool>("portOpen");
+        QTest::newRow("manual") << 0L << true << false << manual << false;
+        QTest::newRow("CS-2000, not hooked up") << 4L << false << false << notYet << true;
+        QTest::newRow("CS-2000, hooked up") << 4L << true << true << QString() << true;
+        // Hooked up once, its port gone since: no run starts on it.
+        QTest::newRow("CS-2000, hooked up, port gone") << 4L << true << false << QString(kClosedAtTick).replace("Reference Colorimeter on", "CS-2000 on") << false;
+        QTest::newRow("self reference, earlier hook-up") << 3L << true << true << QString() << false;
     }
     void readiness()
     {
@@ -359,7 +362,12 @@ private slots:
         QFETCH(bool, hookedUp);
         QFETCH(bool, ready);
         QFETCH(QString, message);
+        QFETCH(bool, portOpen);
         ScriptedMessageSink sink;
+        if (portOpen)
+            openPort();
+        else
+            giRefClmtrCommPortNumber = kPort;
         geRefClmtrType = type;
         gbooRefClmtrHookupComplete = hookedUp;
         QCOMPARE(RefClmtrHookupIsComplete(), ready);

@@ -144,6 +144,7 @@ public:
     bool RefuseFlaggedReading();
     void ForgetTargetReading(long colour);
     void ForgetTargetReference(long colour);
+    void ClearTargetBoxes(const char* kind, long colour);
     bool booTooSmallShownForTarget = false;   // one such message per target
 
     // Readings of a target (reply step 45).
@@ -277,5 +278,7 @@ FormCalFileMakeGeneral& FormCalFileMakeGeneralInstance();
 
 // Reply step 45: a reading of the unit under test for the maker's run.
 void CalMakeUnitReadingStep();
+// "The <instrument> flagged a <target> reading ...": a reading whose error byte is not "0".
+QString FlaggedReadingText(const QString& instrument);
 // The head link gave up or its port is closed: a run of the open maker stops.
 void StopCalMakeRunAfterLinkFailure();

@@ -17,8 +17,6 @@
 
 namespace {
 
-const char* const kTargetNames[] = {"White", "Red", "Green", "Blue"};
-
 QString ReplyText() { return RefClmtrReplyText(gstrRefClmtrReply); }
 
 // The field after the n-th comma (1..3), up to the next comma or line end; empty when
@@ -248,11 +246,7 @@ void FormCalFileMakeGeneral::GotQ_RefNowAddToAverageAndPrint()
             }
             ParseN5ReplyToXYZ_xyY(gstrRefClmtrReply);
             if (gintErrByte != '0') {
-                const QString target = geCalTargetColor >= 1 && geCalTargetColor <= 4
-                    ? QString(kTargetNames[geCalTargetColor - 1]) : QStringLiteral("target");
-                EndRefClmtrRunWithFault("The reference colorimeter flagged a " + target + " reading (error byte '"
-                                        + QString(QChar(gintErrByte)) + "'). It is not used for the calibration; the "
-                                        "measurement stopped. Please measure again.");
+                EndRefClmtrRunWithFault(FlaggedReadingText(QStringLiteral("reference colorimeter")));
                 return;
             }
             const double X = gdouRawX, Y = gdouRawY, Z = gdouRawZ;

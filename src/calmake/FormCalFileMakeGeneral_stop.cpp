@@ -13,6 +13,7 @@
 
 namespace {
 const char* const kTargetNames[] = {"White", "Red", "Green", "Blue"};
+const int kFirstSlot[] = {0, 10, 1, 4, 7};   // by target colour 1..4
 const QString kCountdownCaption = QStringLiteral("Make Calibration File       Stabalization Countdown Seconds: ");
 } // namespace
 
@@ -40,20 +41,22 @@ void FormCalFileMakeGeneral::StopCalRun()
 
 void FormCalFileMakeGeneral::ForgetTargetReading(long colour)
 {
-    static const int firstSlot[] = {0, 10, 1, 4, 7};
-    for (const char* e : {"_x", "_y", "_L"})
-        Box("Meas", colour, e)->clear();
+    ClearTargetBoxes("Meas", colour);
     for (int k = 0; k < 3; ++k)
-        gMeasured[firstSlot[colour] + k] = douMeas_xyY[firstSlot[colour] + k] = 0;
+        gMeasured[kFirstSlot[colour] + k] = douMeas_xyY[kFirstSlot[colour] + k] = 0;
 }
 
 void FormCalFileMakeGeneral::ForgetTargetReference(long colour)
 {
-    static const int firstSlot[] = {0, 10, 1, 4, 7};
-    for (const char* e : {"_x", "_y", "_L"})
-        Box("Ref", colour, e)->clear();
+    ClearTargetBoxes("Ref", colour);
     for (int k = 0; k < 3; ++k)
-        gRef[firstSlot[colour] + k] = 0;
+        gRef[kFirstSlot[colour] + k] = 0;
+}
+
+void FormCalFileMakeGeneral::ClearTargetBoxes(const char* kind, long colour)
+{
+    for (const char* e : {"_x", "_y", "_L"})
+        Box(kind, colour, e)->clear();
 }
 
 bool FormCalFileMakeGeneral::CalRunIsUnderWay() const
@@ -94,16 +97,20 @@ void FormCalFileMakeGeneral::StopCalRunDroppingTheReadingInFlight()
     StopCalRun();
 }
 
+QString FlaggedReadingText(const QString& instrument)
+{
+    const QString target = geCalTargetColor >= 1 && geCalTargetColor <= 4 ? kTargetNames[geCalTargetColor - 1]
+                                                                          : QStringLiteral("target");
+    return "The " + instrument + " flagged a " + target + " reading (error byte '" + QString(QChar(gintErrByte))
+        + "'). It is not used for the calibration; the measurement stopped. Please measure again.";
+}
+
 bool FormCalFileMakeGeneral::RefuseFlaggedReading()
 {
     if (gintErrByte == '0')
         return false;
-    const QString target = geCalTargetColor >= 1 && geCalTargetColor <= 4 ? kTargetNames[geCalTargetColor - 1]
-                                                                          : QStringLiteral("target");
     StopCalRun();
-    ShowText("The colorimeter flagged a " + target + " reading (error byte '" + QString(QChar(gintErrByte))
-                 + "'). It is not used for the calibration; the measurement stopped. Please measure again.",
-             vbOKOnly);
+    ShowText(FlaggedReadingText(QStringLiteral("colorimeter")), vbOKOnly);
     return true;
 }
 

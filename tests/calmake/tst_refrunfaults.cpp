@@ -166,6 +166,17 @@ class TestRefRunFaults : public QObject {
         store().values[QStringLiteral("Ports/Comm%1").arg(kPort)] = devicePath();
     }
 
+    // The second target's reading (for the head, its second of six, so a part-read target is
+    // there to be forgotten).
+    int midRunReading() const { return device == RefHead ? 6 + 2 : 2; }
+
+    void comeBackAndHookUp()
+    {
+        comeBack();
+        if (fault == Silent || fault == Vanished)
+            hookUpAgain();
+    }
+
     // The program's own hook-up, as the window's reconnect does it.
     void hookUpAgain()
     {
@@ -215,7 +226,7 @@ class TestRefRunFaults : public QObject {
                                                                              : QStringLiteral("reference colorimeter");
     }
 
-    // The run ended as Stop ends it, with the targets before faultTarget kept and none after.
+    // The run ended as Stop ends it: the targets read whole before the fault kept, none after.
     void verifyEndedKeeping(int targetsDone)
     {
         QVERIFY(!gbooCalAutoSequenceOn);
@@ -363,7 +374,6 @@ private slots:
         runCompletes();
         if (QTest::currentTestFailed())
             return;
-        const int perTarget = device == RefHead ? 6 : 1;
 
         if (when == BeforeRun && fault == Vanished) {
             // Gone while idle: the run does not start, nothing is stashed, cleared or sent.
@@ -389,26 +399,17 @@ private slots:
             QVERIFY(!gbooCalAutoSequenceOn);
             QVERIFY(W().FrameData->isVisible());
             QVERIFY(W().btnMeasureTargetsWithRefColorimeter->isEnabled());
-        } else if (when == BeforeRun) {
-            runFailsAt(1);
         } else {
-            // The second target's reading (for the head, its second of six, so a part-read
-            // target is there to be forgotten).
-            runFailsAt(perTarget + (device == RefHead ? 2 : 1));
+            runFailsAt(when == BeforeRun ? 1 : midRunReading());
         }
         if (QTest::currentTestFailed())
             return;
-
-        comeBack();
-        if (fault == Silent || fault == Vanished)
-            hookUpAgain();
+        comeBackAndHookUp();
         if (when == AfterReturn) {
-            runFailsAt(perTarget + (device == RefHead ? 2 : 1));
+            runFailsAt(midRunReading());
             if (QTest::currentTestFailed())
                 return;
-            comeBack();
-            if (fault == Silent || fault == Vanished)
-                hookUpAgain();
+            comeBackAndHookUp();
         }
         runCompletes();
     }

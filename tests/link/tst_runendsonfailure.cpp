@@ -61,7 +61,12 @@ const QString kRefSilent =
     "but the Reference Colorimeter is not responding on its comm port.\r"
     "Please verify that the Refrence Colorimeter is powered on, attached to a comm port,\r"
     "and that a comm port is selected for the Reference Colorimeter in the Reference Colorimeter Setup menu.";
-const QString kRefGone = "First, select a comm port for the Reference Colorimeter.";
+// The reference's port closed under a reading: the instrument is named as gone.
+QString RefGone(const QString& instrument)
+{
+    return "The " + instrument + " on comm port#2 is gone: its port closed (unplugged or switched off).\r"
+                                 "Reconnect it, then hook it up again in the Reference Colorimeter Setup menu.";
+}
 // A bench instrument that did not answer within its second.
 QString BenchSilent(const QString& instrument, int port)
 {
@@ -199,7 +204,7 @@ class TestRunEndsOnFailure : public QObject {
             MainForm().MSCommRefClmtr->setPortOpen(false);
         };
         r.silentMessage = kRefSilent;
-        r.goneMessage = kRefGone;
+        r.goneMessage = RefGone(refType == 4 ? "CS-2000" : "PR-650");
         return r;
     }
     // The gamma window's gamma run (mode 0) or intensity sweep (mode 1: three levels, five

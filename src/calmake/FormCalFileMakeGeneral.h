@@ -135,8 +135,8 @@ public:
     // The same, and the reading in flight is dropped when it comes.
     void StopCalRunDroppingTheReadingInFlight();
     // A device the run reads failed and its link said so: a run under way ends as Stop ends
-    // it, without a message of its own; nothing happens while no run is under way.
-    static void RunEndedByTheLink(const QString& why);
+    // it, without a message of its own (true then); nothing happens while no run is under way.
+    static bool RunEndedByTheLink(const QString& why);
     bool CalRunIsUnderWay() const;
     // The reference instrument's reading under way is no reading of a stopped run.
     void DropRefReadingInFlight();

@@ -65,14 +65,16 @@ bool FormCalFileMakeGeneral::CalRunIsUnderWay() const
         || gbooCS2000MeasPending || gbooPR650MeasPending;
 }
 
-void FormCalFileMakeGeneral::RunEndedByTheLink(const QString& why)
+bool FormCalFileMakeGeneral::RunEndedByTheLink(const QString& why)
 {
     Q_UNUSED(why);   // the link's own message says it
     if (!gbooFormCalFileMakeGeneralIsOpen)
-        return;
+        return false;
     FormCalFileMakeGeneral& w = FormCalFileMakeGeneralInstance();
-    if (w.CalRunIsUnderWay())
-        w.StopCalRun();
+    if (!w.CalRunIsUnderWay())
+        return false;
+    w.StopCalRun();
+    return true;
 }
 
 void FormCalFileMakeGeneral::DropRefReadingInFlight()

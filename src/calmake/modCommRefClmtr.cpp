@@ -5,6 +5,7 @@
 #include "calmake/frmCalFileMakeRefClmtrSetup.h"
 #include "link/FormMyMessageBox.h"
 #include "link/modQfloat.h"
+#include "link/modRunsOnDevices.h"
 #include "mainwindow/afrmMain.h"
 #include "platform/SerialPort.h"
 
@@ -27,7 +28,7 @@ int ClampToInt16(long long v)
 }
 
 // Every run that reads the reference instrument ends as its Stop ends it.
-void EndRunsOnTheReference(const QString& why) { FormCalFileMakeGeneral::RunEndedByTheLink(why); }
+void EndRunsOnTheReference(const QString& why) { EndRunsOnDevice(RunDevice::ReferenceInstrument, why); }
 
 // The instrument is lost or let go: its exchange and the run waiting on it end, and its
 // hook-up with them.

@@ -49,6 +49,8 @@ const std::array kRuns{
     RunOnDevice{D::LightSource, "thermal program", &FormCalHeaterControl::ProgramEndedByTheLightSource},
     RunOnDevice{D::Monochromator, "monochromator scan", &frmMonochromatorScan::ScanEndedByItsInstrument},
     RunOnDevice{D::PowerMeter, "monochromator scan", &frmMonochromatorScan::ScanEndedByItsInstrument},
+    // The reference link ends the maker's reference run here (CS-2000, PR-650, second head).
+    RunOnDevice{D::ReferenceInstrument, "calibration-file maker", &FormCalFileMakeGeneral::RunEndedByTheLink},
 };
 } // namespace
 

@@ -731,6 +731,8 @@ private slots:
             {"light source", "thermal program"},
             {"monochromator", "monochromator scan"},
             {"power meter", "monochromator scan"},
+            // maker CS-2000 and PR-650 below; every fault of the three instruments in tst_refrunfaults.
+            {"reference colorimeter", "calibration-file maker"},
         };
         for (const RunOnDevice& r : RunsOnDevices()) {
             const QString device = RunDeviceName(r.device), run = QString::fromLatin1(r.run);

@@ -57,6 +57,7 @@ void SimPatGen::resetFaults()
     m_splitGapMs = 0;
     m_corruptAt = 0;
     m_cutAt = -1;
+    m_garbleNext = false;
     m_extra.clear();
     m_held.clear();
     m_pending.clear();
@@ -158,6 +159,10 @@ void SimPatGen::answer(QByteArray reply)
 {
     if (m_silent)
         return;
+    if (m_garbleNext && !reply.isEmpty()) {
+        reply.fill('?');
+        m_garbleNext = false;
+    }
     if (m_corruptAt > 0 && m_corruptAt <= reply.size())
         reply[m_corruptAt - 1] = char(m_corruptValue);
     m_corruptAt = 0;

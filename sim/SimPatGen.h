@@ -55,8 +55,9 @@ public:
     void cutNextReply(int length);                      // only the first length bytes
     void appendToNextReply(const QByteArray& extra) { m_extra += extra; }
     // At the occurrence-th time the message arrives from now the instrument falls silent for
-    // good, that message unanswered, or vanishes. Cleared by resetFaults().
-    enum class FailAt { Silent, Vanish };
+    // good, that message unanswered, or vanishes, or answers that message with garbage (every
+    // byte of its reply turned to '?') and goes on. Cleared by resetFaults().
+    enum class FailAt { Silent, Vanish, Garbage };
     void failAtMessage(const QByteArray& message, int occurrence, FailAt how);
 
     // The line as the terminal holds it (read from the master side).
@@ -120,6 +121,7 @@ private:
     int m_corruptAt = 0;
     quint8 m_corruptValue = 0;
     int m_cutAt = -1;
+    bool m_garbleNext = false;
     QByteArray m_extra;
     bool m_sevenBits = false;
     int m_above7F = 0;

@@ -14,6 +14,10 @@ void SimPatGen::failAtMessage(const QByteArray& message, int occurrence, FailAt 
         if (heard->count(message) < occurrence)
             return;
         disconnect(m_failTrigger);
+        if (how == FailAt::Garbage) {
+            m_garbleNext = true;
+            return;
+        }
         setSilent(true);
         if (how == FailAt::Vanish)
             QTimer::singleShot(0, this, [this] { vanish(); });

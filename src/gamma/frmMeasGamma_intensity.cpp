@@ -137,6 +137,11 @@ void frmMeasGamma::ProcessIntensityReading()
         EndGammaRunBecause(kGeneratorPortClosedReason);
         return;
     }
+    if (iGammaReadingCount >= iGammaReadingsToAverage && IsPatGenColourUnacknowledged()) {
+        // The row's last reading waits, uncounted, until the generator has taken the level.
+        SendGammaReadingCmd("N5");
+        return;
+    }
     if (++iGammaReplyCount > kMostRepliesPerRow) {
         ShowText("Too many measurements without good stable data, please try again.", vbOKOnly);
         StopGammaTest();

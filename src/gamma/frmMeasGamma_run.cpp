@@ -38,6 +38,8 @@ QString Fixed(double v, int decimals) { return RegionalUngrouped(v, decimals); }
 QString Grouped(double v, int decimals) { return QLocale().toString(v, 'f', decimals); }
 // A count as the platform's Str writes it: a blank before a number that is not negative.
 QString Str(long v) { return v >= 0 ? ' ' + QString::number(v) : QString::number(v); }
+// Readings dropped after a level is set: the added pause, and two more for an Astro or Chroma.
+int SettlingReadings(int addedPause) { return addedPause + (geVideoSource >= 5 && geVideoSource <= 14 ? 2 : 0); }
 } // namespace
 
 void frmMeasGamma::Run_GammaRecording()
@@ -254,6 +256,12 @@ void frmMeasGamma::ProcessGammaReading()
         EndGammaRunBecause(kGeneratorPortClosedReason);
         return;
     }
+    if (iGammaReadingCount >= iGammaReadingsToAverage + SettlingReadings(iAddedGammaTestStabilityPause)
+        && IsPatGenColourUnacknowledged()) {
+        // The step's last reading waits, uncounted, until the generator has taken the level.
+        SendGammaReadingCmd("N5");
+        return;
+    }
     if (++iGammaReplyCount > kMostRepliesPerStep) {
         ShowText("Too many tries, did not get Data", vbOKOnly);
         EndGammaRunBecause("the colorimeter gave no usable reading");
@@ -269,7 +277,7 @@ void frmMeasGamma::ProcessGammaReading()
     if (!booGammaTestRunning)
         return;   // stopped while the reading was shown
     if (counted) {
-        const int E = iAddedGammaTestStabilityPause + (geVideoSource >= 5 && geVideoSource <= 14 ? 2 : 0);
+        const int E = SettlingReadings(iAddedGammaTestStabilityPause);
         const int C = iGammaReadingCount;
         if (C == 0) {
             SetTestVideoLevel(iGammaVideoLevel);

@@ -4,6 +4,7 @@
 #include "flicker/modFFT_run.h"
 #include "link/FormMyMessageBox.h"
 #include "link/modDeviceStore.h"
+#include "link/modHeadReadings.h"
 #include "mainwindow/afrmMain.h"
 #include "link/modParse_xyy.h"
 #include "link/modRunsOnDevices.h"
@@ -42,6 +43,7 @@ void ShowTheHeadAsLost()
     gbooStartupStringReceived = false;
     f.txtCurrentMainFormCalFileName->setText(QString());
     f.ShowLastReadingAsStale();
+    ForgetHeldHeadReading();
     AddNoteToMainFormCaption(QString());
 }
 
@@ -201,6 +203,7 @@ void InitializePublicCommVariables()
     gbooContinuousMeasure = false;
     gdouRaw_x = gdouRaw_y = gdouRaw_Y = 0;
     gdouRawX = gdouRawY = gdouRawZ = 0;
+    ForgetHeldHeadReading();
     gbooClmtrHookedUp = false;
     gbooFlickerRunning = false;
     gintBadMeasReplyCount = 0;

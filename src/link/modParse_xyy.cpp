@@ -4,6 +4,7 @@
 #include "platform/DesktopMark.h"
 #include "mainwindow/afrmMain.h"
 #include "link/modCommCode.h"
+#include "link/modHeadReadings.h"
 #include "link/modLowLightAverage.h"
 #include "link/modQfloat.h"
 
@@ -75,6 +76,7 @@ void ParseN5ReplyToXYZ_xyY(const QByteArray& reply)
             gbooAimingLightsWarningShown = false;
         }
         gintClmtrRange[0] = ByteAt(reply, 12);
+        NoteHeadReadingParsed();
     } catch (const std::exception&) {
         ShowText("error in subroutine ParseN5ReplyToXYZ_xyY", vbOKOnly);
     }

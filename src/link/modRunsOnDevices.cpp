@@ -51,6 +51,10 @@ const std::array kRuns{
     RunOnDevice{D::PowerMeter, "monochromator scan", &frmMonochromatorScan::ScanEndedByItsInstrument},
     // The reference link ends the maker's reference run here (CS-2000, PR-650, second head).
     RunOnDevice{D::ReferenceInstrument, "calibration-file maker", &FormCalFileMakeGeneral::RunEndedByTheLink},
+    // Their colours go out through the generator (gamma and intensity share a window).
+    RunOnDevice{D::PatternGenerator, "gamma", &frmMeasGamma::RunEndedByTheLink},
+    RunOnDevice{D::PatternGenerator, "contrast", &frmContrastRatio::RunEndedByTheLink},
+    RunOnDevice{D::PatternGenerator, "Delta E", &frmMeasPanel::RunEndedByTheLink},
 };
 } // namespace
 

@@ -227,6 +227,10 @@ void frmContrastRatio::TakeReading()
     intBadReplyCount = 0;
     ParseN5ReplyToXYZ_xyY(gstrAccumCommMsg[0]);
     MainForm().MatrixMultiplyAndPrintxyYToScreen();
+    if (IsPatGenColourUnacknowledged()) {
+        SendReadingCmd();   // the generator has not taken the level yet: not a reading of it
+        return;
+    }
     douIntensityReadings[intIntensityReadingCount] = gdou_cor_Y;
     ++intIntensityReadingCount;
     if (intIntensityReadingCount < kReadingsPerPhase) {

@@ -4,6 +4,7 @@
 
 #include "flicker/modFFT_run.h"
 #include "link/FormMyMessageBox.h"
+#include "link/modHeadReadings.h"
 #include "link/modParse_xyy.h"
 #include "mainwindow/afrmMain.h"
 #include "mainwindow/afrmMain_settings.h"
@@ -62,6 +63,8 @@ bool frmSinglePointDataLogging::RefuseTooManySamples()
 void frmSinglePointDataLogging::btnBeginRecordingSamples_Click()
 {
     SetFocusOnAndSelectSN_Text();
+    if (!IsHeadPortChosenOrSay())
+        return;   // nothing to log from
     if (TellMeExpectedSampleCount() >= kSampleLimit) {
         ShowDataLoggingSetupFrame();
         RefuseTooManySamples();
@@ -81,6 +84,8 @@ void frmSinglePointDataLogging::BeginLogging()
 void frmSinglePointDataLogging::btnContinueRecordingSamples_Click()
 {
     SetFocusOnAndSelectSN_Text();
+    if (!IsHeadPortChosenOrSay())
+        return;
     gbooLoggingRunning = true;
     gbooLogSinglePending = false;
     StartLoggingTimerAndMeasure();
@@ -94,6 +99,8 @@ void frmSinglePointDataLogging::btnLogSingle_xyY_or_Flicker_Measurement_Click()
 
 void frmSinglePointDataLogging::LogSingleMeasurement()
 {
+    if (!IsHeadPortChosenOrSay())
+        return;
     gbooLogSinglePending = true;
     StartLoggingTimerAndMeasure();
     gbooLoggingRunning = false;
@@ -147,7 +154,10 @@ void frmSinglePointDataLogging::StartLoggingTimerAndMeasure()
     // A run's first line takes the result shown, unless the signal view shows no peaks: then
     // the peaks shown are old, and the first line waits for the dB view's.
     const bool peaksAreOld = gbooLoggingRunning && InSignalView();
-    m_resultsAtLastLine = kNoLineYet;
+    // Values held from before the head was lost or re-hooked are no reading of it: the first
+    // line waits for one.
+    m_resultsAtLastLine = IsFlickerType(TellMeLoggingDataType()) || gbooHeldReadingIsLive ? kNoLineYet
+                                                                                          : ResultsHandedOver();
     RequestMainFormMeasurement();
     if (peaksAreOld)
         m_resultsAtLastLine = ResultsHandedOver();

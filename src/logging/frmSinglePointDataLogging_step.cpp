@@ -5,6 +5,7 @@
 #include "flicker/modFFT_run.h"
 #include "flicker/modFFT_run_graph.h"
 #include "link/FormMyMessageBox.h"
+#include "link/modHeadReadings.h"
 #include "link/modParse_xyy.h"
 #include "link/modQfloat.h"
 #include "link/modWhiteSpec.h"
@@ -48,6 +49,10 @@ void frmSinglePointDataLogging::CheckIfPrintToSinglePointDataLoggingFormFromMain
     w->Text_x->setText(main.txbVal1->text());
     w->Text_y->setText(main.txbVal2->text());
     w->Text_L->setText(main.txbVal3->text());
+    if (!gbooFFT_WindowShowing && !gbooShownIsNewHeadReading) {
+        w->ShowVerdict(w->ReadingPasses());   // a redisplay: shown, not logged as a reading
+        return;
+    }
     if (!gbooFFT_WindowShowing)
         ++w->m_readingsHandedOver;
     else if (giFlickerList == 1 && gbooFFTStringParsedOK)
@@ -75,7 +80,9 @@ long frmSinglePointDataLogging::ResultsHandedOver() const
 
 bool frmSinglePointDataLogging::RunHasNoNewResult() const
 {
-    return gbooLoggingRunning && !gbooLogSinglePending && ResultsHandedOver() == m_resultsAtLastLine;
+    // A single colour reading is the one shown, unless that is no reading of the head now linked.
+    const bool singleWaits = gbooLogSinglePending && !IsFlickerType(geLoggedDataType) && !gbooHeldReadingIsLive;
+    return ((gbooLoggingRunning && !gbooLogSinglePending) || singleWaits) && ResultsHandedOver() == m_resultsAtLastLine;
 }
 
 void frmSinglePointDataLogging::TakeUpMeasuringForTheRun()

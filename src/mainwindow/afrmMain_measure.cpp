@@ -4,6 +4,7 @@
 #include "link/FormMyMessageBox.h"
 #include "mainwindow/afrmMain.h"
 #include "link/modCommCode.h"
+#include "link/modHeadReadings.h"
 #include "link/modParse_xyy.h"
 #include "logging/frmSinglePointDataLogging.h"
 #include "patterns/frmMeasPanel.h"
@@ -43,12 +44,8 @@ void afrmMain::BuildMeasureControls()
 
 void afrmMain::btnMeasure_Click()
 {
-    if (gintMScommColormtr1PortNo >= 1)
+    if (IsHeadPortChosenOrSay())
         RunMeasure();
-    else
-        // The ports are listed in the top-level comm menu: the message names it as the menu bar shows it.
-        ShowText("You will need to choose a color device or port in the menu '" + mnuHeadingMainComm->title() + "'",
-                 vbOKOnly);
 }
 
 void afrmMain::RunMeasure()

@@ -6,6 +6,7 @@
 #include "colour/modKelvin_calcs.h"
 #include "link/FormMyMessageBox.h"
 #include "link/modCalibCalculations.h"
+#include "link/modHeadReadings.h"
 #include "link/modParse_xyy.h"
 #include "link/modPublicVariables.h"
 #include "link/modSN_Recognize.h"
@@ -107,8 +108,10 @@ void afrmMain::MatrixMultiply_gsin_cor_x_y_L()
 void afrmMain::MatrixMultiplyAndPrintxyYToScreen()
 {
     ShowReadingAsCurrent();
+    // A redisplay (another mode, a re-hook-up's zeroed values) is shown, but is no reading.
+    NoteMainWindowShow();
     MatrixMultiply_gsin_cor_x_y_L();
-    if (gbooFrmz_LongStabilityIsOpen && gbooLongStabilityTestRunning)
+    if (gbooFrmz_LongStabilityIsOpen && gbooLongStabilityTestRunning && gbooShownIsNewHeadReading)
         frmz_LongStability::UpdateLongTimeDataView();
     gsin_cor_u = Convert_xy_to_u(gsin_cor_x, gsin_cor_y);
     gsin_cor_v = Convert_xy_to_v(gsin_cor_x, gsin_cor_y);
@@ -240,7 +243,8 @@ void afrmMain::MatrixMultiplyAndPrintxyYToScreen()
     default: break;
     }
 
-    gbooNewReadingShown = true;
+    if (gbooShownIsNewHeadReading)
+        gbooNewReadingShown = true;
     GotFFT_or_ColorMeasurement_MaybePrintToSinglePointDataLoggingForm();
     if (gbooFormPatGenPictureIsOpen)
         FormPatGenControl::CheckIf_xyY_needsToBePrintedOntoPatGenPicture();

@@ -150,9 +150,13 @@ void frmMultiColorimeters::tmrAccumCommMsg_Timer()
             gbooMeasBtnHasBeenPressed[box] = false;
             gbooBoxCalFileLoaded[box] = false;
             gbooBoxInitialized[box] = false;
-            // A seek at hook-up only marks the box; a measurement that died is said.
-            if (glngMultiColorNextStep[box] == kStepBoxColour || glngMultiColorNextStep[box] == kStepBoxFlicker)
+            // A seek at hook-up only marks the box; a measurement that died is said, and its
+            // values go grey and out of the files, with the set's verdict, as a vanished head's.
+            if (glngMultiColorNextStep[box] == kStepBoxColour || glngMultiColorNextStep[box] == kStepBoxFlicker) {
                 silent << box;
+                for (int shown : BoxesOfHead(box))
+                    ShowBoxAsStale(shown);
+            }
         }
     }
     if (anyWaiting || geMultiColorimeterColorChoice == 1)

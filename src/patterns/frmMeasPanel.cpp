@@ -3,6 +3,7 @@
 #include "patterns/frmMeasPanel.h"
 
 #include "link/FormMyMessageBox.h"
+#include "link/modHeadReadings.h"
 #include "link/modParse_xyy.h"
 #include "link/modSliderCalc.h"
 #include "mainwindow/afrmMain.h"
@@ -174,7 +175,8 @@ void frmMeasPanel::Print_xyY_To_MeasPanel()
         return;
     try {
         g_instance->ShowReading();
-        g_instance->DeltaE_Step();
+        if (gbooShownIsNewHeadReading)   // a redisplay is no reading of the patch
+            g_instance->DeltaE_Step();
     } catch (...) {
         ShowText("error in subroutine Print_xyY_To_MeasPanel", vbOKOnly);
     }

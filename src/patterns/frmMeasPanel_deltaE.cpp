@@ -121,6 +121,9 @@ void frmMeasPanel::DeltaE_Step()
 {
     if (lngDeltaE_PatchNo < 1 || lngDeltaE_PatchNo > kDeltaE_Patches)
         return;
+    // A reading before the generator took the patch is of the last one: not counted.
+    if (IsPatGenColourUnacknowledged())
+        return;
     if (lngDeltaE_ReadingsAtPatch < kDeltaE_ReadingsDropped) {
         ++lngDeltaE_ReadingsAtPatch;
         return;

@@ -2,6 +2,7 @@
 #include "patterns/modVidPatGenComm.h"
 
 #include "link/FormMyMessageBox.h"
+#include "link/modRunsOnDevices.h"
 #include "mainwindow/afrmMain.h"
 #include "patterns/frmVidPatGenCommSetup.h"
 #include "platform/SerialPort.h"
@@ -33,6 +34,22 @@ void FollowPortClosing()
         if (!QCoreApplication::closingDown())
             ShowVideoControlStatus();
     });
+    // A generator gone between exchanges (Quantum Data colours await no reply) ends the runs on
+    // it at once; one gone while a reply is awaited is the exchange's to report.
+    QObject::connect(port, &SerialPort::lost, port, [] {
+        gbooPatGenPortLost = true;
+        if (!gbooPatGenReplyAwaited && !QCoreApplication::closingDown())
+            EndRunsOnThePatGen(kPatGenPortGone);
+    });
+}
+
+// The port closed while a reply was awaited.
+void PatGenPortClosedUnderExchange()
+{
+    gbooPatGenReplyAwaited = false;
+    gbooVPGCommPortOpen = false;
+    if (!EndRunsOnThePatGen(kPatGenPortGone))
+        ShowText("Pattern Generator Comm Port is not open, cannot get input from it.");
 }
 
 QString HandshakingName(int mode)
@@ -74,6 +91,7 @@ void OpenPatGenCommPortIfFree(int& port)
         if (p->setCommPort(wanted) && p->setPortOpen(true)) {
             giVPGCommPortNo = wanted;
             gbooVPGCommPortOpen = true;
+            gbooPatGenPortLost = false;
         }
     } catch (...) {
         gbooVPGCommPortOpen = false;
@@ -117,18 +135,26 @@ void SendMSCommPatGenMsg(const QByteArray& msg, int replyLength, int timeoutSeco
     giPatGenQuietTicks = 0;
     gstrPatGenReply.clear();
     // A message that did not go out awaits no reply: its refusal is the one message.
-    if (SendPatGenCommString(msg))
+    if (SendPatGenCommString(msg)) {
+        gbooPatGenReplyAwaited = true;
         MainForm().tmrPatGenCommMsgAccum->start();
+    }
 }
 
 bool SendPatGenCommString(const QByteArray& msg)
 {
     SerialPort* p = Port();
     if (!p->portOpen()) {
-        ShowText("PatGen Comm port must be opened for this feature to work.");
+        // Under a run: the run ends with one message, not one for each colour it would send.
+        if (!EndRunsOnThePatGen(gbooPatGenPortLost ? kPatGenPortGone : kPatGenPortClosed))
+            ShowText("PatGen Comm port must be opened for this feature to work.");
         return false;
     }
-    p->output(msg);
+    if (!p->output(msg) && !p->portOpen()) {
+        // The device went while writing (its loss may have been told already).
+        EndRunsOnThePatGen(kPatGenPortGone);
+        return false;
+    }
     if (!gbooFrmVidPatGenCommSetupIsOpen)
         return true;
     VidPatGenTraffic& t = VPGTraffic();
@@ -159,15 +185,20 @@ void VPGCommAccumTimerSub()
         // the exchange, however late it began.
         const bool replyBeingJudged = giPatGenDispatchAfterQuietTicks > 0 && !gstrPatGenReply.isEmpty();
         if (giPatGenTickCount > giPatGenTimeoutTicks && !replyBeingJudged) {
-            ReportPatGenNotResponding();
+            gbooPatGenReplyAwaited = false;
+            gstrChromaQueuedColorMsg.clear();
             if (p->portOpen())
                 p->setPortOpen(false);
             gbooVPGCommPortOpen = false;
+            // Under a run, its one message; the set-up window is for a hook-up that failed.
+            if (EndRunsOnThePatGen(kPatGenSilent))
+                return;
+            ReportPatGenNotResponding();
             ShowVidPatGenCommSetupForm();
             return;
         }
         if (!p->portOpen()) {
-            ShowText("Pattern Generator Comm Port is not open, cannot get input from it.");
+            PatGenPortClosedUnderExchange();
             return;
         }
     } catch (...) {
@@ -177,6 +208,10 @@ void VPGCommAccumTimerSub()
     }
     try {
         const QByteArray bytes = p->input();
+        if (!p->portOpen()) {
+            PatGenPortClosedUnderExchange();
+            return;
+        }
         if (!bytes.isEmpty()) {
             gstrPatGenReply += bytes;
             if (gbooFrmVidPatGenCommSetupIsOpen)
@@ -202,6 +237,7 @@ void VPGCommAccumTimerSub()
 
 void GotVPGCommMsgNowRunNext()
 {
+    gbooPatGenReplyAwaited = false;
     try {
         switch (gePatGenNextStep) {
         case 0: SaveRecentPatGenCommSettingsStep(); break;
@@ -216,7 +252,7 @@ void GotVPGCommMsgNowRunNext()
         case 11: GotChromaConnectResponse(); break;
         case 12:
         case 13: SavePatGenSettingsAndShowStatus(); break;
-        case 14: SendQueuedChromaColorPart(); break;
+        case 14: GotChromaColorReply(); break;
         case 16: GotEnergyMasterHookupResponse(); break;
         default: break;
         }
@@ -285,7 +321,18 @@ void AbandonPatGenExchange()
     // No step runs later, no tick reports the port closed by the user, and no colour waits
     // for the next hook-up.
     MainForm().tmrPatGenCommMsgAccum->stop();
+    gbooPatGenReplyAwaited = false;
     gstrChromaQueuedColorMsg.clear();
+}
+
+bool IsPatGenColourUnacknowledged() { return gbooPatGenReplyAwaited || !gstrChromaQueuedColorMsg.isEmpty(); }
+
+bool EndRunsOnThePatGen(const QString& why)
+{
+    if (!EndRunsOnDevice(RunDevice::PatternGenerator, RunDeviceName(RunDevice::PatternGenerator) + " " + why))
+        return false;
+    ShowText(GetPatGenName(geVideoSource) + " Pattern Generator: " + why + "." + CR + "The test was stopped.");
+    return true;
 }
 
 void DisconnectPatternGeneratorCommPort()
@@ -300,6 +347,8 @@ void DisconnectPatternGeneratorCommPort()
                 SendPatGenCommString("@COM,0\r\n");
             gbooVPGCommPortOpen = false;
             p->setPortOpen(false);
+            // A run on the generator cannot go on without it.
+            EndRunsOnThePatGen(kPatGenPortClosed);
         }
         if (gbooFrmVidPatGenCommSetupIsOpen)
             VPGTraffic().setPortText("select comm port");

@@ -27,6 +27,8 @@ inline QByteArray gstrPatGenReply;               // bytes received since the sen
 inline int giPatGenDispatchAfterQuietTicks = 0;  // also dispatch after this many silent ticks (0: never)
 inline int giPatGenQuietTicks = 0;               // silent ticks since the last byte
 inline bool gbooVPGCommPortOpen = false;         // opened here and not closed since
+inline bool gbooPatGenReplyAwaited = false;      // a message was sent and its reply is not in yet
+inline bool gbooPatGenPortLost = false;          // the device went from the port last opened
 inline int giVPGCommPortNo = 0;                  // 0: none; never the colorimeter's
 inline bool gbooPatGenHookupInitialized = false; // the generator answered its hook-up
 inline bool gbooVidHookupOnStartup = false;      // connect the generator at start-up
@@ -62,6 +64,17 @@ void PurgePatGenInput();
 void VPGCommAccumTimerSub();
 void GotVPGCommMsgNowRunNext();
 void ReportPatGenNotResponding();
+// True while the display may not show the colour last asked for yet: a generator's reply to it
+// (or a Chroma colour waiting for its turn) has not come. A reading then is not of that colour.
+bool IsPatGenColourUnacknowledged();
+// The generator failed (`why`: kPatGenSilent, kPatGenPortGone, ...): every run on it ends as its
+// Stop ends it and one message names the generator and why. False, and nothing said, when no
+// run was under way.
+bool EndRunsOnThePatGen(const QString& why);
+inline const QString kPatGenSilent = QStringLiteral("not responding");
+inline const QString kPatGenPortGone = QStringLiteral("port gone");
+inline const QString kPatGenPortClosed = QStringLiteral("port closed");
+inline const QString kPatGenRefused = QStringLiteral("refused the colour");
 // The traffic as the setup window lists it: Astro bytes as decimal codes.
 QString PatGenTrafficText(const QByteArray& bytes);
 
@@ -108,6 +121,8 @@ void SetEnergyMasterColor(int red, int green, int blue);
 void SetQuantumDataColor(int red, int green, int blue);
 void SetQuantumDataGrey(int level);
 void SendQueuedChromaColorPart();
+// Step 14: the reply to a colour, then the colour waiting for its turn.
+void GotChromaColorReply();
 void GotEnergyMasterHookupResponse();
 void ConnectAstroVG();
 void SetAstroVG_Color(int red, int green, int blue);

@@ -40,6 +40,8 @@ void RunHookup(const Hookup& h)
         p->setDTREnable(h.dtr);
         p->setRTSEnable(h.rts);
         p->setHandshaking(h.handshaking);
+        // A reply to a colour that came after its exchange ended is not the hook-up's.
+        PurgePatGenInput();
         SendMSCommPatGenMsg(h.message, h.replyBytes, h.seconds, h.step);
     } catch (...) {
         ShowText(h.failure);
@@ -185,6 +187,18 @@ void SetChromaVG_Color(int red, int green, int blue)
     } catch (...) {
         ShowText("There was an error in sub SetChromaVG_Color");
     }
+}
+
+void GotChromaColorReply()
+{
+    // The colour's "dummy;" is answered "ok;": anything else is a colour the generator did not
+    // show, and a run on it cannot go on.
+    const QByteArray reply = gstrPatGenReply.left(3);
+    if (reply != "ok;" && reply != "OK;" && EndRunsOnThePatGen(kPatGenRefused)) {
+        gstrChromaQueuedColorMsg.clear();
+        return;
+    }
+    SendQueuedChromaColorPart();
 }
 
 void SendQueuedChromaColorPart()

@@ -495,12 +495,12 @@ private slots:
         w().btnRunGammaRGBW->click();
         QTRY_VERIFY(requests >= 7);   // into the second level
         DisconnectPatternGeneratorCommPort();
-        gbooVPGCommPortOpen = false;
-        QTRY_VERIFY(sink->texts().contains("Pattern Generator Comm Port is not open."));
+        const QString stopped = "Quantum Data VG881/882 Pattern Generator: port closed.\rThe test was stopped.";
+        QCOMPARE(sink->texts(), QStringList{stopped});
         const int sent = requests;
         RunFor(400);
         QCOMPARE(requests, sent);
-        QCOMPARE(sink->countContaining("Pattern Generator Comm Port is not open."), 1);
+        QCOMPARE(sink->texts(), QStringList{stopped});
         // The run ended with that one message, as Stop would end it.
         QVERIFY(!w().booGammaTestRunning);
         QVERIFY(w().btnRunGammaRGBW->isEnabled());

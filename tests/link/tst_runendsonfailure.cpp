@@ -16,6 +16,7 @@
 #include "gamma/modGammaStepData.h"
 #include "link/FormMyMessageBox.h"
 #include "link/modCommCode.h"
+#include "link/modParse_xyy.h"
 #include "link/modPublicVariables.h"
 #include "link/modRunsOnDevices.h"
 #include "link/modWhiteSpec.h"
@@ -26,20 +27,25 @@
 #include "mainwindow/afrmMain.h"
 #include "patterns/frmMeasPanel.h"
 #include "patterns/modVidPatGenComm.h"
+#include "platform/FileDialog.h"
 #include "platform/MessageSink.h"
 #include "platform/SerialPort.h"
 #include "platform/SysInfo.h"
 #include "sim/SimCS2000.h"
+#include "sim/SimChroma.h"
 #include "sim/SimHead.h"
 #include "sim/SimHeadUnderTest.h"
 #include "sim/SimLightSource.h"
 #include "sim/SimMonochromator.h"
 #include "sim/SimOpticalPowerMeter.h"
 #include "sim/SimPR650.h"
+#include "sim/SimQuantumData.h"
 #include "support/RefClmtrSupport.h"
 #include "support/TestSupport.h"
 
 #include <QComboBox>
+#include <QMenu>
+#include <QSet>
 #include <QListWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -74,7 +80,26 @@ QString BenchSilent(const QString& instrument, int port)
         + ") is OK, but..\rComm Timeout: 1000 milliseconds.\rResponse: \rResponse Length: 0 chrs.";
 }
 QString BenchGone(const QString& instrument) { return instrument + " Port Not Open, cannot send Msg."; }
-constexpr int kMonochromatorPort = 3, kMeterPort = 4;
+constexpr int kMonochromatorPort = 3, kMeterPort = 4, kGeneratorPort = 6;
+constexpr long kQuantumData = 3, kChroma = 14;
+
+// How a pattern generator fails: it stops answering, its device goes, it answers a colour with
+// garbage, or the user closes its port.
+enum class GenFault { Silent, Vanish, Garbage, Disconnect };
+QString GenReason(GenFault fault)
+{
+    switch (fault) {
+    case GenFault::Silent: return "not responding";
+    case GenFault::Vanish: return "port gone";
+    case GenFault::Garbage: return "refused the colour";
+    case GenFault::Disconnect: return "port closed";
+    }
+    return {};
+}
+QString GenStopped(long source, GenFault fault)
+{
+    return GetPatGenName(source) + " Pattern Generator: " + GenReason(fault) + ".\rThe test was stopped.";
+}
 
 // One kind of run: how to open its window, break it, see it over and run it again.
 struct RunUnderTest {
@@ -121,6 +146,10 @@ class TestRunEndsOnFailure : public QObject {
     std::unique_ptr<frmMonochromatorScan> scan;
     SimLightSource* source = nullptr;
     std::unique_ptr<FormCalHeaterControl> heater;
+    SimQuantumData* qd = nullptr;
+    SimChroma* chroma = nullptr;
+    QMetaObject::Connection generatorWatch;
+    QSet<int> levelsAcknowledged;   // white levels the generator said it showed
     QTemporaryDir data;
     SimHead& sim() { return head->sim(); }
     MemorySettings& store() { return head->settings(); }
@@ -575,6 +604,76 @@ class TestRunEndsOnFailure : public QObject {
         return r;
     }
 
+    SimPatGen& Generator(long source) { return source == kChroma ? static_cast<SimPatGen&>(*chroma) : *qd; }
+    // The generator on Comm6, hooked up through the program's own connect, as its set-up
+    // window's Connect does.
+    void HookUpGenerator(long source)
+    {
+        SimPatGen& g = Generator(source);
+        g.resetFaults();
+        if (!g.isRunning())
+            QVERIFY(g.start());
+        store().values[QStringLiteral("Ports/Comm%1").arg(kGeneratorPort)] = g.devicePath();
+        geVideoSource = source;
+        geChromaPattern = 0;
+        giVPGCommPortNo = kGeneratorPort;
+        gbooVidHookupOnStartup = false;
+        ConnectPatternGenerator();
+        QTRY_VERIFY(gbooVidHookupOnStartup);   // the hook-up's reply kept the settings
+        QTRY_VERIFY(!MainForm().tmrPatGenCommMsgAccum->isActive());
+        gbooVidHookupOnStartup = false;
+        // The white levels shown and answered "ok;" (a Quantum Data answers none: shown is taken).
+        levelsAcknowledged.clear();
+        disconnect(generatorWatch);
+        if (source == kChroma)
+            generatorWatch = connect(chroma, &SimPatGen::replyWritten, this, [this](const QByteArray& reply) {
+                if (reply == "ok;")
+                    levelsAcknowledged.insert(chroma->shown()[1]);
+            });
+        else
+            generatorWatch = connect(qd, &SimPatGen::colourShown, this,
+                                     [this](int, int green, int) { levelsAcknowledged.insert(green); });
+    }
+    // The generator fails at its colour-th colour from now; 0: before the run starts.
+    void BreakGenerator(long source, GenFault fault, int colour)
+    {
+        SimPatGen& g = Generator(source);
+        const QByteArray colourEnd = source == kChroma ? "dummy;" : "FRGB";
+        if (fault == GenFault::Disconnect) {
+            if (colour == 0) {
+                DisconnectPatternGeneratorCommPort();
+                return;
+            }
+            // The user closes the port as that colour arrives.
+            auto seen = std::make_shared<int>(0);
+            connect(&g, &SimPatGen::colourShown, this, [seen, colour] {
+                if (++*seen == colour)
+                    QTimer::singleShot(0, [] { DisconnectPatternGeneratorCommPort(); });
+            });
+            return;
+        }
+        if (colour == 0 && fault == GenFault::Vanish) {
+            g.vanish();
+            QTRY_VERIFY(!gbooVPGCommPortOpen);   // seen gone, and nothing said: no run was on it
+            return;
+        }
+        const auto how = fault == GenFault::Silent   ? SimPatGen::FailAt::Silent
+                         : fault == GenFault::Vanish ? SimPatGen::FailAt::Vanish
+                                                     : SimPatGen::FailAt::Garbage;
+        g.failAtMessage(colourEnd, std::max(colour, 1), how);
+    }
+    // A run on the generator: the head's run, its colours through the generator.
+    RunUnderTest OnTheGenerator(RunUnderTest r, long source)
+    {
+        const auto open = r.open;
+        r.open = [this, open, source] {
+            open();
+            HookUpGenerator(source);
+        };
+        r.mendInstrument = [this, source](bool) { HookUpGenerator(source); };
+        return r;
+    }
+
     RunUnderTest Run(const QString& name)
     {
         if (name == "maker unit")
@@ -632,6 +731,8 @@ private slots:
         opm->setBeam(mono);
         source = new SimLightSource;
         QVERIFY(source->start());
+        qd = new SimQuantumData;
+        chroma = new SimChroma;
         lines = std::make_unique<LineRecorder>([this](const SerialLineChange& c) {
             if (c.port == QLatin1String("MSCommRefClmtr") && c.line == QLatin1String("RTS"))
                 pr650->rtsChanged(c.on);
@@ -648,6 +749,9 @@ private slots:
         delete opm;
         delete mono;
         delete source;
+        DisconnectPatternGeneratorCommPort();
+        delete qd;
+        delete chroma;
         delete sink;
         delete head;
     }
@@ -701,6 +805,13 @@ private slots:
         if (heater)
             heater->close();
         heater.reset();
+        disconnect(generatorWatch);
+        DisconnectPatternGeneratorCommPort();
+        for (SimPatGen* g : {static_cast<SimPatGen*>(qd), static_cast<SimPatGen*>(chroma)}) {
+            g->disconnect(this);
+            g->resetFaults();
+        }
+        geVideoSource = 0;
         f().TurnOffMeasurementProcess();
         ResetLinkState();
         RunFor(20);
@@ -733,6 +844,9 @@ private slots:
             {"power meter", "monochromator scan"},
             // maker CS-2000 and PR-650 below; every fault of the three instruments in tst_refrunfaults.
             {"reference colorimeter", "calibration-file maker"},
+            {"pattern generator", "gamma"},              // gamma, intensity
+            {"pattern generator", "contrast"},
+            {"pattern generator", "Delta E"},
         };
         for (const RunOnDevice& r : RunsOnDevices()) {
             const QString device = RunDeviceName(r.device), run = QString::fromLatin1(r.run);
@@ -775,6 +889,150 @@ private slots:
         sink->clear();
         r.start();
         QTRY_VERIFY_WITH_TIMEOUT(r.completed(), 30000);
+        QVERIFY2(sink->count() == 0, qPrintable(sink->texts().join(" | ")));
+        r.close();
+    }
+
+    // Runs whose colours go out through an external generator, the generator failing before the
+    // run or at a middle colour: the run ends as Stop ends it with one message naming the
+    // generator and why, nothing is saved, no row stands for a level the generator did not
+    // take, and hooked up again through its Connect the generator serves a second run. A
+    // Quantum Data answers no colour, so it can only be seen gone or closed.
+    void aFailingGeneratorEndsItsRun_data()
+    {
+        QTest::addColumn<QString>("run");
+        QTest::addColumn<long>("source");
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<int>("colour");
+        const struct {
+            const char* run;
+            long source;
+            QList<GenFault> faults;
+            QList<int> colours;
+        } table[] = {
+            {"Delta E", kQuantumData, {GenFault::Vanish, GenFault::Disconnect}, {0, 3}},
+            {"Delta E", kChroma, {GenFault::Silent, GenFault::Vanish, GenFault::Garbage, GenFault::Disconnect}, {0, 3}},
+            {"gamma", kChroma, {GenFault::Silent, GenFault::Vanish, GenFault::Garbage, GenFault::Disconnect}, {3}},
+            {"intensity", kChroma, {GenFault::Silent, GenFault::Disconnect}, {3}},
+            {"contrast", kChroma, {GenFault::Silent, GenFault::Disconnect}, {2}},
+        };
+        for (const auto& row : table)
+            for (GenFault fault : row.faults)
+                for (int colour : row.colours)
+                    QTest::addRow("%s, %s, %s, %s", row.run, qPrintable(GetPatGenName(row.source)),
+                                  qPrintable(GenReason(fault)), colour == 0 ? "before the run" : "mid-run")
+                        << QString(row.run) << row.source << int(fault) << colour;
+    }
+    void aFailingGeneratorEndsItsRun()
+    {
+        QFETCH(QString, run);
+        QFETCH(long, source);
+        QFETCH(int, fault);
+        QFETCH(int, colour);
+        const GenFault how = GenFault(fault);
+        RunUnderTest r = OnTheGenerator(Run(run), source);
+        ScriptedFileDialog dialogs;   // answers Cancel, and tells whether a save was offered
+        r.open();
+        sink->clear();
+        sink->queue(vbOK);
+        BreakGenerator(source, how, colour);
+        r.start();
+        QTRY_VERIFY_WITH_TIMEOUT(sink->count() > 0, 10000);
+        QTRY_VERIFY(!r.running());
+        RunFor(500);   // nothing more is said, nothing more is sent for
+        QCOMPARE(sink->texts(), QStringList{GenStopped(source, how)});
+        QVERIFY(!MainForm().tmrPatGenCommMsgAccum->isActive());
+        QVERIFY(dialogs.asked().isEmpty());
+        if (run == "Delta E") {
+            frmMeasPanel* w = frmMeasPanel::Instance();
+            QCOMPARE(w->btnBeginDeltaE_test->text(), QString("Delta E Test"));
+            QVERIFY(w->btnBeginDeltaE_test->isEnabled());
+            QVERIFY(QDir(gstrBaseFilePath + "/VozEzizo DeltaE Test").entryList(QDir::Files).isEmpty());
+        } else if (run == "contrast") {
+            for (QPushButton* b : {contrast->btnRunContrastRatioTest, contrast->btnReRunWhite, contrast->btnReRunBlack})
+                QVERIFY(b->isEnabled());
+            QCOMPARE(contrast->txtCR_OK->text(), "Stopped: pattern generator " + GenReason(how));
+            QVERIFY(contrast->txtContrastRatio->text().isEmpty());
+        } else {
+            QVERIFY(gamma->btnRunGammaRGBW->isEnabled());
+            QVERIFY(!gamma->btnStopGammaTest->isEnabled());
+            QCOMPARE(gamma->labelExternalVidSelected->text(), "Test stopped: pattern generator " + GenReason(how) + ".");
+            // Each row logged was measured at a level the generator had taken.
+            if (run == "gamma")
+                for (long s = 0; s < gamma->lngGammaStepIndex; ++s)
+                    QVERIFY2(levelsAcknowledged.contains(int(gGammaVidCnt[s])), qPrintable(QString::number(gGammaVidCnt[s])));
+        }
+
+        r.mendInstrument(true);
+        sink->clear();
+        r.start();
+        QTRY_VERIFY_WITH_TIMEOUT(r.completed(), 30000);
+        QVERIFY2(sink->count() == 0, qPrintable(sink->texts().join(" | ")));
+        r.close();
+    }
+
+    // Data logging begun after the head's port vanished and choosing its port again found no
+    // head (the port is none): one message, nothing logged; the head back, a run logs.
+    void dataLoggingNeedsAHeadPort()
+    {
+        RunUnderTest r = DataLoggingRun();
+        r.open();
+        sim().vanish();
+        f().mnuMainComm_Click(1);   // the port cannot be opened: silently none
+        QCOMPARE(gintMScommColormtr1PortNo, -1);
+        RunFor(300);
+        sink->clear();
+        r.start();
+        RunFor(500);
+        QCOMPARE(sink->texts(), QStringList{"You will need to choose a color device or port in the menu '"
+                                            + f().mnuHeadingMainComm->title() + "'"});
+        QVERIFY(!r.running());
+        frmSinglePointDataLogging* w = frmSinglePointDataLogging::Instance();
+        QCOMPARE(w->LogLines()->count(), 0);
+        QVERIFY(!w->tmrSinglePointDataLoggingTimer->isActive());
+        QVERIFY(w->btnBeginRecordingSamples->isEnabled());
+
+        MendHead(true);
+        sink->clear();
+        r.start();
+        QTRY_VERIFY_WITH_TIMEOUT(r.completed(), 30000);
+        QVERIFY2(sink->count() == 0, qPrintable(sink->texts().join(" | ")));
+        r.close();
+    }
+
+    // The head fell silent under a run and answers again: the next run logs neither the reading
+    // from before the silence nor a re-hook-up's redisplay of the zeroed values.
+    void aReturnedHeadsRunLogsOnlyNewReadings()
+    {
+        RunUnderTest r = DataLoggingRun();
+        r.open();
+        frmSinglePointDataLogging* w = frmSinglePointDataLogging::Instance();
+        Choose(w->ComboDataLoggingFrequency, "fast");
+        sim().setXYZ(20, 30, 40);
+        sink->clear();
+        sink->queue(vbOK);
+        r.breakAtAMiddleStep(false);
+        r.start();
+        QTRY_VERIFY_WITH_TIMEOUT(sink->count() > 0, 20000);
+        QTRY_VERIFY(!r.running());
+        const QString before = f().txbVal3->text();
+        QVERIFY(!before.isEmpty());
+
+        MendHead(false);
+        sim().setXYZ(60, 70, 80);
+        // A re-hook-up starts from zeroed values and shows them: a redisplay, not a reading.
+        gdouRawX = gdouRawY = gdouRawZ = 0;
+        f().MatrixMultiplyAndPrintxyYToScreen();
+        sink->clear();
+        w->btnBeginRecordingSamples->click();
+        QTRY_VERIFY_WITH_TIMEOUT(w->LogLines()->count() >= 4, 20000);
+        w->btnStopRecordingSamples->click();
+        const QString now = f().txbVal3->text();
+        QVERIFY(now != before);
+        for (int i = 1; i < w->LogLines()->count(); ++i) {
+            const QString line = w->LogLines()->line(i);
+            QVERIFY2(line.contains(QStringLiteral("\t") + now + "\t") && !line.contains("---"), qPrintable(line));
+        }
         QVERIFY2(sink->count() == 0, qPrintable(sink->texts().join(" | ")));
         r.close();
     }

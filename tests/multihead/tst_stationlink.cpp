@@ -432,8 +432,17 @@ private slots:
         QCOMPARE(sink->count(), 0);
     }
 
+    // A head that vanishes and one that falls silent mid-measuring end alike: grey values kept
+    // out of the files, no set verdict resting on them, one message.
+    void aLostHeadsValuesAreStale_data()
+    {
+        QTest::addColumn<bool>("vanish");
+        QTest::newRow("vanished") << true;
+        QTest::newRow("silent") << false;
+    }
     void aLostHeadsValuesAreStale()
     {
+        QFETCH(bool, vanish);
         gstrBaseFilePath = DataRoot();
         gbooMultiColorimterBU_DataAnd_NG_OK_Visible = true;
         frmMultiColorimeters w;
@@ -448,13 +457,25 @@ private slots:
         QVERIFY(RunUntilIdle(w));
         const QString y3 = w.textMultiClmtr_L[3]->text();
         QCOMPARE(y3, QStringLiteral("43.00"));
-        fx->head(3).vanish();
-        QVERIFY(HoldPollUntil(w, [&] { return !w.MSCommMultipleColorimeters[3]->portOpen(); }));
-        Tick(w);
+        QVERIFY(w.SetVerdictForFiles() != QStringLiteral(". . ."));   // the set was judged
+        if (vanish) {
+            fx->head(3).vanish();
+            QVERIFY(HoldPollUntil(w, [&] { return !w.MSCommMultipleColorimeters[3]->portOpen(); }));
+            Tick(w);
+        } else {
+            // Box 3 times out in the next round; the others answer it.
+            fx->head(3).setSilent(true);
+            w.btnRunMeas_Click(5);
+            QVERIFY(TickUntil(w, [&] { return sink->count() > 0; }));
+            w.btnHold_Click(5);
+            QVERIFY(RunUntilIdle(w));
+        }
         QCOMPARE(sink->count(), 1);
-        QCOMPARE(w.labelCalFileMsg[3]->text(), QStringLiteral("no comm / no response"));
-        // Still shown, in grey.
-        QCOMPARE(w.textMultiClmtr_L[3]->text(), y3);
+        QCOMPARE(w.labelCalFileMsg[3]->text(),
+                 vanish ? QStringLiteral("no comm / no response") : QStringLiteral("comm, but no response to cmd"));
+        QCOMPARE(w.SetVerdictForFiles(), QStringLiteral(". . ."));
+        // Still shown, in grey (a new round cleared the silent box's).
+        QCOMPARE(w.textMultiClmtr_L[3]->text(), vanish ? y3 : QString());
         for (QLineEdit* t : {w.textMultiClmtr_x[3], w.textMultiClmtr_y[3], w.textMultiClmtr_L[3]})
             QCOMPARE(t->palette().color(QPalette::Text), kBoxStaleColour);
         QVERIFY(w.textMultiClmtr_L[1]->palette().color(QPalette::Text) != kBoxStaleColour);
@@ -478,7 +499,10 @@ private slots:
         QVERIFY(!w.IsBoxStale(3));
         QVERIFY(w.textMultiClmtr_L[3]->palette().color(QPalette::Text) != kBoxStaleColour);
         gbooMultiColorimterBU_DataAnd_NG_OK_Visible = false;
-        fx->head(3).start();
+        if (vanish)
+            fx->head(3).start();
+        else
+            fx->head(3).setSilent(false);
     }
 
     void headWithoutFlickerCorrectionIsMarked()

@@ -1038,5 +1038,9 @@ private slots:
     }
 };
 
+// The table of broken runs is one function of some thirty end-to-end runs: on a busy machine it
+// outlasts the default five-minute watchdog of a test function.
+static const bool kWatchdogForTheRunsTable = qputenv("QTEST_FUNCTION_TIMEOUT", "900000");
+
 QTEST_MAIN(TestRunEndsOnFailure)
 #include "tst_runendsonfailure.moc"

@@ -1,4 +1,5 @@
-// The factory window's head replies: the "P1" and "Q0" records of a read (steps 78, 77),
+// The factory window's head replies: the "P4" serial number before a read or a store (step
+// 90), the "P1" and "Q0" records of a read (steps 78, 77),
 // the "P8" answer and the model/serial frame's answer (82, 83), the "P1" of a matrix store
 // with its checks (89), the "Q5" answer that sends the matrix frame (87) and the frame's
 // answer (88); window open or closed, the maker's setup texts and the reference any.
@@ -23,8 +24,8 @@ struct Case {
     const char* echo;
     int length;
 };
-const Case kCases[] = {{78, "P1", 133}, {77, "Q0", 133}, {82, "P8", 2},  {83, "{", 131},
-                       {89, "P1", 133}, {87, "Q5", 2},   {88, "<0", 3}};
+const Case kCases[] = {{90, "P4", 613}, {78, "P1", 133}, {77, "Q0", 133}, {82, "P8", 2},
+                       {83, "{", 131},  {89, "P1", 133}, {87, "Q5", 2},   {88, "<0", 3}};
 
 double AnyDouble(fuzz::Input& in)
 {

@@ -31,8 +31,11 @@ frmCalFileMakeFactory* g_instance = nullptr;
 // The serial number of the "P1" that precedes a read's "Q0".
 QString g_serialBeingRead;
 
-// The serial number in the start-up string of the head on the port now.
-QString StartupStringSerial() { return gstrStartupString.mid(7, 9); }
+// The serial number the head on the port gave in its start-up string at the last "P4" of a
+// read or a store: a head exchanged without a new hook-up can carry the same "P1" record.
+QString g_serialOnPort;
+
+constexpr int kStartupReplyLength = 613;
 
 QString Garbled() { return QStringLiteral("The record from the head is garbled. Nothing was changed."); }
 
@@ -181,7 +184,25 @@ void frmCalFileMakeFactory::btnGetClmtrMatrixDataFromClmtr_Click() { ReadFactory
 void frmCalFileMakeFactory::ReadFactoryRecordsFromHead()
 {
     ClearFactoryRecordFields();
-    SendCmdToColorimeterAndSetResponseCascade("P1", kFactoryRecordReplyLength, 78);
+    AskSerialOnPortThen(AfterSerial::Read);
+}
+
+void frmCalFileMakeFactory::AskSerialOnPortThen(AfterSerial next)
+{
+    afterSerial = next;
+    g_serialOnPort.clear();
+    SendCmdToColorimeterAndSetResponseCascade("P4", kStartupReplyLength, 90);
+}
+
+void frmCalFileMakeFactory::GotSerialOnPortNowGoOn()
+{
+    const std::optional<QString> serial = SerialFromStartupReply(gstrAccumCommMsg[0]);
+    if (!serial) {
+        ShowText(QStringLiteral("The head did not give its serial number (start-up string garbled). Nothing was changed."));
+        return;
+    }
+    g_serialOnPort = *serial;
+    SendCmdToColorimeterAndSetResponseCascade("P1", kFactoryRecordReplyLength, afterSerial == AfterSerial::Read ? 78 : 89);
 }
 
 void frmCalFileMakeFactory::ClearFactoryRecordFields()
@@ -250,7 +271,7 @@ void frmCalFileMakeFactory::GotUUTColorMatrix_LoadToGlobalsAndPrintToForm()
     gsinUUTColorMatrix = ParseFactoryMatrixRecord(*record).matrix;
     gbooUUTColorMatrixReadFromHead = true;
     gstrUUTColorMatrixSN = g_serialBeingRead;
-    gstrUUTColorMatrixStartupSN = StartupStringSerial();
+    gstrUUTColorMatrixStartupSN = g_serialOnPort;
     if (g_instance)
         g_instance->ShowFactoryMatrixRecord(*record);
 }
@@ -304,7 +325,7 @@ void frmCalFileMakeFactory::StoredModel_SN_NowPrintResponse()
 void frmCalFileMakeFactory::btnCalcMatrixWriteMatrixAndDataToClmtr_Click()
 {
     booWipeToUnityMatrix = false;
-    SendCmdToColorimeterAndSetResponseCascade("P1", kFactoryRecordReplyLength, 89);
+    AskSerialOnPortThen(AfterSerial::Store);
 }
 
 void frmCalFileMakeFactory::btnWriteUnityCalMatrixToHead_Click()
@@ -314,7 +335,7 @@ void frmCalFileMakeFactory::btnWriteUnityCalMatrixToHead_Click()
         return;
     }
     booWipeToUnityMatrix = true;
-    SendCmdToColorimeterAndSetResponseCascade("P1", kFactoryRecordReplyLength, 89);
+    AskSerialOnPortThen(AfterSerial::Store);
 }
 
 void frmCalFileMakeFactory::Step2ofStoreFactoryMatrixProcessParseAndPrintSN()
@@ -374,8 +395,14 @@ bool frmCalFileMakeFactory::Calc_gQQ_From_gAA_And_gsinUUTColorMatrix()
     // Without the head's own factory matrix the product would be a zero matrix; another
     // unit's would be stored in this one.
     const CalMatrix& old = gsinUUTColorMatrix;
-    if (!gbooUUTColorMatrixReadFromHead || gstrUUTColorMatrixSN != strUUT_SN
-        || gstrUUTColorMatrixStartupSN != StartupStringSerial() || old[1] == 0.0 || old[5] == 0.0 || old[9] == 0.0) {
+    if (gbooUUTColorMatrixReadFromHead && gstrUUTColorMatrixStartupSN != g_serialOnPort) {
+        ShowText(QStringLiteral("The head on the port now (SN# %1) is not the one whose factory matrix was read "
+                                "(SN# %2). Press 'Get Old Factory Matrix' first. No matrix will be stored.")
+                     .arg(g_serialOnPort.trimmed(), gstrUUTColorMatrixStartupSN.trimmed()));
+        return false;
+    }
+    if (!gbooUUTColorMatrixReadFromHead || gstrUUTColorMatrixSN != strUUT_SN || old[1] == 0.0 || old[5] == 0.0
+        || old[9] == 0.0) {
         ShowText(QStringLiteral("The factory matrix of this head has not been read (or its diagonal holds a 0). "
                                 "Press 'Get Old Factory Matrix' first. No matrix will be stored."));
         return false;

@@ -16,9 +16,10 @@ inline bool gbooFrmCalFileMakeFactoryIsOpen = false;
 // The new factory matrix of the last store.
 inline CalMatrix gQQ{};
 // gsinUUTColorMatrix holds a matrix read with "Q0" since the record fields were last cleared,
-// from the unit whose "P1" serial number is gstrUUTColorMatrixSN and whose start-up string
-// gave the serial number gstrUUTColorMatrixStartupSN (heads before the factory writes their
-// records can share a "P1" record).
+// from the unit whose "P1" serial number is gstrUUTColorMatrixSN and whose start-up string,
+// asked ("P4") just before the read, gave the serial number gstrUUTColorMatrixStartupSN
+// (heads before the factory writes their records can share a "P1" record; a store asks
+// "P4" again, so a head exchanged without a new hook-up is told apart).
 inline bool gbooUUTColorMatrixReadFromHead = false;
 inline QString gstrUUTColorMatrixSN;
 inline QString gstrUUTColorMatrixStartupSN;
@@ -36,7 +37,8 @@ public:
     // The loaded window, or nullptr.
     static frmCalFileMakeFactory* Instance();
 
-    // Reply steps 78 and 77 (always delivered) and 82, 83, 89, 87, 88 (window open only).
+    // Reply steps 78 and 77 (always delivered) and 90, 82, 83, 89, 87, 88 (window open only).
+    void GotSerialOnPortNowGoOn();
     static void GotUUT_Clmtr_SN_ProcessIt_GetMatrix_LoadToGlobalsAndPrintToForm();
     static void GotUUTColorMatrix_LoadToGlobalsAndPrintToForm();
     void GotStoreModelSN_replyNowSendModelSN_DataForFlashStore();
@@ -74,6 +76,10 @@ private:
     void FillTypicalMatrixTexts();
     void CompareWithTypicalMatrix();
     void ReadFactoryRecordsFromHead();
+    // "P4" for the serial number of the head on the port, then the read's or the store's "P1".
+    enum class AfterSerial { Read, Store };
+    AfterSerial afterSerial = AfterSerial::Read;
+    void AskSerialOnPortThen(AfterSerial next);
     void ClearFactoryRecordFields();
     void ShowModelSNRecord(const QByteArray& record);
     void ShowFactoryMatrixRecord(const QByteArray& record);

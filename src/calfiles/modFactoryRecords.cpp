@@ -20,6 +20,14 @@ std::optional<QByteArray> RecordFromFactoryReply(const QByteArray& reply)
     return reply.mid(2, kFactoryRecordLength);
 }
 
+std::optional<QString> SerialFromStartupReply(const QByteArray& reply)
+{
+    constexpr int kStartupReplyLength = 613;   // "P4", 24 identification bytes, ..., "<", error byte, ">"
+    if (reply.size() < kStartupReplyLength || !reply.startsWith("P4") || reply.at(610) != '<' || reply.at(612) != '>')
+        return std::nullopt;
+    return TextAt(reply, 9, 9);
+}
+
 QByteArray PadOrCutToWidth(const QString& text, int width)
 {
     return text.toLatin1().leftJustified(width, ' ', true);

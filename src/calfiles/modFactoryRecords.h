@@ -33,6 +33,10 @@ struct FactoryCalTexts {
 // The record of a 133-byte reply (characters 3..130), or nothing when the reply is short.
 std::optional<QByteArray> RecordFromFactoryReply(const QByteArray& reply);
 
+// The serial number in a "P4" start-up reply (characters 10..18), or nothing when the reply
+// is not one.
+std::optional<QString> SerialFromStartupReply(const QByteArray& reply);
+
 QByteArray BuildModelSNRecord(const QString& model, const QString& serial, bool includeThermalGain);
 ModelSNFields ParseModelSNRecord(const QByteArray& record);
 FactoryMatrixFields ParseFactoryMatrixRecord(const QByteArray& record);

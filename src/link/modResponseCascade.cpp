@@ -297,6 +297,8 @@ const Step kSteps[] = {
      &gbooFrmCalFileMakeFactoryIsOpen, nullptr},
     {89, FactoryRecordStep<&frmCalFileMakeFactory::Step2ofStoreFactoryMatrixProcessParseAndPrintSN>,
      WhenClosed::Dropped, &gbooFrmCalFileMakeFactoryIsOpen, nullptr},
+    {90, FactoryRecordStep<&frmCalFileMakeFactory::GotSerialOnPortNowGoOn>, WhenClosed::Dropped,
+     &gbooFrmCalFileMakeFactoryIsOpen, nullptr},
     {91, WhiteSpecEditStep, WhenClosed::Dropped, &gbooFrmCalFileEditMakeWhiteSpecIsOpen, nullptr},
 };
 

@@ -94,7 +94,7 @@ class TestFactoryCal : public QObject {
     }
 
     // A computed store with the matrix of another head kept: refused before anything is
-    // stored, only "P1" asked.
+    // stored, only "P4" and "P1" asked.
     void StoreComputedIsRefusedAsUnread(ScriptedMessageSink& sink)
     {
         gMeasured = RefSet();
@@ -104,7 +104,7 @@ class TestFactoryCal : public QObject {
         StoreComputed();
         QCOMPARE(sink.count(), 1);
         QVERIFY2(sink.texts().at(0).contains(kNotRead), qPrintable(sink.texts().join('|')));
-        QCOMPARE(sim().commands(), QList<QByteArray>{"P1"});
+        QCOMPARE(sim().commands(), (QList<QByteArray>{"P4", "P1"}));
         QCOMPARE(sim().factoryRecordsStored(), 0);
     }
 
@@ -221,7 +221,7 @@ private slots:
         sim().setFactoryMatrix(m);
         frmCalFileMakeFactory& w = Open();
         ReadRecords();
-        QCOMPARE(sim().commands(), (QList<QByteArray>{"P1", "Q0"}));
+        QCOMPARE(sim().commands(), (QList<QByteArray>{"P4", "P1", "Q0"}));
         QCOMPARE(w.textUUT_Model->text(), QString("Q-10   "));
         QCOMPARE(w.textUUT_SN->text(), QString("C001     "));
         QCOMPARE(w.textThermGainFactor[0]->text() + w.textThermGainFactor[1]->text() + w.textThermGainFactor[2]->text(),
@@ -311,7 +311,7 @@ private slots:
         const QByteArray expected = head + QByteArray(14, 'x') + gain + QByteArray(95, 'x');
         QCOMPARE(sim().modelSNRecord(), expected);
         QCOMPARE(sim().commands().at(1), FrameRecordForFlashWrite(expected));
-        QCOMPARE(sim().commands().mid(2), (QList<QByteArray>{"P1", "Q0"}));
+        QCOMPARE(sim().commands().mid(2), (QList<QByteArray>{"P4", "P1", "Q0"}));
         QCOMPARE(w.textUUT_Model->text(), QString::fromLatin1(head.left(7)));
         QCOMPARE(w.textUUT_SN->text(), QString("C001     "));
         QCOMPARE(w.textThermGainFactor[0]->text(), QString::number(quint8(gain[0])));
@@ -334,7 +334,7 @@ private slots:
         sim().clearMessages();
         StoreComputed();
         QCOMPARE(sink.texts(), QStringList{kStored});
-        QCOMPARE(sim().commands().mid(0, 2), (QList<QByteArray>{"P1", "Q5"}));
+        QCOMPARE(sim().commands().mid(0, 3), (QList<QByteArray>{"P4", "P1", "Q5"}));
         QCOMPARE(sim().factoryRecordsStored(), 1);
         // By hand: sign; e with 2^(e-1) <= |x| < 2^e; |x| / 2^e in 1/65536 steps, high byte first.
         const QByteArray bytes[9] = {Bytes({0, 9, 128, 0}), Bytes({0, 3, 160, 0}),  Bytes({0, 7, 160, 0}),
@@ -434,6 +434,82 @@ private slots:
         QCOMPARE(sink.texts(), QStringList{kStored});
     }
 
+    // A head exchanged on the port without a new hook-up, its "P1" record the same as the
+    // earlier head's: the start-up string held is still the earlier head's, so only the
+    // serial number the head on the port gives now tells them apart.
+    void exchangedHeadWithTheSameRecord_data()
+    {
+        QTest::addColumn<bool>("beforeRead");   // exchanged before "Get Old Factory Matrix"
+        QTest::newRow("after the read") << false;
+        QTest::newRow("before the read") << true;
+    }
+    void exchangedHeadWithTheSameRecord()
+    {
+        QFETCH(bool, beforeRead);
+        ScriptedMessageSink sink;
+        MakerTexts();
+        Open();
+        sim().clearMessages();
+        MainForm().mnuMainComm_Click(1);
+        QTRY_VERIFY_WITH_TIMEOUT(sim().commands().contains("P4"), 8000);
+        WaitIdle();
+        MainForm().timWaitThenRun->stop();
+        const QString held = gstrStartupString;
+        QCOMPARE(held.mid(7, 9), QStringLiteral("A00012345"));
+        const auto exchange = [this] {
+            sim().setSerial("B00077777");
+            sim().setFactoryMatrix({100, 0, 0, 0, 200, 0, 0, 0, 300});
+        };
+        if (beforeRead)
+            exchange();
+        ReadRecords();
+        if (!beforeRead)
+            exchange();
+        gMeasured = RefSet();
+        gRef = RefSet();
+        sim().clearMessages();
+        sink.clear();
+        StoreComputed();
+        QCOMPARE(gstrStartupString, held);   // no hook-up happened
+        if (beforeRead) {
+            // The matrix read is the one of the head on the port: stored.
+            QCOMPARE(sink.texts(), QStringList{kStored});
+            QCOMPARE(Convert_qfloat_String2Real(sim().factoryMatrixRecord().mid(16, 4)), 200.0);
+            return;
+        }
+        QCOMPARE(sink.texts(),
+                 QStringList{"The head on the port now (SN# B00077777) is not the one whose factory matrix was read "
+                             "(SN# A00012345). Press 'Get Old Factory Matrix' first. No matrix will be stored."});
+        QCOMPARE(sim().commands(), (QList<QByteArray>{"P4", "P1"}));
+        QCOMPARE(sim().factoryRecordsStored(), 0);
+        // Read from the head on the port, the store goes on with its own matrix.
+        sink.clear();
+        ReadRecords();
+        StoreComputed();
+        QCOMPARE(sink.texts(), QStringList{kStored});
+        QCOMPARE(Convert_qfloat_String2Real(sim().factoryMatrixRecord().mid(16, 4)), 200.0);
+    }
+
+    // A garbled start-up reply stops a read and a store before anything else is asked.
+    void garbledSerialStops()
+    {
+        ScriptedMessageSink sink;
+        MakerTexts();
+        Open();
+        sim().setReply("P4", "P4" + QByteArray(608, ' ') + "<0]");
+        for (QPushButton* b : {win->btnGetClmtrMatrixDataFromClmtr, win->btnCalcMatrixWriteMatrixAndDataToClmtr}) {
+            sim().clearMessages();
+            sink.clear();
+            b->click();
+            QTRY_VERIFY_WITH_TIMEOUT(sink.count() > 0 && !gbooWaitingForClmtrReply, 20000);
+            QCOMPARE(sim().commands(), QList<QByteArray>{"P4"});
+            QVERIFY(sink.texts().last().contains("did not give its serial number"));
+        }
+        sim().clearReplyOverrides();
+        QCOMPARE(sim().factoryRecordsStored(), 0);
+        QVERIFY(!gbooUUTColorMatrixReadFromHead);
+    }
+
     // Each check stops the store with its messages before "Q5".
     void storeStops_data()
     {
@@ -496,7 +572,7 @@ private slots:
             QVERIFY(sink.count() == 1 && sink.texts().at(0).contains(kNotRead));
         else
             QCOMPARE(sink.texts(), messages);
-        QCOMPARE(sim().commands(), QList<QByteArray>{"P1"});
+        QCOMPARE(sim().commands(), (QList<QByteArray>{"P4", "P1"}));
         QCOMPARE(sim().factoryRecordsStored(), 0);
     }
 

@@ -2,11 +2,6 @@
 
 #include "platform/SettingsStore.h"
 
-#include <QStringList>
-
-namespace {
-constexpr int kHighestCommNumber = 16;   // "Comm1".."Comm16"
-} // namespace
 
 SimStation::SimStation(int heads)
 {
@@ -32,12 +27,9 @@ bool SimStation::isRunning() const
 
 void SimStation::mapPorts(int first)
 {
-    for (int k = 1; k <= count(); ++k) {
-        const QString key = QStringLiteral("Comm%1").arg(first + k - 1);
-        if (!m_savedPorts.contains(key))
-            m_savedPorts[key] = GetSetting(QStringLiteral("Ports"), key);
-        SaveSetting(QStringLiteral("Ports"), key, head(k).devicePath());
-    }
+    m_savedPorts.take();
+    for (int k = 1; k <= count(); ++k)
+        SaveSetting(QStringLiteral("Ports"), QStringLiteral("Comm%1").arg(first + k - 1), head(k).devicePath());
     m_mapped = true;
 }
 
@@ -56,23 +48,10 @@ void SimStation::restorePorts()
 {
     if (!m_mapped)
         return;
-    FlushSettings();   // what the program stored meanwhile
-    const QString ports = QStringLiteral("Ports");
-    QStringList restored;
-    for (auto it = m_savedPorts.cbegin(); it != m_savedPorts.cend(); ++it) {
-        SaveSetting(ports, it.key(), it.value());
-        if (!it.value().isEmpty())
-            restored << it.value();
-    }
-    for (int n = 1; n <= kHighestCommNumber; ++n) {
-        const QString key = QStringLiteral("Comm%1").arg(n);
-        if (!m_savedPorts.contains(key) && restored.contains(GetSetting(ports, key)))
-            SaveSetting(ports, key, QString());
-    }
+    m_savedPorts.putBack();
     for (auto it = m_savedBoxPorts.cbegin(); it != m_savedBoxPorts.cend(); ++it)
         SaveSetting(QStringLiteral("Settings"), it.key(), it.value());
     FlushSettings();
-    m_savedPorts.clear();
     m_savedBoxPorts.clear();
     m_mapped = false;
 }

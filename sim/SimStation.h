@@ -3,6 +3,7 @@
 // station. Head k (1..9) has its own serial number, flash, reading, waveform and command
 // log, and its own faults; the others go on whatever one of them does.
 #include "sim/SimHead.h"
+#include "sim/SimPortKeys.h"
 
 #include <QMap>
 #include <QString>
@@ -23,19 +24,19 @@ public:
     static QString SerialOf(int k) { return QStringLiteral("A0001234%1").arg(k); }
 
     // Maps "Comm<first>".. to the heads' devices in the settings section "Ports", keeping
-    // the keys they had; restorePorts() puts those back (also done at destruction).
+    // every "Ports" key as it was; restorePorts() puts them back (also done at destruction).
     void mapPorts(int first = 1);
     // Gives station box k the port number "Comm<first + k - 1>" in the section "Settings",
     // keeping the numbers the boxes had; restorePorts() puts those back too.
     void mapBoxPorts(int first = 1);
-    // Puts the earlier keys back. A device the program stored under another number while
-    // the heads' keys hid it loses that later key: no two numbers name one device.
+    // Puts the earlier keys back, all of them: a number the program gave a device while the
+    // heads' keys hid it is dropped, so the device has its earlier number again.
     void restorePorts();
 
 private:
     std::vector<std::unique_ptr<SimHead>> m_heads;
-    QMap<QString, QString> m_savedPorts;      // key -> earlier value ("" none)
-    QMap<QString, QString> m_savedBoxPorts;   // the same for the boxes' port numbers
+    SimPortKeys m_savedPorts;
+    QMap<QString, QString> m_savedBoxPorts;   // key -> earlier box port number ("" none)
     bool m_mapped = false;
     QString m_error;
 };

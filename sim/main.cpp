@@ -1,6 +1,7 @@
 // qcolorimeter-sim: a simulated colorimeter head on a pseudo-terminal. Prints the
 // device path to open as the colorimeter port, then answers until it is killed.
 #include "sim/SimHead.h"
+#include "sim/SimPortKeys.h"
 #include "sim/SimStation.h"
 #include "platform/SettingsStore.h"
 
@@ -37,12 +38,14 @@ void QuitCleanlyOnSignals(QCoreApplication& app)
 }
 
 // "Comm1" and the colorimeter port name this head for the tool's run only: a pseudo-
-// terminal's number is handed to another program once the head is gone.
+// terminal's number is handed to another program once the head is gone. The machine's
+// devices get back the numbers the head's key pushed them from.
 class CommPortLease {
 public:
     explicit CommPortLease(const QString& devicePath)
         : m_settings(SettingsFilePath(), QSettings::IniFormat)
     {
+        m_ports.take();
         for (const char* key : kKeys)
             if (m_settings.contains(key))
                 m_earlier.insert(key, m_settings.value(key));
@@ -52,6 +55,7 @@ public:
     }
     ~CommPortLease()
     {
+        m_ports.putBack();
         m_settings.sync();   // the program may have written meanwhile
         for (const char* key : kKeys) {
             if (m_earlier.contains(key))
@@ -64,6 +68,7 @@ public:
 
 private:
     static constexpr const char* kKeys[] = {"Ports/Comm1", "Settings/MScommColormtr1PortNo"};
+    SimPortKeys m_ports;
     QSettings m_settings;
     QVariantMap m_earlier;
 };

@@ -1,7 +1,8 @@
 // The station as the README has a user try it: `qcolorimeter-sim --heads 9` started first,
 // then the station opened on the settings file the tool wrote: every box is hooked up to
 // its own head; when the tool stops, the earlier keys are back and no two "Ports" keys
-// name one device, also when the program closes only after the tool stopped.
+// name one device, also when the program closes only after the tool stopped, and a device
+// without a key before has its earlier number again.
 #include "support/StationFixture.h"
 
 #include "link/modCommCode.h"
@@ -24,12 +25,16 @@ private slots:
     void nineHeadsHookUpTheBoxesAndStoppingPutsTheKeysBack_data()
     {
         QTest::addColumn<bool>("programClosesLast");
-        QTest::newRow("program closed first") << false;
-        QTest::newRow("tool stopped first") << true;
+        QTest::addColumn<bool>("freshMachine");   // no "Ports" key before
+        QTest::newRow("program closed first") << false << false;
+        QTest::newRow("tool stopped first") << true << false;
+        QTest::newRow("fresh machine, program closed first") << false << true;
+        QTest::newRow("fresh machine, tool stopped first") << true << true;
     }
     void nineHeadsHookUpTheBoxesAndStoppingPutsTheKeysBack()
     {
         QFETCH(bool, programClosesLast);
+        QFETCH(bool, freshMachine);
         QTemporaryDir config;
         QVERIFY(config.isValid());
         const QString ini = config.path() + "/Olvan/Olvan Colorimeter.ini";
@@ -38,9 +43,11 @@ private slots:
             // box 3 on Comm7.
             QSettings s(ini, QSettings::IniFormat);
             s.setValue("Settings/MultiColorimeterTestProbeQty", "6");
-            s.setValue("Ports/Comm2", "/dev/ttyS0");
+            if (!freshMachine)
+                s.setValue("Ports/Comm2", "/dev/ttyS0");
             s.setValue("Settings/gintMultiColorPortNoPanel3", "7");
         }
+        const auto builtInPortOnly = [] { return QList<SerialDeviceEntry>{{"/dev/ttyS0", {}}}; };
         QProcess tool;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("XDG_CONFIG_HOME", config.path());
@@ -56,7 +63,7 @@ private slots:
 
         // The program, started now, on the same settings file.
         UseSettingsFile(ini);
-        SetSerialDeviceListing([] { return QList<SerialDeviceEntry>{{"/dev/ttyS0", {}}}; });
+        SetSerialDeviceListing(builtInPortOnly);
         ScriptedMessageSink sink;
         MainForm();
         {
@@ -89,7 +96,7 @@ private slots:
         }
         QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
         QSettings s(ini, QSettings::IniFormat);
-        QCOMPARE(s.value("Ports/Comm2").toString(), QString("/dev/ttyS0"));
+        QCOMPARE(s.value("Ports/Comm2").toString(), freshMachine ? QString() : QString("/dev/ttyS0"));
         QCOMPARE(s.value("Settings/gintMultiColorPortNoPanel3").toString(), QString("7"));
         QCOMPARE(s.value("Settings/MultiColorimeterTestProbeQty").toString(), QString("6"));
         for (int k : {1, 2, 4, 5, 6, 7, 8, 9})
@@ -105,6 +112,16 @@ private slots:
             QVERIFY2(!keyOfDevice.contains(device), qPrintable(keyOfDevice.value(device) + " and " + key + ": " + device));
             keyOfDevice[device] = key;
         }
+        s.endGroup();
+        // The program started again numbers the built-in port as before the tool ran.
+        UseSettingsFile(ini);
+        SetSerialDeviceListing(builtInPortOnly);
+        const CommPortMap paths = SerialPort::CommPortPaths();
+        UseSettingsFile(QString());
+        SetSerialDeviceListing({});
+        QCOMPARE(paths[freshMachine ? 1 : 2], QString("/dev/ttyS0"));
+        for (int n = 1; n <= 16; ++n)
+            QVERIFY2(n == (freshMachine ? 1 : 2) || paths[n].isEmpty(), qPrintable(QString::number(n) + " " + paths[n]));
     }
 };
 

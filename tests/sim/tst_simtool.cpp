@@ -1,5 +1,6 @@
 // The standalone simulated head: "--store-as-comm1" maps "Comm1" to its pseudo-terminal
-// for its run only, and puts back what the settings held when it ends.
+// for its run only, and puts back what the settings held when it ends, the numbers the
+// program gave the machine's devices meanwhile included.
 #include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
@@ -48,6 +49,8 @@ private slots:
             // The program writes its own settings meanwhile.
             s.setValue("Settings/MScommColormtr1PortNo", "1");
             s.setValue("Settings/FlickerSampleSize", "64");
+            // Its comm menu numbers the built-in port past the head's key.
+            s.setValue("Ports/Comm2", "/dev/ttyS0");
         }
         tool.terminate();
         QVERIFY(tool.waitForFinished(10000));
@@ -59,6 +62,7 @@ private slots:
         QCOMPARE(s.value("Settings/MScommColormtr1PortNo").toString(), earlierPort);
         QCOMPARE(s.value("Settings/FlickerSampleSize").toString(), QString("64"));
         QCOMPARE(s.value("Settings/gbooFFTcosineOn").toString(), QString("True"));
+        QCOMPARE(s.value("Ports/Comm2").toString(), QString());
     }
 };
 

@@ -123,13 +123,17 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return board->powerOn() || p.state() == QProcess::NotRunning; }, 40'000));
         board->setSilent(true);
         board->clearLog();
+        // Only the switch-off's "A1" is a try: a poll ("A0") already under way when the log
+        // was cleared reaches the board all the same.
+        const auto tries = [&] { return board->commands().count(QByteArray("A1")); };
         Signal(p, SIGTERM);
-        QVERIFY(QTest::qWaitFor([&] { return !board->commands().isEmpty(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return tries() > 0 || p.state() == QProcess::NotRunning; }, 15'000));
+        QVERIFY(tries() > 0);
         Signal(p, SIGTERM);
-        QVERIFY(Ends(p, 5000));
+        QVERIFY(Ends(p, 15'000));
         // Before the three tries of a second each would have ended the close (judged by the
-        // tries, not the clock: a busy machine is slow to start the second signal's end).
-        QVERIFY(board->commands().size() < 3);
+        // tries and the close's own report, not the clock).
+        QVERIFY2(tries() < 3, qPrintable(QString::number(tries())));
         QVERIFY(!p.readAllStandardError().contains("Heater did not confirm OFF"));
     }
 

@@ -45,21 +45,13 @@ QString ManualFilePath()
     return QString();
 }
 
-// Folders made to hold many programs: there only the program's file is to be deleted,
-// whatever else they hold today.
-const char* const kSharedProgramFolders[] = {"/bin", "/sbin", "/usr/bin", "/usr/sbin", "/usr/local/bin", "/usr/local/sbin"};
-const char* const kSharedHomeProgramFolders[] = {"/.local/bin", "/bin"};
-
-bool IsSharedProgramFolder(const QString& folder)
+// A folder is the program's own only when it was made for it: its name carries the maker's
+// or the program's name ("olvan", "qcolorimeter-1.2"). A folder of many programs, the desktop
+// or the home folder may hold nothing else today and still is not the program's to delete.
+bool IsNamedForTheProgram(const QString& folder, const QString& programName)
 {
-    for (const char* shared : kSharedProgramFolders)
-        if (folder == QLatin1String(shared))
-            return true;
-    const QString home = QDir::cleanPath(QDir::homePath());
-    for (const char* shared : kSharedHomeProgramFolders)
-        if (folder == home + QLatin1String(shared))
-            return true;
-    return false;
+    const QString name = QFileInfo(folder).fileName();
+    return name.contains(QLatin1String("olvan"), Qt::CaseInsensitive) || name.contains(programName, Qt::CaseInsensitive);
 }
 
 // True when every entry of the folder is one of the program's own files (its name starts
@@ -78,7 +70,7 @@ QString ProgramToDelete(const QString& programFile)
 {
     const QFileInfo program(programFile);
     const QString folder = QDir::cleanPath(program.absolutePath());
-    if (!IsSharedProgramFolder(folder) && HoldsOnlyTheProgramsFiles(folder, program.fileName()))
+    if (IsNamedForTheProgram(folder, program.fileName()) && HoldsOnlyTheProgramsFiles(folder, program.fileName()))
         return "its program folder: " + folder;
     return "its program file: " + program.absoluteFilePath();
 }

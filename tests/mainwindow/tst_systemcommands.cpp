@@ -262,8 +262,9 @@ private slots:
         QVERIFY(launcher.calls().isEmpty());
     }
 
-    // The program's folder is named only when it holds nothing but the program's files;
-    // a folder of many programs gets the program's file named instead.
+    // The program's folder is named only when it was made for the program (its name is the
+    // maker's or the program's) and holds nothing but the program's files; any other folder
+    // gets the program's file named instead, also when the program is alone in it.
     void uninstallNamesTheFolderOnlyWhenItIsTheProgramsOwn_data()
     {
         QTest::addColumn<QString>("folder");        // under the test's home unless absolute
@@ -275,6 +276,12 @@ private slots:
         QTest::newRow("~/bin") << "bin" << QStringList{"backup.sh"} << false;
         QTest::newRow("a folder of its own") << "apps/olvan" << QStringList{"qcolorimeter-sim"} << true;
         QTest::newRow("its own folder and a stranger") << "apps/olvan" << QStringList{"notes.txt"} << false;
+        QTest::newRow("a folder named after the program") << "opt/qcolorimeter-1.2" << QStringList{} << true;
+        QTest::newRow("the maker's name") << "Olvan Colorimeter" << QStringList{} << true;
+        QTest::newRow("~/Desktop with ours alone") << "Desktop" << QStringList{} << false;
+        QTest::newRow("the home folder with ours alone") << "" << QStringList{} << false;
+        QTest::newRow("/usr/games") << "/usr/games" << QStringList{} << false;
+        QTest::newRow("a games folder with ours alone") << "usr/games" << QStringList{} << false;
     }
     void uninstallNamesTheFolderOnlyWhenItIsTheProgramsOwn()
     {
@@ -284,7 +291,7 @@ private slots:
         QTemporaryDir home;
         const QByteArray oldHome = qgetenv("HOME");
         qputenv("HOME", home.path().toUtf8());
-        const QString dir = folder.startsWith('/') ? folder : home.filePath(folder);
+        const QString dir = QDir::cleanPath(folder.startsWith('/') ? folder : home.filePath(folder));
         const QString program = dir + "/qcolorimeter";
         if (!folder.startsWith('/')) {
             QVERIFY(QDir().mkpath(dir));

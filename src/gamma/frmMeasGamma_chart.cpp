@@ -271,8 +271,7 @@ void frmMeasGamma::DrawCIE2(PictureSurface& s, long target)
         textLine(0.275, QString());
         textLine(0.35, "Y intensity of " + QString(video == giMaxVideoLevel - 1 ? "White" : "Grey") + " @ video"
                            + Str(video) + ":  " + Percent(ShownLuminance(gYGammaVal[0][S])) + " " + ShownLuminanceUnit());
-        const QDateTime now = CurrentDateTime();
-        textLine(0.4, "Date: " + MediumDate(now) + "   " + MediumTime(now) + "  Note: " + strUserGraphNotes);
+        textLine(0.4, "Date: " + DesktopMomentText(CurrentDateTime()) + "  Note: " + strUserGraphNotes);
         textLine(0.4, "Olvan Model: " + gstrStartupString.mid(0, 7) + "     SN#: " + gstrStartupString.mid(7, 9));
         textLine(0.4, "correction file: " + gstrGammaCalFileName);
 

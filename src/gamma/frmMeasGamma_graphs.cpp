@@ -189,8 +189,7 @@ void frmMeasGamma::GammaGraphHeading(double D, PictureSurface& s, int target)
     lines << steps;
     if (view != 3)
         lines << "Black Levels have been Subtracted for the Gamma Calculations.";
-    const QDateTime now = CurrentDateTime();
-    lines << "Date: " + MediumDate(now) + "   " + MediumTime(now) + "   Note: " + strUserGraphNotes;
+    lines << "Date: " + DesktopMomentText(CurrentDateTime()) + "   Note: " + strUserGraphNotes;
     // The white spec in the right column, above the chromaticity panels.
     QStringList right;
     if (view == 3) {

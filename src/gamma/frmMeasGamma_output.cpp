@@ -66,7 +66,7 @@ void frmMeasGamma::PrintGammaDataLog()
         PrintLine(printer, QString());
         SetPrinterFontName("Courier New");
         printer.SetFontSize(10);
-        PrintStringToPrinterAtX(M, "Date:" + StampOfNow() + "  Notes: " + strUserGraphNotes);
+        PrintStringToPrinterAtX(M, "Date:" + DesktopMomentText(CurrentDateTime()) + "  Notes: " + strUserGraphNotes);
         PrintStringToPrinterAtX(M, gstrProductName + " Colorimeter Model: " + Model() + "     SN#: " + SerialNumber());
         PrintStringToPrinterAtX(M, "Spec file and Matrix correction file: " + gstrGammaCalFileName);
         for (int i = 1; i < n; ++i)
@@ -108,7 +108,7 @@ void frmMeasGamma::PrintGammaGraph(long view)
             ShowText(note, vbOKOnly);
     } catch (const std::exception&) {
         Printer().AbandonDoc();
-        ShowText("We do not recognize the printer.\rCheck connections and check the Printer Setup in the Control Panel.",
+        ShowText("We do not recognize the printer.\rCheck connections and the printer's set-up in the desktop's printer settings.",
                  vbOKOnly);
     }
 }

@@ -90,12 +90,7 @@ void DropAbandonedReplyBytes(QByteArray& got)
     gintAbandonedReplyBytesDue -= n;
 }
 
-namespace {
-// A moment in a message as the desktop writes dates and times (as the data logs do).
-QString MomentText(const QDateTime& t) { return LocaleDateText(t) + " " + LocaleTimeText(t); }
-} // namespace
-
-QString NowText() { return MomentText(CurrentDateTime()); }
+QString NowText() { return DesktopMomentText(CurrentDateTime()); }
 
 void SendCmdToColorimeterAndSetResponseCascade(const QByteArray& cmd, int replyLen, long nextStep)
 {
@@ -283,7 +278,7 @@ void ReportColorimeterNotResponding()
                      + "Number of Bytes Expected = " + QString::number(gintClmtrExpectedReplyLen) + CR
                      + "Number of Bytes Received" + QString::number(got.size()) + CR
                      + "ReTry Count: " + QString::number(gintClmtrResendCount) + CR
-                     + "Time Meas Btn  : " + (gvarTimeMeasBtn.isValid() ? MomentText(gvarTimeMeasBtn) : QString()) + CR
+                     + "Time Meas Btn  : " + (gvarTimeMeasBtn.isValid() ? DesktopMomentText(gvarTimeMeasBtn) : QString()) + CR
                      + "Time of Failure: " + NowText() + CR + CR
                      + "Please check that the proper Comm Port is selected." + CR
                      + "   .. Menu: " + f.mnuHeadingMainComm->title() + " / Comm# (# to which the Colorimeter is attached." + CR + CR
@@ -292,9 +287,9 @@ void ReportColorimeterNotResponding()
                      + "   The Colorimeter is Connected to the Serial Comm Plug." + CR
                      + "   The Colorimeter is Connected to Power (USB Style 5v Power Plug)." + CR + CR
                      + "As an extreme troubleshooting measure, you may:" + CR
-                     + "  1. Change the automatic RTS/CTS setting in the comm port to OFF:" + CR
-                     + "     Open: 'Start/ Control Panel / System / Hardware / Device Manager / Ports (choose Comm Port #)'" + CR
-                     + "     Port Settings / Advanced / RTS_CTS_Automatic turned to OFF.  " + CR
+                     + "  1. Check the device the Comm number names (shown when pointed at in the menu):" + CR
+                     + "     a USB head is listed under /dev/serial/by-id; menu " + f.mnuHeadingMainComm->title()
+                     + " / CommHigh# tells how the numbers are kept." + CR
                      + "  2. Unplug and replug power to the colorimeter." + CR
                      + "  3. Quit and Restart the " + gstrProductName + " Colorimeter Program." + CR
                      + "  4. Restart the PC." + CR + CR

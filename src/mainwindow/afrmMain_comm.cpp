@@ -9,6 +9,7 @@
 #include "multihead/frmMultiColorimeters.h"
 #include "patterns/modVidPatGenComm.h"
 #include "platform/SerialPort.h"
+#include "platform/SettingsStore.h"
 
 #include <QAction>
 #include <QElapsedTimer>
@@ -174,10 +175,17 @@ void afrmMain::mnuMainComm_Click(int index)
 
 void afrmMain::mnuCommHighNumber_Click()
 {
-    ShowText("New USB comm ports use the lowest comm port number that has not been used before by a USB comm port." + CR
-                 + "If numerous USB comm ports have been installed on a PC, then you may want to run the windows " + CR
-                 + "'uninstall program' utility on the FTDI (or other) USB comm driver in the windows control panel."
-                 + CR + CR + "When the driver is re-installed, the USB comm ports will be assiged lower port numbers.",
+    ShowText("Each Comm number names a serial device of this PC. A number with a key \"CommN\" in the section "
+             "\"Ports\" of the settings file names the device stored there; a number without one names the next of "
+             "the PC's serial devices that no key names (USB adapters first, by their name under /dev/serial/by-id, "
+             "then /dev/ttyUSB* and /dev/ttyACM*, then the built-in /dev/ttyS* ports)."
+                 + CR
+                 + "Once the Comm menu has shown a device under a number, the number is stored for it, so the adapters "
+                   "of many heads end up on high numbers. The menu shows each number's device when pointed at."
+                 + CR + CR + "To give the devices lower numbers, close the program and delete from the section [Ports] of"
+                 + CR + SettingsFilePath() + CR
+                 + "the \"CommN\" lines of adapters no longer used (or put the device path you want after a number). "
+                   "The other devices then take the lowest free numbers.",
              vbOKOnly);
 }
 

@@ -42,6 +42,30 @@ QString WithoutZone(const QString& format)
     }
     return out.simplified();
 }
+
+// The format without its weekday ("dddd, " or "ddd "); quoted text is kept as it is.
+QString WithoutWeekday(const QString& format)
+{
+    QString out;
+    bool quoted = false;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const QChar c = format.at(i);
+        if (c == QLatin1Char('\''))
+            quoted = !quoted;
+        qsizetype run = 0;
+        while (!quoted && i + run < format.size() && format.at(i + run) == QLatin1Char('d'))
+            ++run;
+        if (run >= 3) {
+            i += run;
+            while (i < format.size() && (format.at(i) == QLatin1Char(',') || format.at(i).isSpace()))
+                ++i;
+            --i;
+            continue;
+        }
+        out += c;
+    }
+    return out.simplified();
+}
 } // namespace
 
 QString LocaleDateText(const QDateTime& moment) { return PlainBlanks(QLocale().toString(moment.date(), QLocale::ShortFormat)); }
@@ -50,4 +74,11 @@ QString LocaleTimeText(const QDateTime& moment)
 {
     const QLocale locale;
     return PlainBlanks(locale.toString(moment.time(), WithoutZone(locale.timeFormat(QLocale::LongFormat))));
+}
+
+QString DesktopMomentText(const QDateTime& moment)
+{
+    const QLocale locale;
+    return PlainBlanks(locale.toString(moment.date(), WithoutWeekday(locale.dateFormat(QLocale::LongFormat)))) + " "
+        + LocaleTimeText(moment);
 }

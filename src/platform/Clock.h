@@ -20,3 +20,8 @@ QString MediumTime(const QDateTime& moment);
 // time with seconds and without a zone ("9:07:03 AM"), in single-byte blanks.
 QString LocaleDateText(const QDateTime& moment);
 QString LocaleTimeText(const QDateTime& moment);
+
+// The desktop's date with the month's name and without the weekday ("December 14, 2026",
+// "14. Dezember 2026") and its time with seconds ("2:43:19 PM", "14:43:19"): for the moments
+// the program shows on its pages and in its messages; files keep their own formats.
+QString DesktopMomentText(const QDateTime& moment);

@@ -195,7 +195,8 @@ private slots:
         QCOMPARE(contrast->size, 1.2 * D * shrink);
         QVERIFY(contrast->y > title->y);
         QVERIFY(Find("Measurement Steps: 8"));
-        QVERIFY(Find("Date: " + MediumDate(CurrentDateTime()) + "   " + MediumTime(CurrentDateTime()) + "   Note: "));
+        // The desktop's date and time (the fixed clock's moment, the suite's en_US desktop).
+        QVERIFY2(Find("Date: December 13, 2026 9:30:00 AM   Note: "), qPrintable(Texts().join('|')));
         QVERIFY(Find("Click On Graph To Enlarge or Redraw Multiple Graphs"));
         Shot(QString("view-3-type-1"));
         QVERIFY2(Find("Colorimeter: Q Colorimeter Model Q-10        SN#: A12345678       Correction file: "

@@ -250,8 +250,8 @@ private slots:
         QCOMPARE(t[4].font, QString("Arial"));
         QCOMPARE(t[4].size, 12.0);
         QCOMPARE(t[5].text, QString());
-        const QString stamp = MediumDate(CurrentDateTime()) + "   " + MediumTime(CurrentDateTime());
-        QCOMPARE(t[6].text, "Date:" + stamp + "  Notes: line 4");
+        // The printed page has the desktop's date and time (the fixed clock's, en_US).
+        QCOMPARE(t[6].text, QString("Date:December 13, 2026 9:30:00 AM  Notes: line 4"));
         QCOMPARE(t[7].text, QString("Q Colorimeter Colorimeter Model: Q-10        SN#: A12345678"));
         QCOMPARE(t[8].text, QString("Spec file and Matrix correction file: Panel7"));
         for (int i = 6; i < t.size(); ++i) {

@@ -9,6 +9,7 @@
 #include "platform/MessageSink.h"
 #include "platform/SerialDevices.h"
 #include "platform/SerialPort.h"
+#include "platform/SettingsStore.h"
 #include "sim/SimHead.h"
 #include "support/TestSupport.h"
 
@@ -320,11 +321,14 @@ private slots:
     {
         ScriptedMessageSink sink;
         f().mnuCommHighNumber->trigger();
-        QCOMPARE(sink.texts(),
-                 QStringList{"New USB comm ports use the lowest comm port number that has not been used before by a USB comm port.\r"
-                             "If numerous USB comm ports have been installed on a PC, then you may want to run the windows \r"
-                             "'uninstall program' utility on the FTDI (or other) USB comm driver in the windows control panel.\r\r"
-                             "When the driver is re-installed, the USB comm ports will be assiged lower port numbers."});
+        // What holds here: the serial devices and the "Ports" keys of the settings file.
+        QCOMPARE(sink.count(), 1);
+        const QString note = sink.texts().at(0);
+        for (const QString& part : {QString("\"Ports\""), QString("/dev/serial/by-id"), QString("/dev/ttyS*"),
+                                    "\r" + SettingsFilePath() + "\r", QString("\"CommN\" lines")})
+            QVERIFY2(note.contains(part), qPrintable(part + " in " + note));
+        for (const char* other : {"windows", "Windows", "control panel", "driver"})
+            QVERIFY2(!note.contains(QLatin1String(other)), other);
     }
 
     void multipleColorimetersWindowBorrowsThePort()

@@ -166,6 +166,9 @@ public:
 
     // ---- graph page (target 0 picGamma, 1 the printer) ----
     void OpenGammaGraphPanel();
+    // Where Close Graph puts the window back, taken as a graph view opens from the window's
+    // own view (a graph view may have moved it to fit the screen).
+    void KeepPlaceBeforeGraphs();
     void ShowTheGammaGraphs();   // on picGamma
     void ShowTheGammaGraphs(PictureSurface& surface, int target);
     void GammaGraphHeading(double D, PictureSurface& surface, int target);
@@ -349,6 +352,9 @@ private:
     // Puts a text at (x, y) unless it would lie over a text already on the page; says
     // whether it did.
     bool PrintAtIfClear(PictureSurface& s, double x, double y, const QString& text);
+    // Puts a text at (x, y), or lower where a text already on the page lies there: below
+    // each text it would touch, down to no lower than the limit.
+    void PrintAtClearBelow(PictureSurface& s, double x, double y, double limit, const QString& text);
     void SetupGraphOutput();
 };
 

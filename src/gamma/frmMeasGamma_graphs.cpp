@@ -62,11 +62,14 @@ QString OneDecimalOfMagnitude(double v)
 
 // ---- the page ----
 
+void frmMeasGamma::KeepPlaceBeforeGraphs()
+{
+    if (m_eGammaView < 3 && !(windowState() & Qt::WindowMaximized))
+        m_clientBeforePage = geometry().topLeft();
+}
+
 void frmMeasGamma::OpenGammaGraphPanel()
 {
-    // Where Close Graph puts the window back: before the page's size moves it.
-    if (!(windowState() & Qt::WindowMaximized))
-        m_clientBeforePage = geometry().topLeft();
     textGammaY->clear();
     btnCloseGraph->show();
     textUserGraphNotes->hide();
@@ -783,8 +786,8 @@ void frmMeasGamma::Draw_xy_uv_LablesOnGraph(int c, double left, double width, do
                 return Fixed(100 * v, 0) + "%";
             return Fixed(v, view == 5 ? 2 : 3);
         };
-        // A value label that would lie over the axis letter or another label is left out;
-        // its dashed line still shows.
+        // In the xy view a value label that would lie over the axis letter or another label
+        // is left out; its dashed line still shows.
         auto printColoured = [&](double x, double y, const QString& text, long colour) {
             s.ForeColor = colour;
             PrintAtIfClear(s, x, y, text);
@@ -792,31 +795,40 @@ void frmMeasGamma::Draw_xy_uv_LablesOnGraph(int c, double left, double width, do
         };
         const bool showU = inside(yU) && upper / R >= 0.2;
         const bool showW = inside(yW) && lower / R < -0.2;
-        if (view == 3) {
+        if (view != 3) {
+            // The deviation's size is read from its lines' values: each is shown, moved below
+            // the axis caption or the value it would touch.
+            s.ForeColor = leftColour;
+            PrintAtClearBelow(s, xLeft, yMid - 10 * sz, top + C, Fixed(centre1, view == 5 ? 2 : 3));
             if (showU)
-                printColoured(xRight, yU - 12 * sz, Fixed(centre2 + upper, 3), kSecondCoord);
-            if (showW)
-                printColoured(xRight, yW - 12 * sz, Fixed(centre2 + lower, 3), kSecondCoord);
+                PrintAtClearBelow(s, xLeft, yU - 12 * sz, yMid - 10 * sz, leftNumber(centre1 + upper));
+            if (showW) {
+                const double v = centre1 + lower;
+                PrintAtClearBelow(s, v < 0 ? xLeft - 5 * sz : xLeft, yW - 12 * sz, top + C, leftNumber(v));
+            }
+            s.ForeColor = 0;
+            return;
         }
-        if (showU)
+        if (showU) {
+            printColoured(xRight, yU - 12 * sz, Fixed(centre2 + upper, 3), kSecondCoord);
             printColoured(xLeft, yU - 12 * sz, leftNumber(centre1 + upper), leftColour);
+        }
         if (showW) {
+            printColoured(xRight, yW - 12 * sz, Fixed(centre2 + lower, 3), kSecondCoord);
             const double v = centre1 + lower;
             printColoured(v < 0 ? xLeft - 5 * sz : xLeft, yW - 12 * sz, leftNumber(v), leftColour);
         }
-        printColoured(xLeft, yMid - 10 * sz, Fixed(centre1, view == 5 ? 2 : 3), leftColour);
-        if (view == 3) {
-            printColoured(xRight, yMid - 10 * sz, Fixed(centre2, 3), kSecondCoord);
-            const struct {
-                double v, centre;
-                bool right;
-            } extremes[4] = {{xMax, centre1, false}, {xMin, centre1, false}, {yMax, centre2, true}, {yMin, centre2, true}};
-            for (const auto& e : extremes) {
-                const double y = yOffset(e.v - e.centre);
-                if (!inside(y) || !IsLabelClearOfOthers(y, yMid, yU, yW))
-                    continue;
-                printColoured(e.right ? xRight : xLeft, y - 12 * sz, Fixed(e.v, 3), e.right ? kSecondCoord : kFirstCoord);
-            }
+        printColoured(xLeft, yMid - 10 * sz, Fixed(centre1, 3), leftColour);
+        printColoured(xRight, yMid - 10 * sz, Fixed(centre2, 3), kSecondCoord);
+        const struct {
+            double v, centre;
+            bool right;
+        } extremes[4] = {{xMax, centre1, false}, {xMin, centre1, false}, {yMax, centre2, true}, {yMin, centre2, true}};
+        for (const auto& e : extremes) {
+            const double y = yOffset(e.v - e.centre);
+            if (!inside(y) || !IsLabelClearOfOthers(y, yMid, yU, yW))
+                continue;
+            printColoured(e.right ? xRight : xLeft, y - 12 * sz, Fixed(e.v, 3), e.right ? kSecondCoord : kFirstCoord);
         }
     } catch (const std::exception&) {
         ShowText("error in sub Draw_xy_uv_LablesOnGraph", vbOKOnly);
@@ -900,6 +912,22 @@ bool frmMeasGamma::PrintAtIfClear(PictureSurface& s, double x, double y, const Q
     }
     PrintAt(s, x, y, text);
     return true;
+}
+
+void frmMeasGamma::PrintAtClearBelow(PictureSurface& s, double x, double y, double limit, const QString& text)
+{
+    QRectF box(x, y, s.TextWidth(text), s.TextHeight());
+    for (bool moved = true; moved && box.bottom() <= limit;) {
+        moved = false;
+        for (const GammaDrawnText& t : drawnTexts) {
+            const QRectF other(t.x, t.y, t.width, t.height);
+            if (!t.text.trimmed().isEmpty() && other.intersects(box)) {
+                box.moveTop(other.bottom() + 1);
+                moved = true;
+            }
+        }
+    }
+    PrintAt(s, x, std::min(box.top(), limit - box.height()), text);
 }
 
 void frmMeasGamma::PrintLine(PictureSurface& s, const QString& text)

@@ -271,6 +271,7 @@ void OpenGraphView(frmMeasGamma& w, long view, QPushButton* own)
     w.picGamma->hide();
     w.picGamma->show();
     w.lngCIE2DrawnWidth = 0;
+    w.KeepPlaceBeforeGraphs();   // before the page's size moves it
     w.SetGammaView(view);
     w.OpenGammaGraphPanel();
     if (own)
@@ -306,6 +307,7 @@ void frmMeasGamma::ShowGamutChartView()
     btnShowNTSC_RGB_graph->setChecked(false);
     scrollWhite->setEnabled(geGammaTestMode != 2);
     lngCIE2DrawnWidth = 0;
+    KeepPlaceBeforeGraphs();   // before the chart's height moves it
     m_eGammaView = 7;
     SetWindowWidth(geometryAtLoad.windowWidth);
     scrollWhite->setValue(giMaxVideoLevel - 1);
@@ -352,10 +354,12 @@ void frmMeasGamma::btnCloseGraph_Click()
     iEnlargedGraphPanel = 0;
     scrollWhite->setEnabled(true);
     const bool wasPage = windowState() & Qt::WindowMaximized;
+    // The gamut chart is not maximised, but its height may have moved the window up.
+    const bool wasChart = m_eGammaView == 7;
     CloseGraphPanel();
     RestoreNormalWindowSize();
     RestoreTargetPosition();
-    if (!wasPage)
+    if (!wasPage && !wasChart)
         return;
     setGeometry(QRect(m_clientBeforePage, size()));
     // A window manager answers the return from maximised later (much later on a busy machine)

@@ -228,6 +228,51 @@ private slots:
         QVERIFY(Find("Deviation of Measured Y from Y of Spec Gamma Curve."));
     }
 
+    // The deviation views: every panel shows the values of its dashed lines (centre, largest
+    // and smallest deviation) left of the panel, none over the axis caption or another text.
+    void deviationValuesShownClearOfTheCaption_data()
+    {
+        QTest::addColumn<long>("view");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("number");
+        QTest::newRow("5") << 5L << "Ynit err" << R"(^-?\d+\.\d\d$)";
+        QTest::newRow("6") << 6L << "Y% err" << R"(^-?\d+(%|\.\d\d\d)$)";
+    }
+    void deviationValuesShownClearOfTheCaption()
+    {
+        QFETCH(long, view);
+        QFETCH(QString, caption);
+        QFETCH(QString, number);
+        const QRegularExpression numeric(number);
+        FixedData(1);
+        w().SetGammaView(view);
+        w().ShowTheGammaGraphs();
+        Shot(QStringLiteral("deviation-values-view-%1").arg(view));
+        QMap<int, QRectF> panelRect;
+        for (const GammaDrawnPanel& p : w().drawnPanels)
+            panelRect[p.panel] = p.rect;
+        int captions = 0;
+        for (const GammaDrawnText& cap : w().drawnTexts) {
+            if (cap.text != caption)
+                continue;
+            ++captions;
+            const QRectF panel = panelRect.value(cap.panel);
+            QList<QRectF> values;
+            for (const GammaDrawnText& t : w().drawnTexts)
+                if (t.panel == cap.panel && t.x + t.width <= panel.left() && numeric.match(t.text).hasMatch())
+                    values << QRectF(t.x, t.y, t.width, t.height);
+            QVERIFY2(values.size() == 3, qPrintable(QStringLiteral("panel %1: %2 values | %3").arg(cap.panel)
+                                                        .arg(values.size()).arg(Texts().join('|'))));
+            const QRectF capBox(cap.x, cap.y, cap.width, cap.height);
+            for (qsizetype i = 0; i < values.size(); ++i) {
+                QVERIFY2(!values[i].intersects(capBox), qPrintable(QString::number(cap.panel)));
+                for (qsizetype j = i + 1; j < values.size(); ++j)
+                    QVERIFY2(!values[i].intersects(values[j]), qPrintable(QString::number(cap.panel)));
+            }
+        }
+        QCOMPARE(captions, 4);   // white, red, green, blue
+    }
+
     // --- which panels each view draws ---
 
     void panelsByViewAndTestType_data()

@@ -326,6 +326,16 @@ private slots:
         faults << Faults(&w, kGraphView);
         Picture("frmMeasGamma-run");
         const QPoint before = w.frameGeometry().topLeft();
+        const auto backInPlace = [&](const QString& view) {
+            // The window manager's answer comes late on a busy machine: wait for the place to hold.
+            for (int waited = 0; waited < 3500 && (w.frameGeometry().topLeft() - before).manhattanLength() > 2;
+                 waited += 50)
+                RunFor(50);
+            RunFor(300);
+            if ((w.frameGeometry().topLeft() - before).manhattanLength() > 2)
+                faults << QStringLiteral("after Close Graph of %1 at %2,%3, before at %4,%5").arg(view)
+                             .arg(w.frameGeometry().x()).arg(w.frameGeometry().y()).arg(before.x()).arg(before.y());
+        };
         const struct {
             QPushButton* button;
             const char* name;
@@ -335,14 +345,7 @@ private slots:
             v.button->click();
             CheckGraphView(w, QStringLiteral("frmMeasGamma-%1").arg(v.name), faults);
             w.btnCloseGraph->click();
-            // The window manager's answer comes late on a busy machine: wait for the place to hold.
-            for (int waited = 0; waited < 3500 && (w.frameGeometry().topLeft() - before).manhattanLength() > 2;
-                 waited += 50)
-                RunFor(50);
-            RunFor(300);
-            if ((w.frameGeometry().topLeft() - before).manhattanLength() > 2)
-                faults << QStringLiteral("after Close Graph of %1 at %2,%3, before at %4,%5").arg(v.name)
-                             .arg(w.frameGeometry().x()).arg(w.frameGeometry().y()).arg(before.x()).arg(before.y());
+            backInPlace(v.name);
         }
         // Flat data: every white step nearly the same; the white panel's Y-axis labels apart.
         const double top = gYGammaVal[0][0];
@@ -363,7 +366,7 @@ private slots:
                 if (axis[i].intersected(axis[j]).height() > PictureImage::kUnitsPerPixel / 2)
                     faults << "flat data: Y-axis labels of the white panel over each other";
         w.btnCloseGraph->click();
-        RunFor(200);
+        backInPlace("view3, flat data");
         // The gamut chart, whole on the screen.
         w.btnShowNTSC_RGB_graph->click();
         RunFor(300);
@@ -373,7 +376,7 @@ private slots:
         for (const QString& c : ControlsOutOfReach(w, kGraphView.untilGrown))
             faults << "view7: out of reach: " + c;
         w.btnCloseGraph->click();
-        RunFor(200);
+        backInPlace("view7");
         // The data log, readable, its buttons whole.
         w.btnShowData->click();
         RunFor(300);

@@ -453,7 +453,9 @@ private slots:
         const QPoint centre = locator->frameGeometry().center();
         QTRY_COMPARE_WITH_TIMEOUT(QApplication::topLevelAt(centre), static_cast<QWidget*>(locator), 3000);
         QVERIFY(!gbooFormPatGenPictureIsOpen);
-        QTest::keyClick(locator->windowHandle(), Qt::Key_Escape);
+        // Through the X server, as the keyboard would: only the window in focus gets it.
+        QString why;
+        QVERIFY2(XvfbSession::PressKey("Escape", &why), qPrintable(why));
         QTRY_VERIFY_WITH_TIMEOUT(gbooFormPatGenPictureIsOpen, 3000);
         FormPatGenPicture::Unload();
         control->close();
@@ -477,9 +479,10 @@ private slots:
         Picture("FormMyMessageBox");
         QTRY_COMPARE_WITH_TIMEOUT(QApplication::topLevelAt(box.frameGeometry().center()), static_cast<QWidget*>(&box), 3000);
         QVERIFY2(WorkArea().contains(box.frameGeometry()), qPrintable(Describe(&box)));
-        box.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&box));
-        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &box, Qt::Key_Return);
+        // Through the X server, as the keyboard would: only the window in focus gets it.
+        QTRY_VERIFY_WITH_TIMEOUT(box.isActiveWindow(), 3000);
+        QString why;
+        QVERIFY2(XvfbSession::PressKey("Return", &why), qPrintable(why));
         QTRY_VERIFY_WITH_TIMEOUT(!box.isVisible(), 3000);
         box.close();
     }

@@ -1,6 +1,7 @@
 #include "support/XvfbSession.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -129,4 +130,14 @@ bool XvfbSession::StartWindowManager(int timeoutMs)
         return false;
     }
     return true;
+}
+
+bool XvfbSession::PressKey(const QString& key, QString* why)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), key});
+    const bool sent = tool.waitForFinished(10000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+    if (!sent && why)
+        *why = QStringLiteral("xdotool key %1: %2 %3").arg(key, tool.errorString(), QString::fromLocal8Bit(tool.readAllStandardError()));
+    return sent;
 }

@@ -21,6 +21,11 @@ public:
     bool StartWindowManager(int timeoutMs = 20000);
     bool windowManagerRunning() const { return m_wm > 0; }
 
+    // Presses and releases a key (an X key name: "Escape", "Return") through the X server,
+    // as the keyboard would: it goes to the window the window manager gave the focus, not to
+    // a window the test names. False, with why, when xdotool could not send it.
+    static bool PressKey(const QString& key, QString* why = nullptr);
+
 private:
     pid_t m_server = -1, m_wm = -1;
     QString m_error;

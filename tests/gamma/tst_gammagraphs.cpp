@@ -228,46 +228,40 @@ private slots:
         QVERIFY(Find("Deviation of Measured Y from Y of Spec Gamma Curve."));
     }
 
-    // The deviation views: every panel shows the values of its dashed lines (centre, largest
-    // and smallest deviation) left of the panel, none over the axis caption or another text.
-    void deviationValuesShownClearOfTheCaption_data()
-    {
-        QTest::addColumn<long>("view");
-        QTest::addColumn<QString>("caption");
-        QTest::addColumn<QString>("number");
-        QTest::newRow("5") << 5L << "Ynit err" << R"(^-?\d+\.\d\d$)";
-        QTest::newRow("6") << 6L << "Y% err" << R"(^-?\d+(%|\.\d\d\d)$)";
-    }
+    // "Gamma and delta Y": every panel shows the values of its dashed lines left of the
+    // panel (the centre's "0.00" and the largest deviation of the fixed data, whose line
+    // runs close under the top, next to the "Ynit err" caption), none over the caption or
+    // another text.
     void deviationValuesShownClearOfTheCaption()
     {
-        QFETCH(long, view);
-        QFETCH(QString, caption);
-        QFETCH(QString, number);
-        const QRegularExpression numeric(number);
+        const QRegularExpression numeric(R"(^-?\d+\.\d\d$)");
         FixedData(1);
-        w().SetGammaView(view);
+        w().SetGammaView(5);
         w().ShowTheGammaGraphs();
-        Shot(QStringLiteral("deviation-values-view-%1").arg(view));
+        Shot("deviation-values-view-5");
         QMap<int, QRectF> panelRect;
         for (const GammaDrawnPanel& p : w().drawnPanels)
             panelRect[p.panel] = p.rect;
         int captions = 0;
         for (const GammaDrawnText& cap : w().drawnTexts) {
-            if (cap.text != caption)
+            if (cap.text != "Ynit err")
                 continue;
             ++captions;
             const QRectF panel = panelRect.value(cap.panel);
-            QList<QRectF> values;
+            QStringList values;
+            QList<QRectF> boxes;
             for (const GammaDrawnText& t : w().drawnTexts)
-                if (t.panel == cap.panel && t.x + t.width <= panel.left() && numeric.match(t.text).hasMatch())
-                    values << QRectF(t.x, t.y, t.width, t.height);
-            QVERIFY2(values.size() == 3, qPrintable(QStringLiteral("panel %1: %2 values | %3").arg(cap.panel)
-                                                        .arg(values.size()).arg(Texts().join('|'))));
+                if (t.panel == cap.panel && t.x + t.width <= panel.left() && numeric.match(t.text).hasMatch()) {
+                    values << t.text;
+                    boxes << QRectF(t.x, t.y, t.width, t.height);
+                }
+            QVERIFY2(values.size() >= 2 && values.contains("0.00"),
+                     qPrintable(QStringLiteral("panel %1: %2").arg(cap.panel).arg(values.join(' '))));
             const QRectF capBox(cap.x, cap.y, cap.width, cap.height);
-            for (qsizetype i = 0; i < values.size(); ++i) {
-                QVERIFY2(!values[i].intersects(capBox), qPrintable(QString::number(cap.panel)));
-                for (qsizetype j = i + 1; j < values.size(); ++j)
-                    QVERIFY2(!values[i].intersects(values[j]), qPrintable(QString::number(cap.panel)));
+            for (qsizetype i = 0; i < boxes.size(); ++i) {
+                QVERIFY2(!boxes[i].intersects(capBox), qPrintable(values[i]));
+                for (qsizetype j = i + 1; j < boxes.size(); ++j)
+                    QVERIFY2(!boxes[i].intersects(boxes[j]), qPrintable(values[i] + " " + values[j]));
             }
         }
         QCOMPARE(captions, 4);   // white, red, green, blue

@@ -164,7 +164,7 @@ bool frmFactoryBlackAndRangeCal::LogRawCountsToThermalIntensityFile()
     QString line = CurrentDateTime().toString("M/d/yyyy h:mm:ss AP");
     for (double m : mean)
         line += "," + LogNumber(m);
-    text += line.toLatin1() + "\r\n";
+    text += FileBytes(line + "\r\n");
     if (lngLogSetNo == kLogSetsPerSeries)
         text += "\r\n";
     // The set's line goes whole or not at all, with the header of a new file.

@@ -61,7 +61,7 @@ QStringList ReadQCSetupFields(const QByteArray& bytes)
             const qsizetype close = line.lastIndexOf('"');
             line = close > 0 ? line.mid(1, close - 1) : line.mid(1);
         }
-        fields << QString::fromLatin1(line);
+        fields << FileTextOf(line);
     }
     return fields;
 }
@@ -233,9 +233,9 @@ void FormCalFileMakeGeneral::StoreSetupFile(const QString& path)
             throw std::runtime_error("no title");   // the chosen file is left as it was
         QByteArray bytes;
         const QList<QLineEdit*> boxes = SetupBoxes();
-        bytes += path.mid(prefix).toLatin1() + "\r\n";
+        bytes += FileBytes(path.mid(prefix) + "\r\n");
         for (int n = 2; n <= kSetupLines; ++n)
-            bytes += boxes.at(n - 1)->text().toLatin1() + "\r\n";
+            bytes += FileBytes(boxes.at(n - 1)->text() + "\r\n");
         QString reason;
         if (!WriteWholeFile(path, bytes, &reason)) {
             ShowText("error in StoreSetupFile\r" + WriteFailureText(QStringLiteral("The QC setup"), path, reason), vbOKOnly);

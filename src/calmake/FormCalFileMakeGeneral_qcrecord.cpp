@@ -151,7 +151,7 @@ void FormCalFileMakeGeneral::StoringTabDelimitedData(const QString& path)
 
     // Appended whole or not at all: the next record never continues a cut one.
     QString reason;
-    if (!AppendWhole(path, record.toLatin1(), &reason))
+    if (!AppendText(path, record, &reason))
         ShowText(kWriteFailed + "\r" + WriteFailureText(QStringLiteral("The QC record"), path, reason), vbOKOnly);
 }
 

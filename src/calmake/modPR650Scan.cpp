@@ -157,5 +157,5 @@ bool StorePR650Scan(const QString& path, QString* reason)
     }
     for (int n = 380; n <= 780; ++n)
         lines << QString::number(n) + '\t' + Num(gdouPR650Scan1nm[size_t(n - 380)], 15);
-    return WriteWholeFile(path, (lines.join("\r\n") + "\r\n").toLatin1(), reason);
+    return WriteWholeText(path, lines.join("\r\n") + "\r\n", reason);
 }

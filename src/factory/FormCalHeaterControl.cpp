@@ -331,6 +331,7 @@ void FormCalHeaterControl::ControlStep()
     }
     TextCurrentAve_th2->setText(TwoDecimals(douAve_th2) + " cnt");
     TextCurrentDegF->setText(TellMeDegF_String_From_th2(douAve_th2));
+    m_shownCurrentDegF = TellMeDegF_From_th2(douAve_th2);
     if (booTh2ControlRunning) {
         ++lngElapsedSec;
         TextCurrentTestSec->setText(QString::number(lngElapsedSec));
@@ -343,6 +344,7 @@ void FormCalHeaterControl::ControlStep()
         const double target = TellMeCurrent_th2_TargetValue();
         TextCurrentTarget_th2->setText(TwoDecimals(target) + " cnt");
         TextTargetDegF->setText(TellMeDegF_String_From_th2(target));
+        m_shownTargetDegF = TellMeDegF_From_th2(target);
         const double d = douAve_th2 - target;
         auto outsideBand = [this](const QByteArray& direction, const QString& shown) {
             ++lngRelayCycleCount;
@@ -434,7 +436,8 @@ void FormCalHeaterControl::RetryHeaterOff()
     SendQ_HeaterControlCmd("A1", 5, 1, kStepConfirmOff);
 }
 
-QString FormCalHeaterControl::TellMeDegF_String_From_th2(double th2) { return TwoDecimals((124 - th2) * 0.62 + 77); }
+double FormCalHeaterControl::TellMeDegF_From_th2(double th2) { return (124 - th2) * 0.62 + 77; }
+QString FormCalHeaterControl::TellMeDegF_String_From_th2(double th2) { return TwoDecimals(TellMeDegF_From_th2(th2)); }
 
 double FormCalHeaterControl::TellMe_th2_FromDegF(double degF) { return (degF - 77) / -0.62 + 124; }
 

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <array>
 #include <map>
+#include <optional>
 
 class SerialPort;
 class SeamTimer;
@@ -70,6 +71,8 @@ public:
     long lngHeaterNextStep = 0;
     // The control.
     double douAve_th2 = 0;
+    // The deg F that TextTargetDegF and TextCurrentDegF show, kept for the log's fields.
+    std::optional<double> m_shownTargetDegF, m_shownCurrentDegF;
     bool booResetAve_th2 = false;
     long lngRelayCycleCount = 0;
     bool booTh2ControlRunning = false;
@@ -118,6 +121,7 @@ public:
     void EndControlAndSwitchHeaterOff();
 
     static QString TellMeDegF_String_From_th2(double th2);
+    static double TellMeDegF_From_th2(double th2);
     static double TellMe_th2_FromDegF(double degF);
 
     // The OL462/OL465 light source.
@@ -193,6 +197,11 @@ public:
 
     // The thermal program editor and its files.
     bool booInsertNextCmd = false;
+    // The last good number of each of the editor's number boxes: a refused text gives it back.
+    std::map<const QLineEdit*, double> m_editorNumbers;
+    // The box's number, or nothing when its text is refused (said, naming the box, and the
+    // box shows its last good number again).
+    std::optional<double> EditorNumber(QLineEdit* box, const QString& name);
     void btnShowSteppedThermalTestCreateEditor_Click();
     void btnCloseThermalTestEditor_Click();
     void AddItemToListThermalTestControl(const QString& line);

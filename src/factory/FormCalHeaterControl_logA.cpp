@@ -324,8 +324,9 @@ QString FormCalHeaterControl::LogRoutineADataLine() const
     const QStringList code = TellMeOL462BeforeAfterCode().split(',');
     f[6] = code.value(0);
     f[7] = code.value(1);
-    f[8] = TextTargetDegF->text();
-    f[9] = TextCurrentDegF->text();
+    // The values the boxes show, in the file's own form: a box's text may hold a "," of the desktop.
+    f[8] = m_shownTargetDegF ? Fixed(*m_shownTargetDegF, 2) : QString();
+    f[9] = m_shownCurrentDegF ? Fixed(*m_shownCurrentDegF, 2) : QString();
     Parse_Q_Clmtr_RangesToGlobals(long(douN5FirstStatusByte));
     f[10 + glngRedRange] = Fixed(douAveX, 3);
     f[17 + glngGreenRange] = Fixed(douAveY, 3);
@@ -374,12 +375,12 @@ void FormCalHeaterControl::LogRoutineA_Done_SoWriteToFile()
             refused = FolderFailureText(folder, reason);
             return;
         }
-        QByteArray text;
+        QString text;
         if (!QFileInfo::exists(path))
-            text += LogRoutineAHeaderLines().join("\r\n").toLatin1() + "\r\n";
-        text += LogRoutineADataLine().toLatin1() + "\r\n";
+            text += LogRoutineAHeaderLines().join("\r\n") + "\r\n";
+        text += LogRoutineADataLine() + "\r\n";
         // Whole or not at all: the next run's line starts on a line of its own.
-        written = AppendWhole(path, text, &reason);
+        written = AppendText(path, text, &reason);
         if (!written)
             refused = WriteFailureText(QStringLiteral("The log line"), path, reason);
     })();

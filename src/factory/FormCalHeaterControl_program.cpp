@@ -10,16 +10,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 #include <cmath>
 #include <stdexcept>
 
 using heater_window::LeadingNumber;
 using heater_window::RoundToLong;
 using heater_window::Trap;
-using heater_window::TypedBoxNumber;
 
 namespace {
+// A number in a program line: "." and up to 15 digits, whatever the desktop.
+QString ProgramNumber(double v) { return QString::number(v, 'g', 15); }
+
 constexpr int kMostProgramLines = 10001;
 constexpr int kMostFieldLength = 4096;          // a longer field keeps its start
 constexpr qint64 kMostProgramFileBytes = 16 << 20;
@@ -40,21 +41,33 @@ void FormCalHeaterControl::ConnectEditor()
     FrameThermalTestCommandCreate->setAutoFillBackground(true);  // it covers what lies under it
     FrameThermalTestCommandCreate->hide();
 
+    for (QLineEdit* box : {TextOL462_fL_target, TextOL462_fL_target2, TextSecondsToWait, TextMinutesToWait, TextHoursToWait,
+                           TextDegF_toSet})
+        m_editorNumbers[box] = WholeTypedNumber(box->text()).value_or(0);
     auto line = [this](QPushButton* button, std::function<QStringList()> lines) {
         connect(button, &QPushButton::clicked, this, Trapped(button->objectName() + "_Click", [this, lines] {
                     for (const QString& l : lines())
                         AddItemToListThermalTestControl(l);
                 }));
     };
-    line(btnOL462_Set_fL, [this] { return QStringList{"OL462 Set fL: " + QStringLiteral(" ") + TextOL462_fL_target->text()}; });
+    // Numbers go into the line from the value, with "." whatever the desktop: the runner and
+    // the file's field reading read "." only, and a "," would split the line.
+    line(btnOL462_Set_fL, [this] {
+        const std::optional<double> fL = EditorNumber(TextOL462_fL_target, "the fL target");
+        return fL ? QStringList{"OL462 Set fL: " + QStringLiteral(" ") + ProgramNumber(*fL)} : QStringList{};
+    });
     line(btnOL462_LampOn, [] { return QStringList{"OL462 Lamp On"}; });
     line(btnOL462_LampOff, [] { return QStringList{"OL462 Lamp Off"}; });
     line(btnOL462_ShutterOpen, [] { return QStringList{"OL462 Shutter Open"}; });
     line(btnOL462_ShutterClose, [] { return QStringList{"OL462 Shutter Close"}; });
     line(btnOL462_AskStatus, [] { return QStringList{"OL462 Status?"}; });
     line(btnFreezeAperture, [] { return QStringList{"OL462 Freeze Aperture"}; });
-    line(btnWaitSec, [this] { return QStringList{"Wait: " + TextSecondsToWait->text() + " sec"}; });
-    line(btnWaitMin, [this] { return QStringList{"Wait: " + TextMinutesToWait->text() + " min"}; });
+    const auto wait = [this](QLineEdit* box, const char* name, const char* unit) {
+        const std::optional<double> n = EditorNumber(box, name);
+        return n ? QStringList{"Wait: " + ProgramNumber(*n) + unit} : QStringList{};
+    };
+    line(btnWaitSec, [wait, this] { return wait(TextSecondsToWait, "the seconds to wait", " sec"); });
+    line(btnWaitMin, [wait, this] { return wait(TextMinutesToWait, "the minutes to wait", " min"); });
     line(btnLogOlvanA, [] { return QStringList{"Log Olvan Routine A"}; });
     line(btnLogOlvanB, [] { return QStringList{"Log Olvan Routine B"}; });
     line(btnAddDashes, [] { return QStringList{"   --------------"}; });
@@ -163,31 +176,37 @@ void FormCalHeaterControl::btnAddComment_Click()
 void FormCalHeaterControl::btnSetDegF_Click()
 {
     Trap("error in btnSetDegF_Click", [this] {
-        const std::optional<double> degF = TypedBoxNumber(TextDegF_toSet, "deg F");
+        const std::optional<double> degF = EditorNumber(TextDegF_toSet, "deg F");
         if (!degF)
             return;
-        // "." whatever the locale: a decimal comma would split the line when it is loaded.
-        AddItemToListThermalTestControl("Set deg F: " + QString::number(*degF, 'g', 15) + "    (th2 = "
+        AddItemToListThermalTestControl("Set deg F: " + ProgramNumber(*degF) + "    (th2 = "
                                         + QString::number(TellMe_th2_FromDegF(*degF), 'f', 1) + ")");
     });
 }
 
 void FormCalHeaterControl::btnWaitHours_Click()
 {
-    const std::optional<double> n = TypedBoxNumber(TextHoursToWait, "the hours to wait");
+    const std::optional<double> n = EditorNumber(TextHoursToWait, "the hours to wait");
     if (!n)
         return;
-    // The program line keeps "." whatever the desktop: it is read back when the program runs.
-    const QString hours = QString::number(*n, 'g', 15);
+    const QString hours = ProgramNumber(*n);
     AddItemToListThermalTestControl("Wait: " + hours + (hours == "1" ? " hour" : " hrs"));
+}
+
+std::optional<double> FormCalHeaterControl::EditorNumber(QLineEdit* box, const QString& name)
+{
+    double& lastGood = m_editorNumbers[box];
+    if (!ReadTypedBox(box, name, lastGood))
+        return std::nullopt;
+    return lastGood;
 }
 
 void FormCalHeaterControl::btnOL462_Set_fL_WaitFreezeWait_Click()
 {
-    const std::optional<double> fL = TypedBoxNumber(TextOL462_fL_target2, "the fL target");
+    const std::optional<double> fL = EditorNumber(TextOL462_fL_target2, "the fL target");
     if (!fL)
         return;
-    for (const QString& l : {"OL462 Set fL: " + QStringLiteral(" ") + QString::number(*fL, 'g', 15), QStringLiteral("Wait: 1 min"),
+    for (const QString& l : {"OL462 Set fL: " + QStringLiteral(" ") + ProgramNumber(*fL), QStringLiteral("Wait: 1 min"),
                              QStringLiteral("OL462 Freeze Aperture"), QStringLiteral("Wait: 1 min")})
         AddItemToListThermalTestControl(l);
 }
@@ -234,7 +253,7 @@ void FormCalHeaterControl::btnSaveThermalTestToFile_Click()
             return;
         QByteArray text;
         for (int i = 0; i < list->count(); ++i)
-            text += list->item(i)->text().toLatin1() + "\r\n";
+            text += FileBytes(list->item(i)->text() + "\r\n");
         text += "\r\n";
         QString reason;
         if (!WriteWholeFile(path, text, &reason))
@@ -273,7 +292,7 @@ QStringList FormCalHeaterControl::ReadThermalTestProgramFields(const QByteArray&
         }
         if (field.isEmpty())
             break;
-        fields << QString::fromLatin1(field);
+        fields << FileTextOf(field);
     }
     return fields;
 }

@@ -198,12 +198,12 @@ void frmMonochromatorScan::SaveGridToExcel()
         path += ".xls";
     if (QFileInfo::exists(path) && ShowText("That file already exists. Overwrite it?", vbYesNoCancel) != vbYes)
         return;
-    QByteArray text;
+    QString text;
     for (int r = 0; r < MSFlexGrid->Rows(); ++r) {
         for (int c = 0; c < MSFlexGrid->Cols(); ++c)
-            text += MSFlexGrid->TextMatrix(r, c).toLatin1() + '\t';
+            text += MSFlexGrid->TextMatrix(r, c) + '\t';
         text += "\r\n";
     }
-    if (!WriteWholeFile(path, text, &reason))
+    if (!WriteWholeText(path, text, &reason))
         ShowText(failure + "\r" + WriteFailureText(QStringLiteral("The grid"), path, reason));
 }

@@ -187,7 +187,7 @@ QByteArray frmMonochromatorXYZ_CIE_graphs::CIEFilterGraphFileText() const
             text += four(douGraphCIEX[i]) + '\t' + four(douGraphCIEY[i]) + '\t' + four(douGraphCIEZ[i]) + '\t';
         text += "\r\n";
     }
-    return text.toLatin1();
+    return FileBytes(text);
 }
 
 QString frmMonochromatorXYZ_CIE_graphs::ProposedFileName() const

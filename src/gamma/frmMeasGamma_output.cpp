@@ -182,7 +182,7 @@ void frmMeasGamma::StoreGammaDataToTabDelimitedFile(const QString& path)
         lines << lstGammaData->item(i)->text();
     QByteArray bytes;
     for (const QString& line : lines)
-        bytes += line.toLocal8Bit() + "\r\n";
+        bytes += FileBytes(line + "\r\n");
     // Written whole beside the old file, which it replaces only once complete.
     QString reason;
     if (!WriteWholeFile(path, bytes, &reason)) {

@@ -7,10 +7,24 @@
 #include <QLocale>
 #include <cmath>
 
+namespace {
+// "<text> in <box> is not <what> (<how>). <Box> keeps its last value.": the second sentence
+// starts with the box's name, with a capital as a sentence does.
+QString RefusedMessage(const QString& boxName, const QString& text, const QString& what, const QString& how)
+{
+    return "\"" + text + "\" in " + boxName + " is not " + what + " (" + how + "). " + boxName.left(1).toUpper()
+           + boxName.mid(1) + " keeps its last value.";
+}
+} // namespace
+
 QString RefusedNumberMessage(const QString& boxName, const QString& text)
 {
-    return "\"" + text + "\" in " + boxName + " is not a number (type it without group separators). "
-           + boxName + " keeps its last value.";
+    return RefusedMessage(boxName, text, QStringLiteral("a number"), QStringLiteral("type it without group separators"));
+}
+
+QString RefusedDateMessage(const QString& boxName, const QString& text)
+{
+    return RefusedMessage(boxName, text, QStringLiteral("a date"), "type it as " + QLocale().dateFormat(QLocale::ShortFormat));
 }
 
 std::optional<double> WholeTypedNumber(const QString& text)

@@ -9,6 +9,8 @@ class QLineEdit;
 
 // The message for a refused text in the box of that name.
 QString RefusedNumberMessage(const QString& boxName, const QString& text);
+// The message for a typed text that is no date, in the box of that name.
+QString RefusedDateMessage(const QString& boxName, const QString& text);
 // The box's number into value. On a refused text shows message (RefusedNumberMessage when
 // empty), puts value back into the box (ungrouped, the desktop's mark, shortest form) and
 // returns false with value unchanged.

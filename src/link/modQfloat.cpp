@@ -132,12 +132,22 @@ qsizetype exponentEnd(const QString& text, qsizetype n)
     return k;
 }
 
-// The locale's group separator, or a blank of any width where the locale groups with one.
-bool isGroupMark(QChar c, const QLocale& locale)
+// A mark that groups digits somewhere: a blank of any width, an apostrophe.
+bool isAnyGroupMark(QChar c)
+{
+    return c == QChar(0x20) || c == QChar(0xA0) || c == QChar(0x202F) || c == QChar(0x2009) || c == QLatin1Char('\'')
+        || c == QChar(0x2019);
+}
+
+// The locale's group separator, or a blank of any width where the locale groups with one;
+// for typed text, any mark some desktop groups digits with ("1 500" is never 1).
+bool isGroupMark(QChar c, const QLocale& locale, bool typed)
 {
     const QString group = locale.groupSeparator();
     if (group == QString(c))
         return true;
+    if (typed)
+        return isAnyGroupMark(c);
     const auto blank = [](QChar b) { return b == QChar(0x20) || b == QChar(0xA0) || b == QChar(0x202F); };
     return group.size() == 1 && blank(group.at(0)) && blank(c);
 }
@@ -157,7 +167,7 @@ double TryIn(const QLocale& locale, const QString& text)
 
 // The tolerant reading: the whole text, else its first run of number characters, else
 // (when the locale's mark is not ".") that run with "." read as the locale's mark.
-double Tolerant(const QString& text, const QLocale& locale)
+double Tolerant(const QString& text, const QLocale& locale, bool typed)
 {
     gbooCDblOK = false;
     if (text.isEmpty())
@@ -178,7 +188,7 @@ double Tolerant(const QString& text, const QLocale& locale)
         ++n;
     n = exponentEnd(rest, n);
     // A group separator between digits ("1 234,5" on a French desktop) is refused, not read as 1.
-    if (n + 1 < rest.size() && isGroupMark(rest.at(n), locale) && rest.at(n + 1).isDigit())
+    if (n + 1 < rest.size() && isGroupMark(rest.at(n), locale, typed) && rest.at(n + 1).isDigit())
         return 0.0;
     QString run = rest.left(n);
     if (run.contains(QStringLiteral("--")))
@@ -199,7 +209,7 @@ double Tolerant(const QString& text, const QLocale& locale)
 
 double TryCDbl(const QString& text) { return TryIn(WithoutGrouping(QLocale()), text); }
 
-double Safe_CDbl(const QString& text) { return Tolerant(text, WithoutGrouping(QLocale())); }
+double Safe_CDbl(const QString& text) { return Tolerant(text, WithoutGrouping(QLocale()), true); }
 
 std::optional<double> TypedNumber(const QString& text)
 {
@@ -209,11 +219,11 @@ std::optional<double> TypedNumber(const QString& text)
     return v;
 }
 
-double DeviceCDbl(const QString& text) { return Tolerant(text, WithoutGrouping(QLocale::c())); }
+double DeviceCDbl(const QString& text) { return Tolerant(text, WithoutGrouping(QLocale::c()), false); }
 
 double FileCDbl(const QString& text)
 {
-    const double v = Tolerant(text, WithoutGrouping(QLocale::c()));
+    const double v = Tolerant(text, WithoutGrouping(QLocale::c()), false);
     if (gbooCDblOK)
         return v;
     return Safe_CDbl(text);

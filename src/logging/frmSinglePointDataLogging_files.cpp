@@ -64,8 +64,8 @@ void frmSinglePointDataLogging::AppendLines(const QString& path, bool& headerDue
 {
     QByteArray bytes = FileOrDirExists(path) ? QByteArray() : NewFileHeaderBlock();
     if (headerDue)
-        bytes += header.toUtf8() + CRLF;
-    bytes += line.toUtf8() + CRLF;
+        bytes += FileBytes(header) + CRLF;
+    bytes += FileBytes(line) + CRLF;
     QString reason;
     if (!AppendWhole(path, bytes, &reason)) {
         SayLogFailureOnce(firstWords + FileFailureText(path, reason), failureSaid);
@@ -109,7 +109,7 @@ QByteArray frmSinglePointDataLogging::NewFileHeaderBlock() const
     if (IsFlickerType(geLoggedDataType))
         line1 += "Rolloff: " + TAB + RolloffName() + TAB;
     const QString title = DataTitle();
-    return line1.toUtf8() + CRLF + (title.isEmpty() ? QByteArray() : (title + TAB).toUtf8()) + CRLF;
+    return FileBytes(line1) + CRLF + (title.isEmpty() ? QByteArray() : FileBytes(title + TAB)) + CRLF;
 }
 
 void frmSinglePointDataLogging::btnSetLogFile_Click()
@@ -157,7 +157,7 @@ void frmSinglePointDataLogging::mnuExportDataToExcel_Click()
     p = WithXlsWhenNoDot(chosen);
     QByteArray bytes;
     for (int i = 0; i < m_lines->count(); ++i)
-        bytes += m_lines->line(i).toUtf8() + CRLF;
+        bytes += FileBytes(m_lines->line(i)) + CRLF;
     QString reason;
     if (!WriteWholeFile(p, bytes, &reason))
         ShowText("Error creating the file\r" + FileFailureText(p, reason), vbOKOnly);

@@ -143,7 +143,7 @@ void frmTestQ1::WriteMinTestFile(const QString& path)
 {
     QByteArray bytes;
     for (const QString& line : MinTestFileLines())
-        bytes += line.toUtf8() + "\r\n";
+        bytes += FileBytes(line + "\r\n");
     // Whole or not at all: a file chosen for overwriting stays as it was on failure.
     QString reason;
     if (!WriteWholeFile(path, bytes, &reason))

@@ -48,7 +48,7 @@ void frmTestQ2::WriteMinTest2File(const QString& path)
         return;
     // Built first and written whole: a file chosen for overwriting stays as it was on failure.
     QByteArray bytes;
-    auto put = [&bytes](const QString& line) { bytes += line.toUtf8() + "\r\n"; };
+    auto put = [&bytes](const QString& line) { bytes += FileBytes(line + "\r\n"); };
     [&] {
         put("Setup " + txtSUintensityPercent->text() + " %. Test" + txtMEASintensityPercent->text() + "%");
         put("\t\t\tqx0\tmx0\tqy0\tmy0\tqY0\tmY0");

@@ -207,7 +207,7 @@ void frmz_LongStability::WriteIntensityDataFile(const QString& path)
         return;
     QByteArray bytes;
     for (const QString& line : StabilityIntensityLines())
-        bytes += line.toUtf8() + "\r\n";
+        bytes += FileBytes(line + "\r\n");
     QString reason;
     if (!WriteWholeFile(path, bytes, &reason))
         ShowText(FileFailureText(path, reason), vbOKOnly);

@@ -95,7 +95,7 @@ QByteArray DataFileLines(const QStringList& lines)
 {
     QByteArray bytes;
     for (const QString& line : lines)
-        bytes += (line + "\r\n").toLocal8Bit();
+        bytes += FileBytes(line + "\r\n");
     return bytes;
 }
 

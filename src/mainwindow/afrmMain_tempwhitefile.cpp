@@ -40,7 +40,7 @@ QString TempWhiteNumber(double v)
 void WriteLine(const QString& path, const QString& line)
 {
     QString reason;
-    if (!WriteWholeFile(path, line.toLatin1(), &reason))
+    if (!WriteWholeText(path, line, &reason))
         throw std::runtime_error(FileFailureText(path, reason).toStdString());
 }
 
@@ -157,7 +157,7 @@ void afrmMain::GetTempWhiteFromFile()
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             throw std::runtime_error("cannot open");
-        QString line = QString::fromLatin1(file.readLine(kMaxLineLength));
+        QString line = FileTextOf(file.readLine(kMaxLineLength));
         file.close();
         // The first line as one text field: it ends at a line end or a comma.
         for (const QChar end : {QChar('\r'), QChar('\n'), QChar(',')}) {

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QWidget>
 #include <array>
+#include <optional>
 #include <stdexcept>
 
 class DropDownComboBox;
@@ -136,6 +137,9 @@ void MarkSaved(QLineEdit* box);
 // A new reading or a clear takes the mark away, whatever the text.
 void UnmarkSaved(QLineEdit* box);
 bool IsMarkedSaved(const QLineEdit* box);
+// A shown value as the station's files hold it: fixed decimals with the desktop's decimal
+// mark and no grouping; empty when the box shows none.
+QString StationFileNumber(const std::optional<double>& v, int decimals);
 // A text box's text colour (verdict colours).
 void SetTextColour(QLineEdit* box, const QColor& colour);
 
@@ -281,7 +285,7 @@ public:
         QString sn;
         double uniformity = 0;
         bool uniformityOk = false;
-        BoxArray<QString> x, y, Y;
+        BoxArray<std::optional<double>> x, y, Y;
     };
     BU_Set TakeBU_Set() const;
     // Writes the unit's result file; false (and the message shown, with the note) on failure.
@@ -370,6 +374,13 @@ private:
     QList<int> m_silentBoxesUntold;
     bool m_tellingLostBoxes = false;
     BoxArray<bool> m_staleBox{};
+    // What each box shows, kept as values: the files take their numbers from here, never
+    // from the boxes' display text.
+    struct ShownReading {
+        std::optional<double> x, y, Y;
+        QString flicker, freq;
+    };
+    BoxArray<ShownReading> m_shown{};
     BoxArray<QRect> m_portLabelArea{};   // the port label's place when no list shows
     // Bytes that may still come before a new stream's first frame: the rest of the head's
     // reading or frame in flight when "T2" was sent. None once a frame was taken.

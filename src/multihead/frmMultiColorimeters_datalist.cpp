@@ -3,6 +3,7 @@
 
 #include "link/FormMyMessageBox.h"
 #include "link/modWhiteSpec.h"
+#include "platform/DesktopMark.h"
 #include "platform/DropDownComboBox.h"
 #include "platform/TextGrid.h"
 
@@ -12,6 +13,11 @@ namespace {
 // "Y 5": the letter, a blank and the box number.
 QString HeaderCell(const char* letter, int box) { return QLatin1String(letter) + " " + QString::number(box); }
 } // namespace
+
+QString StationFileNumber(const std::optional<double>& v, int decimals)
+{
+    return v ? RegionalUngrouped(*v, decimals) : QString();
+}
 
 void frmMultiColorimeters::PrintStringsToIndexed_xyY_Box(double x, double y, double Y, int box)
 {
@@ -24,9 +30,12 @@ void frmMultiColorimeters::PrintStringsToIndexed_xyY_Box(double x, double y, dou
             cmboCommList[box]->setVisible(false);
         const bool tested = TestBoxColourReading(x, y, Y, box);
         textMultiClmtr_L[box]->setText(Ys);
+        m_shown[box].Y = Y;
         if (!gbooMultipleColorimetersShowsYonly) {
             textMultiClmtr_x[box]->setText(xs);
             textMultiClmtr_y[box]->setText(ys);
+            m_shown[box].x = x;
+            m_shown[box].y = y;
         }
         for (QLineEdit* t : {textMultiClmtr_x[box], textMultiClmtr_y[box], textMultiClmtr_L[box]})
             UnmarkSaved(t);

@@ -175,12 +175,12 @@ bool AppendResultLine(const QString& path, const QStringList& header, const QStr
                  vbOKOnly);
         return false;
     }
-    QByteArray text;
+    QString text;
     if (!exists)
         for (const QString& h : header)
-            text += (h + "\r\n").toLatin1();
-    text += (line + "\r\n").toLatin1();
-    if (AppendWhole(path, text, &reason))
+            text += h + "\r\n";
+    text += line + "\r\n";
+    if (AppendText(path, text, &reason))
         return true;
     ShowText("error in " + QLatin1String(routine) +
                  ". If the data is correct, perhaps the excel file is already open.\r" + FileFailureText(path, reason),
@@ -216,8 +216,10 @@ void frmMultiColorimeters::StoreTabDelimitedColorFile(QString& path, int& /*mode
         header[2] += Repeat((box ? "Box" + BlankSigned(box) : QString()) + kTab, 3);
         header[3] += Repeat(names.value(g) + kTab, 3);
         header[4] += "x\ty\tY\t";
-        for (QLineEdit* const* texts : {textMultiClmtr_x.data(), textMultiClmtr_y.data(), textMultiClmtr_L.data()})
-            data += (box && !IsBoxStale(box) ? texts[box]->text() : QString()) + kTab;
+        const bool shown = box && !IsBoxStale(box);
+        const ShownReading& r = m_shown[box];
+        data += (shown ? StationFileNumber(r.x, 3) : QString()) + kTab + (shown ? StationFileNumber(r.y, 3) : QString()) + kTab
+            + (shown ? StationFileNumber(r.Y, 2) : QString()) + kTab;
     }
     if (!AppendResultLine(path, header, data, "StoreTabDelimitedColorFile"))
         return;
@@ -251,12 +253,12 @@ void frmMultiColorimeters::StoreTabDelimitedFlickerFile(QString& path, int& /*mo
         header[3] += Repeat(names.value(g) + kTab, 2);
         header[4] += "freq\tflicker\t";
         const bool shown = box && !IsBoxStale(box);
-        data += (shown ? textFreq[box]->text() : QString()) + kTab + (shown ? TextFFTval[box]->text() : QString()) + kTab;
+        data += (shown ? m_shown[box].freq : QString()) + kTab + (shown ? m_shown[box].flicker : QString()) + kTab;
     }
     if (!AppendResultLine(path, header, data, "StoreTabDelimitedFlickerFile"))
         return;
     for (int box : groups) {
-        if (box && !IsBoxStale(box) && !TextFFTval[box]->text().isEmpty()) {
+        if (box && !IsBoxStale(box) && !m_shown[box].flicker.isEmpty()) {
             MarkSaved(textFreq[box]);
             MarkSaved(TextFFTval[box]);
         }

@@ -156,6 +156,7 @@ void frmMultiColorimeters::ClearBoxColorTexts(int box)
 {
     CheckShownBox(box);
     m_staleBox[box] = false;
+    m_shown[box].x = m_shown[box].y = m_shown[box].Y = std::nullopt;
     for (QLineEdit* t : {textMultiClmtr_x[box], textMultiClmtr_y[box], textMultiClmtr_L[box]}) {
         t->clear();
         UnmarkSaved(t);
@@ -166,6 +167,8 @@ void frmMultiColorimeters::ClearBoxFlickerTexts(int box)
 {
     CheckShownBox(box);
     m_staleBox[box] = false;
+    m_shown[box].flicker.clear();
+    m_shown[box].freq.clear();
     for (QLineEdit* t : {TextFFTval[box], textFreq[box]}) {
         t->clear();
         UnmarkSaved(t);
@@ -462,6 +465,8 @@ void frmMultiColorimeters::ShowFlickerInBox(double ratio, const QString& flicker
         cmboCommList[box]->setVisible(false);
     value->setText(flickerText);
     textFreq[box]->setText(freqText);
+    m_shown[box].flicker = flickerText;
+    m_shown[box].freq = freqText;
     UnmarkSaved(value);
     UnmarkSaved(textFreq[box]);
 }

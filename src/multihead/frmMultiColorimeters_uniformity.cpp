@@ -25,7 +25,7 @@ namespace {
 const QString kSection = QStringLiteral("Settings");
 const QString kTab = QStringLiteral("\t");
 const QString kCR = QStringLiteral("\r");
-const QByteArray kLineEnd = "\r\n";
+const QString kLineEnd = QStringLiteral("\r\n");
 const char* const kBU = "/BrightnessUniformity";
 const char* const kAllSets = "/BrightnessUniformity/All_Sets";
 const char* const kGroup = "/BrightnessUniformity/Group";
@@ -150,7 +150,7 @@ void frmMultiColorimeters::CreateFileAndWriteDataHeaderInto_gstrCurrentBrightnes
         return;
     }
     try {
-        AppendToFile(gstrCurrentBrightnessUniformityFileNamePath, BU_GroupHeaderLine().toLatin1() + kLineEnd);
+        AppendToFile(gstrCurrentBrightnessUniformityFileNamePath, FileBytes(BU_GroupHeaderLine() + kLineEnd));
         gintMultiColorimeterListCount = 1;
         SaveGroupFileSettings();
     } catch (const WriteFailure& e) {
@@ -170,7 +170,7 @@ QString frmMultiColorimeters::TellMeLastLineOfThisFile(QString& path)
         return {};
     // Whole lines: a Y written with a thousands separator holds a comma.
     static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
-    const QStringList lines = QString::fromLatin1(file.readAll()).split(lineEnd);
+    const QStringList lines = FileTextOf(file.readAll()).split(lineEnd);
     file.close();
     QString last;
     for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -246,9 +246,9 @@ frmMultiColorimeters::BU_Set frmMultiColorimeters::TakeBU_Set() const
     for (int k = 1; k <= kStationBoxes; ++k) {
         if (IsBoxStale(k))
             continue;   // a lost head's values are not this unit's
-        set.x[k] = textMultiClmtr_x[k]->text();
-        set.y[k] = textMultiClmtr_y[k]->text();
-        set.Y[k] = textMultiClmtr_L[k]->text();
+        set.x[k] = m_shown[k].x;
+        set.y[k] = m_shown[k].y;
+        set.Y[k] = m_shown[k].Y;
     }
     return set;
 }
@@ -262,11 +262,11 @@ QString frmMultiColorimeters::BU_RecordLine(const BU_Set& set) const
                        oneBox ? QString() : QString(set.uniformityOk ? "OK" : "NG")};
     for (int k = 1; k <= kStationBoxes; ++k)
         if (IsThisBoxInThisLayout(k, n))
-            fields << set.Y[k];
+            fields << StationFileNumber(set.Y[k], 2);
     fields << QString();
     for (int k = 1; k <= kStationBoxes; ++k)
         if (IsThisBoxInThisLayout(k, n))
-            fields << set.x[k] << set.y[k] << set.Y[k];
+            fields << StationFileNumber(set.x[k], 3) << StationFileNumber(set.y[k], 3) << StationFileNumber(set.Y[k], 2);
     return Fields(fields);
 }
 
@@ -274,16 +274,13 @@ QByteArray frmMultiColorimeters::BU_UnitFileText(const BU_Set& set) const
 {
     QStringList lines{"[Result]-" + set.sn, "", "", "", "", "", "===[ Brightness Uniformity Result ]===", "", "", ""};
     for (int k = 1; k <= kStationBoxes; ++k)
-        lines << QStringLiteral("[Y%1]").arg(k) << "" << set.Y[k] << "" << "" << "";
+        lines << QStringLiteral("[Y%1]").arg(k) << "" << StationFileNumber(set.Y[k], 2) << "" << "" << "";
     if (geMultiColorimeterTestQty != 0)
         lines << "BU=" + UniformityText(set.uniformity) << "" << QString("Result=") + (set.uniformityOk ? "OK" : "NG");
     else
         lines << "BU=" << "Result=";
     lines << "" << "" << "" << "" << "";
-    QByteArray text;
-    for (const QString& line : lines)
-        text += line.toLatin1() + kLineEnd;
-    return text;
+    return FileBytes(lines.join(kLineEnd) + kLineEnd);
 }
 
 bool frmMultiColorimeters::StoreTabDelimitedFile(QString& path, const BU_Set& set, const QString& writtenNote)
@@ -352,7 +349,7 @@ void frmMultiColorimeters::PrintBrightnessUniformityValuesTo_FlexGrid_and_to_Fil
         }
         const QDateTime now = CurrentDateTime();
         AppendToFile(gstrCurrentBrightnessUniformityFileNamePath,
-                     (LocaleDateText(now) + kTab + LocaleTimeText(now) + kTab + record).toLatin1() + kLineEnd);
+                     FileBytes(LocaleDateText(now) + kTab + LocaleTimeText(now) + kTab + record + kLineEnd));
         groupLineWritten = true;
         Pring_strMultiColorimeterTabDelimitedData_to_FlexGrid(record);
         QString unitFile = gstrBaseFilePath + kAllSets + "/" + set.sn + ".txt";

@@ -218,6 +218,6 @@ void frmMeasPanel::StoreDeltaE_Data(const QString& path)
     // The block is built whole and goes in one write; a failed write is cut back off, so
     // the user's earlier data never ends in half a block.
     QString reason;
-    if (!AppendWhole(path, DeltaE_FileBlock().toLocal8Bit(), &reason))
+    if (!AppendText(path, DeltaE_FileBlock(), &reason))
         ShowText(kStoreFailure + "\r" + WriteFailureText(QStringLiteral("The Delta E data"), path, reason), vbOKOnly);
 }

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QSaveFile>
+#include <QStringDecoder>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
@@ -55,6 +56,25 @@ bool AppendWhole(const QString& path, const QByteArray& bytes, QString* reason)
     else
         QFile::remove(path);
     return Fail(why.isEmpty() ? file.errorString() : why, reason);
+}
+
+QByteArray FileBytes(const QString& text) { return text.toUtf8(); }
+
+QString FileTextOf(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    return utf8.hasError() ? QString::fromLatin1(bytes) : text;
+}
+
+bool AppendText(const QString& path, const QString& text, QString* reason)
+{
+    return AppendWhole(path, FileBytes(text), reason);
+}
+
+bool WriteWholeText(const QString& path, const QString& text, QString* reason)
+{
+    return WriteWholeFile(path, FileBytes(text), reason);
 }
 
 bool WriteWholeFile(const QString& path, const QByteArray& bytes, QString* reason)

@@ -23,6 +23,15 @@ bool SaveImageWhole(const QString& path, const QImage& image, const char* format
 // Copies the file's bytes to the new file as WriteWholeFile writes them. False, with the
 // reason (the source's when it cannot be read), when it fails.
 bool CopyFileWhole(const QString& from, const QString& to, QString* reason = nullptr);
+// The one encoding of the program's own text files: UTF-8, so no character the user typed
+// or the program showed becomes "?".
+QByteArray FileBytes(const QString& text);
+// Text read back from one of the program's own files: UTF-8 first, Latin-1 when the bytes
+// are not UTF-8 (files written before UTF-8 was the rule).
+QString FileTextOf(const QByteArray& bytes);
+// AppendWhole and WriteWholeFile for text, encoded as FileBytes encodes it.
+bool AppendText(const QString& path, const QString& text, QString* reason = nullptr);
+bool WriteWholeText(const QString& path, const QString& text, QString* reason = nullptr);
 // The one message for a write that failed: "<what> could not be written to <path>: <reason>".
 QString WriteFailureText(const QString& what, const QString& path, const QString& reason);
 

@@ -1,5 +1,6 @@
 #include "qc/QcExportText.h"
 
+#include "platform/FileWrites.h"
 #include "qc/QcGridModel.h"
 
 #include <QTime>
@@ -24,7 +25,7 @@ void Append(std::string& out, const QString& text)
             out[at + k] = char(c[k].unicode());
         return;
     }
-    const QByteArray utf8 = text.toUtf8();
+    const QByteArray utf8 = FileBytes(text);
     out.append(utf8.constData(), utf8.size());
 }
 
@@ -35,8 +36,8 @@ QcExportText::QcExportText(const QLocale& locale)
     : m_locale(locale)
 {
     m_locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    m_point = m_locale.decimalPoint().toUtf8();
-    m_minus = m_locale.negativeSign().toUtf8();
+    m_point = FileBytes(m_locale.decimalPoint());
+    m_minus = FileBytes(m_locale.negativeSign());
     m_shortRoad = m_locale.zeroDigit() == QStringLiteral("0") && !m_point.isEmpty() && !m_minus.isEmpty();
 }
 
@@ -166,7 +167,7 @@ void QcExportText::AppendDate(std::string& out, const QVariant& v)
         const QString day = QcShortDate(iso);
         const QTime t = iso.size() > 10 ? QTime::fromString(iso.mid(11), Qt::ISODate) : QTime();
         m_lastDateText =
-            (t.isValid() && t != QTime(0, 0) ? day + " " + QLocale().toString(t, QLocale::ShortFormat) : day).toUtf8();
+            FileBytes(t.isValid() && t != QTime(0, 0) ? day + " " + QLocale().toString(t, QLocale::ShortFormat) : day);
         m_lastDate = iso;
     }
     out.append(m_lastDateText.constData(), m_lastDateText.size());

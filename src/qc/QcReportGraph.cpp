@@ -1,6 +1,7 @@
 #include "qc/QcReportGraph.h"
 
 #include "mainwindow/afrmMain.h"
+#include "mainwindow/afrmMain_reading.h"
 #include "platform/PictureBox.h"
 #include "platform/DesktopMark.h"
 
@@ -166,8 +167,9 @@ QStringList QcBandTexts(const QcReportPage& page, int slot)
     const QcBandKind kind = page.KindOfSlot(slot);
     const QcBandStats& stats = page.band[size_t(kind)];
     const bool luminance = kind == kQcBandL;
-    double mean = stats.mean;
-    const QString meanText = luminance ? MainForm().AdjustStringBasedOnMagnitude(mean) : RegionalUngrouped(mean, 3);
+    const double mean = stats.mean;
+    // Ungrouped as every other number of the page, with the decimals the reading's magnitude gives.
+    const QString meanText = luminance ? RegionalUngrouped(mean, MagnitudeDecimals(mean)) + "  " : RegionalUngrouped(mean, 3);
     return {"  " + SpecOfSlot(page, slot).label, "  Ave. " + meanText, "  sigma " + RegionalUngrouped(stats.sigma, 4),
             "  " + stats.cpkText, "  " + (luminance ? page.UniformityText() : QString())};
 }

@@ -31,7 +31,7 @@ constexpr qsizetype kBlock = 1 << 20;
 // Longest time the rows are written without letting events through (Cancel, progress).
 constexpr qint64 kEventsEveryMs = 20;
 
-QByteArray Field(const QString& text) { return text.toUtf8() + kTab; }
+QByteArray Field(const QString& text) { return FileBytes(text) + kTab; }
 
 // A row's field: the value as the export writes it, then its tab.
 void ValueField(const QcExportText& text, std::string& line, const QVariant& v)

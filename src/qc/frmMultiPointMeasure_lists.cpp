@@ -21,7 +21,7 @@ void frmMultiPointMeasure::LoadOperatorAndShiftLists()
             ShowText(WriteFailureText(l.kind == 1 ? QStringLiteral("The operator list") : QStringLiteral("The shift list"),
                                       l.path, reason),
                      vbOKOnly);
-        FillOprOrShiftComboFromListLine(l.kind, QString::fromLatin1(ReadBoundedFile(l.path)));
+        FillOprOrShiftComboFromListLine(l.kind, FileTextOf(ReadBoundedFile(l.path)));
     }
     cmbShiftName->setEditText(gstrShift);
     cmbOprName->setEditText(gvarOperator);
@@ -31,7 +31,7 @@ void frmMultiPointMeasure::FillOprOrShiftComboFromListLine(int kind, const QStri
 {
     QComboBox* list = kind == 1 ? cmbOprName : cmbShiftName;
     list->clear();
-    list->addItems(OprShiftEntries(line.toLatin1()));
+    list->addItems(OprShiftEntries(FileBytes(line)));
 }
 
 bool frmMultiPointMeasure::IsOprShiftNameLengthOK(const QString& name)

@@ -128,4 +128,6 @@ private:
     qint64 m_viewVersion = -1;   // the file's DataVersion when the view was read
     bool m_loaded = false;
     QList<QComboBox*> m_filterLists;   // the lists whose pick narrows the rows
+    // The day boxes' texts as last applied: a typed text that is no date gives them back.
+    QString m_lastGoodDayBegin, m_lastGoodDayEnd;
 };

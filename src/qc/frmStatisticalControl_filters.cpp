@@ -3,12 +3,14 @@
 #include "qc/frmStatisticalControl.h"
 
 #include "link/FormMyMessageBox.h"
+#include "link/TypedBox.h"
 #include "mainwindow/afrmMain.h"
 #include "qc/QcGridModel.h"
 
 #include <QDate>
 #include <QLocale>
 #include <QSet>
+#include <optional>
 
 namespace {
 const QString kAllModels = QStringLiteral("All Models");
@@ -26,12 +28,13 @@ QString Chosen(const QComboBox* list, const QString& all)
 }
 
 // A day as typed or picked: the ISO date kept with a list entry of that text, else the
-// text read as the locale's short date (or ISO); empty when it is no date.
-QString ChosenDay(const QComboBox* list, const QString& all)
+// text read as the locale's short date (or ISO); empty for no day, nothing when the text is
+// no date.
+std::optional<QString> ChosenDay(const QComboBox* list, const QString& all)
 {
     const QString t = list->currentText();
-    if (t.isEmpty() || t == all)
-        return {};
+    if (t.trimmed().isEmpty() || t == all)
+        return QString();
     const int i = list->findText(t, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (i >= 0 && !list->itemData(i).toString().isEmpty())
         return list->itemData(i).toString();
@@ -48,7 +51,9 @@ QString ChosenDay(const QComboBox* list, const QString& all)
     }
     if (!d.isValid())
         d = QDate::fromString(text, Qt::ISODate);
-    return d.isValid() ? d.toString(Qt::ISODate) : QString();
+    if (!d.isValid())
+        return std::nullopt;
+    return d.toString(Qt::ISODate);
 }
 } // namespace
 
@@ -58,6 +63,8 @@ void frmStatisticalControl::LoadQCFilterLists()
                                 cmbDayBegin,  cmbDayEnd,    cmbWorkOrderNo};
     for (QComboBox* c : lists)
         c->clear();
+    m_lastGoodDayBegin.clear();
+    m_lastGoodDayEnd.clear();
     SetRecordSource({}, {});
     if (m_count == 0) {
         ShowText("Empty DataBase", vbOKOnly);
@@ -114,8 +121,28 @@ void frmStatisticalControl::ApplyQCFilters()
         f.shift = Chosen(comboShiftName, kAllShifts);
         f.serial = Chosen(comboQ_SN, kAllSerials);
         f.workOrder = Chosen(cmbWorkOrderNo, kAllOrders);
-        f.fromIso = ChosenDay(cmbDayBegin, kAllDays);
-        f.toIso = ChosenDay(cmbDayEnd, QString());
+        // A typed day that is no date is said and the box shows its last good day again; the
+        // rows stay as they were rather than all rows counted without a word.
+        const struct {
+            QComboBox* box;
+            const QString& all;
+            const char* name;
+            QString& lastGood;
+            QString& iso;
+        } days[] = {{cmbDayBegin, kAllDays, "Day", m_lastGoodDayBegin, f.fromIso},
+                    {cmbDayEnd, QString(), "To Date", m_lastGoodDayEnd, f.toIso}};
+        for (const auto& d : days) {
+            const std::optional<QString> iso = ChosenDay(d.box, d.all);
+            if (!iso) {
+                const QString typed = d.box->currentText();
+                d.box->setEditText(d.lastGood);
+                ShowText(RefusedDateMessage(d.name, typed), vbOKOnly);
+                return;
+            }
+            d.iso = *iso;
+        }
+        for (const auto& d : days)
+            d.lastGood = d.box->currentText();
         QVariantList binds;
         const QString where = f.Where(&binds);
         SetRecordSource(where, binds);

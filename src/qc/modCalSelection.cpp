@@ -40,7 +40,7 @@ QByteArray NewCalibrationSelectionFileBytes()
         ""};
     QByteArray out;
     for (const QString& l : lines)
-        out += l.toLatin1() + "\r\n";
+        out += FileBytes(l) + "\r\n";
     return out;
 }
 
@@ -65,7 +65,7 @@ bool WriteNewCalibrationSelectionFile(QString* failure)
 
 QStringList CalibrationSelectionFields(const QByteArray& bytes)
 {
-    const QString text = QString::fromLatin1(bytes);
+    const QString text = FileTextOf(bytes);
     QStringList fields;
     const qsizetype n = text.size();
     qsizetype i = 0;

@@ -2,6 +2,7 @@
 
 #include "mainwindow/afrmMain_settings.h"
 #include "platform/DataRoot.h"
+#include "platform/FileWrites.h"
 #include "qc/modCalSelection.h"
 
 #include <QFile>
@@ -48,6 +49,6 @@ QByteArray OprShiftListLine(const QStringList& entries)
 {
     QByteArray out;
     for (const QString& e : entries)
-        out += e.toLatin1() + '\t';
+        out += FileBytes(e) + '\t';
     return out + "\r\n";
 }

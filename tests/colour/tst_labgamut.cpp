@@ -81,10 +81,10 @@ private slots:
         QTest::newRow("empty boxes count 0") << QStringList{"", "", "10", "0", "0", "10"} << "a*b* GamutArea = 50" << true << "";
         QTest::newRow("non-numeric box said") << QStringList{"", "abc", "10", "0", "0", "10"} << before << false
                                               << "\"abc\" in cyan b* is not a number (type it without group separators). "
-                                                 "cyan b* keeps its last value.";
+                                                 "Cyan b* keeps its last value.";
         QTest::newRow("grouped box said") << QStringList{"0", "0", "1,000", "0", "0", "10"} << before << false
                                           << "\"1,000\" in magenta a* is not a number (type it without group separators). "
-                                             "magenta a* keeps its last value.";
+                                             "Magenta a* keeps its last value.";
         QTest::newRow("overflow") << QStringList{"1e200", "0", "-1e200", "0", "0", "1"} << before << false << "Cannot Calculate this area.";
         QTest::newRow("large area, plain digits") << QStringList{"0", "0", "2e6", "0", "0", "1e6"} << "a*b* GamutArea = 1000000000000" << true << "";
         // Shown, but the corners lie beyond the picture's coordinates.

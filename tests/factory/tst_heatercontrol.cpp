@@ -545,7 +545,7 @@ private slots:
         // A text that is no number is said as such, naming its box, and nothing starts.
         const QString said = th2max == "1e300" ? QStringLiteral("error in sub BeginTh2ControlledCycle")
                              : th2max == "x"   ? QStringLiteral("\"x\" in th2 max is not a number (type it without group "
-                                                                "separators). th2 max keeps its last value.")
+                                                                "separators). Th2 max keeps its last value.")
                                                : QStringLiteral("th2 max and min must be 1 to 254.");
         QCOMPARE(sink->texts(), QStringList{said});
         QVERIFY(!w->booTh2ControlRunning);

@@ -360,7 +360,7 @@ private slots:
             QTest::addRow("limit %s", qPrintable(limit))
                 << "1" << "100" << limit << true << 1 << 100 << 1.0
                 << QStringList{"\"" + limit + "\" in the maximum flicker allowed is not a number (type it without group "
-                               "separators). the maximum flicker allowed keeps its last value."}
+                               "separators). The maximum flicker allowed keeps its last value."}
                 << all;
     }
     void customBandAndLimitAreChecked()

@@ -66,12 +66,10 @@ class TestStationFiles : public QObject, StationCase {
         // The identity first: a change of it clears the readings.
         w.textModel->setText("LCD-7");
         w.textSN->setText("U\t12\r\n3");
+        // Each box shown through the window's own routines: the files take the values they keep.
         for (int k = 1; k <= 9; ++k) {
-            w.textMultiClmtr_x[k]->setText(QString("0.3%1").arg(k));
-            w.textMultiClmtr_y[k]->setText(QString("0.4%1").arg(k));
-            w.textMultiClmtr_L[k]->setText(QString("1,0%1.50").arg(k));
-            w.textFreq[k]->setText(QString(" %1 Hz").arg(10 * k));
-            w.TextFFTval[k]->setText(QString(" %1.5%").arg(k));
+            w.PrintStringsToIndexed_xyY_Box((30 + k) / 100.0, (40 + k) / 100.0, 1000.5 + k, k);
+            w.ShowFlickerInBox(0, QString(" %1.5%").arg(k), QString(" %1 Hz").arg(10 * k), k);
         }
         // A complete set that passed.
         for (int k = 1; k <= 9; ++k)
@@ -161,7 +159,9 @@ private slots:
             l3 += (b ? QString("Box %1\tBox %1\tBox %1\t").arg(b) : T.repeated(3));
             l4 += (names[g] + T).repeated(3);
             l5 += "x\ty\tY\t";
-            data += b ? QString("0.3%1\t0.4%1\t1,0%1.50\t").arg(b) : T.repeated(3);
+            // x and y with three decimals, Y with two, ungrouped: as the box shows them but for grouping.
+            data += b ? "0.3" + QString::number(b) + "0\t0.4" + QString::number(b) + "0\t100" + QString::number(b) + ".50\t"
+                      : T.repeated(3);
         }
         QCOMPARE(Lines(path), (QStringList{sn, cal, l3, l4, l5, data}));
         // And byte for byte, against the small file of the group count (its path a placeholder).

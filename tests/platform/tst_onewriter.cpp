@@ -3,6 +3,9 @@
 // in src/ and lists each place outside src/platform/ that opens a file for writing or
 // appending, or writes a picture, PDF or copy straight onto a path. The simulated devices
 // in sim/ stand in for hardware and write nothing the program reads, so they are not read.
+// File text is encoded in one place too (FileBytes, FileTextOf): no code outside the
+// platform layer turns text into bytes or bytes into text on its own, but for the few
+// texts that are no file's, and none decodes what it read from a file itself.
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -130,6 +133,81 @@ QStringList WritesIn(const QString& source)
     return found;
 }
 
+// Texts that are no file's text, each encoded as its peer wants it.
+const QSet<QString>& OwnEncodings()
+{
+    static const QSet<QString> files{
+        QStringLiteral("src/qc/QcDataBase.cpp"),          // SQLite's text is UTF-8
+        QStringLiteral("src/qc/QcRowCursor.cpp"),         // SQLite's text and statements
+        QStringLiteral("src/logging/DataLogList.cpp"),    // the log window's lines, held in memory
+        QStringLiteral("src/gamma/modGammaWorkbook.cpp"), // a workbook's XML parts, UTF-8 by their declaration
+        QStringLiteral("src/gamma/modGammaExcelCharts.cpp"),
+        QStringLiteral("src/mainwindow/afrmMain_displaymode.cpp"), // captions written in the source
+        QStringLiteral("src/calfiles/modFactoryRecords.cpp"),      // the head's records, a byte a character
+    };
+    return files;
+}
+
+// The function bodies of the text, as [open, close] offsets of their outer braces.
+QList<std::pair<qsizetype, qsizetype>> FunctionBodies(const QString& text)
+{
+    QList<std::pair<qsizetype, qsizetype>> bodies;
+    QList<std::pair<qsizetype, bool>> open;   // each brace, and whether it opens a function
+    bool inFunction = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == '{') {
+            qsizetype k = i - 1;
+            while (k >= 0 && text[k].isSpace())
+                --k;
+            // "f(...) {", "f(...) const {", "f(...) override {", "Class::Class(...) : m(x) {"
+            static const QRegularExpression head(
+                QStringLiteral("\\)\\s*(?:const|override|noexcept|final|\\s)*(?:->\\s*[\\w:<>&*\\s]+)?$|\\)\\s*$"));
+            const bool function = !inFunction && head.match(text.left(k + 1).right(200)).hasMatch();
+            open.append({i, function});
+            inFunction = inFunction || function;
+        } else if (text[i] == '}' && !open.isEmpty()) {
+            const auto [at, function] = open.takeLast();
+            if (function) {
+                bodies.append({at, i});
+                inFunction = false;
+            }
+        }
+    }
+    return bodies;
+}
+
+// Each place that encodes or decodes file text past FileBytes and FileTextOf, as "line: what".
+QStringList EncodingsIn(const QString& source, bool ownEncoding)
+{
+    const QString text = WithoutComments(source);
+    QStringList found;
+    auto add = [&](qsizetype at, const QString& what) { found << QStringLiteral("%1: %2").arg(LineOf(text, at)).arg(what); };
+    static const QRegularExpression encoding(QStringLiteral(
+        "\\b(?:toLatin1|toLocal8Bit|toUtf8|toStdString)\\s*\\(\\s*\\)|\\bfrom(?:Local8Bit|Utf8)\\s*\\(|"
+        "\\bQ(?:TextStream|StringEncoder|StringDecoder|StringConverter)\\b"));
+    if (!ownEncoding) {
+        for (auto m = encoding.globalMatch(text); m.hasNext();) {
+            const auto hit = m.next();
+            if (hit.captured(0).startsWith("toStdString"))
+                continue;   // an exception's words, no file's
+            add(hit.capturedStart(), "text encoded on its own: " + hit.captured(0));
+        }
+    }
+    // Latin-1 is what a device's bytes are; bytes a function read from a file are not.
+    static const QRegularExpression reads(QStringLiteral("\\bQFile\\b|\\bReadBoundedFile\\s*\\("));
+    static const QRegularExpression latin1(QStringLiteral("\\bfromLatin1\\s*\\("));
+    for (const auto& [from, to] : FunctionBodies(text)) {
+        const QString body = text.mid(from, to - from + 1);
+        if (!reads.match(body).hasMatch())
+            continue;
+        for (auto m = latin1.globalMatch(body); m.hasNext();) {
+            const auto hit = m.next();
+            add(from + hit.capturedStart(), "a file's bytes decoded on their own: " + hit.captured(0));
+        }
+    }
+    return found;
+}
+
 QString SourceRoot() { return QFileInfo(QFINDTESTDATA("../../src/platform/FileWrites.h")).absolutePath() + "/../.."; }
 } // namespace
 
@@ -170,6 +248,57 @@ private slots:
         QFETCH(int, writes);
         const QStringList found = WritesIn(code);
         QVERIFY2(found.size() == writes, qPrintable(found.join('\n')));
+    }
+
+    // The encoding check sees text encoded or decoded on its own, and a device's Latin-1.
+    void encodingCheckSeesEachKind_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("places");
+        QTest::newRow("latin1") << "QByteArray Line(const QString& s) { return s.toLatin1() + \"\\r\\n\"; }" << 1;
+        QTest::newRow("local") << "void W() { bytes += line.toLocal8Bit(); }" << 1;
+        QTest::newRow("utf8") << "void W() { bytes += line.toUtf8(); }" << 1;
+        QTest::newRow("from utf8") << "QString R(const QByteArray& b) { return QString::fromUtf8(b); }" << 1;
+        QTest::newRow("stream") << "void W(QIODevice* d) { QTextStream out(d); }" << 1;
+        QTest::newRow("read as latin1") << "QString R(const QString& p)\n{\n    QFile f(p);\n    f.open(QIODevice::ReadOnly);\n"
+                                           "    return QString::fromLatin1(f.readAll());\n}"
+                                        << 1;
+        QTest::newRow("list read as latin1") << "void F() {\n if (x) { Fill(QString::fromLatin1(ReadBoundedFile(p))); }\n}" << 1;
+        QTest::newRow("device reply") << "void P(const QByteArray& reply) { name = QString::fromLatin1(reply.left(20)); }" << 0;
+        QTest::newRow("one encoding") << "void W() { AppendText(path, line, &reason); bytes += FileBytes(line); }" << 0;
+        QTest::newRow("in a comment") << "// s.toLatin1()\nvoid W() { ShowText(\"toUtf8()\"); }" << 0;
+        QTest::newRow("exception text") << "void W() { throw std::runtime_error(text.toStdString()); }" << 0;
+    }
+    void encodingCheckSeesEachKind()
+    {
+        QFETCH(QString, code);
+        QFETCH(int, places);
+        const QStringList found = EncodingsIn(code, false);
+        QVERIFY2(found.size() == places, qPrintable(found.join('\n')));
+    }
+
+    // No code of the program encodes or decodes file text but the platform layer.
+    void fileTextEncodedInOnePlace()
+    {
+        const QString root = QDir::cleanPath(SourceRoot());
+        QStringList places;
+        int scanned = 0;
+        QDirIterator it(root + "/src", {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QString relative = QDir(root).relativeFilePath(path);
+            if (relative.startsWith("src/platform/"))
+                continue;
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            ++scanned;
+            for (const QString& place : EncodingsIn(QString::fromUtf8(file.readAll()), OwnEncodings().contains(relative)))
+                places << relative + ":" + place;
+        }
+        QVERIFY2(scanned > 100, qPrintable(QString::number(scanned)));
+        for (const QString& own : OwnEncodings())
+            QVERIFY2(QFileInfo(root + "/" + own).isFile(), qPrintable(own + " is gone: take it off the list"));
+        QVERIFY2(places.isEmpty(), qPrintable("File text encoded outside src/platform/FileWrites:\n" + places.join('\n')));
     }
 
     // No code of the program writes a file but the platform layer.

@@ -27,7 +27,13 @@ inline void AddTypedTextRows(const char* valueColumn, double refused)
         QTest::addRow("%s 1.500,5", l) << QString(l) << "1.500,5" << refused;
         QTest::addRow("%s 2,5", l) << QString(l) << "2,5" << (comma ? 2.5 : refused);
         QTest::addRow("%s 1.234E-03", l) << QString(l) << "1.234E-03" << 0.001234;
+        QTest::addRow("%s 12.5", l) << QString(l) << "12.5" << 12.5;
         QTest::addRow("%s abc", l) << QString(l) << "abc" << refused;
+        // Digits grouped as some desktop groups them: never read as the digits before the mark.
+        QTest::addRow("%s 1 500", l) << QString(l) << "1 500" << refused;
+        QTest::addRow("%s 1 nbsp 500", l) << QString(l) << QString("1\u00a0500") << refused;
+        QTest::addRow("%s 1 nnbsp 500", l) << QString(l) << QString("1\u202f500") << refused;
+        QTest::addRow("%s 1'500", l) << QString(l) << "1'500" << refused;
     }
 }
 
@@ -47,6 +53,6 @@ inline void AddWriterReaderRows()
 // the program's reader.
 inline QString RefusedTypedText(const QString& typed, const QString& box)
 {
-    return "\"" + typed + "\" in " + box + " is not a number (type it without group separators). " + box
-           + " keeps its last value.";
+    return "\"" + typed + "\" in " + box + " is not a number (type it without group separators). "
+           + box.at(0).toUpper() + box.mid(1) + " keeps its last value.";
 }

@@ -296,6 +296,45 @@ private slots:
         QCOMPARE(f.size(), 105);
     }
 
+    // The deg F fields hold the values the control step showed, as the file writes numbers,
+    // on every desktop: the line keeps its 104 fields and reads back to the same degrees.
+    void degreesReadBackOnEveryDesktop_data()
+    {
+        QTest::addColumn<QString>("locale");
+        for (const char* l : {"C", "en_US", "de_DE", "fr_FR"})
+            QTest::newRow(l) << QString(l);
+    }
+    void degreesReadBackOnEveryDesktop()
+    {
+        QFETCH(QString, locale);
+        QLocale::setDefault(QLocale(locale));
+        // A heater reading of th2 = 100 against a step target of 101 counts.
+        w->booSteppedThermalTestRunning = true;
+        w->douStepTh2Target = 101;
+        w->douTestLengthSec = 1e6;
+        w->booTh2ControlRunning = true;
+        w->booResetAve_th2 = true;
+        w->strHeaterReply = QByteArray("A0") + char(90) + char(100) + "xxx";
+        w->GotHeaterCmdReplyNowCheckToAdjustHeaterRelays();
+        w->booSteppedThermalTestRunning = false;
+        // No heater board here: its poll ends with the step, the shown values stay.
+        w->booTh2ControlRunning = false;
+        w->TimerCalHeater->stop();
+        QVERIFY(!w->TextTargetDegF->text().isEmpty() && !w->TextCurrentDegF->text().isEmpty());
+        sink->clear();
+        RunLogLine();
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        QVERIFY2(sink->texts().isEmpty(), qPrintable(sink->texts().join('|')));
+        const QList<QByteArray> lines = ReadAll(LogPath()).split('\n');
+        QVERIFY(lines.size() >= 2);
+        const QStringList f = Fields(QString::fromUtf8(lines[lines.size() - 2]).trimmed());
+        QCOMPARE(f.size(), 105);
+        // deg F = (124 - th2) * 0.62 + 77: 91.26 for the target 101, 91.88 for the reading 100.
+        QCOMPARE(f[7], QString("91.26"));
+        QCOMPARE(f[8], QString("91.88"));
+        QCOMPARE(f[9], QString());   // the empty field before the averages stays in its place
+    }
+
     // The luminance still moving between the source's readings is a ramp; the aperture is
     // as its last confirmed command left it: the columns follow the source, not a constant.
     void conditionColumnsFollowTheSource()

@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QtTest>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -118,6 +119,105 @@ private slots:
         QCOMPARE(Lines(List()), lines);
         QCOMPARE(List()->currentRow(), lines.size() - 1);
         QCOMPARE(sink->count(), 0);
+    }
+
+    // Every number box of the editor reads a typed text as the typed-number reader does on
+    // each desktop: the line holds the value with "."; a refused text is said, naming the
+    // box, adds no line, and the box shows its last good number again.
+    void typedNumbersOfTheEditor_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("lastGood");
+        QTest::addColumn<QStringList>("lines");   // empty: refused
+        // th2 of a deg F, worked out by hand: (degF - 77) / -0.62 + 124, one decimal.
+        const QMap<QString, QString> th2{{"1.5", "245.8"}, {"2.5", "244.2"}, {"0.001234", "248.2"}, {"12.5", "228.0"}};
+        const struct {
+            const char *button, *box, *name, *lastGood;
+            std::function<QStringList(const QString&)> lines;
+        } boxes[] = {
+            {"btnOL462_Set_fL", "TextOL462_fL_target", "the fL target", "10",
+             [](const QString& v) { return QStringList{"OL462 Set fL:  " + v}; }},
+            {"btnOL462_Set_fL_WaitFreezeWait", "TextOL462_fL_target2", "the fL target", "60",
+             [](const QString& v) {
+                 return QStringList{"OL462 Set fL:  " + v, "Wait: 1 min", "OL462 Freeze Aperture", "Wait: 1 min"};
+             }},
+            {"btnWaitSec", "TextSecondsToWait", "the seconds to wait", "10", [](const QString& v) { return QStringList{"Wait: " + v + " sec"}; }},
+            {"btnWaitMin", "TextMinutesToWait", "the minutes to wait", "10", [](const QString& v) { return QStringList{"Wait: " + v + " min"}; }},
+            {"btnWaitHours", "TextHoursToWait", "the hours to wait", "10", [](const QString& v) { return QStringList{"Wait: " + v + " hrs"}; }},
+            {"btnSetDegF", "TextDegF_toSet", "deg F", "70",
+             [th2](const QString& v) { return QStringList{"Set deg F: " + v + "    (th2 = " + th2.value(v) + ")"}; }},
+        };
+        for (const auto& b : boxes)
+            for (const TypedTextCase& c : TypedTextCases())
+                QTest::addRow("%s %s", b.button, qPrintable(c.name))
+                    << c.locale << b.button << b.box << c.typed << b.name << b.lastGood
+                    << (c.refused ? QStringList{} : b.lines(c.plain));
+    }
+    void typedNumbersOfTheEditor()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, button);
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(QString, name);
+        QFETCH(QString, lastGood);
+        QFETCH(QStringList, lines);
+        QLocale::setDefault(QLocale(locale));
+        auto* edit = w->findChild<QLineEdit*>(box);
+        edit->setText(typed);
+        w->findChild<QPushButton*>(button)->click();
+        const QString shown = edit->text();
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        QCOMPARE(Lines(List()), lines);
+        if (lines.isEmpty()) {
+            QCOMPARE(sink->texts(), QStringList{RefusedTypedText(typed, name)});
+            QCOMPARE(shown, lastGood);
+        } else {
+            QCOMPARE(sink->count(), 0);
+            QCOMPARE(shown, typed);
+        }
+    }
+
+    // A program whose numbers were typed the desktop's way is saved and loaded back line for
+    // line, and runs the waits it was made with, on every desktop.
+    void typedProgramSavesAndLoadsBack_data()
+    {
+        QTest::addColumn<QString>("locale");
+        for (const char* l : {"C", "en_US", "de_DE", "fr_FR"})
+            QTest::newRow(l) << QString(l);
+    }
+    void typedProgramSavesAndLoadsBack()
+    {
+        QFETCH(QString, locale);
+        QLocale::setDefault(QLocale(locale));
+        const QString mark = QLocale().decimalPoint();
+        w->TextOL462_fL_target->setText("1234" + mark + "5");
+        w->btnOL462_Set_fL->click();
+        w->TextSecondsToWait->setText("1" + mark + "5");
+        w->btnWaitSec->click();
+        w->TextMinutesToWait->setText("1" + mark + "5");
+        w->btnWaitMin->click();
+        w->TextThermalTestComment->setText(QString::fromUtf8("日本 Kalibrierung"));
+        w->btnAddComment->click();
+        const QStringList made{"OL462 Set fL:  1234.5", "Wait: 1.5 sec", "Wait: 1.5 min",
+                               QString::fromUtf8("_**_ 日本 Kalibrierung")};
+        QCOMPARE(Lines(List()), made);
+        dialogs->queuePath(Folder() + "/typed");
+        w->btnSaveThermalTestToFile->click();
+        QCOMPARE(sink->count(), 0);
+        QCOMPARE(ReadAll(Folder() + "/typed.txt"), (made.join("\r\n") + "\r\n\r\n").toUtf8());
+        w->btnEraseAll->click();
+        dialogs->queuePath(Folder() + "/typed.txt");
+        w->btnGetTermalTestFile->click();
+        QCOMPARE(Lines(List()), made);
+        // 1.5 s rounds to 2 (halves to even), 1.5 min is 90 s.
+        QCOMPARE(w->TellMeSecondsInThisWaitString(made[1]), 2L);
+        QCOMPARE(w->TellMeSecondsInThisWaitString(made[2]), 90L);
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     }
 
     void commentRefusalsInOrder_data()

@@ -409,7 +409,7 @@ private slots:
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         if (std::isnan(value)) {
             QCOMPARE(sink.texts(), QStringList{"\"" + typed + "\" in the maximum flicker allowed is not a number (type it "
-                                                           "without group separators). the maximum flicker allowed keeps "
+                                                           "without group separators). The maximum flicker allowed keeps "
                                                            "its last value."});
             QCOMPARE(gdouMaxFlickerValue, 1.0);
         } else {

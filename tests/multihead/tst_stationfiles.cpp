@@ -203,8 +203,7 @@ private slots:
         gbooFFT_Rolloff_On = rolloff;
         frmMultiColorimeters w;
         Open(w, 3);
-        w.TextFFTval[7]->clear();
-        w.textFreq[7]->clear();
+        w.ShowFlickerInBox(0, QString(), QString(), 7);
         ScriptedFileDialog dialog;
         const QString chosen = gstrBaseFilePath + "/Multi Unit Flicker/batch 7";
         dialog.queuePath(chosen);

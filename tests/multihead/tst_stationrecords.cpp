@@ -176,6 +176,66 @@ private slots:
         w.close();
     }
 
+    // A unit recorded on any desktop, with luminances of a thousand and more and a serial
+    // number outside Latin-1: the group line keeps the header's field count, its numbers read
+    // back with the desktop's decimal mark (no group mark of the display in them), and the
+    // serial number comes back whole from the group file, the unit file and its name.
+    void recordReadsBackOnEveryDesktop_data()
+    {
+        QTest::addColumn<QString>("locale");
+        for (const char* l : {"C", "en_US", "de_DE", "fr_FR"})
+            QTest::newRow(l) << QString(l);
+    }
+    void recordReadsBackOnEveryDesktop()
+    {
+        QFETCH(QString, locale);
+        const QLocale desktop(locale);
+        QLocale::setDefault(desktop);
+        frmMultiColorimeters w;
+        Open(w, 3);
+        const QString group = Group() + "/batch" + locale + ".xls";
+        ChooseGroupFile(w, group);
+        const QString sn = QString::fromUtf8("日本-7");
+        w.textSN->setText(sn);
+        const QList<int> boxes = BoxesOfLayout(3);
+        const double Ys[] = {1234.5, 1250.25, 1240, 1999.99, 1260.75};
+        for (int i = 0; i < boxes.size(); ++i)
+            w.PrintStringsToIndexed_xyY_Box(0.3127, 0.329, Ys[i], boxes[i]);
+        QVERIFY(w.booFreshUniformityResult);
+        sink->queue(vbOK);   // should the set fail, record it anyway
+        w.btnTestBrightnessUniformity->click();
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        const QStringList lines = QString::fromUtf8(ReadFileBytes(group)).split("\r\n");
+        QCOMPARE(lines.size(), 3);   // header, record, the end of the last line
+        const QStringList header = lines[0].split(T), fields = lines[1].split(T);
+        QCOMPARE(fields.size(), header.size());
+        QCOMPARE(fields[3], sn);
+        const auto read = [&desktop](const QString& text) {
+            bool ok = false;
+            const double v = desktop.toDouble(text, &ok);
+            return ok ? v : -1.0;
+        };
+        for (int i = 0; i < boxes.size(); ++i) {
+            QCOMPARE(read(fields[6 + i]), Ys[i]);
+            QCOMPARE(read(fields[6 + boxes.size() + 1 + 3 * i]), 0.313);
+            QCOMPARE(read(fields[6 + boxes.size() + 1 + 3 * i + 1]), 0.329);
+            QCOMPARE(read(fields[6 + boxes.size() + 1 + 3 * i + 2]), Ys[i]);
+        }
+        const QString unitFile = AllSets() + "/" + sn + ".txt";
+        QVERIFY(QFileInfo::exists(unitFile));
+        const QStringList unit = QString::fromUtf8(ReadFileBytes(unitFile)).split("\r\n");
+        QCOMPARE(unit[0], "[Result]-" + sn);
+        for (int k = 1; k <= 9; ++k) {
+            const qsizetype at = unit.indexOf(QString("[Y%1]").arg(k));
+            QVERIFY(at > 0);
+            const int i = int(boxes.indexOf(k));
+            QCOMPARE(unit[at + 2], i < 0 ? QString() : desktop.toString(Ys[i], 'f', 2).remove(desktop.groupSeparator()));
+            if (i >= 0)
+                QCOMPARE(read(unit[at + 2]), Ys[i]);
+        }
+        w.close();
+    }
+
     void refusalsAndQuestions_data()
     {
         QTest::addColumn<bool>("report");

@@ -171,7 +171,6 @@ private slots:
         QTest::newRow("a range") << "cmbDayBegin" << "3/1/17" << "3/2/17" << 2;
         QTest::newRow("All Days empties the end day") << "cmbDayBegin" << "All Days" << "3/1/17" << 3;
         QTest::newRow("a typed day") << "cmbDayBegin@" << "03/05/2017" << "" << 1;
-        QTest::newRow("a typed text that is no day") << "cmbDayBegin@" << "soon" << "" << 3;
         QTest::newRow("a crafted value") << "cmbWorkOrderNo@" << "W1' OR '1'='1" << "" << 0;
     }
     void filters()
@@ -204,6 +203,42 @@ private slots:
         QCOMPARE(w().GridModel()->rowCount(), count);
         if (value == "All Days")
             QCOMPARE(w().cmbDayEnd->currentText(), QString());
+    }
+
+    // A typed day that is no date is said, naming the box; the box shows its last good day
+    // again and the rows stay as that day chose them, never all rows without a word.
+    void typedTextThatIsNoDate_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("typed");
+        for (const char* typed : {"soon", "garbage", "3/32/24", "13/1/24", "2/30/2024"}) {
+            QTest::addRow("Day %s", typed) << "cmbDayBegin" << "Day" << typed;
+            QTest::addRow("To Date %s", typed) << "cmbDayEnd" << "To Date" << typed;
+        }
+    }
+    void typedTextThatIsNoDate()
+    {
+        QFETCH(QString, list);
+        QFETCH(QString, name);
+        QFETCH(QString, typed);
+        Write(Live(), kFixture);
+        ScriptedMessageSink sink;
+        Open();
+        auto* box = w().findChild<QComboBox*>(list);
+        QVERIFY(box);
+        // The last good day: from 3/2/17 on (two rows), or up to 3/1/17 (one row).
+        const QString good = list == "cmbDayBegin" ? "3/2/17" : "3/1/17";
+        const int goodRows = list == "cmbDayBegin" ? 2 : 1;
+        Pick(box, good);
+        QCOMPARE(w().Text2->text(), QString::number(goodRows));
+        box->setEditText(typed);
+        w().btnSortNow->click();
+        QCOMPARE(sink.texts(), QStringList{"\"" + typed + "\" in " + name + " is not a date (type it as M/d/yy). " + name
+                                           + " keeps its last value."});
+        QCOMPARE(box->currentText(), good);
+        QCOMPARE(w().Text2->text(), QString::number(goodRows));
+        QCOMPARE(w().GridModel()->rowCount(), goodRows);
     }
 
     void showAllAndDeletions()

@@ -1,6 +1,7 @@
 #pragma once
 // The rows the number tables of the windows run over: three desktops, values from below a
 // thousand to above a hundred thousand, and the typed texts a box reads or refuses.
+#include <QList>
 #include <QString>
 #include <QtTest>
 
@@ -14,6 +15,46 @@ inline void AddLocaleAndValueRows(const char* valueColumn)
             QTest::addRow("%s %g", l, v) << QString(l) << v;
 }
 
+// A typed text on a desktop, the number it reads as there (its plain "." form for lines
+// that hold it), or refused.
+struct TypedTextCase {
+    QString name, locale, typed;
+    bool refused = true;
+    double value = 0;
+    QString plain;
+};
+
+inline QList<TypedTextCase> TypedTextCases()
+{
+    QList<TypedTextCase> cases;
+    for (const char* l : {"en_US", "de_DE", "fr_FR"}) {
+        const QString locale(l);
+        const bool comma = locale != "en_US";
+        const auto read = [&](const char* name, const QString& typed, double v, const char* plain) {
+            cases.append({locale + " " + name, locale, typed, false, v, plain});
+        };
+        const auto refused = [&](const char* name, const QString& typed) { cases.append({locale + " " + name, locale, typed}); };
+        if (comma)
+            read("1,500", "1,500", 1.5, "1.5");
+        else
+            refused("1,500", "1,500");
+        refused("1.500,5", "1.500,5");
+        if (comma)
+            read("2,5", "2,5", 2.5, "2.5");
+        else
+            refused("2,5", "2,5");
+        read("1.234E-03", "1.234E-03", 0.001234, "0.001234");
+        read("12.5", "12.5", 12.5, "12.5");
+        refused("abc", "abc");
+        // Digits grouped as some desktop groups them: never read as the digits before the mark.
+        refused("1 500", "1 500");
+        refused("1 nbsp 500", QString("1\u00a0500"));
+        refused("1 nnbsp 500", QString("1\u202f500"));
+        refused("1'500", "1'500");
+    }
+    return cases;
+}
+
 // Columns "locale", "typed" and valueColumn: each desktop with each typed text and the number
 // it reads as there, or `refused` where the reader must refuse it.
 inline void AddTypedTextRows(const char* valueColumn, double refused)
@@ -21,20 +62,8 @@ inline void AddTypedTextRows(const char* valueColumn, double refused)
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<double>(valueColumn);
-    for (const char* l : {"en_US", "de_DE", "fr_FR"}) {
-        const bool comma = QString(l) != "en_US";
-        QTest::addRow("%s 1,500", l) << QString(l) << "1,500" << (comma ? 1.5 : refused);
-        QTest::addRow("%s 1.500,5", l) << QString(l) << "1.500,5" << refused;
-        QTest::addRow("%s 2,5", l) << QString(l) << "2,5" << (comma ? 2.5 : refused);
-        QTest::addRow("%s 1.234E-03", l) << QString(l) << "1.234E-03" << 0.001234;
-        QTest::addRow("%s 12.5", l) << QString(l) << "12.5" << 12.5;
-        QTest::addRow("%s abc", l) << QString(l) << "abc" << refused;
-        // Digits grouped as some desktop groups them: never read as the digits before the mark.
-        QTest::addRow("%s 1 500", l) << QString(l) << "1 500" << refused;
-        QTest::addRow("%s 1 nbsp 500", l) << QString(l) << QString("1\u00a0500") << refused;
-        QTest::addRow("%s 1 nnbsp 500", l) << QString(l) << QString("1\u202f500") << refused;
-        QTest::addRow("%s 1'500", l) << QString(l) << "1'500" << refused;
-    }
+    for (const TypedTextCase& c : TypedTextCases())
+        QTest::newRow(qPrintable(c.name)) << c.locale << c.typed << (c.refused ? refused : c.value);
 }
 
 // Columns "writer" and "reader": a file written on one desktop is read on another, each

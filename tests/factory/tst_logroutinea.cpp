@@ -16,6 +16,7 @@
 #include "platform/TimeSeam.h"
 #include "sim/SimHead.h"
 #include "sim/SimLightSource.h"
+#include "support/NumberTables.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -298,12 +299,7 @@ private slots:
 
     // The deg F fields hold the values the control step showed, as the file writes numbers,
     // on every desktop: the line keeps its 104 fields and reads back to the same degrees.
-    void degreesReadBackOnEveryDesktop_data()
-    {
-        QTest::addColumn<QString>("locale");
-        for (const char* l : {"C", "en_US", "de_DE", "fr_FR"})
-            QTest::newRow(l) << QString(l);
-    }
+    void degreesReadBackOnEveryDesktop_data() { AddDesktopRows(); }
     void degreesReadBackOnEveryDesktop()
     {
         QFETCH(QString, locale);

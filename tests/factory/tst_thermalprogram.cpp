@@ -184,12 +184,7 @@ private slots:
 
     // A program whose numbers were typed the desktop's way is saved and loaded back line for
     // line, and runs the waits it was made with, on every desktop.
-    void typedProgramSavesAndLoadsBack_data()
-    {
-        QTest::addColumn<QString>("locale");
-        for (const char* l : {"C", "en_US", "de_DE", "fr_FR"})
-            QTest::newRow(l) << QString(l);
-    }
+    void typedProgramSavesAndLoadsBack_data() { AddDesktopRows(); }
     void typedProgramSavesAndLoadsBack()
     {
         QFETCH(QString, locale);

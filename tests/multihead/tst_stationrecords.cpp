@@ -3,6 +3,7 @@
 // number's "+incr SN"; the choice of the group file and its running number; the group
 // file's header written by the setup window's layout and type choices.
 #include "support/FileSizeLimit.h"
+#include "support/NumberTables.h"
 #include "support/StationFixture.h"
 
 #include "link/FormMyMessageBox.h"
@@ -180,12 +181,7 @@ private slots:
     // number outside Latin-1: the group line keeps the header's field count, its numbers read
     // back with the desktop's decimal mark (no group mark of the display in them), and the
     // serial number comes back whole from the group file, the unit file and its name.
-    void recordReadsBackOnEveryDesktop_data()
-    {
-        QTest::addColumn<QString>("locale");
-        for (const char* l : {"C", "en_US", "de_DE", "fr_FR"})
-            QTest::newRow(l) << QString(l);
-    }
+    void recordReadsBackOnEveryDesktop_data() { AddDesktopRows(); }
     void recordReadsBackOnEveryDesktop()
     {
         QFETCH(QString, locale);

@@ -5,15 +5,12 @@
 #include "calmake/modPR650Scan.h"
 #include "platform/FileWrites.h"
 #include "qc/modOprShiftList.h"
+#include "support/NumberTables.h"
 #include "support/TestSupport.h"
 
 #include <QLocale>
 #include <QTemporaryDir>
 #include <QtTest>
-
-namespace {
-QStringList Desktops() { return {"C", "en_US", "de_DE", "fr_FR"}; }
-} // namespace
 
 class TestFileText : public QObject {
     Q_OBJECT
@@ -57,12 +54,7 @@ private slots:
     }
 
     // The operator list keeps a name outside Latin-1 on every desktop.
-    void operatorList_data()
-    {
-        QTest::addColumn<QString>("locale");
-        for (const QString& l : Desktops())
-            QTest::newRow(qPrintable(l)) << l;
-    }
+    void operatorList_data() { AddDesktopRows(); }
     void operatorList()
     {
         QFETCH(QString, locale);
@@ -78,7 +70,7 @@ private slots:
 
     // The PR-650 scan file: values of a thousand and more written with "." on every desktop,
     // each line with its field count, reading back to the values.
-    void pr650Scan_data() { operatorList_data(); }
+    void pr650Scan_data() { AddDesktopRows(); }
     void pr650Scan()
     {
         QFETCH(QString, locale);

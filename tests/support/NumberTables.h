@@ -55,6 +55,14 @@ inline QList<TypedTextCase> TypedTextCases()
     return cases;
 }
 
+// Column "locale": the desktops a file must read back the same on, "C" among them.
+inline void AddDesktopRows()
+{
+    QTest::addColumn<QString>("locale");
+    for (const char* l : {"C", "en_US", "de_DE", "fr_FR"})
+        QTest::newRow(l) << QString(l);
+}
+
 // Columns "locale", "typed" and valueColumn: each desktop with each typed text and the number
 // it reads as there, or `refused` where the reader must refuse it.
 inline void AddTypedTextRows(const char* valueColumn, double refused)

@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtTest>
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -72,7 +73,11 @@ class TestTempWhite : public QObject {
         for (const auto& [box, text] : entries) {
             QVERIFY(!boxes[box]->isReadOnly());
             boxes[box]->selectAll();
-            QTest::keyClicks(boxes[box], text);
+            // Key clicks know only ASCII; a narrow no-break space is typed as the input method would.
+            if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 128; }))
+                QTest::keyClicks(boxes[box], text);
+            else
+                boxes[box]->insert(text);
         }
     }
     void ShowDisplay(long mode)

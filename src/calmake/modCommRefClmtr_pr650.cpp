@@ -100,7 +100,7 @@ void ParsePR650MeasurementData()
     // ends the run as a refusal.
     const QString code = reply.left(2);
     if (code != QLatin1String("00")) {
-        EndRefClmtrRunWithFault("The PR-650 reported code " + RefClmtrReplyForMessage(code.toLatin1())
+        EndRefClmtrRunWithFault("The PR-650 reported code " + RefClmtrReplyForMessage(gstrRefClmtrReply.left(2))
                                 + " with its reading; the reading was not used.");
         return;
     }

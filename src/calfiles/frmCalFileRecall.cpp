@@ -19,6 +19,7 @@
 #include "link/modWhiteSpec.h"
 #include "mainwindow/frmCalHelp.h"
 #include "platform/AppVersion.h"
+#include "platform/CaughtReason.h"
 #include "platform/ModalWindow.h"
 #include "platform/ScrolledContent.h"
 #include "platform/SettingsStore.h"
@@ -553,7 +554,7 @@ void frmCalFileRecall::btnShowBinaryValues_Click()
         FrameShowBinaryMatrix->raise();
         FrameShowBinaryMatrix->setVisible(true);
     } catch (...) {
-        ShowText("error in subroutine btnShowBinaryValues_Click", vbOKOnly);
+        ShowText(WithCaughtReason("error in subroutine btnShowBinaryValues_Click"), vbOKOnly);
     }
 }
 

@@ -16,6 +16,7 @@
 #include "link/modWhiteSpec.h"
 #include "mainwindow/afrmMain.h"
 #include "platform/AppVersion.h"
+#include "platform/CaughtReason.h"
 
 #include <QScrollBar>
 #include <QTimer>
@@ -212,7 +213,7 @@ void frmCalFileSaveAs::Parse96UserNames_for_frmCalFileSaveAs()
             break;
         }
     } catch (...) {
-        ShowText("error in subroutine Parse96UserNames_for_frmCalFileSaveAs", vbOKOnly);
+        ShowText(WithCaughtReason("error in subroutine Parse96UserNames_for_frmCalFileSaveAs"), vbOKOnly);
     }
 }
 
@@ -254,7 +255,7 @@ void frmCalFileSaveAs::SelectItemIn_lstMatrixCal()
         txtStoreFileNo->setText(QString::number(row));
         txtStoreFileName->setText(text.contains(QLatin1String("Blank")) ? QString() : text.mid(3, 25));
     } catch (...) {
-        ShowText("error in subroutine SelectItemIn_lstMatrixCal", vbOKOnly);
+        ShowText(WithCaughtReason("error in subroutine SelectItemIn_lstMatrixCal"), vbOKOnly);
     }
 }
 

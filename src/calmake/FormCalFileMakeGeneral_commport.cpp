@@ -3,6 +3,7 @@
 // tagged, and choosing an entry moves the head there. Nothing is sent to any instrument.
 #include "calfiles/frmCalFileMakeFactory.h"
 #include "calmake/FormCalFileMakeGeneral.h"
+#include "platform/CaughtReason.h"
 
 #include "flicker/modFFT_run.h"
 #include "link/FormMyMessageBox.h"
@@ -46,7 +47,7 @@ void FormCalFileMakeGeneral::MainCommMenuScrollDown()
         }
         BuildCommPortMenu(port);
     } catch (...) {
-        ShowText("error in subroutine MainCommMenuScrollDown", vbOKOnly);
+        ShowText(WithCaughtReason("error in subroutine MainCommMenuScrollDown"), vbOKOnly);
     }
 }
 
@@ -56,7 +57,7 @@ void FormCalFileMakeGeneral::GreyOutUnavailableCommPortsInMenuList()
         for (int i = 1; i <= kLastPort; ++i)
             mnuQComm[i]->setEnabled(TestOpenCommPort(i));
     } catch (...) {
-        ShowText("error in subroutine GreyOutUnavailableCommPortsInMenuList", vbOKOnly);
+        ShowText(WithCaughtReason("error in subroutine GreyOutUnavailableCommPortsInMenuList"), vbOKOnly);
     }
 }
 
@@ -119,6 +120,6 @@ void FormCalFileMakeGeneral::mnuQComm_Click(int index)
         mnuQComm[index]->setEnabled(true);
         mnuQComm[index]->setChecked(true);
     } catch (...) {
-        ShowText("error in sub mnuQComm_Click", vbOKOnly);
+        ShowText(WithCaughtReason("error in sub mnuQComm_Click"), vbOKOnly);
     }
 }

@@ -2,6 +2,7 @@
 // and loaded from small setup files, and what its OK leads to.
 #include "calmake/FormCalFileMakeGeneral.h"
 #include "calmake/FormCalFileMakeGeneral_qc.h"
+#include "platform/CaughtReason.h"
 
 #include "calfiles/frmCalFileMakeFactory.h"
 #include "calmake/modCommRefClmtr.h"
@@ -107,7 +108,7 @@ void FormCalFileMakeGeneral::QCreportSetupForm(long mode)
         if (textSetupRefClmtrModel->text().isEmpty() && IsFactoryModeForOneDisplayType())
             FillSetupFieldsWithPlaceholders();
     } catch (...) {
-        ShowText("error in sub QCreportSetupForm", vbOKOnly);
+        ShowText(WithCaughtReason("error in sub QCreportSetupForm"), vbOKOnly);
         return;
     }
     // A station calibrating one display type goes on without waiting for the operator.
@@ -221,7 +222,7 @@ void FormCalFileMakeGeneral::GetSetupDataFromFile(const QString& path)
         for (int n = 9; n <= kSetupLines; ++n)
             SetupBoxes().at(n - 1)->setText(field(n));
     } catch (...) {
-        ShowText("error in GetSetupDataFromFile", vbOKOnly);
+        ShowText(WithCaughtReason("error in GetSetupDataFromFile"), vbOKOnly);
     }
 }
 
@@ -242,6 +243,6 @@ void FormCalFileMakeGeneral::StoreSetupFile(const QString& path)
             return;
         }
     } catch (...) {
-        ShowText("error in StoreSetupFile", vbOKOnly);
+        ShowText(WithCaughtReason("error in StoreSetupFile"), vbOKOnly);
     }
 }

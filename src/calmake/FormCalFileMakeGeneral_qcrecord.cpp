@@ -2,6 +2,7 @@
 // the file chosen, and one tab-delimited record appended to it.
 #include "calmake/FormCalFileMakeGeneral.h"
 #include "calmake/FormCalFileMakeGeneral_qc.h"
+#include "platform/CaughtReason.h"
 
 #include "calfiles/frmCalFileMakeFactory.h"
 #include "calfiles/frmCalFileSaveAs.h"
@@ -27,6 +28,8 @@ const QString kWriteEnd = QStringLiteral("\r\n");
 const QString kRecordFilter = QStringLiteral("Tab Delimited Excel Text Files (*.xls*);;Text Files (*.txt*);;All Files (*.*)");
 const QString kWriteFailed =
     QStringLiteral("error in StoringTabDelimitedData. If the data is correct, perhaps the excel file is already open.");
+// The same routine's words when the system said why: its guess would only mislead.
+const QString kWriteRefused = QStringLiteral("error in StoringTabDelimitedData.");
 
 // Fixed decimals with "." and no grouping.
 QString F(double v, int decimals) { return QString::number(v, 'f', decimals); }
@@ -75,8 +78,11 @@ void FormCalFileMakeGeneral::ChooseQCRecordFileAndStore()
     // The serial comes from the head: it may name a file, never a folder.
     const QString name = SafeFileNamePart(strUnitModelSNReply.mid(9, 9)) + ".xls";
     QString reason;
-    if (!afrmMain::FileOrDirExists(QCRecordFolder()) && !MakeFolder(QCRecordFolder(), &reason))
-        throw std::runtime_error(FolderFailureText(QCRecordFolder(), reason).toStdString());
+    if (!afrmMain::FileOrDirExists(QCRecordFolder()) && !MakeFolder(QCRecordFolder(), &reason)) {
+        // Said with its path and reason; the readings stay for another try.
+        ShowText(kWriteRefused + "\r" + FolderFailureText(QCRecordFolder(), reason), vbOKOnly);
+        return;
+    }
     const QString path = AskSaveFileName(QCRecordFolder() + "/" + name, kRecordFilter);
     if (!path.isEmpty())
         StoringTabDelimitedData(path);
@@ -145,14 +151,14 @@ void FormCalFileMakeGeneral::StoringTabDelimitedData(const QString& path)
         }
         write(QString(71, QLatin1Char('*')));
     } catch (...) {
-        ShowText(kWriteFailed, vbOKOnly);
+        ShowText(WithCaughtReason(kWriteFailed), vbOKOnly);
         return;
     }
 
     // Appended whole or not at all: the next record never continues a cut one.
     QString reason;
     if (!AppendText(path, record, &reason))
-        ShowText(kWriteFailed + "\r" + WriteFailureText(QStringLiteral("The QC record"), path, reason), vbOKOnly);
+        ShowText(kWriteRefused + "\r" + WriteFailureText(QStringLiteral("The QC record"), path, reason), vbOKOnly);
 }
 
 bool FormCalFileMakeGeneral::WriteQCColorBlock(int i, bool includePrior, QString& record)

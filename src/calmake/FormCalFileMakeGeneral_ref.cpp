@@ -7,6 +7,7 @@
 #include "link/modParse_xyy.h"
 #include "link/modQfloat.h"
 #include "mainwindow/afrmMain.h"
+#include "platform/CaughtReason.h"
 #include "platform/SerialPort.h"
 
 #include <QTimer>
@@ -105,7 +106,7 @@ void FormCalFileMakeGeneral::GetCS2000RefMeasurement()
         else
             ShowText("you are accessing a nonexistant form 3");
     } catch (...) {
-        ShowText("error in sub GetCS2000RefMeasurement");
+        ShowText(WithCaughtReason("error in sub GetCS2000RefMeasurement"));
     }
 }
 
@@ -132,7 +133,7 @@ void FormCalFileMakeGeneral::CS2000HasBegunMeasGetMessage()
         SendRefClmtrMsg(QByteArray(), 5, int(t) + 5, 20);
         gstrRefClmtrReply = after;
     } catch (...) {
-        EndRefClmtrRunWithFault("error in sub CS2000HasBegunMeasGetMessage");
+        EndRefClmtrRunWithFault(WithCaughtReason("error in sub CS2000HasBegunMeasGetMessage"));
     }
 }
 
@@ -144,7 +145,7 @@ void FormCalFileMakeGeneral::CS2000MeasurementIsReady()
         else
             CS2000Refused("No 'OK' in the returned CS2000 MEAS Is Ready cmd msg.");
     } catch (...) {
-        EndRefClmtrRunWithFault("error in sub CS2000MeasurementIsReady");
+        EndRefClmtrRunWithFault(WithCaughtReason("error in sub CS2000MeasurementIsReady"));
     }
 }
 
@@ -168,7 +169,7 @@ void FormCalFileMakeGeneral::CS2000MeasurementParse()
         lngCS2000ParseSend = glngRefClmtrSendCount;
         tmrCS2000ParseLookAgain->start();
     } catch (...) {
-        EndRefClmtrRunWithFault("error in sub CS2000MeasurementParse");
+        EndRefClmtrRunWithFault(WithCaughtReason("error in sub CS2000MeasurementParse"));
     }
 }
 
@@ -213,7 +214,7 @@ void FormCalFileMakeGeneral::CS2000MeasurementParseReply()
         if ((giCalReadingCount[1] >= 6 || !gbooCalRunMeasuresUUT) && gbooCalAutoSequenceOn && gbooCalRunMeasuresCS2000)
             GetCS2000RefCommMeasurement();
     } catch (...) {
-        EndRefClmtrRunWithFault("error in sub CS2000MeasurementParse");
+        EndRefClmtrRunWithFault(WithCaughtReason("error in sub CS2000MeasurementParse"));
     }
 }
 
@@ -280,7 +281,7 @@ void FormCalFileMakeGeneral::GotQ_RefNowAddToAverageAndPrint()
             return;
         TriggerTargetColorChangeAndMaybeAnotherRoundOfMeasurements();
     } catch (...) {
-        EndRefClmtrRunWithFault("Error in Sub GotQ_RefNowAddToAverageAndPrint");
+        EndRefClmtrRunWithFault(WithCaughtReason("Error in Sub GotQ_RefNowAddToAverageAndPrint"));
     }
 }
 
@@ -293,6 +294,6 @@ void FormCalFileMakeGeneral::PrintAndPutToGlobalAveragedQ_RefXYZ(double X, doubl
         double Zc = M[7] * X + M[8] * Y + M[9] * Z;
         ProcessTheReferenceCalColorMeasurement(Xc, Yc, Zc);
     } catch (...) {
-        ShowText("error in PrintAndPutToGlobalAveragedQ_RefXYZ");
+        ShowText(WithCaughtReason("error in PrintAndPutToGlobalAveragedQ_RefXYZ"));
     }
 }

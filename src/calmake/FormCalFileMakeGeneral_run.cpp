@@ -10,6 +10,7 @@
 #include "mainwindow/afrmMain.h"
 #include "mainwindow/afrmMain_settings.h"
 #include "patterns/modVidPatGenComm.h"
+#include "platform/CaughtReason.h"
 #include "platform/DesktopMark.h"
 
 #include <QLocale>
@@ -287,7 +288,7 @@ void FormCalFileMakeGeneral::TriggerTargetColorChangeAndMaybeAnotherRoundOfMeasu
             }
         }
     } catch (...) {
-        ShowText("error in sub TriggerTargetColorChangeAndMaybeAnotherRoundOfMeasurements", vbOKOnly);
+        ShowText(WithCaughtReason("error in sub TriggerTargetColorChangeAndMaybeAnotherRoundOfMeasurements"), vbOKOnly);
     }
 }
 
@@ -355,7 +356,7 @@ void FormCalFileMakeGeneral::ResetAfterFinishWithAutoMeasColors()
                        + (maxY < 2 && maxXy < 0.001 ? "  PASS" : WithDesktopMark("  NOT SO GOOD, past 0.001 or 2% limit")));
         QCreportSetupForm(0);
     } catch (...) {
-        ShowText("error in sub ResetAfterFinishWithAutoMeasColors", vbOKOnly);
+        ShowText(WithCaughtReason("error in sub ResetAfterFinishWithAutoMeasColors"), vbOKOnly);
     }
 }
 
@@ -433,7 +434,7 @@ void FormCalFileMakeGeneral::GotQ_MeasNowAddToAverageAndPrint()
         else
             TriggerTargetColorChangeAndMaybeAnotherRoundOfMeasurements();
     } catch (...) {
-        ShowText("Error in Sub GotQ_MeasNowAddToAverageAndPrint", vbOKOnly);
+        ShowText(WithCaughtReason("Error in Sub GotQ_MeasNowAddToAverageAndPrint"), vbOKOnly);
     }
 }
 
@@ -478,7 +479,7 @@ void FormCalFileMakeGeneral::PrintAndPutToGlobalAveragedRawUserMeasXYZ(double X,
         gMeasured[slot + 2] = Z;
         CheckTargetDoneAndReportInstability();
     } catch (...) {
-        ShowText("error in sub PrintAndPutToGlobalAveragedRawUserMeasXYZ", vbOKOnly);
+        ShowText(WithCaughtReason("error in sub PrintAndPutToGlobalAveragedRawUserMeasXYZ"), vbOKOnly);
     }
 }
 
@@ -523,7 +524,7 @@ void FormCalFileMakeGeneral::ProcessTheReferenceCalColorMeasurement(double& X, d
         PutRefXYZIntoGlobals(X, Y, Z, slot);
         PrintRefTargetValuesToScreen(slot);
     } catch (...) {
-        ShowText("error in ProcessTheReferenceCalColorMeasurement", vbOKOnly);
+        ShowText(WithCaughtReason("error in ProcessTheReferenceCalColorMeasurement"), vbOKOnly);
     }
 }
 

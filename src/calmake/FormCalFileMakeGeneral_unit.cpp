@@ -13,6 +13,7 @@
 #include "link/modQfloat.h"
 #include "mainwindow/afrmMain.h"
 #include "mainwindow/afrmMain_settings.h"
+#include "platform/CaughtReason.h"
 #include "platform/DesktopMark.h"
 
 #include <QMenu>
@@ -82,7 +83,7 @@ void FormCalFileMakeGeneral::AverageCalibrationBlackValues()
         else
             SendCmdToColorimeterAndSetResponseCascade("Q0", 133, 79);
     } catch (...) {
-        ShowText("error in subroutine AverageCalibrationBlackValues", vbOKOnly);
+        ShowText(WithCaughtReason("error in subroutine AverageCalibrationBlackValues"), vbOKOnly);
     }
 }
 
@@ -108,7 +109,7 @@ void FormCalFileMakeGeneral::GotUUTColorMatrix_LoadToGlobalsIn_FormCalFileMakeGe
         TextCheckBlackY->setText(Five(meanY));
         TextCheckBlackZ->setText(Five(meanZ));
     } catch (...) {
-        ShowText("error in GotUUTColorMatrix_LoadToGlobalsIn_FormCalFileMakeGeneral", vbOKOnly);
+        ShowText(WithCaughtReason("error in GotUUTColorMatrix_LoadToGlobalsIn_FormCalFileMakeGeneral"), vbOKOnly);
     }
 }
 

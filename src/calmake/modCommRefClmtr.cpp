@@ -7,6 +7,7 @@
 #include "link/modQfloat.h"
 #include "link/modRunsOnDevices.h"
 #include "mainwindow/afrmMain.h"
+#include "platform/CaughtReason.h"
 #include "platform/SerialPort.h"
 
 #include <QTimer>
@@ -202,7 +203,7 @@ void GotRefClmtrCommMsgNowRunNext()
         default: break;
         }
     } catch (...) {
-        ShowText("error in sub GotRefClmtrCommMsgNowRunNext");
+        ShowText(WithCaughtReason("error in sub GotRefClmtrCommMsgNowRunNext"));
     }
     if (!gbooFrmCalFileMakeRefClmtrSetupIsOpen)
         return;
@@ -344,7 +345,7 @@ void GetPR650RefCommMeasurement()
         else
             ShowText("you are accessing a nonexistant form 3");
     } catch (...) {
-        ShowText("error in sub GetPR650RefCommMeasurement");
+        ShowText(WithCaughtReason("error in sub GetPR650RefCommMeasurement"));
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "calmake/FormCalFileMakeGeneral.h"
 #include "link/FormMyMessageBox.h"
+#include "platform/CaughtReason.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ void CS2000_Ref_Clmtr_SetToRemoteNowSetTo60HzSync()
     try {
         NextInChain("SCMS,1,06000", 13, "CS2000 does not say OK to the Set Remote command.");
     } catch (...) {
-        ShowText("error in sub CS2000_Ref_Clmtr_SetToRemoteNowSetTo60HzSync");
+        ShowText(WithCaughtReason("error in sub CS2000_Ref_Clmtr_SetToRemoteNowSetTo60HzSync"));
     }
 }
 
@@ -106,6 +107,6 @@ void GotCS2000_Ref_Clmtr_StartupStringNowUseIt()
                  + (glngCS2000UserCalNo != 0 ? "Yes User Cal# " + QString::number(glngCS2000UserCalNo) : QString("No User Cal"))
                  + "\r" + aperture);
     } catch (...) {
-        ShowText(errorText);
+        ShowText(WithCaughtReason(errorText));
     }
 }

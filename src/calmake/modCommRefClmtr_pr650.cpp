@@ -7,6 +7,7 @@
 #include "link/FormMyMessageBox.h"
 #include "link/modQfloat.h"
 #include "mainwindow/afrmMain.h"
+#include "platform/CaughtReason.h"
 #include "platform/SerialPort.h"
 
 #include <QTimer>
@@ -89,7 +90,7 @@ void GotPR650SerialNumberNowDisplayIt()
             gbooCalFileStoredSoNextRunIsQC = false;
         }
     } catch (...) {
-        ShowText("error in GotPR650SerialNumberNowDisplayIt");
+        ShowText(WithCaughtReason("error in GotPR650SerialNumberNowDisplayIt"));
     }
 }
 

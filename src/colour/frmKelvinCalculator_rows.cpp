@@ -8,6 +8,7 @@
 #include "link/modQfloat.h"
 #include "link/modWhiteSpec.h"
 #include "mainwindow/afrmMain_reading.h"
+#include "platform/CaughtReason.h"
 #include "platform/DesktopMark.h"
 
 #include <QList>
@@ -122,7 +123,7 @@ void frmKelvinCalculator::Convert_xy_to_DegK_and_print()
         txt_K->setText(RegionalUngrouped(gvarCCT_DegK, 0));
         txt_duv->setText(DuvBoxText(gdou_duv));
     } catch (const std::exception&) {
-        ShowText("error in Convert_xy_to_DegK_and_print");
+        ShowText(WithCaughtReason("error in Convert_xy_to_DegK_and_print"));
     }
 }
 
@@ -174,7 +175,7 @@ void frmKelvinCalculator::Convert_xy_to_NTSC_RGB_and_Print()
         }
         btnConvertNTSC_RGB->setText("Convert NTSC RGB D65");
     } catch (const std::exception&) {
-        ShowText("error in sub Convert_xy_to_NTSC_RGB_and_Print");
+        ShowText(WithCaughtReason("error in sub Convert_xy_to_NTSC_RGB_and_Print"));
     }
 }
 
@@ -279,7 +280,7 @@ void frmKelvinCalculator::Convert_XYZ_to_xyY_and_print(double X, double Y, doubl
         Show_xy();
         text_Y_of_xy->setText(RegionalUngrouped(Y, 3));
     } catch (const std::exception&) {
-        ShowText("error making XYZ into xyY");
+        ShowText(WithCaughtReason("error making XYZ into xyY"));
         return;
     }
     btn_xy_to_DegK_Click();
@@ -300,7 +301,7 @@ bool frmKelvinCalculator::ConvertNM()
         Get_uvp_OfSpectralLocus_nm(nm, m_nmUp, m_nmVp);
         return true;
     } catch (const std::exception&) {
-        ShowText("error in subroutine ConvertNM");
+        ShowText(WithCaughtReason("error in subroutine ConvertNM"));
         return false;
     }
 }
@@ -403,7 +404,7 @@ void frmKelvinCalculator::Convert_nm()
             Convert_XYZ_to_Lab_and_print();
         }
     } catch (const std::exception&) {
-        ShowText("error in subroutine Convert_nm");
+        ShowText(WithCaughtReason("error in subroutine Convert_nm"));
     }
 }
 
@@ -431,7 +432,7 @@ void frmKelvinCalculator::btnConvertXYZ_Click()
         Plot_CalculatorPoint();
         Convert_XYZ_to_Lab_and_print();
     } catch (const std::exception&) {
-        ShowText("error in subroutine btnConvertXYZ_Click");
+        ShowText(WithCaughtReason("error in subroutine btnConvertXYZ_Click"));
     }
 }
 

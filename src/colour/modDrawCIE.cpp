@@ -8,6 +8,7 @@
 #include "link/modPublicVariables.h"
 #include "link/modWhiteSpec.h"
 #include "mainwindow/afrmMain.h"
+#include "platform/CaughtReason.h"
 #include "platform/DesktopMark.h"
 #include "platform/PictureBox.h"
 #include "platform/Printer.h"
@@ -118,7 +119,7 @@ void SetGlobal_gdouXoffset_and_gdouYoffset_from_gdouMyScale(long width, bool xyG
             gdouXoffset = 0;
         }
     } catch (const std::exception&) {
-        ShowText("error in sub SetGlobal_gdouXoffset_and_gdouYoffset_from_gdouMyScale");
+        ShowText(WithCaughtReason("error in sub SetGlobal_gdouXoffset_and_gdouYoffset_from_gdouMyScale"));
     }
 }
 
@@ -301,7 +302,7 @@ void Draw_picCIE_Background(long target)
     } catch (const std::exception&) {
         gKeptGammaBackground = {};
         gKeptMainFill = {};
-        ShowText("error in sub Draw_picCIE_Background");
+        ShowText(WithCaughtReason("error in sub Draw_picCIE_Background"));
     }
 }
 

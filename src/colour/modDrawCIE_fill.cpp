@@ -8,6 +8,7 @@
 #include "link/modPublicVariables.h"
 #include "link/modWhiteSpec.h"
 #include "mainwindow/afrmMain.h"
+#include "platform/CaughtReason.h"
 #include "platform/PictureBox.h"
 
 #include <QPointF>
@@ -156,7 +157,7 @@ void LoadCIEchartColorArray()
         }
         gbooCIEchartColorArrayLoaded = true;
     } catch (const std::exception&) {
-        ShowText("error in LoadCIEchartColorArray");
+        ShowText(WithCaughtReason("error in LoadCIEchartColorArray"));
     }
 }
 
@@ -184,7 +185,7 @@ void DrawJustTheColorfulAreaOf_picCIEchart(long chartType, PictureSurface& surfa
             FillHueDisc(surface);
         }
     } catch (const std::exception&) {
-        ShowText("error in DrawJustTheColorfulAreaOf_picCIEchart, at ErrNo:" + QString::number(marker));
+        ShowText(WithCaughtReason("error in DrawJustTheColorfulAreaOf_picCIEchart, at ErrNo:" + QString::number(marker)));
     }
     gdouMyScale = scale;
     gdouXoffset = xOffset;

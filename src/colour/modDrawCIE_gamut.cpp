@@ -9,6 +9,7 @@
 #include "gamma/frmMeasGamma.h"
 #include "link/FormMyMessageBox.h"
 #include "mainwindow/afrmMain_settings.h"
+#include "platform/CaughtReason.h"
 
 #include <QPainter>
 #include <QPen>
@@ -158,7 +159,7 @@ void XYvalOfIntersection(double x1, double y1, double x2, double y2, double x3, 
             AppendToGlobalPolygon(x1 + t * (x2 - x1), y1 + t * (y2 - y1));
         }
     } catch (const std::exception&) {
-        ShowText("error in XYvalOfIntersection");
+        ShowText(WithCaughtReason("error in XYvalOfIntersection"));
     }
 }
 
@@ -173,7 +174,7 @@ void IsThisPointInsideTriangle(double px, double py, double ax, double ay, doubl
         if (inA && inB && inC)
             AppendToGlobalPolygon(px, py);
     } catch (const std::exception&) {
-        ShowText("error in IsThisPointInsideTriangle");
+        ShowText(WithCaughtReason("error in IsThisPointInsideTriangle"));
     }
 }
 
@@ -337,6 +338,6 @@ void PaintTheNTSC_RGB_intersectionPolygon(short target, QPainter& surface)
             }
         }
     } catch (const std::exception&) {
-        ShowText("error in sub PaintTheNTSC_RGB_intersectionPolygon");
+        ShowText(WithCaughtReason("error in sub PaintTheNTSC_RGB_intersectionPolygon"));
     }
 }

@@ -8,6 +8,7 @@
 #include "link/modWhiteSpec.h"
 #include "mainwindow/afrmMain.h"
 #include "mainwindow/modScaleMainForm.h"
+#include "platform/CaughtReason.h"
 #include "platform/PictureBox.h"
 
 #include <QPointF>
@@ -108,7 +109,7 @@ void Draw_BigCIExy_tolerance_box()
         s.Line(R, B, L, B);
         s.Line(L, B, L, T);
     } catch (const std::exception&) {
-        ShowText("error in subroutine Draw_BigCIExy_tolerance_box");
+        ShowText(WithCaughtReason("error in subroutine Draw_BigCIExy_tolerance_box"));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "link/FormMyMessageBox.h"
 #include "mainwindow/afrmMain_settings.h"
+#include "platform/CaughtReason.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -56,7 +57,7 @@ double WhatPercentRGBin_NTSC_EBU_from_xy_or_uv_values(long standard, const Trian
         if (standard == 2)
             result = measuredArea / kWholeUVDiagramArea;
     } catch (const std::exception&) {
-        ShowText("error in function WhatPercentRGBin_NTSC_EBU_from_xy_or_uv_values");
+        ShowText(WithCaughtReason("error in function WhatPercentRGBin_NTSC_EBU_from_xy_or_uv_values"));
     }
     return result;
 }

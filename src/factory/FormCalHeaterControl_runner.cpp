@@ -6,6 +6,7 @@
 #include "factory/FormCalHeaterControl_text.h"
 #include "link/modQfloat.h"
 #include "link/modWhiteSpec.h"
+#include "platform/CaughtReason.h"
 #include "platform/DesktopMark.h"
 #include "platform/SerialPort.h"
 #include "platform/TimeSeam.h"
@@ -151,7 +152,7 @@ void FormCalHeaterControl::RunNextThermalTestStep()
                 RunNextThermalTestStep();  // a line of no kind: only the status query
         }
     } catch (...) {
-        EndRunOnFault(QStringLiteral("error in subroutine RunNextThermalTestStep"));
+        EndRunOnFault(WithCaughtReason(QStringLiteral("error in subroutine RunNextThermalTestStep")));
     }
 }
 

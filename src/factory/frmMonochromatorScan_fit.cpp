@@ -5,6 +5,7 @@
 
 #include "colour/modLoadCIE_XYZ_forMonochromator.h"
 #include "link/FormMyMessageBox.h"
+#include "platform/CaughtReason.h"
 #include "platform/DesktopMark.h"
 #include "platform/TextGrid.h"
 
@@ -186,7 +187,7 @@ void frmMonochromatorScan::ScaleCIE_to_XYZ_and_PrintToMSFlexGrid()
         SaveGridToExcel();
         StoreFactoryXYZfiltersInHead();
     } catch (const std::exception&) {
-        ShowText("error in subroutine ScaleCIE_to_XYZ_and_PrintToMSFlexGrid");
+        ShowText(WithCaughtReason("error in subroutine ScaleCIE_to_XYZ_and_PrintToMSFlexGrid"));
     }
 }
 
@@ -255,7 +256,7 @@ bool frmMonochromatorScan::DetermineBestFitCalMatrixUsingReportedValues(const Nm
         douBestFitCoeff[2] = bestJ * 0.001;
         return true;
     } catch (const std::exception&) {
-        ShowText("error in function DetermineBestFitCalMatrixUsingReportedValues");
+        ShowText(WithCaughtReason("error in function DetermineBestFitCalMatrixUsingReportedValues"));
         return false;
     }
 }

@@ -9,6 +9,7 @@
 #include "link/modParse_xyy.h"
 #include "link/modQfloat.h"
 #include "link/TypedBox.h"
+#include "platform/CaughtReason.h"
 #include "platform/DesktopMark.h"
 #include "mainwindow/afrmMain.h"
 #include "platform/TextGrid.h"
@@ -287,7 +288,7 @@ void frmMonochromatorScan::BeginScan()
         TextDone->setText("Working");
         GoToCurrentScanWavelength();
     } catch (const std::exception&) {
-        ShowText("error in subroutine BeginScan.");
+        ShowText(WithCaughtReason("error in subroutine BeginScan."));
     }
 }
 
@@ -432,8 +433,8 @@ void frmMonochromatorScan::OPM_ReadingGotSoProcessIt()
         GoToCurrentScanWavelength();
     } catch (const std::exception&) {
         // The scan ends as "Halt" ends it before the reason is given.
-        EndScanAndTell(RunDevice::PowerMeter, QStringLiteral("error in subroutine OPM_ReadingGotSoProcessIt.") + '\r'
-                       + "Perhaps Reading was Out of Range, perhaps the OPM Range Select needs to be adjusted.");
+        EndScanAndTell(RunDevice::PowerMeter, WithCaughtReason(QStringLiteral("error in subroutine OPM_ReadingGotSoProcessIt.") + '\r'
+                       + "Perhaps Reading was Out of Range, perhaps the OPM Range Select needs to be adjusted."));
     }
 }
 
@@ -497,7 +498,7 @@ void frmMonochromatorScan::Got_QClmtr_xyY_forMonochrometerScanSoProcessIt()
         MonochromatorScanMode = 4;
         ScaleCIE_to_XYZ_and_PrintToMSFlexGrid();
     } catch (const std::exception&) {
-        EndScanAndTell(QStringLiteral("error in subroutine Got_QClmtr_xyY_forMonochrometerScanSoProcessIt"));
+        EndScanAndTell(WithCaughtReason(QStringLiteral("error in subroutine Got_QClmtr_xyY_forMonochrometerScanSoProcessIt")));
     }
 }
 
@@ -529,6 +530,6 @@ void frmMonochromatorScan::PrintGlobalOlvanXYZvaluesToFlexGrid(long nm)
         PutTextIntoGridCell(row, 17, five(gdouQ_Y[n]));
         PutTextIntoGridCell(row, 18, five(gdouQ_Z[n]));
     } catch (const std::exception&) {
-        ShowText("error in subroutine PrintGlobalOlvanXYZvaluesToFlexGrid");
+        ShowText(WithCaughtReason("error in subroutine PrintGlobalOlvanXYZvaluesToFlexGrid"));
     }
 }

@@ -10,6 +10,7 @@
 #include "link/modPublicVariables.h"
 #include "link/modUserCalRecord.h"
 #include "mainwindow/afrmMain.h"
+#include "platform/CaughtReason.h"
 #include "platform/DataRoot.h"
 #include "platform/FileWrites.h"
 
@@ -67,7 +68,7 @@ QByteArray frmMonochromatorScan::PackGlobalBestFilterMatrix()
         gAA = kept;
         return record;
     } catch (const std::exception&) {
-        ShowText("error in function PackGlobalBestFilterMatrix");
+        ShowText(WithCaughtReason("error in function PackGlobalBestFilterMatrix"));
         return QByteArray();
     }
 }
@@ -135,7 +136,7 @@ void frmMonochromatorScan::StoreFactoryXYZfiltersInHead()
         }
         StoreXYZFilterMatricesToHead();
     } catch (const std::exception&) {
-        ShowText("error in subroutine StoreFactoryXYZfiltersInHead");
+        ShowText(WithCaughtReason("error in subroutine StoreFactoryXYZfiltersInHead"));
     }
 }
 
@@ -159,7 +160,7 @@ void frmMonochromatorScan::StoreXYZFilterMatricesToHead()
     try {
         BeginFilterRecordStore("X", 94, 32);
     } catch (const std::exception&) {
-        ShowText("error in subroutine StoreXYZFilterMatricesToHead");
+        ShowText(WithCaughtReason("error in subroutine StoreXYZFilterMatricesToHead"));
     }
 }
 

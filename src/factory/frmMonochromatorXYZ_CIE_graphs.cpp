@@ -1,5 +1,6 @@
 #include "factory/frmMonochromatorXYZ_CIE_graphs.h"
 #include "factory/frmMonochromatorScan.h"
+#include "platform/CaughtReason.h"
 
 #include "colour/modLoadCIE_XYZ_forMonochromator.h"
 #include "link/FormMyMessageBox.h"
@@ -163,7 +164,7 @@ void frmMonochromatorXYZ_CIE_graphs::DrawTheXYZ_CIEgraph()
         }
     } catch (const std::exception&) {
         pic.Cls();
-        ShowText("error in subroutine DrawTheXYZ_CIEgraph");
+        ShowText(WithCaughtReason("error in subroutine DrawTheXYZ_CIEgraph"));
     }
 }
 

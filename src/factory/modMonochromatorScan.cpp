@@ -5,6 +5,7 @@
 #include "link/modCommCode.h"
 #include "link/modQfloat.h"
 #include "mainwindow/afrmMain.h"
+#include "platform/CaughtReason.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -113,7 +114,7 @@ void UnpackCIEflashTextStringsTo_gqXYZ_ReportedVal(const QByteArray& recX, const
                 throw std::invalid_argument("marker");
         DecodeFilterRecords(recX, recY, recZ);
     } catch (const std::exception&) {
-        ShowText("error in subroutine UnpackCIEflashTextStringsTo_gqXYZ_ReportedVal");
+        ShowText(WithCaughtReason("error in subroutine UnpackCIEflashTextStringsTo_gqXYZ_ReportedVal"));
     }
 }
 
@@ -143,7 +144,7 @@ bool UnpackGlobalValuesFromBinaryMatrixStrings()
             gdouUnscaledIllumA_Matrix[size_t(j)] = UnpackQ_float(r[0].mid(101 + 3 * (j - 1), 3));
         return true;
     } catch (const std::exception&) {
-        ShowText("error in function UnpackGlobalValuesFromBinaryMatrixStrings");
+        ShowText(WithCaughtReason("error in function UnpackGlobalValuesFromBinaryMatrixStrings"));
         return false;
     }
 }
@@ -169,6 +170,6 @@ void HaveZCIE_matrixParseItDrawGraph()
                  + "Next Time it is sent in for calibration, request that a full CIE monochromator scan be performed "
                    "on it.");
     } catch (const std::exception&) {
-        ShowText("error in subroutine HaveZCIE_matrixParseItDrawGraph");
+        ShowText(WithCaughtReason("error in subroutine HaveZCIE_matrixParseItDrawGraph"));
     }
 }

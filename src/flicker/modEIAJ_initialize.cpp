@@ -2,6 +2,7 @@
 
 #include "flicker/modFFT_run.h"
 #include "link/FormMyMessageBox.h"
+#include "platform/CaughtReason.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ void InitializeCustomFreqDiscountArray()
         for (int f = 1; f <= 100; ++f)
             gdouFFT_RolloffArray[f + 1] = (f >= b && f <= e) ? 1.0 : 0.0;
     } catch (...) {
-        ShowText("error in subroutine InitializeCustomFreqDiscountArray", vbOKOnly);
+        ShowText(WithCaughtReason("error in subroutine InitializeCustomFreqDiscountArray"), vbOKOnly);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "link/modCommCode.h"
 #include "link/modParse_xyy.h"
 #include "mainwindow/afrmMain_settings.h"
+#include "platform/CaughtReason.h"
 
 #include <QGroupBox>
 #include <QTimer>
@@ -137,7 +138,7 @@ bool VerifygBstrFFTString(const QByteArray& frame)
             return false;
         return FrameByte(frame, 1) == 'T' && FrameByte(frame, 4) == '2' && FrameByte(frame, 43) == '>';
     } catch (...) {
-        ShowText("error in VerifygBstrFFTString", vbOKOnly);
+        ShowText(WithCaughtReason("error in VerifygBstrFFTString"), vbOKOnly);
         return false;
     }
 }
@@ -159,7 +160,7 @@ QByteArray Parse_NcmdReplyFromFFTstr(const QByteArray& frame, int /*head*/)
             reply.append(char(FrameByte(frame, pos)));
         return reply;
     } catch (...) {
-        ShowText("Error in sub Parse_NcmdReplyFromFFTstr", vbOKOnly);
+        ShowText(WithCaughtReason("Error in sub Parse_NcmdReplyFromFFTstr"), vbOKOnly);
         return {};
     }
 }
@@ -246,6 +247,6 @@ void ParseFFTString(const QByteArray& frame, int h)
             SmoothFlickerMagnitudes(h);
         gbooFFTStringParsedOK = true;
     } catch (...) {
-        ShowText("error in subroutine ParseFFTString", vbOKOnly);
+        ShowText(WithCaughtReason("error in subroutine ParseFFTString"), vbOKOnly);
     }
 }

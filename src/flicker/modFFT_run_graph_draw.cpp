@@ -9,6 +9,7 @@
 #include "mainwindow/afrmMain.h"
 #include "mainwindow/afrmMain_reading.h"
 #include "mainwindow/modScaleMainForm.h"
+#include "platform/CaughtReason.h"
 #include "platform/PictureBox.h"
 
 #include <QComboBox>
@@ -241,7 +242,7 @@ void DrawFFTGraph()
         DrawFFTGraphOn(f.picFFT->Pic(), f.picPeakList->Pic());
         f.GotFFT_or_ColorMeasurement_MaybePrintToSinglePointDataLoggingForm();
     } catch (...) {
-        ShowText("error in subroutine DrawFFTGraph", vbOKOnly);
+        ShowText(WithCaughtReason("error in subroutine DrawFFTGraph"), vbOKOnly);
         f.TurnOffMeasurementProcess();
     }
 }

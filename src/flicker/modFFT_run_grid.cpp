@@ -7,6 +7,7 @@
 #include "link/TypedBox.h"
 #include "link/modWhiteSpec.h"
 #include "mainwindow/afrmMain_reading.h"
+#include "platform/CaughtReason.h"
 #include "platform/PictureBox.h"
 
 #include <QLocale>
@@ -163,7 +164,7 @@ FlickerGraphTexts DrawFFT_or_Signal_GraphGrid(PictureSurface& g)
             }
         }
     } catch (...) {
-        ShowText("error in sub DrawFFT_or_Signal_GraphGrid", vbOKOnly);
+        ShowText(WithCaughtReason("error in sub DrawFFT_or_Signal_GraphGrid"), vbOKOnly);
     }
     return labels;
 }

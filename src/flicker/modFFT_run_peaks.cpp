@@ -5,6 +5,7 @@
 #include "link/FormMyMessageBox.h"
 #include "link/modWhiteSpec.h"
 #include "mainwindow/afrmMain.h"
+#include "platform/CaughtReason.h"
 #include "platform/PictureBox.h"
 
 #include <cmath>
@@ -136,6 +137,6 @@ void PrintMaxDB()
         // The frame's result is complete now: the data logging window may take it.
         MainForm().GotFFT_or_ColorMeasurement_MaybePrintToSinglePointDataLoggingForm();
     } catch (...) {
-        ShowText("error in sub PrintMaxDB", vbOKOnly);
+        ShowText(WithCaughtReason("error in sub PrintMaxDB"), vbOKOnly);
     }
 }

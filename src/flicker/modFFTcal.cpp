@@ -2,6 +2,7 @@
 
 #include "calfiles/modFlashWriteFrame.h"
 #include "flicker/frmFFTcal.h"
+#include "platform/CaughtReason.h"
 
 #include "flicker/modFFT_run.h"
 #include "flicker/modFFT_run_graph.h"
@@ -101,7 +102,7 @@ bool LoadThisStartupBStringToFFTCalRange(const QByteArray& block, int head)
             gdouFFTCalRangeArray[head][g] = DecodeFFTCalGroup(block.mid(kFFTCalGroupBytes * g, kFFTCalGroupBytes));
         return true;
     } catch (...) {
-        ShowText("error in sub LoadThisStartupBStringToFFTCalRange", vbOKOnly);
+        ShowText(WithCaughtReason("error in sub LoadThisStartupBStringToFFTCalRange"), vbOKOnly);
     }
     return false;
 }
@@ -119,7 +120,7 @@ void LoadThisBStringToFFTCalRange(const QByteArray& group, int range)
         const int g = range == 2 ? 0 : range == 4 ? 1 : 2;
         gdouFFTCalRangeArray[0][g] = DecodeFFTCalGroup(group);
     } catch (...) {
-        ShowText("error in sub LoadThisBStringToFFTCalRange", vbOKOnly);
+        ShowText(WithCaughtReason("error in sub LoadThisBStringToFFTCalRange"), vbOKOnly);
     }
 }
 

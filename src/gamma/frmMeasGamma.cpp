@@ -14,6 +14,7 @@
 #include "patterns/frmVidPatGenCommSetup.h"
 #include "patterns/modVidPatGenComm.h"
 #include "platform/AppVersion.h"
+#include "platform/CaughtReason.h"
 #include "platform/Controls.h"
 #include "platform/SettingsStore.h"
 #include "platform/Twips.h"
@@ -187,7 +188,7 @@ void frmMeasGamma::Form_Load()
         }
         SetCaptionsByMode();
     } catch (const std::exception&) {
-        ShowText("error in subroutine frmMeasGamma.Form_Load", vbOKOnly);
+        ShowText(WithCaughtReason("error in subroutine frmMeasGamma.Form_Load"), vbOKOnly);
     }
 }
 

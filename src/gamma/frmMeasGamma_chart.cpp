@@ -3,6 +3,7 @@
 // the chart picture or on the printer.
 #include "gamma/frmMeasGamma.h"
 #include "gamma/frmMeasGamma_draw.h"
+#include "platform/CaughtReason.h"
 
 #include "colour/modDrawCIE.h"
 #include "colour/modGammaCode.h"
@@ -282,6 +283,6 @@ void frmMeasGamma::DrawCIE2(PictureSurface& s, long target)
         DrawDotOn_picCIE2(s, 0.55, 0.585, 1, 0, "Measured White");
         DrawDotOn_picCIE2(s, 0.55, 0.56, 2, kGreen, "R,G,B xy several steps of intensity");
     } catch (const std::exception&) {
-        ShowText("error in sub DrawCIE2", vbOKOnly);
+        ShowText(WithCaughtReason("error in sub DrawCIE2"), vbOKOnly);
     }
 }

@@ -3,6 +3,7 @@
 // drawn on the graph picture or on the printer by the same code.
 #include "gamma/frmMeasGamma.h"
 #include "gamma/frmMeasGamma_draw.h"
+#include "platform/CaughtReason.h"
 
 #include "gamma/modGammaMath.h"
 #include "gamma/modGammaSettings.h"
@@ -145,7 +146,7 @@ void frmMeasGamma::ShowTheGammaGraphs(PictureSurface& s, int target)
                     DrawSelectedGammaGraphs(panel, D, C, B, A, p, target, false);
         }
     } catch (const std::exception&) {
-        ShowText("error in ShowTheGammaGraphs", vbOKOnly);
+        ShowText(WithCaughtReason("error in ShowTheGammaGraphs"), vbOKOnly);
     }
     m_drawingGraphs = false;
 }
@@ -586,7 +587,7 @@ void frmMeasGamma::GraphAnotherGamma(int c, double D, double top, double C, doub
         s.FillColor = kWhite;
         s.ForeColor = 0;
     } catch (const std::exception&) {
-        ShowText("error in sub GraphAnotherGamma", vbOKOnly);
+        ShowText(WithCaughtReason("error in sub GraphAnotherGamma"), vbOKOnly);
     }
 }
 
@@ -749,7 +750,7 @@ void frmMeasGamma::Graph_xy_uv(int c, double D, double top, double left, double 
         }
         s.ForeColor = 0;
     } catch (const std::exception&) {
-        ShowText("error in sub Graph_xy_uv", vbOKOnly);
+        ShowText(WithCaughtReason("error in sub Graph_xy_uv"), vbOKOnly);
     }
 }
 
@@ -831,7 +832,7 @@ void frmMeasGamma::Draw_xy_uv_LablesOnGraph(int c, double left, double width, do
             printColoured(e.right ? xRight : xLeft, y - 12 * sz, Fixed(e.v, 3), e.right ? kSecondCoord : kFirstCoord);
         }
     } catch (const std::exception&) {
-        ShowText("error in sub Draw_xy_uv_LablesOnGraph", vbOKOnly);
+        ShowText(WithCaughtReason("error in sub Draw_xy_uv_LablesOnGraph"), vbOKOnly);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "mainwindow/afrmMain.h"
 #include "mainwindow/afrmMain_datafile.h"
 #include "mainwindow/afrmMain_settings.h"
+#include "platform/CaughtReason.h"
 #include "platform/Clock.h"
 #include "platform/DataRoot.h"
 #include "platform/FileDialog.h"
@@ -81,7 +82,7 @@ void frmMeasGamma::PrintGammaDataLog()
             ShowText(note, vbOKOnly);
     } catch (const std::exception&) {
         Printer().AbandonDoc();
-        ShowText("The Printer is not Responding", vbOKOnly);
+        ShowText(WithCaughtReason("The Printer is not Responding"), vbOKOnly);
     }
 }
 
@@ -90,16 +91,19 @@ void frmMeasGamma::PrintGammaGraph(long view)
     try {
         if (!CheckGammaDataAcquired())
             return;
+        if (view < 3 || view > 7) {
+            // No graph page open: said, not a blank page printed or saved.
+            ShowText("No graph page is open: there is no graph to print.", vbOKOnly);
+            return;
+        }
         PicturePrinter& printer = Printer();
         printer.CurrentY = 0;
         SetPrinterFontName("Arial");
         drawnTexts.clear();
-        if (view >= 3 && view <= 6)
+        if (view <= 6)
             ShowTheGammaGraphs(printer, 1);
-        else if (view == 7)
-            DrawCIE2(printer, kPrinterChart);
         else
-            printer.Paint([](QPainter&) {});   // an empty page
+            DrawCIE2(printer, kPrinterChart);
         const QString destination = printer.Destination();
         QString note;
         if (printer.EndDoc(&note))
@@ -108,7 +112,7 @@ void frmMeasGamma::PrintGammaGraph(long view)
             ShowText(note, vbOKOnly);
     } catch (const std::exception&) {
         Printer().AbandonDoc();
-        ShowText("We do not recognize the printer.\rCheck connections and the printer's set-up in the desktop's printer settings.",
+        ShowText(WithCaughtReason("We do not recognize the printer.\rCheck connections and the printer's set-up in the desktop's printer settings."),
                  vbOKOnly);
     }
 }
@@ -151,7 +155,7 @@ void frmMeasGamma::ExportDataChosenToTabDelimitedFile(const QString& extension)
             return;
         StoreTabDelimitedGamma(WithExtensionWhenNameHasNoDot(chosen, extension));
     } catch (const std::exception&) {
-        ShowText("error in subroutine ExportDataChosenToTabDelimitedFile", vbOKOnly);
+        ShowText(WithCaughtReason("error in subroutine ExportDataChosenToTabDelimitedFile"), vbOKOnly);
     }
 }
 

@@ -20,6 +20,7 @@
 #include "link/modSN_Recognize.h"
 #include "patterns/frmVidPatGenCommSetup.h"
 #include "patterns/modVidPatGenComm.h"
+#include "platform/CaughtReason.h"
 #include "platform/Clock.h"
 #include "platform/DesktopMark.h"
 
@@ -378,8 +379,8 @@ QString frmMeasGamma::StringTogetherPrintData(int c, long s)
                 line += "  " + Fixed(std::floor((gvarCCT_DegK + 5) / 10) * 10, 0) + "    " + Grouped(gdou_duv, 3);
         }
     } catch (const std::exception&) {
-        ShowText("error in function StringTogetherPrintData. Color No: " + QString::number(c) + ", Data No: "
-                     + QString::number(s),
+        ShowText(WithCaughtReason("error in function StringTogetherPrintData. Color No: " + QString::number(c) + ", Data No: "
+                     + QString::number(s)),
                  vbOKOnly);
         line += " error";
     }

@@ -9,6 +9,7 @@
 #include "link/FormMyMessageBox.h"
 #include "mainwindow/afrmMain.h"
 #include "mainwindow/afrmMain_settings.h"
+#include "platform/CaughtReason.h"
 #include "platform/DataRoot.h"
 #include "platform/FileDialog.h"
 #include "platform/FileWrites.h"
@@ -170,7 +171,7 @@ void AppendExcelDataToExistingFile()
                      + " does not exist. Choose a different file to append to.",
                  vbOKOnly);
     } catch (...) {
-        ShowText("error in subroutine AppendExcelDataToExistingFile", vbOKOnly);
+        ShowText(WithCaughtReason("error in subroutine AppendExcelDataToExistingFile"), vbOKOnly);
     }
     gstrExcelReportFilePath.clear();
     geSaveToExcelChoice = kNoSave;
@@ -215,7 +216,7 @@ QString CopyTemplate_NameItTemporary_CreateFilePath()
         }
         return proposed;
     } catch (...) {
-        ShowText("Error in subrouting CopyTemplate_NameItTemporary_CreateFilePath", vbOKOnly);
+        ShowText(WithCaughtReason("Error in subrouting CopyTemplate_NameItTemporary_CreateFilePath"), vbOKOnly);
     }
     return fail();
 }
@@ -315,7 +316,7 @@ void StoreToExcel(long& customTestNumber, GammaDataArray& table, short& firstDat
             ShowText(stop.message, vbOKOnly);
     } catch (...) {
         gstrExcelReportFilePath.clear();
-        ShowText(kStoreFailed, vbOKOnly);
+        ShowText(WithCaughtReason(kStoreFailed), vbOKOnly);
     }
     // The working copy never outlives the save.
     if (geSaveToExcelChoice == kSelectReportTemplate)

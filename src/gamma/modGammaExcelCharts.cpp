@@ -7,6 +7,7 @@
 #include "link/FormMyMessageBox.h"
 #include "mainwindow/afrmMain.h"
 #include "mainwindow/afrmMain_settings.h"
+#include "platform/CaughtReason.h"
 
 #include <QFile>
 #include <QLocale>
@@ -280,6 +281,6 @@ void MacroMakeGammaGraphA(ReportWorkbook& workbook, const QString& serialTag, sh
                 W, H, picture);
         }
     } catch (...) {
-        ShowText("error in subroutine MacroMakeGammaGraphA", vbOKOnly);
+        ShowText(WithCaughtReason("error in subroutine MacroMakeGammaGraphA"), vbOKOnly);
     }
 }

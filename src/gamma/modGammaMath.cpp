@@ -6,6 +6,7 @@
 #include "gamma/modGammaStepData.h"
 #include "link/FormMyMessageBox.h"
 #include "link/modPublicVariables.h"
+#include "platform/CaughtReason.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -101,8 +102,8 @@ void CalculateGammaFromIntensityData(long testType)
                 StoreResult(s, numerator / denominator);
         }
     } catch (const std::exception&) {
-        ShowText("Math error in calculating gamma from the intensity data.\rPlease examine the data numbers. "
-                 "Perhaps there is a strange value in the data.",
+        ShowText(WithCaughtReason("Math error in calculating gamma from the intensity data.\rPlease examine the data numbers. "
+                 "Perhaps there is a strange value in the data."),
                  vbOKOnly);
     }
 }

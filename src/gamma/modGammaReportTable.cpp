@@ -9,6 +9,7 @@
 #include "link/FormMyMessageBox.h"
 #include "link/modWhiteSpec.h"
 #include "mainwindow/afrmMain.h"
+#include "platform/CaughtReason.h"
 #include "platform/Clock.h"
 #include "platform/DesktopMark.h"
 
@@ -265,7 +266,7 @@ void LoadDataArrayWithGammaA_DataAndSaveToExcel(long& customTestNumber)
         const frmMeasGamma* w = frmMeasGamma::Instance();
         table = BuildGammaReportTable(customTestNumber, w ? w->geGammaRunAndGraph4ColorsOrWhiteAndRGBpct : 1);
     } catch (const std::exception&) {
-        ShowText("error in subroutine LoadDataArrayWithGammaA_DataAndSaveToExcel", vbOKOnly);
+        ShowText(WithCaughtReason("error in subroutine LoadDataArrayWithGammaA_DataAndSaveToExcel"), vbOKOnly);
         return;
     }
     short firstDataRow = kFirstDataRow;

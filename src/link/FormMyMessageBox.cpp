@@ -1,4 +1,5 @@
 #include "link/FormMyMessageBox.h"
+#include "platform/CaughtReason.h"
 #include "platform/MessageSink.h"
 #include "platform/ScreenText.h"
 #include "platform/Twips.h"
@@ -44,7 +45,7 @@ std::function<void()> TrapFailures(const QString& report, std::function<void()> 
         try {
             handler();
         } catch (...) {
-            ShowText(report, vbOKOnly);
+            ShowText(WithCaughtReason(report), vbOKOnly);
         }
     };
 }

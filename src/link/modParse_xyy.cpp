@@ -1,6 +1,7 @@
 #include "link/modParse_xyy.h"
 
 #include "link/FormMyMessageBox.h"
+#include "platform/CaughtReason.h"
 #include "platform/DesktopMark.h"
 #include "mainwindow/afrmMain.h"
 #include "link/modCommCode.h"
@@ -78,7 +79,7 @@ void ParseN5ReplyToXYZ_xyY(const QByteArray& reply)
         gintClmtrRange[0] = ByteAt(reply, 12);
         NoteHeadReadingParsed();
     } catch (const std::exception&) {
-        ShowText("error in subroutine ParseN5ReplyToXYZ_xyY", vbOKOnly);
+        ShowText(WithCaughtReason("error in subroutine ParseN5ReplyToXYZ_xyY"), vbOKOnly);
     }
 }
 

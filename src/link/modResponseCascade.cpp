@@ -19,6 +19,7 @@
 #include "link/modCommCode.h"
 #include "link/modParse_xyy.h"
 #include "link/modUserCalRecord.h"
+#include "platform/CaughtReason.h"
 #include "platform/SerialPort.h"
 
 #include <QTimer>
@@ -352,6 +353,6 @@ void RunAfterGotResponseCascade()
             return;
         }
     } catch (...) {
-        ShowText("error in sub RunAfterGotResponseCascade", vbOKOnly);
+        ShowText(WithCaughtReason("error in sub RunAfterGotResponseCascade"), vbOKOnly);
     }
 }

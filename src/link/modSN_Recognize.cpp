@@ -4,6 +4,7 @@
 #include "link/FormMyMessageBox.h"
 #include "mainwindow/afrmMain.h"
 #include "mainwindow/afrmMain_settings.h"
+#include "platform/CaughtReason.h"
 
 #include <QStringList>
 #include <cmath>
@@ -82,7 +83,7 @@ void SetXYZ_AveragingType()
         }
         gstrFactoryCalFileName = gstrFactoryCalFileName.left(20);
     } catch (...) {
-        ShowText("error in subroutine SetXYZ_AveragingType", vbOKOnly);
+        ShowText(WithCaughtReason("error in subroutine SetXYZ_AveragingType"), vbOKOnly);
     }
 }
 
@@ -97,7 +98,7 @@ QString TellMeQ_8_FactoryFileName(const QString& serial)
                                                                 : gstrMakerName + " OLED file     ";
         return name.left(20);
     } catch (...) {
-        ShowText("error in subroutine TellMeQ_8_FactoryFileName", vbOKOnly);
+        ShowText(WithCaughtReason("error in subroutine TellMeQ_8_FactoryFileName"), vbOKOnly);
         return {};
     }
 }
@@ -114,7 +115,7 @@ void LoadDistributorOfThisSNto_geDistributor(const QString& serial)
                      + serial + "  is not valid.",
                  vbOKOnly);
     } catch (...) {
-        ShowText("Error in subroutine LoadDistributorOfThisSNto_geDistributor", vbOKOnly);
+        ShowText(WithCaughtReason("Error in subroutine LoadDistributorOfThisSNto_geDistributor"), vbOKOnly);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "link/modQfloat.h"
 #include "link/modSN_Recognize.h"
 #include "link/modWhiteSpec.h"
+#include "platform/CaughtReason.h"
 
 #include <cmath>
 
@@ -158,7 +159,7 @@ void UnpackCalStringToGlobalMatrices(const QByteArray& reply)
             LoadFactoryDefaultCalState();
         }
     } catch (...) {
-        ShowText("error in subroutine UnpackCalStringToGlobalMatrices", vbOKOnly);
+        ShowText(WithCaughtReason("error in subroutine UnpackCalStringToGlobalMatrices"), vbOKOnly);
     }
 }
 
@@ -198,7 +199,7 @@ void UnpackCalManFile_Load_gA_AndSpecs(const QByteArray& record)
         f.CalcAndRePrint_gD_xy_uv_Specs_FromCurrentAfterAnySpecChangeIncludingMultiSpecChange();
         CheckDownloadedCalMatrix();
     } catch (...) {
-        ShowText("error in sub UnpackCalManFile_Load_gA_AndSpecs", vbOKOnly);
+        ShowText(WithCaughtReason("error in sub UnpackCalManFile_Load_gA_AndSpecs"), vbOKOnly);
     }
 }
 
@@ -237,7 +238,7 @@ void HaveMatrixNowParseAndPrintIt()
         if (gbooFrmCalFileRecallIsOpen)
             frmCalFileRecallInstance().InitializeFrameExamineWhiteSpec();
     } catch (...) {
-        ShowText("error in HaveMatrixNowParseAndPrintIt", vbOKOnly);
+        ShowText(WithCaughtReason("error in HaveMatrixNowParseAndPrintIt"), vbOKOnly);
     }
 }
 
@@ -288,6 +289,6 @@ void Load_102Gamut_CalFile()
         f.CalcAndRePrint_gD_xy_uv_Specs_FromCurrentAfterAnySpecChangeIncludingMultiSpecChange();
         CheckDownloadedCalMatrix();
     } catch (...) {
-        ShowText("error in subroutine Load_102Gamut_CalFile", vbOKOnly);
+        ShowText(WithCaughtReason("error in subroutine Load_102Gamut_CalFile"), vbOKOnly);
     }
 }

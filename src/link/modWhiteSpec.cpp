@@ -9,6 +9,7 @@
 #include "link/modQfloat.h"
 #include "link/modSN_Recognize.h"
 #include "link/modUserCalRecord.h"
+#include "platform/CaughtReason.h"
 #include "platform/DesktopMark.h"
 #include "platform/SettingsStore.h"
 #include "qc/modMultiPoint.h"
@@ -67,7 +68,7 @@ double TellMeFactoryWhitePoint(int index)
         default: return 0;
         }
     } catch (...) {
-        ShowText("error in function TellMeFactoryWhitePoint", vbOKOnly);
+        ShowText(WithCaughtReason("error in function TellMeFactoryWhitePoint"), vbOKOnly);
         return 0;
     }
 }

@@ -5,6 +5,7 @@
 #include "link/modParse_xyy.h"
 #include "link/modQfloat.h"
 #include "mainwindow/afrmMain.h"
+#include "platform/CaughtReason.h"
 
 namespace {
 constexpr int kMaxSN_Length = 90;
@@ -18,7 +19,7 @@ void frmSinglePointDataLogging::SetFocusOnAndSelectSN_Text()
             TextSN_ForLog->setFocus();
         TextSN_ForLog->setSelection(0, int(TextSN_ForLog->text().size()));
     } catch (...) {
-        ShowText("error in subroutine SetFocusOnAndSelectSN_Text", vbOKOnly);
+        ShowText(WithCaughtReason("error in subroutine SetFocusOnAndSelectSN_Text"), vbOKOnly);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "link/FormMyMessageBox.h"
 #include "mainwindow/afrmMain.h"
 #include "mainwindow/afrmMain_settings.h"
+#include "platform/CaughtReason.h"
 #include "platform/Clock.h"
 #include "platform/DataRoot.h"
 #include "platform/FileDialog.h"
@@ -98,7 +99,7 @@ void frmSinglePointDataLogging::AppendLineToBothTabDelimitedFiles(const QString&
                     m_dailyFailureSaid);
         AppendLines(path, gbooNewHeaderForUserFile, header, line, "The Log File is not available.\r", m_userFailureSaid);
     } catch (...) {
-        ShowText("error in sub AppendDataToBothTabDelimitedFiles", vbOKOnly);
+        ShowText(WithCaughtReason("error in sub AppendDataToBothTabDelimitedFiles"), vbOKOnly);
     }
 }
 
@@ -128,7 +129,7 @@ void frmSinglePointDataLogging::btnSetLogFile_Click()
         // Before anything is logged the choice is the colour file.
         (IsFlickerType(geLoggedDataType) ? gUserDefaultFlickerExportFile : gUserDefaultColorExportFile) = p;
     } catch (...) {
-        ShowText("Error creating the file" + p + "  Perhaps closing applications would help.", vbOKOnly);
+        ShowText(WithCaughtReason("Error creating the file" + p + "  Perhaps closing applications would help."), vbOKOnly);
     }
 }
 
@@ -142,7 +143,7 @@ void frmSinglePointDataLogging::ExportDataToTabDelimitedExcel()
         }
         AppendDataToBothTabDelimitedFiles();
     } catch (...) {
-        ShowText("error in ExportDataToTabDelimitedExcel", vbOKOnly);
+        ShowText(WithCaughtReason("error in ExportDataToTabDelimitedExcel"), vbOKOnly);
     }
 }
 

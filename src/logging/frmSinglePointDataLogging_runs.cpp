@@ -8,6 +8,7 @@
 #include "link/modParse_xyy.h"
 #include "mainwindow/afrmMain.h"
 #include "mainwindow/afrmMain_settings.h"
+#include "platform/CaughtReason.h"
 
 #include <QTimer>
 #include <cmath>
@@ -211,6 +212,6 @@ void frmSinglePointDataLogging::UpdateTestTimeRemaining()
         t += QString::number(r);
         TextLogTimeRemaining->setText(t);
     } catch (...) {
-        ShowText("error in subroutine UpdateTestTimeRemaining", vbOKOnly);
+        ShowText(WithCaughtReason("error in subroutine UpdateTestTimeRemaining"), vbOKOnly);
     }
 }

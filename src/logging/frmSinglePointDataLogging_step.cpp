@@ -12,6 +12,7 @@
 #include "mainwindow/afrmMain.h"
 #include "mainwindow/afrmMain_reading.h"
 #include "mainwindow/afrmMain_settings.h"
+#include "platform/CaughtReason.h"
 #include "platform/Clock.h"
 #include "platform/DesktopMark.h"
 
@@ -140,7 +141,7 @@ QString frmSinglePointDataLogging::TellMe_xyY_orFlicker_DataHeader()
             h += "  " + main.lblVal3->text() + TAB;
         return h + "       SN#" + TAB;
     } catch (...) {
-        ShowText("error in subroutine TellMe_xyY_orFlicker_DataHeader", vbOKOnly);
+        ShowText(WithCaughtReason("error in subroutine TellMe_xyY_orFlicker_DataHeader"), vbOKOnly);
         return {};
     }
 }
@@ -187,7 +188,7 @@ void frmSinglePointDataLogging::PrintHeaderIfModeHasChanged()
         if (changed && t != kLoggedNone)
             ReprintDataHeaders();
     } catch (...) {
-        ShowText("error in subroutine PrintHeaderIfModeHasChanged", vbOKOnly);
+        ShowText(WithCaughtReason("error in subroutine PrintHeaderIfModeHasChanged"), vbOKOnly);
     }
 }
 
@@ -206,7 +207,7 @@ void frmSinglePointDataLogging::ReprintDataHeaders()
         m_dailyFailureSaid.clear();
         m_userFailureSaid.clear();
     } catch (...) {
-        ShowText("error in subroutine PrintDataHeaderToScreen", vbOKOnly);
+        ShowText(WithCaughtReason("error in subroutine PrintDataHeaderToScreen"), vbOKOnly);
     }
 }
 
@@ -231,7 +232,7 @@ void frmSinglePointDataLogging::PrintDataHeaderToScreen()
         SetHeaderRow(gintStatsFirstRow + 1, "Max");
         SetHeaderRow(gintStatsFirstRow + 2, "Ave");
     } catch (...) {
-        ShowText("error in function PrintDataHeaderToScreen", vbOKOnly);
+        ShowText(WithCaughtReason("error in function PrintDataHeaderToScreen"), vbOKOnly);
     }
 }
 
@@ -287,7 +288,7 @@ void frmSinglePointDataLogging::PrintMeasurementMaybeResetTimer()
         else
             shpMeasIndicator->setFillColor(kIndicatorStopped);
     } catch (...) {
-        ShowText("error in sub PrintMeasurementMaybeResetTimer", vbOKOnly);
+        ShowText(WithCaughtReason("error in sub PrintMeasurementMaybeResetTimer"), vbOKOnly);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "mainwindow/afrmMain.h"
 #include "mainwindow/afrmMain_settings.h"
 #include "platform/AppVersion.h"
+#include "platform/CaughtReason.h"
 #include "platform/Controls.h"
 #include "platform/Printer.h"
 #include "platform/ScrolledContent.h"
@@ -233,7 +234,7 @@ void frmz_LongStability::btnCloseSetup_Click()
         SaveSetting(kSection, "TestIntervalTime", DoubleText(douTestIntervalTime));
         SaveSetting(kSection, "StabilitySamplesPerSec", QString::number(intSamplesPerSecond));
     } catch (...) {
-        ShowText("Error in Close SetUp", vbOKOnly);
+        ShowText(WithCaughtReason("Error in Close SetUp"), vbOKOnly);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "link/modWhiteSpec.h"
 #include "mainwindow/afrmMain.h"
 #include "mainwindow/afrmMain_reading.h"
+#include "platform/CaughtReason.h"
 #include "platform/DataRoot.h"
 #include "platform/FileDialog.h"
 #include "platform/FileWrites.h"
@@ -112,7 +113,7 @@ void frmz_LongStability::TakeReading()
         ++intLongTimeDataIndex;
         ++gdouLongTimeDataCount;
     } catch (...) {
-        ShowText("error in sub UpdateLongTimeDataView", vbOKOnly);
+        ShowText(WithCaughtReason("error in sub UpdateLongTimeDataView"), vbOKOnly);
     }
 }
 

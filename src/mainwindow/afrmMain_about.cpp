@@ -4,6 +4,7 @@
 #include "link/modCommCode.h"
 #include "mainwindow/afrmMain.h"
 #include "platform/AppVersion.h"
+#include "platform/CaughtReason.h"
 
 #include <QStringList>
 
@@ -34,7 +35,7 @@ void afrmMain::mnuAbout_Click()
         lines << QString(46, QLatin1Char('_'));
         ::ShowText(lines.join(QLatin1Char('\r')) + QLatin1Char('\r'), vbOKOnly);
     } catch (...) {
-        ::ShowText("msg box error", vbOKOnly);
+        ::ShowText(WithCaughtReason("msg box error"), vbOKOnly);
     }
 }
 

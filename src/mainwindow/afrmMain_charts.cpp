@@ -8,6 +8,7 @@
 #include "link/modParse_xyy.h"
 #include "link/modSliderCalc.h"
 #include "mainwindow/afrmMain.h"
+#include "platform/CaughtReason.h"
 #include "platform/Controls.h"
 #include "platform/PictureBox.h"
 #include "platform/Twips.h"
@@ -68,7 +69,7 @@ void afrmMain::SizeAndPositionMainFormPicBoxesForMfgOr3GraphCal()
         if (!gbooContinuousMeasure)
             MatrixMultiplyAndPrintxyYToScreen();
     } catch (...) {
-        ShowText("error in subroutine SizeAndPositionMainFormPicBoxesForMfgOr3GraphCal", vbOKOnly);
+        ShowText(WithCaughtReason("error in subroutine SizeAndPositionMainFormPicBoxesForMfgOr3GraphCal"), vbOKOnly);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "link/modParse_xyy.h"
 #include "multihead/frmMultiColorimeters.h"
 #include "patterns/modVidPatGenComm.h"
+#include "platform/CaughtReason.h"
 #include "platform/SerialPort.h"
 #include "platform/SettingsStore.h"
 
@@ -56,7 +57,7 @@ void afrmMain::MainCommMenuScrollDown()
         }
         UpdateMainCommMenuCaptions(p);
     } catch (...) {
-        ShowText("error in subroutine MainCommMenuScrollDown", vbOKOnly);
+        ShowText(WithCaughtReason("error in subroutine MainCommMenuScrollDown"), vbOKOnly);
     }
 }
 
@@ -66,7 +67,7 @@ void afrmMain::GreyOutUnavailableCommPortsInMenuList()
         for (int i = 1; i <= 16; ++i)
             mnuMainComm[i]->setEnabled(IsCommPortAvailable(i));
     } catch (...) {
-        ShowText("error in subroutine GreyOutUnavailableCommPortsInMenuList", vbOKOnly);
+        ShowText(WithCaughtReason("error in subroutine GreyOutUnavailableCommPortsInMenuList"), vbOKOnly);
     }
 }
 
@@ -135,7 +136,7 @@ void afrmMain::TryQColorimeterCommPort(int port)
             if (MSCommPatGen->portOpen())
                 MSCommPatGen->setPortOpen(false);
         } catch (...) {
-            ShowText("Unexpected error addressing MSCommPatGen.", vbOKOnly);
+            ShowText(WithCaughtReason("Unexpected error addressing MSCommPatGen."), vbOKOnly);
         }
     }
     If_MSCommColormtr1_IsOpenThenCloseIt();
@@ -169,7 +170,7 @@ void afrmMain::mnuMainComm_Click(int index)
         }
         UpdateMainCommMenuCaptions(index == 0 ? -1 : index);
     } catch (...) {
-        ShowText("error in sub mnuMainComm_Click", vbOKOnly);
+        ShowText(WithCaughtReason("error in sub mnuMainComm_Click"), vbOKOnly);
     }
 }
 
@@ -202,7 +203,7 @@ void afrmMain::TryToOpen_frmMultiColorimeters()
         if (wasOpen)
             MSCommColormtr1->setPortOpen(true);
     } catch (...) {
-        ShowText("error in sub TryToOpen_frmMultiColorimeters", vbOKOnly);
+        ShowText(WithCaughtReason("error in sub TryToOpen_frmMultiColorimeters"), vbOKOnly);
     }
 }
 

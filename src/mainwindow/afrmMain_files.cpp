@@ -5,6 +5,7 @@
 #include "mainwindow/DataBaseError.h"
 #include "mainwindow/afrmMain.h"
 #include "platform/AppVersion.h"
+#include "platform/CaughtReason.h"
 #include "platform/DataRoot.h"
 #include "platform/FileWrites.h"
 #include "qc/QcDataBase.h"
@@ -140,7 +141,7 @@ void afrmMain::CheckOrArrangeFilesAndFolders()
     } catch (const std::exception& e) {
         ShowText("error in subroutine CheckOrArrangeFilesAndFolders" + CR + QString::fromStdString(e.what()), vbOKOnly);
     } catch (...) {
-        ShowText("error in subroutine CheckOrArrangeFilesAndFolders", vbOKOnly);
+        ShowText(WithCaughtReason("error in subroutine CheckOrArrangeFilesAndFolders"), vbOKOnly);
     }
 }
 
@@ -186,7 +187,8 @@ long afrmMain::ShowFileSize(const QString& path)
 
 void afrmMain::PrintDataBaseError(int errorNumber, const QString& moduleName)
 {
-    PrintDataBaseErrorWithReason(errorNumber, moduleName, {});
+    // Inside a catch block the failure's own reason goes with the number.
+    PrintDataBaseErrorWithReason(errorNumber, moduleName, CaughtReason());
 }
 
 void PrintDataBaseErrorWithReason(int errorNumber, const QString& moduleName, const QString& reason)

@@ -286,6 +286,10 @@ void afrmMain::Form_Unload()
         t->stop();
     SaveMainFormSettings();
     UnloadOpenSecondaryWindows();
+    // Written now, while a refusal can still be said; the earlier file stays whole.
+    QString failure;
+    if (!FlushSettings(&failure))
+        ShowText(failure, vbOKOnly);
 }
 
 void afrmMain::SaveMainFormSettings()

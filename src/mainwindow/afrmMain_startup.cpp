@@ -13,6 +13,7 @@
 #include "mainwindow/modScaleMainForm.h"
 #include "patterns/modVidPatGenComm.h"
 #include "platform/AppVersion.h"
+#include "platform/CaughtReason.h"
 #include "qc/frmMultiPointMeasure.h"
 #include "platform/Controls.h"
 #include "platform/Twips.h"
@@ -121,7 +122,7 @@ void afrmMain::closeEvent(QCloseEvent* e)
         if (m_booFormLoaded)
             Form_Unload();
     } catch (...) {
-        ShowText("error in sub Form_Unload", vbOKOnly);
+        ShowText(WithCaughtReason("error in sub Form_Unload"), vbOKOnly);
     }
     e->accept();
 }
@@ -138,7 +139,7 @@ void afrmMain::Form_Load()
             return true;
         } catch (...) {
             if (!reported)
-                ShowText("error in sub Form_Load", vbOKOnly);
+                ShowText(WithCaughtReason("error in sub Form_Load"), vbOKOnly);
             reported = true;
             return false;
         }
@@ -166,6 +167,8 @@ void afrmMain::Form_Load()
         gintMultiPtCurrentPoint = 5;
     });
     guarded([] {
+        // A save of the settings file that the disk refuses is said, not passed over.
+        SetSettingsFailureSayer([](const QString& text) { ::ShowText(text, vbOKOnly); });
         // A settings file that did not parse in full is said once, before its keys are read.
         const QString report = TakeSettingsFileReport();
         if (!report.isEmpty())
@@ -317,7 +320,7 @@ void afrmMain::timWaitThenRun_Timer()
         }
         RunDeferredMainRoutine();
     } catch (...) {
-        ShowText("error in sub timWaitThenRun_Timer", vbOKOnly);
+        ShowText(WithCaughtReason("error in sub timWaitThenRun_Timer"), vbOKOnly);
     }
 }
 
@@ -364,7 +367,7 @@ void afrmMain::tmrStartupPause_Timer()
     try {
         EndStartupPause();
     } catch (...) {
-        ShowText("error in sub tmrStartupPause_Timer", vbOKOnly);
+        ShowText(WithCaughtReason("error in sub tmrStartupPause_Timer"), vbOKOnly);
     }
 }
 
@@ -430,7 +433,7 @@ void afrmMain::TimerPauseBeforeSending_P4cmdBecauseUSBneedsIt_Timer()
     try {
         SendCmdToColorimeterAndSetResponseCascade("P4", 613, 9);
     } catch (...) {
-        ShowText("error in sub TimerPauseBeforeSending_P4cmdBecauseUSBneedsIt_Timer", vbOKOnly);
+        ShowText(WithCaughtReason("error in sub TimerPauseBeforeSending_P4cmdBecauseUSBneedsIt_Timer"), vbOKOnly);
     }
 }
 
@@ -464,6 +467,6 @@ void AddNoteToMainFormCaption(const QString& note)
             caption += "          Colorimeter Not Attached Yet. ";
         MainForm().setWindowTitle(caption);
     } catch (...) {
-        ShowText("error in subroutine AddNoteToMainFormCaption", vbOKOnly);
+        ShowText(WithCaughtReason("error in subroutine AddNoteToMainFormCaption"), vbOKOnly);
     }
 }

@@ -15,6 +15,7 @@
 #include "link/modWhiteSpec.h"
 #include "mainwindow/frmSetStartupDefaults.h"
 #include "mainwindow/modScaleMainForm.h"
+#include "platform/CaughtReason.h"
 #include "platform/SettingsStore.h"
 #include "qc/modMultiPoint.h"
 
@@ -166,7 +167,7 @@ QString afrmMain::ConvertFileNameBasedOnOEM(const QString& name)
             return name;
         return (gstrMakerName.left(1) + name.mid(p + 5, 20) + QString(15, ' ')).left(name.size());
     } catch (...) {
-        ShowText("error in function ConvertFileNameBasedOnOEM", vbOKOnly);
+        ShowText(WithCaughtReason("error in function ConvertFileNameBasedOnOEM"), vbOKOnly);
         return name;
     }
 }

@@ -9,6 +9,7 @@
 #include "link/modWhiteSpec.h"
 #include "logging/frmSinglePointDataLogging.h"
 #include "mainwindow/afrmMain.h"
+#include "platform/CaughtReason.h"
 #include "platform/Controls.h"
 #include "platform/SettingsStore.h"
 #include "platform/Twips.h"
@@ -217,7 +218,7 @@ void afrmMain::AverageReadingIntoTemporaryWhiteSpec()
             SelectOption(opt_RGB, [this] { opt_RGB_Click(); });
         RunMeasure();
     } catch (...) {
-        ShowText("error in subroutine AverageReadingIntoTemporaryWhiteSpec", vbOKOnly);
+        ShowText(WithCaughtReason("error in subroutine AverageReadingIntoTemporaryWhiteSpec"), vbOKOnly);
     }
 }
 
@@ -333,7 +334,7 @@ void afrmMain::CheckValidityOfTempWhitePointValuesAndMoveToCurrentlyUsedifOK(boo
     } catch (const BoxFault& fault) {
         ShowText(QString::fromLatin1(fault.what()), vbOKOnly);
     } catch (...) {
-        ShowText("error in function CheckValidityOfTempWhitePointValuesAndMoveToCurrentlyUsedifOK", vbOKOnly);
+        ShowText(WithCaughtReason("error in function CheckValidityOfTempWhitePointValuesAndMoveToCurrentlyUsedifOK"), vbOKOnly);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "link/modWhiteSpec.h"
 #include "mainwindow/afrmMain.h"
 #include "mainwindow/afrmMain_datafile.h"
+#include "platform/CaughtReason.h"
 #include "platform/DataRoot.h"
 #include "platform/FileDialog.h"
 #include "platform/FileWrites.h"
@@ -42,12 +43,6 @@ void WriteLine(const QString& path, const QString& line)
     QString reason;
     if (!WriteWholeText(path, line, &reason))
         throw std::runtime_error(FileFailureText(path, reason).toStdString());
-}
-
-// The routine's own words, then what failed and why when a write said so.
-QString FailureIn(const QString& routine, const std::exception* e)
-{
-    return "error in subroutine " + routine + (e ? "\r" + QString::fromStdString(e->what()) : QString());
 }
 
 // 1-based search as the file layout is described: the position of what at or after
@@ -102,10 +97,8 @@ void afrmMain::CreateDefaultWhiteSpecFilesIfTheyDoNotExist()
         const QString broadcast = folder + gstrMakerNameCaps + " US Broadcast.txt";
         if (!FileOrDirExists(broadcast))
             WriteLine(broadcast, gstrMakerName + " US Broadcast" + xy + TempWhiteNumber(119.9190685) + " Y cd/m2" + tail);
-    } catch (const std::exception& e) {
-        ShowText(FailureIn("CreateDefaultWhiteSpecFilesIfTheyDoNotExist", &e), vbOKOnly);
     } catch (...) {
-        ShowText(FailureIn("CreateDefaultWhiteSpecFilesIfTheyDoNotExist", nullptr), vbOKOnly);
+        ShowText(WithCaughtReason("error in subroutine CreateDefaultWhiteSpecFilesIfTheyDoNotExist"), vbOKOnly);
     }
 }
 
@@ -140,10 +133,8 @@ void afrmMain::SaveTempWhiteToFile()
                              + TempWhiteNumber(W[2]) + " Y cd/m2" + tab + TempWhiteNumber(W[4]) + " xy tolerance" + tab
                              + TempWhiteNumber(W[5]) + " Y% tolerance" + tab + "\r\n";
         WriteLine(path, line);
-    } catch (const std::exception& e) {
-        ShowText(FailureIn("SaveTempWhiteToFile", &e), vbOKOnly);
     } catch (...) {
-        ShowText(FailureIn("SaveTempWhiteToFile", nullptr), vbOKOnly);
+        ShowText(WithCaughtReason("error in subroutine SaveTempWhiteToFile"), vbOKOnly);
     }
 }
 
@@ -190,6 +181,6 @@ void afrmMain::GetTempWhiteFromFile()
         RefreshWhiteSpecDisplay();
         ProcessTempWhitePointValues();
     } catch (...) {
-        ShowText("error in subroutine GetTempWhiteFromFile", vbOKOnly);
+        ShowText(WithCaughtReason("error in subroutine GetTempWhiteFromFile"), vbOKOnly);
     }
 }

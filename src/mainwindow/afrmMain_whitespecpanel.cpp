@@ -10,6 +10,7 @@
 #include "link/modWhiteSpec.h"
 #include "link/modParse_xyy.h"
 #include "mainwindow/afrmMain.h"
+#include "platform/CaughtReason.h"
 #include "platform/Controls.h"
 #include "platform/ForeColor.h"
 #include "platform/Shape.h"
@@ -99,7 +100,7 @@ void afrmMain::CalcAndRePrint_gD_xy_uv_Specs_FromCurrentAfterAnySpecChangeInclud
         if (geGraphMode != 0)
             RedrawCIE_big_or_magnified_graph();
     } catch (...) {
-        ShowText("error in subroutine CalcAndRePrint_gD_xy_uv_Specs_FromCurrentAfterAnySpecChangeIncludingMultiSpecChange",
+        ShowText(WithCaughtReason("error in subroutine CalcAndRePrint_gD_xy_uv_Specs_FromCurrentAfterAnySpecChangeIncludingMultiSpecChange"),
                  vbOKOnly);
     }
 }
@@ -117,7 +118,7 @@ void afrmMain::PrintToleranceMode()
         if (!opt_xyY->isChecked() && !opt_uvY->isChecked() && !gbooContinuousMeasure)
             MatrixMultiplyAndPrintxyYToScreen();
     } catch (...) {
-        ShowText("error in subroutine PrintToleranceMode", vbOKOnly);
+        ShowText(WithCaughtReason("error in subroutine PrintToleranceMode"), vbOKOnly);
     }
 }
 
@@ -136,7 +137,7 @@ void afrmMain::WriteThisStringInto_txtCurrentMainFormCalFileName(const QString& 
         if (!gbooTempWhiteSpecActive)
             ChangeTextWhiteSpecFileName(name);
     } catch (...) {
-        ShowText("error in subroutine WriteThisStringInto_txtCurrentMainFormCalFileName", vbOKOnly);
+        ShowText(WithCaughtReason("error in subroutine WriteThisStringInto_txtCurrentMainFormCalFileName"), vbOKOnly);
     }
 }
 
@@ -156,7 +157,7 @@ void afrmMain::SetWhitePoint_or_ColorSpec_Captions()
             "below will be used as a temporary 100% " + W + " Spec. The Restore button will load the normal " +
             "Cal File " + W + " Spec.");
     } catch (...) {
-        ShowText("error in subroutine SetWhitePoint_or_ColorSpec_Captions", vbOKOnly);
+        ShowText(WithCaughtReason("error in subroutine SetWhitePoint_or_ColorSpec_Captions"), vbOKOnly);
     }
 }
 
@@ -199,7 +200,7 @@ void afrmMain::TextWhiteSpecFileName_Click()
     try {
         GetTempWhiteFromFile();
     } catch (...) {
-        ShowText("error in subroutine TextWhiteSpecFileName_Click", vbOKOnly);
+        ShowText(WithCaughtReason("error in subroutine TextWhiteSpecFileName_Click"), vbOKOnly);
     }
 }
 
@@ -208,6 +209,6 @@ void afrmMain::txtPassNoPass_DblClick()
     try {
         frmSetupQColorimeter::ShowModal();
     } catch (...) {
-        ShowText("error in subroutine txtPassNoPass_DblClick", vbOKOnly);
+        ShowText(WithCaughtReason("error in subroutine txtPassNoPass_DblClick"), vbOKOnly);
     }
 }

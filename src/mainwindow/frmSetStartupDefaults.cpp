@@ -7,6 +7,7 @@
 #include "mainwindow/afrmMain_settings.h"
 #include "link/modPublicVariables.h"
 #include "link/modWhiteSpec.h"
+#include "platform/CaughtReason.h"
 #include "platform/DesktopMark.h"
 #include "platform/ModalWindow.h"
 #include "platform/SettingsStore.h"
@@ -130,7 +131,7 @@ void frmSetStartupDefaults::FillOutCustomWhitePointSpecTextsFromRegistryIfItIsSe
         TextCustomWhiteSpec_xyTolerance->setText(RegionalUngrouped(T1, 4));
         TextCustomWhiteSpec_L_Tolerance->setText(RegionalUngrouped(T2, 2));
     } catch (...) {
-        ShowText("error in subroutine   FillOutCustomWhitePointSpecTextsFromRegistryIfItIsSelected", vbOKOnly);
+        ShowText(WithCaughtReason("error in subroutine   FillOutCustomWhitePointSpecTextsFromRegistryIfItIsSelected"), vbOKOnly);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "flicker/modFFT_run.h"
 #include "link/FormMyMessageBox.h"
+#include "platform/CaughtReason.h"
 #include "platform/DesktopMark.h"
 #include "link/modSliderCalc.h"
 #include "mainwindow/afrmMain.h"
@@ -284,7 +285,7 @@ void ScaleSize_afrmMain()
         step = 34;
     } catch (...) {
         const int state = f.isMinimized() ? 1 : f.isMaximized() ? 2 : 0;
-        ShowText("error in subroutine ScaleSize_afrmMain Error No: " + QString::number(step), vbOKOnly);
+        ShowText(WithCaughtReason("error in subroutine ScaleSize_afrmMain Error No: " + QString::number(step)), vbOKOnly);
         ShowText("afrmMain.WindowState: " + QString::number(state), vbOKOnly);
         ShowText("ScaleSize(5): " + QString::number(ScaleSize[5]), vbOKOnly);
         ShowText("gsinSizeFactor: " + GeneralText(gsinSizeFactor), vbOKOnly);
@@ -296,6 +297,6 @@ void MakeFlickerButtonActive(bool enabled)
     try {
         MainForm().btnFlicker->setEnabled(enabled);
     } catch (...) {
-        ShowText("error in subroutine MakeFlickerButtonActive", vbOKOnly);
+        ShowText(WithCaughtReason("error in subroutine MakeFlickerButtonActive"), vbOKOnly);
     }
 }

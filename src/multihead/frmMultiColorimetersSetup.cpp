@@ -8,6 +8,7 @@
 #include "link/modWhiteSpec.h"
 #include "mainwindow/afrmMain.h"
 #include "platform/AppVersion.h"
+#include "platform/CaughtReason.h"
 #include "platform/ScrolledContent.h"
 #include "platform/SettingsStore.h"
 #include "platform/Twips.h"
@@ -193,7 +194,7 @@ void frmMultiColorimetersSetup::Form_Unload()
         if (geMultiColorimeterTestQty != lngLayoutAtLoad)
             Station().PrintFreshHeaderToMultiColorimeterList_AndTo_CurrentFile();
     } catch (...) {
-        ShowText("error in subroutine frmMultiColorimetersSetup_Form_Unload", vbOKOnly);
+        ShowText(WithCaughtReason("error in subroutine frmMultiColorimetersSetup_Form_Unload"), vbOKOnly);
     }
     gbooFrmMultiColorimetersSetupIsOpen = false;
 }
@@ -436,6 +437,6 @@ void frmMultiColorimetersSetup::btnSave_xyY_PassNoPassCriteria_Click()
         SaveSetting(kSection, "gdouBrightnessUniformitySpec", DoubleText(gdouBrightnessUniformitySpec));
         textBrightnessUniformitySpec->setText(NumberText(gdouBrightnessUniformitySpec) + "%");
     } catch (...) {
-        ShowText("error in sub btnSave_xyY_PassNoPassCriteria_Click", vbOKOnly);
+        ShowText(WithCaughtReason("error in sub btnSave_xyY_PassNoPassCriteria_Click"), vbOKOnly);
     }
 }

@@ -4,6 +4,7 @@
 #include "link/FormMyMessageBox.h"
 #include "link/modWhiteSpec.h"
 #include "platform/DesktopMark.h"
+#include "platform/CaughtReason.h"
 #include "platform/DropDownComboBox.h"
 #include "platform/TextGrid.h"
 
@@ -42,7 +43,7 @@ void frmMultiColorimeters::PrintStringsToIndexed_xyY_Box(double x, double y, dou
         if (tested)
             TestAllValidBoxesForPassFail_MultiColorimeterData();
     } catch (...) {
-        ShowText("error in subroutine PrintStringsToIndexed_xyY_Box", vbOKOnly);
+        ShowText(WithCaughtReason("error in subroutine PrintStringsToIndexed_xyY_Box"), vbOKOnly);
     }
 }
 
@@ -77,7 +78,7 @@ void frmMultiColorimeters::PrintMultiColorimeterListHeader()
             g->SetTextMatrix(r, c + 2, HeaderCell("Y", k));
         }
     } catch (...) {
-        ShowText("error in subroutine PrintMultiColorimeterListHeader", vbOKOnly);
+        ShowText(WithCaughtReason("error in subroutine PrintMultiColorimeterListHeader"), vbOKOnly);
     }
 }
 
@@ -93,7 +94,7 @@ void frmMultiColorimeters::Pring_strMultiColorimeterTabDelimitedData_to_FlexGrid
         for (int c = 0; c + 1 < fields.size(); ++c)
             g->SetTextMatrix(r, c, fields[c]);
     } catch (...) {
-        ShowText("error in subroutine Pring_strMultiColorimeterTabDelimitedData_to_FlexGrid", vbOKOnly);
+        ShowText(WithCaughtReason("error in subroutine Pring_strMultiColorimeterTabDelimitedData_to_FlexGrid"), vbOKOnly);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "flicker/modFFT_run_graph.h"
 #include "link/FormMyMessageBox.h"
 #include "mainwindow/afrmMain_settings.h"
+#include "platform/CaughtReason.h"
 #include "platform/Clock.h"
 #include "platform/DataRoot.h"
 #include "platform/FileDialog.h"
@@ -127,7 +128,7 @@ void frmMultiColorimeters::LabelAppendFileBtnAppropriately()
         mnuAppendToExistingExcelFile->setText(caption);
         btnSave_xyY_ColorToExcel->setText(caption);
     } catch (...) {
-        ShowText("error in sub LabelAppendFileBtnAppropriately", vbOKOnly);
+        ShowText(WithCaughtReason("error in sub LabelAppendFileBtnAppropriately"), vbOKOnly);
     }
 }
 
@@ -171,8 +172,7 @@ bool AppendResultLine(const QString& path, const QStringList& header, const QStr
     QString reason;
     // Appending nothing tells whether the file takes appends at all.
     if (exists && !AppendWhole(path, QByteArray(), &reason)) {
-        ShowText("error in StoringTabDelimitedData, perhaps the excel file is already open.\r" + FileFailureText(path, reason),
-                 vbOKOnly);
+        ShowText("error in StoringTabDelimitedData\r" + FileFailureText(path, reason), vbOKOnly);
         return false;
     }
     QString text;
@@ -182,9 +182,8 @@ bool AppendResultLine(const QString& path, const QStringList& header, const QStr
     text += line + "\r\n";
     if (AppendText(path, text, &reason))
         return true;
-    ShowText("error in " + QLatin1String(routine) +
-                 ". If the data is correct, perhaps the excel file is already open.\r" + FileFailureText(path, reason),
-             vbOKOnly);
+    // The system's reason, not the guess that the file is open elsewhere.
+    ShowText("error in " + QLatin1String(routine) + "\r" + FileFailureText(path, reason), vbOKOnly);
     return false;
 }
 

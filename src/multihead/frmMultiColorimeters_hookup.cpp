@@ -8,6 +8,7 @@
 #include "link/modCommCode.h"
 #include "link/modQfloat.h"
 #include "link/modSN_Recognize.h"
+#include "platform/CaughtReason.h"
 #include "platform/DropDownComboBox.h"
 #include "platform/SerialPort.h"
 
@@ -70,7 +71,7 @@ void frmMultiColorimeters::InitialCommFailedSoClearAllGlobalArrays(int box)
         gbooMeasBtnHasBeenPressed[box] = false;
         gbooBoxCalFileLoaded[box] = false;
     } catch (...) {
-        ShowText("error in sub InitialCommFailedSoClearAllGlobalArrays", vbOKOnly);
+        ShowText(WithCaughtReason("error in sub InitialCommFailedSoClearAllGlobalArrays"), vbOKOnly);
     }
 }
 
@@ -184,7 +185,7 @@ void frmMultiColorimeters::mnuTestCommPorts_Click()
     try {
         report = CommPortReport();
     } catch (...) {
-        ShowText("error in sub mnuTestCommPorts_Click", vbOKOnly);
+        ShowText(WithCaughtReason("error in sub mnuTestCommPorts_Click"), vbOKOnly);
         return;
     }
     ShowText(report, vbOKOnly);

@@ -6,6 +6,7 @@
 #include "flicker/modFFT_run_graph.h"
 #include "link/FormMyMessageBox.h"
 #include "link/modCommCode.h"
+#include "platform/CaughtReason.h"
 #include "platform/DropDownComboBox.h"
 #include "platform/SerialPort.h"
 
@@ -37,7 +38,7 @@ void frmMultiColorimeters::SendMultiColorMsg(int box, const QByteArray& msg, int
         if (!tmrAccumCommMsg->isActive())
             tmrAccumCommMsg->start();
     } catch (...) {
-        ShowText("error in Sub SendMultiColorMsg", vbOKOnly);
+        ShowText(WithCaughtReason("error in Sub SendMultiColorMsg"), vbOKOnly);
     }
 }
 

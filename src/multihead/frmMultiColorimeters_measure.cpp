@@ -10,6 +10,7 @@
 #include "link/modCommCode.h"
 #include "link/modParse_xyy.h"
 #include "link/modQfloat.h"
+#include "platform/CaughtReason.h"
 #include "platform/DropDownComboBox.h"
 #include "platform/SerialPort.h"
 #include "platform/DesktopMark.h"
@@ -345,7 +346,7 @@ void frmMultiColorimeters::GotxyYMeasForMultiColorimeterNowParseIt(int head)
         PrintStringsToIndexed_xyY_Box(x, y, Y, head);
         SendMultiColorMsg(head, "N5\r", kColourReplyLen, kBoxTimeoutSec, kStepBoxColour);
     } catch (...) {
-        ShowText("error in GotxyYMeasForMultiColorimeterNowParseIt", vbOKOnly);
+        ShowText(WithCaughtReason("error in GotxyYMeasForMultiColorimeterNowParseIt"), vbOKOnly);
     }
 }
 
@@ -439,8 +440,8 @@ void frmMultiColorimeters::ParseFFTMultiResponse(int head)
         tmrAccumCommMsg->start();
         progress = 13;
     } catch (...) {
-        ShowText("error in sub ParseFFTMultiResponse, parsing data for comm of Box" + BlankSigned(head) +
-                     " in the part#" + BlankSigned(progress),
+        ShowText(WithCaughtReason("error in sub ParseFFTMultiResponse, parsing data for comm of Box" + BlankSigned(head) +
+                     " in the part#" + BlankSigned(progress)),
                  vbOKOnly);
     }
 }

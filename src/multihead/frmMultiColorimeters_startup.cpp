@@ -8,6 +8,7 @@
 #include "mainwindow/afrmMain_settings.h"
 #include "multihead/frmMultiColorimetersSetup.h"
 #include "platform/AppVersion.h"
+#include "platform/CaughtReason.h"
 #include "platform/DropDownComboBox.h"
 #include "platform/Printer.h"
 #include "platform/SettingsStore.h"
@@ -145,7 +146,7 @@ void frmMultiColorimeters::Form_Unload()
         for (int k = 1; k <= kStationBoxes; ++k)
             CloseCommPortOfBox(k);
     } catch (...) {
-        ShowText("error while closing form", vbOKOnly);
+        ShowText(WithCaughtReason("error while closing form"), vbOKOnly);
     }
     gbooFrmMultiColorimetersIsOpen = false;
 }

@@ -6,6 +6,7 @@
 #include "link/FormMyMessageBox.h"
 #include "link/modQfloat.h"
 #include "mainwindow/afrmMain.h"
+#include "platform/CaughtReason.h"
 #include "platform/Clock.h"
 #include "platform/DataRoot.h"
 #include "platform/FileDialog.h"
@@ -44,8 +45,8 @@ QString Fields(const QStringList& fields)
 }
 
 // A group or unit file that could not be written: the path and the reason, as shown.
-struct WriteFailure {
-    QString text;
+struct WriteFailure : std::runtime_error {
+    explicit WriteFailure(const QString& text) : std::runtime_error(text.toStdString()) {}
 };
 
 // Appends the text whole to the file, creating it when missing; throws when it cannot.
@@ -55,7 +56,7 @@ void AppendToFile(const QString& path, const QByteArray& text)
         throw std::runtime_error("no file");
     QString reason;
     if (!AppendWhole(path, text, &reason))
-        throw WriteFailure{FileFailureText(path, reason)};
+        throw WriteFailure(FileFailureText(path, reason));
 }
 } // namespace
 
@@ -122,7 +123,7 @@ void frmMultiColorimeters::ShowCurrentBU_FileName()
             afrmMain::ExtractTheFileNameWithoutExtensionFromThisPathString(gstrCurrentBrightnessUniformityFileNamePath) +
             "'");
     } catch (...) {
-        ShowText("error in subroutine ShowCurrentBU_FileName", vbOKOnly);
+        ShowText(WithCaughtReason("error in subroutine ShowCurrentBU_FileName"), vbOKOnly);
     }
 }
 
@@ -153,12 +154,8 @@ void frmMultiColorimeters::CreateFileAndWriteDataHeaderInto_gstrCurrentBrightnes
         AppendToFile(gstrCurrentBrightnessUniformityFileNamePath, FileBytes(BU_GroupHeaderLine() + kLineEnd));
         gintMultiColorimeterListCount = 1;
         SaveGroupFileSettings();
-    } catch (const WriteFailure& e) {
-        ShowText("error in subroutine CreateFileAndWriteDataHeaderInto_gstrCurrentBrightnessUniformityFileNamePath" +
-                     kCR + e.text,
-                 vbOKOnly);
     } catch (...) {
-        ShowText("error in subroutine CreateFileAndWriteDataHeaderInto_gstrCurrentBrightnessUniformityFileNamePath",
+        ShowText(WithCaughtReason("error in subroutine CreateFileAndWriteDataHeaderInto_gstrCurrentBrightnessUniformityFileNamePath"),
                  vbOKOnly);
     }
 }
@@ -221,8 +218,8 @@ void frmMultiColorimeters::btnSelectNewSaveFile_Click()
         }
         ClearDataListAndReprintHeader();
     } catch (...) {
-        ShowText("error in subroutine btnSelectNewSaveFile_Click" + kCR + "Perhaps the chosen file is open." + kCR +
-                     "Cannot store to a file that is open.",
+        ShowText(WithCaughtReason("error in subroutine btnSelectNewSaveFile_Click" + kCR + "Perhaps the chosen file is open." + kCR +
+                     "Cannot store to a file that is open."),
                  vbOKOnly);
     }
 }
@@ -233,7 +230,7 @@ void frmMultiColorimeters::CreateBrightnessUniformityFolders()
         const QString folder = gstrBaseFilePath + QLatin1String(sub);
         QString reason;
         if (!MakeFolders(folder, &reason))
-            throw WriteFailure{FolderFailureText(folder, reason)};
+            throw WriteFailure(FolderFailureText(folder, reason));
     }
 }
 
@@ -293,9 +290,10 @@ bool frmMultiColorimeters::StoreTabDelimitedFile(QString& path, const BU_Set& se
             return true;
         // The real reason (no space left, a name too long), not a guess.
         why = FileFailureText(path, reason);
-    } catch (const WriteFailure& e) {
-        why = e.text;   // a folder that cannot be made, with its reason
     } catch (...) {
+        // A folder that cannot be made, with its reason.
+        if (const QString reason = CaughtReason(); !reason.isEmpty())
+            why = reason;
     }
     ShowText("error in subroutine StoreTabDelimitedFile" + kCR + why +
                  (writtenNote.isEmpty() ? QString() : kCR + kCR + writtenNote),
@@ -362,10 +360,8 @@ void frmMultiColorimeters::PrintBrightnessUniformityValuesTo_FlexGrid_and_to_Fil
         gintMultiColorimeterListCount += 1;
         SaveGroupFileSettings();
         ClearAllData();
-    } catch (const WriteFailure& e) {
-        ReportRecordFailure(groupLineWritten, e.text);
     } catch (...) {
-        ReportRecordFailure(groupLineWritten, {});
+        ReportRecordFailure(groupLineWritten, CaughtReason());
     }
 }
 

@@ -4,6 +4,7 @@
 #include "multihead/frmMultiColorimeters.h"
 
 #include "link/FormMyMessageBox.h"
+#include "platform/CaughtReason.h"
 #include "platform/ForeColor.h"
 
 #include <QLabel>
@@ -80,7 +81,7 @@ void frmMultiColorimeters::TestAllValidBoxesForPassFail_MultiColorimeterData()
     try {
         TestFor_xyY_and_BUniformity_PassFail();
     } catch (...) {
-        ShowText("error in subroutine TestAllValidBoxesForPassFail_MultiColorimeterData", vbOKOnly);
+        ShowText(WithCaughtReason("error in subroutine TestAllValidBoxesForPassFail_MultiColorimeterData"), vbOKOnly);
     }
 }
 
@@ -123,7 +124,7 @@ void frmMultiColorimeters::TestFor_xyY_and_BUniformity_PassFail()
         ClearBoxTestResults();
         RestartEraseTimer();
     } catch (...) {
-        ShowText("error in sub TestFor_xyY_and_BUniformity_PassFail", vbOKOnly);
+        ShowText(WithCaughtReason("error in sub TestFor_xyY_and_BUniformity_PassFail"), vbOKOnly);
     }
 }
 

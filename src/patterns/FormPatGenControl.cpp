@@ -7,6 +7,7 @@
 #include "mainwindow/afrmMain_settings.h"
 #include "patterns/FormPatGenLocator.h"
 #include "patterns/FormPatGenPicture.h"
+#include "platform/CaughtReason.h"
 #include "platform/Controls.h"
 #include "platform/DesktopMark.h"
 #include "platform/ModalWindow.h"
@@ -189,7 +190,7 @@ void FormPatGenControl::TimerPauseThenRedraw_Timer()
     try {
         MaybeCreateBigPictureThenDrawBoth(lngCurrentPatternNumber);
     } catch (const std::exception&) {
-        ShowText("error in subroutine RedrawThePatterns_AfterVideoChange_OrAfterWaitWhenBigWindowOpens", vbOKOnly);
+        ShowText(WithCaughtReason("error in subroutine RedrawThePatterns_AfterVideoChange_OrAfterWaitWhenBigWindowOpens"), vbOKOnly);
     }
 }
 
@@ -223,7 +224,7 @@ void FormPatGenControl::btnPicture_Click(int index)
             Slider1->setValue(int(glngPatGenRedLevel));
         MaybeCreateBigPictureThenDrawBoth(index);
     } catch (const std::exception&) {
-        ShowText("error in subroutine BtnPicture_Click", vbOKOnly);
+        ShowText(WithCaughtReason("error in subroutine BtnPicture_Click"), vbOKOnly);
     }
 }
 
@@ -249,7 +250,7 @@ void FormPatGenControl::btnGun_Click(int index)
         if (gbooFormPatGenPictureInitialized)
             RedrawThePatterns_AfterVideoChange_OrAfterWaitWhenBigWindowOpens();
     } catch (const std::exception&) {
-        ShowText("error in subroutint btnGun_Click", vbOKOnly);
+        ShowText(WithCaughtReason("error in subroutint btnGun_Click"), vbOKOnly);
     }
 }
 
@@ -353,7 +354,7 @@ void FormPatGenControl::TimerPatternGenFlop_Timer()
         if (gbooFormPatGenPictureIsOpen && gbooFormPatGenPictureInitialized)
             GoAheadWithTheFlopBoxes();
     } catch (const std::exception&) {
-        ShowText("error in subroutine TimerPatternGenFlop_Timer", vbOKOnly);
+        ShowText(WithCaughtReason("error in subroutine TimerPatternGenFlop_Timer"), vbOKOnly);
     }
 }
 
@@ -365,7 +366,7 @@ void FormPatGenControl::GoAheadWithTheFlopBoxes()
             DrawThePicture(20, *picture->TestPatPicture, 0);
         TimerPatternGenFlop->start();
     } catch (const std::exception&) {
-        ShowText("error in subroutine GoAheadWithTheFlopBoxes", vbOKOnly);
+        ShowText(WithCaughtReason("error in subroutine GoAheadWithTheFlopBoxes"), vbOKOnly);
     }
 }
 

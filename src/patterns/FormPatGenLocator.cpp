@@ -4,6 +4,7 @@
 #include "mainwindow/afrmMain.h"
 #include "patterns/FormPatGenControl.h"
 #include "patterns/FormPatGenPicture.h"
+#include "platform/CaughtReason.h"
 #include "platform/Controls.h"
 
 #include <QMouseEvent>
@@ -98,7 +99,7 @@ void FormPatGenLocator::FormHasBeenClicked()
     try {
         FormPatGenPicture::Show();
     } catch (const std::exception&) {
-        ShowText("error in subroutine FormHasBeenClicked", vbOKOnly);
+        ShowText(WithCaughtReason("error in subroutine FormHasBeenClicked"), vbOKOnly);
     }
 }
 

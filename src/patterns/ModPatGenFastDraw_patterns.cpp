@@ -3,6 +3,7 @@
 #include "patterns/FormPatGenControl.h"
 #include "patterns/FormPatGenPicture.h"
 #include "patterns/ModPatGenFastDraw.h"
+#include "platform/CaughtReason.h"
 
 #include <algorithm>
 #include <cmath>
@@ -75,7 +76,7 @@ void DrawThePicture(long pattern, PatGenPictureBox& picture, int index)
         if (in.startFlopTimer)
             FormPatGenControl::EnableTimerPatternGenFlop();
     } catch (const std::exception&) {
-        ShowText("error in subroutine DrawThePicture", vbOKOnly);
+        ShowText(WithCaughtReason("error in subroutine DrawThePicture"), vbOKOnly);
     }
 }
 

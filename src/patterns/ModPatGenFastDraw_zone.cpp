@@ -3,6 +3,7 @@
 // is the sum of a column table and the row's part, looked up in one table of 65536 pixels.
 #include "link/FormMyMessageBox.h"
 #include "patterns/ModPatGenFastDraw.h"
+#include "platform/CaughtReason.h"
 
 #include <cmath>
 #include <exception>
@@ -68,7 +69,7 @@ void CreateZonePlateDataForThisResolution(QSize size, int k)
         gbooZonePlateDataCreated = true;
     } catch (const std::exception&) {
         bytZonePlateData = ZonePlateData{};
-        ShowText("error in CreateZonePlateDataForThisResolution", vbOKOnly);
+        ShowText(WithCaughtReason("error in CreateZonePlateDataForThisResolution"), vbOKOnly);
     }
 }
 
@@ -120,7 +121,7 @@ void DrawZonePlate(PatGenDraw& d, int k, const char* routine)
         CreateZonePlateDataForThisResolution(QSize(d.pic.W(), d.pic.H()), k);
         DrawZonePlateFromData(d.pic, d.in.lv);
     } catch (const std::exception&) {
-        ShowText(QStringLiteral("error in subroutine ") + routine, vbOKOnly);
+        ShowText(WithCaughtReason(QStringLiteral("error in subroutine ") + routine), vbOKOnly);
     }
 }
 } // namespace

@@ -13,6 +13,7 @@
 #include "patterns/frmVidPatGenCommSetup.h"
 #include "patterns/modVidPatGenComm.h"
 #include "platform/AppVersion.h"
+#include "platform/CaughtReason.h"
 
 #include <QLocale>
 #include <QPainter>
@@ -178,7 +179,7 @@ void frmMeasPanel::Print_xyY_To_MeasPanel()
         if (gbooShownIsNewHeadReading)   // a redisplay is no reading of the patch
             g_instance->DeltaE_Step();
     } catch (...) {
-        ShowText("error in subroutine Print_xyY_To_MeasPanel", vbOKOnly);
+        ShowText(WithCaughtReason("error in subroutine Print_xyY_To_MeasPanel"), vbOKOnly);
     }
 }
 

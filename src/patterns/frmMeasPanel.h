@@ -72,7 +72,8 @@ public:
     // true when one was under way.
     static bool RunEndedByTheLink(const QString& why);
     void Save_gdou_RGBxyY_ForDeltaE_test_ToTextFile();
-    void StoreDeltaE_Data(const QString& path);
+    // False (and said) when the file refused the block.
+    bool StoreDeltaE_Data(const QString& path);
     // One patch's line of the file, without its line end.
     static QString DeltaE_PatchLine(long patch, const DeltaE_Row& row);
     // The whole block the file takes for one run: header lines and the three groups.

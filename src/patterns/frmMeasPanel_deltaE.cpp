@@ -16,6 +16,7 @@
 #include "platform/FileWrites.h"
 #include "platform/SettingsStore.h"
 
+#include <QDir>
 #include <QLocale>
 #include <cmath>
 #include <stdexcept>
@@ -152,22 +153,30 @@ void frmMeasPanel::DeltaE_Step()
 void frmMeasPanel::Save_gdou_RGBxyY_ForDeltaE_test_ToTextFile()
 {
     const QString folder = gstrBaseFilePath + kFolder;
-    QString reason;
-    if (!afrmMain::FileOrDirExists(folder) && (gstrBaseFilePath.isEmpty() || !MakeFolder(folder, &reason))) {
-        ShowText(kSaveFailure, vbOKOnly);
-        return;
-    }
+    QString reason = QStringLiteral("the data folder is not known");
     QString proposed;
-    for (int n = 0; n <= 9999; ++n) {
-        proposed = folder + "/VozEzizo_DeltaE_Data" + QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0')) + ".xls";
-        if (!afrmMain::FileOrDirExists(proposed))
-            break;
+    if (afrmMain::FileOrDirExists(folder) || (!gstrBaseFilePath.isEmpty() && MakeFolder(folder, &reason))) {
+        for (int n = 0; n <= 9999; ++n) {
+            proposed = folder + "/VozEzizo_DeltaE_Data" + QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0')) + ".xls";
+            if (!afrmMain::FileOrDirExists(proposed))
+                break;
+        }
+    } else {
+        // Said with its path and reason; the results are offered for another place.
+        ShowText(kSaveFailure + "\r" + FolderFailureText(folder, reason), vbOKOnly);
+        proposed = QDir::homePath() + "/VozEzizo_DeltaE_Data0000.xls";
     }
-    const QString chosen = AskSaveFileName(proposed, kFilter);
-    if (chosen.isEmpty())
-        return;   // cancelled: nothing written, the results stay
-    // A dot in a folder's name (~/.local/...) says nothing about the file's own name.
-    StoreDeltaE_Data(WithExtensionWhenNameHasNoDot(chosen, ".xls"));
+    // The 46 patches' results are measured once: until they are written somewhere or the
+    // user cancels, the dialog is offered again.
+    for (;;) {
+        const QString chosen = AskSaveFileName(proposed, kFilter);
+        if (chosen.isEmpty())
+            return;   // cancelled: nothing written
+        // A dot in a folder's name (~/.local/...) says nothing about the file's own name.
+        proposed = WithExtensionWhenNameHasNoDot(chosen, ".xls");
+        if (StoreDeltaE_Data(proposed))
+            return;
+    }
 }
 
 QString frmMeasPanel::DeltaE_PatchLine(long p, const DeltaE_Row& row)
@@ -213,11 +222,13 @@ QString frmMeasPanel::DeltaE_FileBlock() const
     return block;
 }
 
-void frmMeasPanel::StoreDeltaE_Data(const QString& path)
+bool frmMeasPanel::StoreDeltaE_Data(const QString& path)
 {
     // The block is built whole and goes in one write; a failed write is cut back off, so
     // the user's earlier data never ends in half a block.
     QString reason;
-    if (!AppendText(path, DeltaE_FileBlock(), &reason))
-        ShowText(kStoreFailure + "\r" + WriteFailureText(QStringLiteral("The Delta E data"), path, reason), vbOKOnly);
+    if (AppendText(path, DeltaE_FileBlock(), &reason))
+        return true;
+    ShowText(kStoreFailure + "\r" + WriteFailureText(QStringLiteral("The Delta E data"), path, reason), vbOKOnly);
+    return false;
 }

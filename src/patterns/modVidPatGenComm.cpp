@@ -5,6 +5,7 @@
 #include "link/modRunsOnDevices.h"
 #include "mainwindow/afrmMain.h"
 #include "patterns/frmVidPatGenCommSetup.h"
+#include "platform/CaughtReason.h"
 #include "platform/SerialPort.h"
 
 #include <QCoreApplication>
@@ -203,7 +204,7 @@ void VPGCommAccumTimerSub()
         }
     } catch (...) {
         timer->stop();
-        ShowText("There was a comm error in VPGCommAccumTimerSub top subroutine");
+        ShowText(WithCaughtReason("There was a comm error in VPGCommAccumTimerSub top subroutine"));
         return;
     }
     try {
@@ -231,7 +232,7 @@ void VPGCommAccumTimerSub()
         timer->start();
     } catch (...) {
         timer->stop();
-        ShowText("There was an error in subroutine VPGCommAccumTimerSub bottom");
+        ShowText(WithCaughtReason("There was an error in subroutine VPGCommAccumTimerSub bottom"));
     }
 }
 
@@ -257,7 +258,7 @@ void GotVPGCommMsgNowRunNext()
         default: break;
         }
     } catch (...) {
-        ShowText("error in sub GotVPGCommMsgNowRunNext");
+        ShowText(WithCaughtReason("error in sub GotVPGCommMsgNowRunNext"));
     }
 }
 
@@ -353,6 +354,6 @@ void DisconnectPatternGeneratorCommPort()
         if (gbooFrmVidPatGenCommSetupIsOpen)
             VPGTraffic().setPortText("select comm port");
     } catch (...) {
-        ShowText("Error in sub DisconnectPatternGeneratorCommPort");
+        ShowText(WithCaughtReason("Error in sub DisconnectPatternGeneratorCommPort"));
     }
 }

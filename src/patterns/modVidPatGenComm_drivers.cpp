@@ -4,6 +4,7 @@
 #include "link/FormMyMessageBox.h"
 #include "mainwindow/afrmMain.h"
 #include "patterns/frmVidPatGenCommSetup.h"
+#include "platform/CaughtReason.h"
 #include "platform/SerialPort.h"
 
 #include <QTimer>
@@ -44,7 +45,7 @@ void RunHookup(const Hookup& h)
         PurgePatGenInput();
         SendMSCommPatGenMsg(h.message, h.replyBytes, h.seconds, h.step);
     } catch (...) {
-        ShowText(h.failure);
+        ShowText(WithCaughtReason(h.failure));
     }
 }
 
@@ -185,7 +186,7 @@ void SetChromaVG_Color(int red, int green, int blue)
         else
             SendMSCommPatGenMsg(cmd, 3, 2, 14);
     } catch (...) {
-        ShowText("There was an error in sub SetChromaVG_Color");
+        ShowText(WithCaughtReason("There was an error in sub SetChromaVG_Color"));
     }
 }
 
@@ -232,7 +233,7 @@ void SetFluke54200_Color(int red, int green, int blue)
             giFlukeLastVidaPercent = amplitude;
         }
     } catch (...) {
-        ShowText("error in SetFluke54200_Color");
+        ShowText(WithCaughtReason("error in SetFluke54200_Color"));
     }
 }
 

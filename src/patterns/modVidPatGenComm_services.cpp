@@ -9,6 +9,7 @@
 #include "logging/frmContrastRatio.h"
 #include "patterns/frmMeasPanel.h"
 #include "patterns/frmVidPatGenCommSetup.h"
+#include "platform/CaughtReason.h"
 
 #include <QColor>
 
@@ -104,7 +105,7 @@ void SetExternalPatGenColor(int red, int green, int blue)
         default: break;
         }
     } catch (...) {
-        ShowText("Unexpected PatGenColorError");
+        ShowText(WithCaughtReason("Unexpected PatGenColorError"));
     }
 }
 

@@ -2,6 +2,7 @@
 // The per-user settings store: application "Olvan Colorimeter", sections and keys as
 // the windows name them, every value kept as text.
 #include <QString>
+#include <functional>
 
 class SettingsBackend {
 public:
@@ -18,8 +19,13 @@ inline const char* const kSettingsAppName = "Olvan Colorimeter";
 // A missing key yields the default.
 QString GetSetting(const QString& section, const QString& key, const QString& defaultValue = {});
 void SaveSetting(const QString& section, const QString& key, const QString& value);
-// Puts the saved settings on disk now (another process is about to read them).
-void FlushSettings();
+// Puts the saved settings on disk now (another process is about to read them). False, with
+// "The settings could not be written to <path>: <reason>", when the file could not be
+// written: the earlier file stays whole, the settings stay in memory for the next save.
+bool FlushSettings(QString* failure = nullptr);
+// Where a failed save of the settings file is said (the program's message box); said once
+// until a save succeeds.
+void SetSettingsFailureSayer(std::function<void(const QString&)> say);
 
 // Text forms of the values the windows keep: Booleans as "True"/"False", Doubles with
 // "." (read back with either separator).

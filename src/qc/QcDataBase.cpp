@@ -241,11 +241,22 @@ bool QcDataBase::FirstRowMatchesColumnNames() const
     return same;
 }
 
-bool QcDataBase::Begin() { return Db().transaction(); }
-bool QcDataBase::Commit()
+bool QcDataBase::Begin(QString* reason)
 {
-    if (!Db().commit())
+    if (Db().transaction())
+        return true;
+    if (reason)
+        *reason = Db().lastError().text();
+    return false;
+}
+
+bool QcDataBase::Commit(QString* reason)
+{
+    if (!Db().commit()) {
+        if (reason)
+            *reason = Db().lastError().text();
         return false;
+    }
     // The rows go into the file itself at once: a copy of the .db alone, as a user makes
     // one while the program runs, holds every recorded test.
     if (!Checkpoint())

@@ -52,8 +52,9 @@ public:
     // that fails is dropped alone (its savepoint rolled back). After Commit the .db file
     // alone holds the rows: the log is copied into it, and while a reader of another
     // program holds part of it back the copy is tried again until it is whole.
-    bool Begin();
-    bool Commit();
+    // False, with the database's reason (a full disk, a read-only file), when refused.
+    bool Begin(QString* reason = nullptr);
+    bool Commit(QString* reason = nullptr);
     // Copies the log into the file; true when the file alone then holds every commit.
     bool Checkpoint();
 

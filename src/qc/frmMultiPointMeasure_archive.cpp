@@ -2,9 +2,9 @@
 #include "qc/frmMultiPointMeasure.h"
 
 #include "link/FormMyMessageBox.h"
-#include "mainwindow/DataBaseError.h"
 #include "mainwindow/afrmMain.h"
 #include "mainwindow/afrmMain_settings.h"
+#include "platform/CaughtReason.h"
 #include "platform/DataRoot.h"
 #include "platform/FileDialog.h"
 #include "platform/FileWrites.h"
@@ -78,9 +78,6 @@ bool ArchiveTheMonthsQCDataFile(int year, int month)
             && !WithWindowsParked(w, false, [](QcDataBase& live) { return live.ClearTable(); }))
             throw std::runtime_error("the table was not emptied");
         return true;
-    } catch (const std::exception& e) {
-        PrintDataBaseErrorWithReason(1, "ArchiveTheMonthsQCDataFile", QString::fromStdString(e.what()));
-        return false;
     } catch (...) {
         afrmMain::PrintDataBaseError(1, "ArchiveTheMonthsQCDataFile");
         return false;
@@ -112,7 +109,7 @@ void frmMultiPointMeasure::GetFileNameThenArchiveAndClearDatabase(bool clear)
             return;
         }
     } catch (...) {
-        ShowText(kNotSaved, vbOKOnly);
+        ShowText(WithCaughtReason(kNotSaved), vbOKOnly);
     }
 }
 
@@ -147,7 +144,7 @@ void frmMultiPointMeasure::ArchiveClearSaveExcelY_DB()
         else
             ShowText(kNotSaved, vbOKOnly);
     } catch (...) {
-        ShowText("error in mnuArchiveClearSaveExcelY_DB_Click", vbOKOnly);
+        ShowText(WithCaughtReason("error in mnuArchiveClearSaveExcelY_DB_Click"), vbOKOnly);
     }
 }
 

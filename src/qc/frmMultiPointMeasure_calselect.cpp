@@ -11,6 +11,7 @@
 #include "link/modWhiteSpec.h"
 #include "mainwindow/afrmMain.h"
 #include "mainwindow/afrmMain_settings.h"
+#include "platform/CaughtReason.h"
 #include "platform/ScrolledContent.h"
 #include "qc/modCalSelection.h"
 #include "qc/modOprShiftList.h"
@@ -75,7 +76,7 @@ bool frmMultiPointMeasure::CheckSNAgainstCalibrationSelection()
                            + " and Repeat the measurement.");
         return false;
     } catch (...) {
-        ShowText("error in function Check_SN_AgainstListAndDisplayMsgIfWrongCalFile", vbOKOnly);
+        ShowText(WithCaughtReason("error in function Check_SN_AgainstListAndDisplayMsgIfWrongCalFile"), vbOKOnly);
         return false;
     }
 }

@@ -7,6 +7,7 @@
 #include "mainwindow/DataBaseError.h"
 #include "mainwindow/afrmMain.h"
 #include "mainwindow/afrmMain_settings.h"
+#include "platform/CaughtReason.h"
 #include "platform/FileDialog.h"
 #include "platform/FileWrites.h"
 #include "qc/QcExportText.h"
@@ -237,11 +238,8 @@ bool frmMultiPointMeasure::StoreTabDelimitedIntensityOnly(const QString& path)
                 ValueField(text, line, q.value(c));
             line += "\r\n";
         });
-    } catch (const std::exception& e) {
-        ReportExportFailure(1, QString::fromStdString(e.what()));
-        return false;
     } catch (...) {
-        ReportExportFailure(1, {});
+        ReportExportFailure(1, CaughtReason());
         return false;
     }
 }
@@ -294,11 +292,8 @@ bool frmMultiPointMeasure::StoreTabDelimitedDatabase(const QString& path)
                 ValueField(text, line, q.value(c));
             line += "\r\n";
         });
-    } catch (const std::exception& e) {
-        ReportExportFailure(0, QString::fromStdString(e.what()));
-        return false;
     } catch (...) {
-        ReportExportFailure(0, {});
+        ReportExportFailure(0, CaughtReason());
         return false;
     }
 }
@@ -327,12 +322,9 @@ void frmMultiPointMeasure::ExportDataChosenToTabDelimitedFile(int kind, bool& ok
         ok = kind == 0 ? StoreTabDelimitedDatabase(path) : StoreTabDelimitedIntensityOnly(path);
         const QString name = QFileInfo(path).fileName();
         strLastExportFileName = name.left(name.indexOf('.'));
-    } catch (const std::exception& e) {
+    } catch (...) {
         // The rows could not be read (a view without Table1): said, not passed over.
         ok = false;
-        ReportExportFailure(kind, QString::fromStdString(e.what()));
-    } catch (...) {
-        ok = false;
-        ReportExportFailure(kind, {});
+        ReportExportFailure(kind, CaughtReason());
     }
 }

@@ -9,6 +9,7 @@
 #include "mainwindow/afrmMain.h"
 #include "mainwindow/afrmMain_settings.h"
 #include "platform/AppVersion.h"
+#include "platform/CaughtReason.h"
 #include "platform/Clock.h"
 #include "platform/DataRoot.h"
 #include "platform/FileWrites.h"
@@ -33,6 +34,12 @@ const QString CR = QStringLiteral("\r");
 double Scaled(double v, double by) { return std::floor(v * by + 0.5); }
 
 QString Trimmed(QString text) { return TrimSpacesOrBlank(text); }
+
+// A unit's test the live file refused, with its path and the database's reason.
+QString RecordFailureText(const QString& reason)
+{
+    return WriteFailureText(QStringLiteral("The test"), QcLiveDataBasePath(), reason);
+}
 
 // Width heading c needs, drawn bold as it is while its column holds the selection.
 int HeadingWidth(const QHeaderView* h, int c)
@@ -238,8 +245,9 @@ void frmMultiPointMeasure::RecordTestToDataBase()
             throw std::runtime_error("live file not attached");
         m_firstRowWritten = 0;
         m_lastRowWritten = -1;
-        if (!m_data1.Begin())
-            throw std::runtime_error("no transaction");
+        QString reason;
+        if (!m_data1.Begin(&reason))
+            throw std::runtime_error(RecordFailureText(reason).toStdString());
         for (int s = 1; s <= std::min(3, slotCount); ++s) {
             gintMultiSpecCurrentSlot = s;
             // A unit is recorded whole or not at all: its readings stay for another press.
@@ -250,9 +258,9 @@ void frmMultiPointMeasure::RecordTestToDataBase()
                 return;
             }
         }
-        if (!m_data1.Commit()) {
+        if (!m_data1.Commit(&reason)) {
             m_data1.Rollback();
-            throw std::runtime_error("commit failed");
+            throw std::runtime_error(RecordFailureText(reason).toStdString());
         }
         ShowRecordAddedAndClear();
     } catch (...) {
@@ -384,7 +392,7 @@ bool frmMultiPointMeasure::WriteRecordToQC_DataBase()
         QString error;
         const std::optional<qint64> id = m_data1.InsertRow(v, &error);
         if (!id)
-            throw std::runtime_error(error.toStdString());
+            throw std::runtime_error(RecordFailureText(error).toStdString());
         if (m_lastRowWritten < m_firstRowWritten)
             m_firstRowWritten = *id;
         m_lastRowWritten = *id;

@@ -7,6 +7,7 @@
 #include "mainwindow/afrmMain.h"
 #include "mainwindow/afrmMain_settings.h"
 #include "platform/AppVersion.h"
+#include "platform/CaughtReason.h"
 #include "platform/FileDialog.h"
 #include "platform/Printer.h"
 #include "platform/ScrolledContent.h"
@@ -185,7 +186,7 @@ void frmStatisticalControl::Form_Unload()
         gbooFrmStatisticalControlOpen = false;
     } catch (...) {
         gbooFrmStatisticalControlOpen = false;
-        ShowText("error in fromStatisticalControl.Form_Unload", vbOKOnly);
+        ShowText(WithCaughtReason("error in fromStatisticalControl.Form_Unload"), vbOKOnly);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "link/FormMyMessageBox.h"
 #include "link/modPublicVariables.h"
 #include "mainwindow/afrmMain.h"
+#include "platform/CaughtReason.h"
 #include "platform/PrintDialog.h"
 #include "platform/Printer.h"
 #include "qc/QcGridModel.h"
@@ -204,14 +205,21 @@ void frmStatisticalControl::PrintCurrentQCGraphPage()
         return;
     PicturePrinter& printer = Printer();
     printer.SetFont(QFont("Arial"));
-    for (int tries = 0; tries < 3; ++tries) {
+    bool drawn = false;
+    for (int tries = 0; tries < 3 && !drawn; ++tries) {
         if (intGraphIndex < 1 || intGraphIndex > intGroupCount)
             break;
-        if (DrawInViewState([&] {
-                DrawQCReport(m_groups[intGraphIndex - 1], intGraphIndex, intGroupCount, printer, true);
-            }))
-            break;
-        BuildReport(intGraphIndex);
+        drawn = DrawInViewState([&] {
+            DrawQCReport(m_groups[intGraphIndex - 1], intGraphIndex, intGroupCount, printer, true);
+        });
+        if (!drawn)
+            BuildReport(intGraphIndex);
+    }
+    if (!drawn && (intGraphIndex < 1 || intGraphIndex > intGroupCount)) {
+        // The rows went (another program emptied the table): said, not a blank page.
+        printer.AbandonDoc();
+        ShowText("Cannot Graph Empty DataBase", vbOKOnly);
+        return;
     }
     // Ended whatever the page came to, so nothing waits half printed.
     QString note;
@@ -244,7 +252,7 @@ void frmStatisticalControl::tmrPrintOneReportFromMeasureWindow_Timer()
         const qint64 first = *last - (std::max(gintMultiSpecQty, 1) - 1);
         SetRecordSource(" WHERE \"Line_No\" >= ?", {first});
     } catch (...) {
-        ShowText("error in tmrPrintOneReportFromMeasureWindow_Timer", vbOKOnly);
+        ShowText(WithCaughtReason("error in tmrPrintOneReportFromMeasureWindow_Timer"), vbOKOnly);
         return;
     }
     ShowQCGraphs();

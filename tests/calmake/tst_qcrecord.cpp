@@ -23,11 +23,14 @@
 #include "platform/MessageSink.h"
 #include "platform/SysInfo.h"
 #include "sim/SimHead.h"
+#include "support/FileSizeLimit.h"
+#include "support/FullFileSystem.h"
 #include "support/LayoutCheck.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
 #include <cerrno>
+#include <memory>
 #include <QtTest>
 
 namespace {
@@ -37,6 +40,8 @@ FormCalFileMakeGeneral& W() { return FormCalFileMakeGeneralInstance(); }
 const QString kAppend = "That file already exists. We will Append to it.";
 const QString kTooSmall = "at least one of the intensities you are trying to write to Excel is too small.";
 const QString kWriteFailed = "error in StoringTabDelimitedData. If the data is correct, perhaps the excel file is already open.";
+// The routine's words when the system said why the file or folder was refused.
+const QString kWriteRefused = "error in StoringTabDelimitedData.\r";
 const QString kPlaceholderTitle = "BlankSetup.txt";
 
 // A station's setup file: twelve lines, CR LF.
@@ -320,10 +325,67 @@ private slots:
         dialogs.queuePath(path);
         RunChain();
         // Nothing is written; the message says where and why.
-        QCOMPARE(sink.texts(), QStringList{kWriteFailed + "\r"
-                                           + WriteFailureText("The QC record", path,
-                                                              qt_error_string(ENOENT))});
+        QCOMPARE(sink.texts(), QStringList{kWriteRefused + WriteFailureText("The QC record", path, qt_error_string(ENOENT))});
         QVERIFY(!QFileInfo::exists(root.path() + "/no such folder"));
+    }
+
+    // The record folder's name taken by a file: its path and the system's reason are said
+    // (not only the dispatcher's routine name), and nothing else is asked or written.
+    void recordFolderThatCannotBeMade()
+    {
+        ScriptedMessageSink sink;
+        ScriptedFileDialog dialogs;
+        Open(true);
+        FillCalibration();
+        QVERIFY(WriteFileBytes(RecordFolder(), "a file"));
+        W().QCreportSetupForm(0);
+        RunChain();
+        QCOMPARE(sink.texts(), QStringList{kWriteRefused + FolderFailureText(RecordFolder(), qt_error_string(ENOTDIR))});
+        QVERIFY(dialogs.asked().isEmpty());
+        QCOMPARE(ReadFileBytes(RecordFolder()), QByteArray("a file"));
+        QFile::remove(RecordFolder());
+    }
+
+    // A disk that refuses the record (a file-size limit, a nearly full file system): the
+    // earlier records stay whole, the message gives the path and the system's reason (not
+    // the guess that the file is open), and the same record goes in whole with room again.
+    void aFullDiskKeepsTheEarlierRecords_data()
+    {
+        QTest::addColumn<bool>("fileSystem");   // a full file system, else a file-size limit
+        QTest::newRow("file-size limit") << false;
+        QTest::newRow("full file system") << true;
+    }
+    void aFullDiskKeepsTheEarlierRecords()
+    {
+        QFETCH(bool, fileSystem);
+        ScriptedMessageSink sink;
+        ScriptedFileDialog dialogs;
+        FullFileSystem disk(RecordFolder());
+        Open(true);
+        FillCalibration();
+        const QString path = RecordFolder() + "/unit.xls";
+        const QByteArray earlier = "an earlier record\r\n";
+        QVERIFY(WriteFileBytes(path, earlier));
+        W().QCreportSetupForm(0);
+        dialogs.queuePath(path);
+        {
+            std::unique_ptr<FileSizeLimit> limit;
+            if (fileSystem)
+                disk.Fill(0);
+            else
+                limit = std::make_unique<FileSizeLimit>(earlier.size() + 10);
+            RunChain();
+            disk.Free();
+        }
+        const QString reason = fileSystem ? FullFileSystem::Reason() : FileSizeLimit::Reason();
+        QCOMPARE(sink.texts(), (QStringList{kAppend, kWriteRefused + WriteFailureText("The QC record", path, reason)}));
+        QCOMPARE(ReadFileBytes(path), earlier);
+        sink.clear();
+        dialogs.queuePath(path);
+        RunChain();
+        QCOMPARE(sink.texts(), QStringList{kAppend});
+        const QByteArray now = ReadFileBytes(path);
+        QVERIFY(now.startsWith(earlier) && now.size() > earlier.size() + 100 && now.endsWith("\r\n"));
     }
 
     // The head answers late, once not at all, or with a serial unfit for a file name.

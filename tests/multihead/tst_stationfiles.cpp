@@ -301,9 +301,8 @@ private slots:
             FileSizeLimit full(QFileInfo(path).size() + 101);
             w.mnuAppendToExistingExcelFile->trigger();
         }
-        QCOMPARE(sink->texts(), QStringList{"error in " + routine +
-                                            ". If the data is correct, perhaps the excel file is already open.\r" +
-                                            FileFailureText(path, FileSizeLimit::Reason())});
+        // The system's reason, without the guess that the file is open elsewhere.
+        QCOMPARE(sink->texts(), QStringList{"error in " + routine + "\r" + FileFailureText(path, FileSizeLimit::Reason())});
         CheckWholeLines(path, 5 + 14, tabs);
         w.mnuAppendToExistingExcelFile->trigger();
         CheckWholeLines(path, 5 + 15, tabs);
@@ -479,7 +478,7 @@ private slots:
         ScriptedFileDialog dialog;
         w.btnSave_xyY_ColorToExcel_Click();
         QCOMPARE(sink->count(), 1);
-        QVERIFY(sink->texts()[0].startsWith("error in StoringTabDelimitedData, perhaps the excel file is already open.\r" +
+        QVERIFY(sink->texts()[0].startsWith("error in StoringTabDelimitedData\r" +
                                             FileFailureText(path, QString()).chopped(1)));
         QVERIFY(!IsMarkedSaved(w.textMultiClmtr_L[5]));
         QCOMPARE(w.Label_xyY_PassNoPass->text(), QStringLiteral("Pass"));

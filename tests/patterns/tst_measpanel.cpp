@@ -24,6 +24,7 @@
 #include "support/PatGenSupport.h"
 #include "support/TestSupport.h"
 #include "support/FileSizeLimit.h"
+#include "support/FullFileSystem.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -925,15 +926,23 @@ private slots:
         QVERIFY(!QFile::exists(data.path() + '/' + chosen) || chosen == written);
     }
 
+    // The data folder's name taken by a file: the folder's path and reason are said, and the
+    // results are offered for another place, where they are written whole.
     void folderThatCannotBeMade()
     {
         ScriptedFileDialog dialogs;
+        const QString elsewhere = data.path() + "/elsewhere.xls";
+        dialogs.queuePath(elsewhere);
         OpenQuiet(1);
         QVERIFY(WriteFileBytes(data.path() + "/plain file", "x"));
         gstrBaseFilePath = data.path() + "/plain file";
         w().Save_gdou_RGBxyY_ForDeltaE_test_ToTextFile();
-        QCOMPARE(sink->texts(), QStringList{"Save_gdou_RGBxyY_ForDeltaE_test_ToTextFile"});
-        QVERIFY(dialogs.asked().isEmpty());
+        QCOMPARE(sink->texts(), QStringList{"Save_gdou_RGBxyY_ForDeltaE_test_ToTextFile\r" +
+                                            WriteFailureText("The folder", data.path() + "/plain file/VozEzizo DeltaE Test",
+                                                             "Not a directory")});
+        QCOMPARE(dialogs.asked().size(), 1);
+        QCOMPARE(ReadFileBytes(elsewhere), w().DeltaE_FileBlock().toLocal8Bit());
+        QCOMPARE(ReadFileBytes(data.path() + "/plain file"), QByteArray("x"));
     }
 
     void fileThatCannotBeWritten()
@@ -943,7 +952,11 @@ private slots:
         // A folder where the file should be: nothing can be written there.
         QVERIFY(QDir(data.path()).mkpath("VozEzizo DeltaE Test/taken.xls"));
         dialogs.queuePath(DeltaE_Folder() + "/taken.xls");
+        dialogs.queueCancel();
         w().Save_gdou_RGBxyY_ForDeltaE_test_ToTextFile();
+        // Said, and the dialog offered again for another place.
+        QCOMPARE(dialogs.asked().size(), 2);
+        QCOMPARE(dialogs.asked()[1].proposedPath, DeltaE_Folder() + "/taken.xls");
         QCOMPARE(sink->count(), 1);
         QVERIFY2(sink->texts()[0].startsWith("error in subroutine StoreDeltaE_Data\r" +
                                              WriteFailureText("The Delta E data", DeltaE_Folder() + "/taken.xls", "")),
@@ -964,22 +977,42 @@ private slots:
         QCOMPARE(bytes.mid(14), w().DeltaE_FileBlock().toLatin1());
     }
 
+    void aFullDiskLeavesTheEarlierDataWhole_data()
+    {
+        QTest::addColumn<bool>("fileSystem");   // a nearly full file system, else a file-size limit
+        QTest::newRow("file-size limit") << false;
+        QTest::newRow("full file system") << true;
+    }
     void aFullDiskLeavesTheEarlierDataWhole()
     {
+        QFETCH(bool, fileSystem);
+        FullFileSystem disk(DeltaE_Folder());
         const QString file = DeltaE_Folder() + "/full.xls";
-        QVERIFY(QDir(data.path()).mkpath("VozEzizo DeltaE Test"));
         QVERIFY(WriteFileBytes(file, "earlier data\r\n"));
         OpenQuiet(1);
+        // The run's results are offered for another place once the first is refused.
+        const QString elsewhere = data.path() + "/elsewhere.xls";
+        ScriptedFileDialog dialogs;
+        dialogs.queuePath(file);
+        dialogs.queuePath(elsewhere);
         {
             // Room for part of the block only.
-            FileSizeLimit full(14 + 100);
-            w().StoreDeltaE_Data(file);
+            std::unique_ptr<FileSizeLimit> limit;
+            if (fileSystem)
+                disk.Fill(100);
+            else
+                limit = std::make_unique<FileSizeLimit>(14 + 100);
+            w().Save_gdou_RGBxyY_ForDeltaE_test_ToTextFile();
+            disk.Free();
         }
+        const QString reason = fileSystem ? FullFileSystem::Reason() : FileSizeLimit::Reason();
         QCOMPARE(sink->texts(), QStringList{"error in subroutine StoreDeltaE_Data\r" +
-                                            WriteFailureText("The Delta E data", file, FileSizeLimit::Reason())});
+                                            WriteFailureText("The Delta E data", file, reason)});
+        QCOMPARE(dialogs.asked().size(), 2);
         QCOMPARE(ReadFileBytes(file), QByteArray("earlier data\r\n"));
+        QCOMPARE(ReadFileBytes(elsewhere), w().DeltaE_FileBlock().toLocal8Bit());
         // With room the block follows whole.
-        w().StoreDeltaE_Data(file);
+        QVERIFY(w().StoreDeltaE_Data(file));
         QCOMPARE(ReadFileBytes(file).mid(14), w().DeltaE_FileBlock().toLatin1());
     }
 };

@@ -208,6 +208,44 @@ QStringList EncodingsIn(const QString& source, bool ownEncoding)
     return found;
 }
 
+// Each write a library makes for this code whose outcome is not looked at, as "line: what":
+// a save file or database committed as a bare statement, and a settings object that is
+// written (it syncs to its file on its own, unchecked) without its status read after a sync.
+QStringList UncheckedLibraryWritesIn(const QString& source)
+{
+    const QString text = WithoutComments(source);
+    QStringList found;
+    auto add = [&](qsizetype at, const QString& what) { found << QStringLiteral("%1: %2").arg(LineOf(text, at)).arg(what); };
+
+    // A commit whose result is dropped: the call is the whole statement.
+    static const QRegularExpression committed(QStringLiteral("(?:\\.|->)\\s*commit\\s*\\(\\s*\\)\\s*;"));
+    static const QRegularExpression chain(QStringLiteral("^\\s*(?:[\\w:]+\\s*(?:\\([^;{}]*\\))?\\s*(?:\\.|->)\\s*)+$"));
+    for (auto m = committed.globalMatch(text); m.hasNext();) {
+        const auto hit = m.next();
+        qsizetype start = hit.capturedStart();
+        while (start > 0 && !QStringLiteral(";{}").contains(text[start - 1]))
+            --start;
+        const QString receiver = text.mid(start, hit.capturedStart() - start) + ".";
+        if (chain.match(receiver).hasMatch())
+            add(hit.capturedStart(), "a commit whose outcome is not checked: " + receiver.trimmed() + "commit()");
+    }
+
+    static const QRegularExpression settings(QStringLiteral("\\bQSettings\\b\\s*[&*]?\\s*(\\w+)\\s*[({;=]"));
+    for (auto m = settings.globalMatch(text); m.hasNext();) {
+        const auto hit = m.next();
+        const QString name = hit.captured(1);
+        const QRegularExpression written(QStringLiteral("\\b%1\\s*(?:\\.|->)\\s*(?:setValue|remove|clear|sync)\\s*\\(").arg(name));
+        const auto write = written.match(text, hit.capturedEnd());
+        if (!write.hasMatch())
+            continue;
+        const QRegularExpression checked(
+            QStringLiteral("\\b%1\\s*(?:\\.|->)\\s*sync\\s*\\(\\s*\\)[\\s\\S]*\\b%1\\s*(?:\\.|->)\\s*status\\s*\\(").arg(name));
+        if (!checked.match(text, hit.capturedEnd()).hasMatch())
+            add(write.capturedStart(), "a settings file written without a check: " + write.captured(0) + "...)");
+    }
+    return found;
+}
+
 QString SourceRoot() { return QFileInfo(QFINDTESTDATA("../../src/platform/FileWrites.h")).absolutePath() + "/../.."; }
 } // namespace
 
@@ -299,6 +337,53 @@ private slots:
         for (const QString& own : OwnEncodings())
             QVERIFY2(QFileInfo(root + "/" + own).isFile(), qPrintable(own + " is gone: take it off the list"));
         QVERIFY2(places.isEmpty(), qPrintable("File text encoded outside src/platform/FileWrites:\n" + places.join('\n')));
+    }
+
+    // The check sees a library write whose outcome is dropped, and none that is checked.
+    void checkSeesUncheckedLibraryWrites_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("unchecked");
+        QTest::newRow("settings written") << "QSettings s(path, QSettings::IniFormat);\ns.setValue(\"a/b\", 1);" << 1;
+        QTest::newRow("settings synced") << "QSettings* s = new QSettings(p);\ns->setValue(k, v);\ns->sync();" << 1;
+        QTest::newRow("settings checked")
+            << "QSettings s(p, QSettings::IniFormat);\ns.setValue(k, v);\ns.sync();\nif (s.status() != QSettings::NoError)" << 0;
+        QTest::newRow("settings read") << "QSettings s(p, QSettings::IniFormat);\nv = s.value(k);" << 0;
+        QTest::newRow("save file") << "QSaveFile f(p);\nf.write(b);\nf.commit();" << 1;
+        QTest::newRow("database") << "db.transaction();\nq.exec();\nDb().commit();" << 1;
+        QTest::newRow("by pointer") << "m_file->commit();" << 1;
+        QTest::newRow("checked") << "if (!Db().commit())\n return false;" << 0;
+        QTest::newRow("kept") << "const bool done = m_file->commit();" << 0;
+        QTest::newRow("returned") << "return f.commit();" << 0;
+        QTest::newRow("and") << "ok = ok && f.commit();" << 0;
+        QTest::newRow("own helper") << "auto commit = [&] { if (!f.Commit(&r)) throw failed(); };\ncommit();" << 0;
+        QTest::newRow("comment") << "// f.commit();" << 0;
+    }
+    void checkSeesUncheckedLibraryWrites()
+    {
+        QFETCH(QString, code);
+        QFETCH(int, unchecked);
+        const QStringList found = UncheckedLibraryWritesIn(code);
+        QVERIFY2(found.size() == unchecked, qPrintable(found.join('\n')));
+    }
+
+    // No write a library makes for the program goes unchecked, in the platform layer too.
+    void noLibraryWriteUnchecked()
+    {
+        const QString root = QDir::cleanPath(SourceRoot());
+        QStringList places;
+        int scanned = 0;
+        QDirIterator it(root + "/src", {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            ++scanned;
+            for (const QString& place : UncheckedLibraryWritesIn(QString::fromUtf8(file.readAll())))
+                places << QDir(root).relativeFilePath(path) + ":" + place;
+        }
+        QVERIFY2(scanned > 100, qPrintable(QString::number(scanned)));
+        QVERIFY2(places.isEmpty(), qPrintable("Library writes whose outcome is not checked:\n" + places.join('\n')));
     }
 
     // No code of the program writes a file but the platform layer.

@@ -4,15 +4,19 @@
 #include "mainwindow/afrmMain.h"
 #include "mainwindow/afrmMain_settings.h"
 #include "qc/frmMultiPointMeasure.h"
+#include "platform/FileWrites.h"
 #include "platform/IniText.h"
 #include "platform/MessageSink.h"
 #include "platform/SettingsStore.h"
+#include "support/FileSizeLimit.h"
+#include "support/FullFileSystem.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <memory>
 
 namespace {
 // Three sections; the quote opened on line 4 is never closed.
@@ -61,20 +65,109 @@ private slots:
     void whatTheStoreWritesReadsBackWhole()
     {
         QFETCH(QString, value);
-        {
-            QSettings s(path(), QSettings::IniFormat);
-            s.setValue("Settings/Y Uniformity Spec", value);
-            s.setValue("Ports/Comm1", value);
-        }
+        UseSettingsFile(path());
+        SaveSetting("Ports", "Comm1", value);
+        SaveSetting("Settings", "Y Uniformity Spec", value);
+        QVERIFY(FlushSettings());
+        // Read by the line reader and by another program's settings library alike.
         const IniReading r = ReadIniText(ReadFileBytes(path()));
         QCOMPARE(r.damagedLines, QList<int>{});
         QCOMPARE(r.entries.size(), 2);
         for (const IniEntry& e : r.entries)
             QCOMPARE(e.value, value);
         QCOMPARE(r.entries.at(1).section + "/" + r.entries.at(1).key, QString("Settings/Y Uniformity Spec"));
+        {
+            QSettings other(path(), QSettings::IniFormat);
+            QCOMPARE(other.value("Settings/Y Uniformity Spec").toString(), value);
+            QCOMPARE(other.value("Ports/Comm1").toString(), value);
+        }
         UseSettingsFile(path());
         QCOMPARE(TakeSettingsFileReport(), QString());
         QVERIFY(!QFile::exists(path() + ".bak"));
+        QCOMPARE(GetSetting("Settings", "Y Uniformity Spec"), value);
+    }
+
+    // Written by another program's settings library, read back the same.
+    void whatTheLibraryWritesReadsBack_data() { whatTheStoreWritesReadsBackWhole_data(); }
+    void whatTheLibraryWritesReadsBack()
+    {
+        QFETCH(QString, value);
+        {
+            QSettings s(path(), QSettings::IniFormat);
+            s.setValue("Settings/Y Uniformity Spec", value);
+        }
+        UseSettingsFile(path());
+        QCOMPARE(TakeSettingsFileReport(), QString());
+        QCOMPARE(GetSetting("Settings", "Y Uniformity Spec"), value);
+    }
+
+    // A disk that refuses the save (a file-size limit, a nearly full file system): the
+    // earlier file stays whole, the failure is said with the path and reason, and the
+    // settings stay in memory to be written at the next save.
+    void aFullDiskKeepsTheEarlierFile_data()
+    {
+        QTest::addColumn<bool>("fileSystem");   // a full file system, else a file-size limit
+        QTest::newRow("file-size limit") << false;
+        QTest::newRow("full file system") << true;
+    }
+    void aFullDiskKeepsTheEarlierFile()
+    {
+        QFETCH(bool, fileSystem);
+        const QString folder = dir.filePath("full");
+        const QString file = folder + "/Olvan Colorimeter.ini";
+        FullFileSystem disk(folder);
+        // 161 keys, some 8 KB, as a user's file grows.
+        QByteArray earlier = "[Settings]\n";
+        for (int k = 0; k < 161; ++k)
+            earlier += "Key" + QByteArray::number(k) + "=" + QByteArray(40, char('a' + k % 26)) + "\n";
+        QVERIFY(WriteFileBytes(file, earlier));
+        UseSettingsFile(file);
+        QCOMPARE(GetSetting("Settings", "Key7"), QString(40, 'h'));
+        SaveSetting("Settings", "Operator", "Ben");
+        QString failure;
+        {
+            std::unique_ptr<FileSizeLimit> limit;
+            if (fileSystem)
+                disk.Fill(4096);
+            else
+                limit = std::make_unique<FileSizeLimit>(4096);
+            QVERIFY(!FlushSettings(&failure));
+            disk.Free();
+        }
+        const QString reason = fileSystem ? FullFileSystem::Reason() : FileSizeLimit::Reason();
+        QCOMPARE(failure, WriteFailureText("The settings", file, reason));
+        QCOMPARE(ReadFileBytes(file), earlier);
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"Olvan Colorimeter.ini"});
+        // Room again: the next save writes what was kept.
+        QVERIFY(FlushSettings(&failure));
+        QCOMPARE(QSettings(file, QSettings::IniFormat).value("Settings/Operator").toString(), QString("Ben"));
+        QCOMPARE(QSettings(file, QSettings::IniFormat).value("Settings/Key160").toString(), QString(40, 'e'));
+        UseSettingsFile({});
+    }
+
+    // A save the program makes on its own (after a change, at its close) says a refusal
+    // once while it lasts.
+    void aRefusedSaveIsSaidOnce()
+    {
+        const QString folder = dir.filePath("said");
+        FullFileSystem disk(folder);
+        const QString file = folder + "/Olvan Colorimeter.ini";
+        QVERIFY(WriteFileBytes(file, "[Settings]\nOperator=Anna\n"));
+        UseSettingsFile(file);
+        ScriptedMessageSink sink;
+        disk.Fill(0);
+        SaveSetting("Settings", "Operator", "Ben");
+        QCoreApplication::processEvents();
+        SaveSetting("Settings", "Shift", "Night");
+        QCoreApplication::processEvents();
+        disk.Free();
+        QCOMPARE(sink.texts(), QStringList{WriteFailureText("The settings", file, FullFileSystem::Reason())});
+        QCOMPARE(ReadFileBytes(file), QByteArray("[Settings]\nOperator=Anna\n"));
+        SaveSetting("Settings", "Shift", "Day");
+        QCoreApplication::processEvents();
+        QCOMPARE(sink.count(), 1);
+        QCOMPARE(QSettings(file, QSettings::IniFormat).value("Settings/Operator").toString(), QString("Ben"));
+        UseSettingsFile({});
     }
 
     void damagedFileIsKeptAndReadLineByLine()

@@ -2,7 +2,6 @@
 // the file chosen, and one tab-delimited record appended to it.
 #include "calmake/FormCalFileMakeGeneral.h"
 #include "calmake/FormCalFileMakeGeneral_qc.h"
-#include "platform/CaughtReason.h"
 
 #include "calfiles/frmCalFileMakeFactory.h"
 #include "calfiles/frmCalFileSaveAs.h"
@@ -12,11 +11,13 @@
 #include "link/modUserCalRecord.h"
 #include "mainwindow/afrmMain.h"
 #include "mainwindow/afrmMain_settings.h"
+#include "platform/CaughtReason.h"
 #include "platform/Clock.h"
 #include "platform/DataRoot.h"
 #include "platform/FileDialog.h"
 #include "platform/FileWrites.h"
 
+#include <QFileInfo>
 #include <cmath>
 #include <stdexcept>
 
@@ -78,7 +79,7 @@ void FormCalFileMakeGeneral::ChooseQCRecordFileAndStore()
     // The serial comes from the head: it may name a file, never a folder.
     const QString name = SafeFileNamePart(strUnitModelSNReply.mid(9, 9)) + ".xls";
     QString reason;
-    if (!afrmMain::FileOrDirExists(QCRecordFolder()) && !MakeFolder(QCRecordFolder(), &reason)) {
+    if (!QFileInfo(QCRecordFolder()).isDir() && !MakeFolder(QCRecordFolder(), &reason)) {
         // Said with its path and reason; the readings stay for another try.
         ShowText(kWriteRefused + "\r" + FolderFailureText(QCRecordFolder(), reason), vbOKOnly);
         return;

@@ -310,7 +310,7 @@ private slots:
         W().QCreportSetupForm(0);
         dialogs.queuePath(RecordFolder() + "/unit.xls");
         RunChain();
-        QCOMPARE(sink.texts(), QStringList{kWriteFailed});
+        QCOMPARE(sink.texts(), QStringList{kWriteFailed + "\rno reference Y to compare with"});
         QVERIFY(!QFileInfo::exists(RecordFolder() + "/unit.xls"));
     }
 
@@ -360,11 +360,12 @@ private slots:
         QFETCH(bool, fileSystem);
         ScriptedMessageSink sink;
         ScriptedFileDialog dialogs;
-        FullFileSystem disk(RecordFolder());
         Open(true);
         FillCalibration();
+        FullFileSystem disk(RecordFolder());
         const QString path = RecordFolder() + "/unit.xls";
-        const QByteArray earlier = "an earlier record\r\n";
+        // Near the end of a block of the disk, so the record needs another one.
+        const QByteArray earlier = QByteArray(4000, 'r') + "\r\n";
         QVERIFY(WriteFileBytes(path, earlier));
         W().QCreportSetupForm(0);
         dialogs.queuePath(path);
@@ -552,7 +553,7 @@ private slots:
         Open(true);
         dialogs.queuePath("/x.txt");
         W().btnRememberSetupData->click();
-        QCOMPARE(sink.texts(), QStringList{"error in StoreSetupFile"});
+        QCOMPARE(sink.texts(), QStringList{"error in StoreSetupFile\rno title"});
         dialogs.queueCancel();
         W().btnRememberSetupData->click();
         dialogs.queueCancel();
@@ -621,7 +622,7 @@ private slots:
         for (QLineEdit* box : W().SetupBoxes())
             box->setText("old");
         W().GetSetupDataFromFile(SetupFolder() + "/short.txt");
-        QCOMPARE(sink.texts(), QStringList{"error in GetSetupDataFromFile"});
+        QCOMPARE(sink.texts(), QStringList{"error in GetSetupDataFromFile\rtoo few lines"});
         QCOMPARE(BoxTexts(), (QStringList{"Station2.txt", "23.5", "41", "Line 2", "ABC", "CS-2000", "12345678",
                                           "2026-01-15", "LCD", "Acme", "M27", "old"}));
         sink.clear();

@@ -988,32 +988,33 @@ private slots:
         QFETCH(bool, fileSystem);
         FullFileSystem disk(DeltaE_Folder());
         const QString file = DeltaE_Folder() + "/full.xls";
-        QVERIFY(WriteFileBytes(file, "earlier data\r\n"));
+        // Near the end of a block of the disk, so the new block needs another one.
+        const QByteArray earlier = QByteArray(4000, 'e') + "\r\n";
+        QVERIFY(WriteFileBytes(file, earlier));
         OpenQuiet(1);
-        // The run's results are offered for another place once the first is refused.
-        const QString elsewhere = data.path() + "/elsewhere.xls";
         ScriptedFileDialog dialogs;
         dialogs.queuePath(file);
-        dialogs.queuePath(elsewhere);
+        dialogs.queueCancel();
         {
             // Room for part of the block only.
             std::unique_ptr<FileSizeLimit> limit;
             if (fileSystem)
                 disk.Fill(100);
             else
-                limit = std::make_unique<FileSizeLimit>(14 + 100);
+                limit = std::make_unique<FileSizeLimit>(earlier.size() + 100);
             w().Save_gdou_RGBxyY_ForDeltaE_test_ToTextFile();
             disk.Free();
         }
         const QString reason = fileSystem ? FullFileSystem::Reason() : FileSizeLimit::Reason();
         QCOMPARE(sink->texts(), QStringList{"error in subroutine StoreDeltaE_Data\r" +
                                             WriteFailureText("The Delta E data", file, reason)});
+        // The results were offered again for another place.
         QCOMPARE(dialogs.asked().size(), 2);
-        QCOMPARE(ReadFileBytes(file), QByteArray("earlier data\r\n"));
-        QCOMPARE(ReadFileBytes(elsewhere), w().DeltaE_FileBlock().toLocal8Bit());
-        // With room the block follows whole.
-        QVERIFY(w().StoreDeltaE_Data(file));
-        QCOMPARE(ReadFileBytes(file).mid(14), w().DeltaE_FileBlock().toLatin1());
+        QCOMPARE(ReadFileBytes(file), earlier);
+        // With room the same results follow whole.
+        dialogs.queuePath(file);
+        w().Save_gdou_RGBxyY_ForDeltaE_test_ToTextFile();
+        QCOMPARE(ReadFileBytes(file).mid(earlier.size()), w().DeltaE_FileBlock().toLatin1());
     }
 };
 

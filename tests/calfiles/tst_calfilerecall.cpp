@@ -300,7 +300,7 @@ private slots:
         QTest::addColumn<bool>("listed");
         const QByteArray good = "D7" + NameFields() + "<0>";
         QTest::newRow("echo too late") << (QByteArray(42, 'j') + good).left(1925) << QString(kNamesGarbledMessage) << false;
-        QTest::newRow("no echo") << QByteArray(1925, 'j') << "error in sub RunAfterGotResponseCascade" << false;
+        QTest::newRow("no echo") << QByteArray(1925, 'j') << "error in sub RunAfterGotResponseCascade\rno echo in the name list" << false;
         QTest::newRow("longer than the list") << good + QByteArray(300, 'j') << QString() << true;
     }
     void badRepliesLeaveTheWindowUsable()

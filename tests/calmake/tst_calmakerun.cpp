@@ -621,7 +621,7 @@ private slots:
         QCOMPARE(W().windowTitle(), "Q10 Calibration File               QC COMPLETED,  " + tail);
         Box("Meas", 3, "_y")->setText("none");
         W().ResetAfterFinishWithAutoMeasColors();
-        QCOMPARE(sink.texts(), QStringList{"error in sub ResetAfterFinishWithAutoMeasColors"});
+        QCOMPARE(sink.texts(), QStringList{"error in sub ResetAfterFinishWithAutoMeasColors\rQC box without a number"});
     }
 
     void referenceReadingIntoTheBoxes()

@@ -251,7 +251,7 @@ private slots:
         sim().setFactoryMatrix(m);
         W().btnCheckBlack->click();
         WaitIdle(20000);
-        QCOMPARE(sink.texts(), QStringList{"error in GotUUTColorMatrix_LoadToGlobalsIn_FormCalFileMakeGeneral"});
+        QCOMPARE(sink.texts(), QStringList{"error in GotUUTColorMatrix_LoadToGlobalsIn_FormCalFileMakeGeneral\runusable factory matrix diagonal"});
         QCOMPARE(W().TextCheckBlackX->text(), QString("0"));
         QVERIFY(W().TextCheckBlackY->text().isEmpty());
         QVERIFY(W().TextCheckBlackZ->text().isEmpty());
@@ -593,7 +593,7 @@ private slots:
         ScriptedMessageSink sink;
         MapPorts();
         W().mnuQComm[6]->trigger();
-        QCOMPARE(sink.texts(), QStringList{"error in sub mnuQComm_Click"});
+        QCOMPARE(sink.texts(), QStringList{"error in sub mnuQComm_Click\rport did not open"});
         QVERIFY(!f().MSCommColormtr1->portOpen());
         QVERIFY(!W().mnuQComm[6]->isChecked());
         QVERIFY(!gbooClmtrHookedUp);

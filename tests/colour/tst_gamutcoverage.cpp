@@ -413,7 +413,7 @@ void TstGamutCoverage::notANumberIsReported()
     ScriptedMessageSink sink;
     const Tri broken = {{std::numeric_limits<double>::quiet_NaN(), 0.3}, {0.2, 0.4}, {0.4, 0.1}};
     QCOMPARE(Run(1, 0, kEBU, broken), 0.0);
-    QCOMPARE(sink.texts(), QStringList{"error in function WhatPercentRGBin_NTSC_EBU_from_xy_or_uv_values"});
+    QCOMPARE(sink.texts(), QStringList{"error in function WhatPercentRGBin_NTSC_EBU_from_xy_or_uv_values\rvertex is not a number"});
 }
 
 namespace {
@@ -576,7 +576,7 @@ void TstGamutCoverage::hatchingDrawsNothing_data()
     QTest::newRow("target 2") << 2 << 3 << false << QString();
     QTest::newRow("target 0") << 0 << 3 << false << QString();
     QTest::newRow("a point that is no number") << 3 << 3 << true
-        << QString("error in sub PaintTheNTSC_RGB_intersectionPolygon");
+        << QString("error in sub PaintTheNTSC_RGB_intersectionPolygon\rpolygon point is not a number");
 }
 
 void TstGamutCoverage::hatchingDrawsNothing()

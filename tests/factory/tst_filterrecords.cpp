@@ -481,7 +481,7 @@ private slots:
         gdouUnscaledIllumA_Matrix = {0, 1, 0, 0, 0, 1, 0, 0, 0, 1};
         frmMonochromatorXYZ_CIE_graphs g;
         g.Form_Load();
-        QCOMPARE(sink->texts(), QStringList{"error in subroutine DrawTheXYZ_CIEgraph"});
+        QCOMPARE(sink->texts(), QStringList{"error in subroutine DrawTheXYZ_CIEgraph\rgrid"});
         QVERIFY(!ImageHasColour(g.picFilterCIE->Pic().Image(), QColor(255, 255, 0)));
     }
 

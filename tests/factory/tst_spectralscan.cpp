@@ -371,7 +371,7 @@ private slots:
         BenchHead(false);
         LoadHookedUp();
         ScriptedFileDialog dialog;  // cancels the grid's save
-        const QString failed = "error in function DetermineBestFitCalMatrixUsingReportedValues";
+        const QString failed = "error in function DetermineBestFitCalMatrixUsingReportedValues\rzero CIE sum";
         // A diode scan, then a head scan, both by 4 nm from the begin.
         auto scanFrom = [this](const QString& begin, const QString& end) {
             w->TextBeginScan_nm->setText(begin);
@@ -448,7 +448,7 @@ private slots:
         QCOMPARE(moves, expected);
         QCOMPARE(int(head->sim().commands().count("N5")), 13 * 6);
         // Without a diode response every point is 0: the analysis cannot divide by it.
-        QCOMPARE(sink->texts().value(1), QString("error in subroutine ScaleCIE_to_XYZ_and_PrintToMSFlexGrid"));
+        QCOMPARE(sink->texts().value(1), QString("error in subroutine ScaleCIE_to_XYZ_and_PrintToMSFlexGrid\rzero sum"));
     }
 
     void beginScanChecks_data()
@@ -556,7 +556,7 @@ private slots:
         QVERIFY(TimeSeam::AdvanceUntil([this] { return !sink->texts().isEmpty(); }, 60000));
         QCOMPARE(sink->texts(), QStringList{QStringLiteral("error in subroutine OPM_ReadingGotSoProcessIt.") + '\r'
                                             + "Perhaps Reading was Out of Range, perhaps the OPM Range Select needs "
-                                              "to be adjusted."});
+                                              "to be adjusted.\rmeter reply"});
         const int sent = int(opm->commands().size()) + int(mono->commands().size());
         TimeSeam::Advance(5000);
         QCOMPARE(int(opm->commands().size()) + int(mono->commands().size()), sent);
@@ -581,9 +581,9 @@ private slots:
         QTest::addColumn<long>("point");
         QTest::addColumn<double>("nm");
         QTest::addColumn<QString>("message");
-        const QString headMsg = "error in subroutine Got_QClmtr_xyY_forMonochrometerScanSoProcessIt";
+        const QString headMsg = "error in subroutine Got_QClmtr_xyY_forMonochrometerScanSoProcessIt\rscan index";
         const QString meterMsg = QStringLiteral("error in subroutine OPM_ReadingGotSoProcessIt.") + '\r'
-            + "Perhaps Reading was Out of Range, perhaps the OPM Range Select needs to be adjusted.";
+            + "Perhaps Reading was Out of Range, perhaps the OPM Range Select needs to be adjusted.\rscan index";
         QTest::newRow("head at 1001 nm") << true << 40L << 1001.0 << headMsg;
         QTest::newRow("head point 1001") << true << 1001L << 600.0 << headMsg;
         QTest::newRow("head at 1000 nm") << true << 40L << 1000.0 << QString();

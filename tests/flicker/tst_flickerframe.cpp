@@ -223,7 +223,7 @@ private slots:
             QVERIFY(!gbooFFTStringParsedOK);
         }
         QCOMPARE(sink.count(), 3);
-        QCOMPARE(sink.texts().first(), "error in subroutine ParseFFTString");
+        QCOMPARE(sink.texts().first(), "error in subroutine ParseFFTString\rflicker head");
     }
 
     void correctionAndDiscountByWholeHertz_data()

@@ -199,7 +199,7 @@ private slots:
         QCOMPARE(sink.texts(), (QStringList{"string length is not 384",
                                             "re-write to use startup string instead of three FFT string gets.",
                                             "string length is not 128", "the accum timer was still on",
-                                            "error in sub LoadThisStartupBStringToFFTCalRange"}));
+                                            "error in sub LoadThisStartupBStringToFFTCalRange\rhead"}));
         QVERIFY(gdouFFTCalRangeArray[0] == before);
     }
 

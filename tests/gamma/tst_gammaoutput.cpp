@@ -316,10 +316,12 @@ private slots:
         OpenWithRun();
         const QString pdf = PicturePrinter::PdfFallbackPath();
         QFile::remove(pdf);
+        sink->clear();
         w().PrintGammaGraph(view);
+        // No graph page open: said, and no blank page printed or saved.
         QVERIFY(w().drawnTexts.isEmpty());
-        QVERIFY(QFileInfo(pdf).size() > 0);
-        QCOMPARE(w().labelPrintingData->text(), "Printing..\n" + pdf);
+        QVERIFY(!QFileInfo::exists(pdf));
+        QCOMPARE(sink->texts(), QStringList{"No graph page is open: there is no graph to print."});
     }
 
     // --- the text file ---
@@ -694,7 +696,7 @@ private slots:
         glngGammaStepsInData = 400;   // beyond the step data
         long custom = 0;
         DoGammaCustomTest(custom);
-        QCOMPARE(sink->texts(), QStringList{"error in subroutine LoadDataArrayWithGammaA_DataAndSaveToExcel"});
+        QCOMPARE(sink->texts(), QStringList{"error in subroutine LoadDataArrayWithGammaA_DataAndSaveToExcel\rstep count out of range"});
         sink->clear();
         custom = 5;
         DoGammaCustomTest(custom);   // nothing

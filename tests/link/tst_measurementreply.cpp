@@ -72,7 +72,7 @@ private slots:
         QFETCH(QByteArray, reply);
         ScriptedMessageSink sink;
         ParseN5ReplyToXYZ_xyY(reply);
-        QCOMPARE(sink.texts(), QStringList{"error in subroutine ParseN5ReplyToXYZ_xyY"});
+        QCOMPARE(sink.texts(), QStringList{"error in subroutine ParseN5ReplyToXYZ_xyY\rreply too short"});
     }
 
     void aimingLightsOnlyForTheQ10Family()

@@ -139,7 +139,7 @@ private slots:
         store()["Settings/CustomYspec"] = "eighty";
         geDefaultWhiteSpec = 2;
         QCOMPARE(TellMeFactoryWhitePoint(2), 0.0);
-        QCOMPARE(sink.texts(), QStringList{"error in function TellMeFactoryWhitePoint"});
+        QCOMPARE(sink.texts(), QStringList{"error in function TellMeFactoryWhitePoint\rCustomYspec"});
     }
 
     void factoryDefaultState()

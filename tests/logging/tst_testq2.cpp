@@ -334,7 +334,7 @@ private slots:
         w().btnBeginTest->click();
         SwitchToMeasurement();
         QTRY_COMPARE_WITH_TIMEOUT(sink->count(), 1, 5000);
-        QCOMPARE(sink->texts(), QStringList{"error in sub RunAfterGotResponseCascade"});
+        QCOMPARE(sink->texts(), QStringList{"error in sub RunAfterGotResponseCascade\rnot a number"});
         QVERIFY(!w().booTestRunning);
         QVERIFY(!w().tmrMSecCntClock->isActive());
         QVERIFY(!w().tmrWaitBeforeRun->isActive());

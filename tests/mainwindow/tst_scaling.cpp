@@ -450,7 +450,11 @@ private slots:
             ScaleSize[298] = 2000000000;  // btnMeasGamma's Top
         gsinSizeFactor = 1.25;
         f().RescaleMainFormToSizeFactor();
-        QCOMPARE(sink->texts(), (QStringList{"error in subroutine ScaleSize_afrmMain Error No: " + step,
+        // The first carries the fault's reason on a line of its own.
+        QStringList said = sink->texts();
+        QVERIFY2(!said.isEmpty() && said[0].count('\r') == 1, qPrintable(said.join('|')));
+        said[0] = said[0].section('\r', 0, 0);
+        QCOMPARE(said, (QStringList{"error in subroutine ScaleSize_afrmMain Error No: " + step,
                                              "afrmMain.WindowState: 0", "ScaleSize(5): 9", "gsinSizeFactor: 1.25"}));
         for (const ShownMessage& m : sink->shown())
             QCOMPARE(m.buttons, 0);

@@ -677,7 +677,11 @@ private slots:
         Write(path, content);
         dialog->queuePath(path);
         f().btnGetTempWhiteFromFile->click();
-        QCOMPARE(sink->texts(), message.isEmpty() ? QStringList() : QStringList{message});
+        // The routine's words, then the reason the read stopped on a line of its own.
+        QStringList said = sink->texts();
+        for (QString& text : said)
+            text = text.section('\r', 0, 0);
+        QCOMPARE(said, message.isEmpty() ? QStringList() : QStringList{message});
         if (message.isEmpty()) {
             const double x = 0.3127, y = 0.3291;
             CompareSpec({0, x * 80 / y, 80, (1 - x - y) * 80 / y, 0.005, 5});
@@ -692,7 +696,7 @@ private slots:
     {
         dialog->queuePath(folder + "/Nowhere.txt");
         f().btnGetTempWhiteFromFile->click();
-        QCOMPARE(sink->texts(), QStringList{"error in subroutine GetTempWhiteFromFile"});
+        QCOMPARE(sink->texts(), QStringList{"error in subroutine GetTempWhiteFromFile\rcannot open"});
     }
 
     void restoreBringsBackTheFilesSpec()

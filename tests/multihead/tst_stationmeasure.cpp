@@ -679,7 +679,7 @@ private slots:
         for (int i = 0; i < 46; ++i)
             longLine += QString("c%1\t").arg(i);
         w.Pring_strMultiColorimeterTabDelimitedData_to_FlexGrid(longLine);
-        QCOMPARE(sink->texts(), QStringList{"error in subroutine Pring_strMultiColorimeterTabDelimitedData_to_FlexGrid"});
+        QCOMPARE(sink->texts(), QStringList{"error in subroutine Pring_strMultiColorimeterTabDelimitedData_to_FlexGrid\rcell outside the grid"});
         QCOMPARE(g->Rows(), 5);
         QCOMPARE(g->TextMatrix(4, 43), QStringLiteral("c43"));
         // A reset leaves the list with its header only.

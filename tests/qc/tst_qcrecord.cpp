@@ -264,7 +264,7 @@ private slots:
         w().btnAddTestToRecord_Click();
         if (change == "zero") {
             QCOMPARE(sink.count(), 1);
-            QVERIFY(sink.texts().first().endsWith("Error#4"));
+            QVERIFY2(sink.texts().first().contains("Error#4\r"), qPrintable(sink.texts().first()));
             QVERIFY(sink.texts().first().contains("btnAddTestToRecord_Click"));
         } else {
             QCOMPARE(sink.texts(), messages);

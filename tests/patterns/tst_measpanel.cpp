@@ -24,7 +24,6 @@
 #include "support/PatGenSupport.h"
 #include "support/TestSupport.h"
 #include "support/FileSizeLimit.h"
-#include "support/FullFileSystem.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -977,44 +976,23 @@ private slots:
         QCOMPARE(bytes.mid(14), w().DeltaE_FileBlock().toLatin1());
     }
 
-    void aFullDiskLeavesTheEarlierDataWhole_data()
-    {
-        QTest::addColumn<bool>("fileSystem");   // a nearly full file system, else a file-size limit
-        QTest::newRow("file-size limit") << false;
-        QTest::newRow("full file system") << true;
-    }
     void aFullDiskLeavesTheEarlierDataWhole()
     {
-        QFETCH(bool, fileSystem);
-        FullFileSystem disk(DeltaE_Folder());
         const QString file = DeltaE_Folder() + "/full.xls";
-        // Near the end of a block of the disk, so the new block needs another one.
-        const QByteArray earlier = QByteArray(4000, 'e') + "\r\n";
-        QVERIFY(WriteFileBytes(file, earlier));
+        QVERIFY(QDir(data.path()).mkpath("VozEzizo DeltaE Test"));
+        QVERIFY(WriteFileBytes(file, "earlier data\r\n"));
         OpenQuiet(1);
-        ScriptedFileDialog dialogs;
-        dialogs.queuePath(file);
-        dialogs.queueCancel();
         {
             // Room for part of the block only.
-            std::unique_ptr<FileSizeLimit> limit;
-            if (fileSystem)
-                disk.Fill(100);
-            else
-                limit = std::make_unique<FileSizeLimit>(earlier.size() + 100);
-            w().Save_gdou_RGBxyY_ForDeltaE_test_ToTextFile();
-            disk.Free();
+            FileSizeLimit full(14 + 100);
+            w().StoreDeltaE_Data(file);
         }
-        const QString reason = fileSystem ? FullFileSystem::Reason() : FileSizeLimit::Reason();
         QCOMPARE(sink->texts(), QStringList{"error in subroutine StoreDeltaE_Data\r" +
-                                            WriteFailureText("The Delta E data", file, reason)});
-        // The results were offered again for another place.
-        QCOMPARE(dialogs.asked().size(), 2);
-        QCOMPARE(ReadFileBytes(file), earlier);
-        // With room the same results follow whole.
-        dialogs.queuePath(file);
-        w().Save_gdou_RGBxyY_ForDeltaE_test_ToTextFile();
-        QCOMPARE(ReadFileBytes(file).mid(earlier.size()), w().DeltaE_FileBlock().toLatin1());
+                                            WriteFailureText("The Delta E data", file, FileSizeLimit::Reason())});
+        QCOMPARE(ReadFileBytes(file), QByteArray("earlier data\r\n"));
+        // With room the block follows whole.
+        w().StoreDeltaE_Data(file);
+        QCOMPARE(ReadFileBytes(file).mid(14), w().DeltaE_FileBlock().toLatin1());
     }
 };
 

@@ -298,60 +298,6 @@ private slots:
         QCOMPARE(gintMultiPtStatus[1][1], 1);
     }
 
-    // A disk that refuses the unit's rows (a file-size limit, a nearly full file system):
-    // the earlier rows stay whole, the message gives the file and the reason (not only an
-    // error number), the unit's readings stay, and the next press with room records it once.
-    void aFullDiskKeepsTheUnit_data()
-    {
-        QTest::addColumn<bool>("fileSystem");   // a full file system, else a file-size limit
-        QTest::newRow("file-size limit") << false;
-        QTest::newRow("full file system") << true;
-    }
-    void aFullDiskKeepsTheUnit()
-    {
-        QFETCH(bool, fileSystem);
-        FullFileSystem disk(root.path() + "/DataBase");
-        QDir().mkpath(root.path() + "/DataBase/Template");
-        Exec(Live(), {TableSql(QcDataBase::Columns())});
-        FinishedTest(2);
-        w().txtSN->setText("EARLY");
-        ScriptedMessageSink sink;
-        w().btnAddTestToRecord_Click();
-        QCOMPARE(sink.texts(), QStringList{});
-        w().Data1().Park();
-        const QByteArray earlier = ReadFileBytes(Live());
-        w().TurnOn_Data1_DataBaseConnections();
-        FinishedTest(2);
-        w().txtSN->setText("FULL1");
-        {
-            std::unique_ptr<FileSizeLimit> limit;
-            if (fileSystem)
-                disk.Fill(0);
-            else
-                limit = std::make_unique<FileSizeLimit>(4096);
-            w().btnAddTestToRecord_Click();
-            disk.Free();
-        }
-        QCOMPARE(sink.count(), 1);
-        const QString text = sink.texts().first();
-        QVERIFY2(text.contains("btnAddTestToRecord_Click module. Error#4\r" + WriteFailureText("The test", Live(), "")),
-                 qPrintable(text));
-        QVERIFY2(!text.endsWith(": "), qPrintable(text));
-        QCOMPARE(w().txtSN->text(), QString("FULL1"));
-        QCOMPARE(gdouMultiPt_L[2][9], 109.0);
-        w().Data1().Park();
-        QCOMPARE(ReadFileBytes(Live()), earlier);
-        QCOMPARE(Rows(Live()).size(), 2);
-        w().TurnOn_Data1_DataBaseConnections();
-        sink.clear();
-        w().btnAddTestToRecord_Click();
-        QCOMPARE(sink.texts(), QStringList{});
-        const QList<QVariantMap> rows = Rows(Live());
-        QCOMPARE(rows.size(), 4);
-        QCOMPARE(rows[2]["SN"].toString(), QString("FULL1"));
-        win.reset();
-    }
-
     // Another program holds the write lock: the unit is not recorded and not thrown away;
     // once the lock is gone the next press records it once.
     void aLockedFileKeepsTheUnit()

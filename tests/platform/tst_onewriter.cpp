@@ -7,6 +7,7 @@
 // platform layer turns text into bytes or bytes into text on its own, but for the few
 // texts that are no file's, and none decodes what it read from a file itself.
 #include <QDirIterator>
+#include <functional>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -247,6 +248,30 @@ QStringList UncheckedLibraryWritesIn(const QString& source)
 }
 
 QString SourceRoot() { return QFileInfo(QFINDTESTDATA("../../src/platform/FileWrites.h")).absolutePath() + "/../.."; }
+
+// The places a check finds in the program's sources, as "file:line: what"; the platform layer's
+// own files are left out unless asked for. Counts the files read, so an empty scan is seen.
+QStringList PlacesInSources(const std::function<QStringList(const QString& relative, const QString& text)>& check,
+                            bool withPlatform, int* scanned)
+{
+    const QString root = QDir::cleanPath(SourceRoot());
+    QStringList places;
+    *scanned = 0;
+    QDirIterator it(root + "/src", {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString relative = QDir(root).relativeFilePath(path);
+        if (!withPlatform && relative.startsWith("src/platform/"))
+            continue;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return {path + ": cannot be read"};
+        ++*scanned;
+        for (const QString& place : check(relative, QString::fromUtf8(file.readAll())))
+            places << relative + ":" + place;
+    }
+    return places;
+}
 } // namespace
 
 class TestOneWriter : public QObject {
@@ -318,22 +343,12 @@ private slots:
     // No code of the program encodes or decodes file text but the platform layer.
     void fileTextEncodedInOnePlace()
     {
-        const QString root = QDir::cleanPath(SourceRoot());
-        QStringList places;
         int scanned = 0;
-        QDirIterator it(root + "/src", {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            const QString relative = QDir(root).relativeFilePath(path);
-            if (relative.startsWith("src/platform/"))
-                continue;
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::ReadOnly));
-            ++scanned;
-            for (const QString& place : EncodingsIn(QString::fromUtf8(file.readAll()), OwnEncodings().contains(relative)))
-                places << relative + ":" + place;
-        }
+        const QStringList places = PlacesInSources(
+            [](const QString& relative, const QString& text) { return EncodingsIn(text, OwnEncodings().contains(relative)); },
+            false, &scanned);
         QVERIFY2(scanned > 100, qPrintable(QString::number(scanned)));
+        const QString root = QDir::cleanPath(SourceRoot());
         for (const QString& own : OwnEncodings())
             QVERIFY2(QFileInfo(root + "/" + own).isFile(), qPrintable(own + " is gone: take it off the list"));
         QVERIFY2(places.isEmpty(), qPrintable("File text encoded outside src/platform/FileWrites:\n" + places.join('\n')));
@@ -370,18 +385,9 @@ private slots:
     // No write a library makes for the program goes unchecked, in the platform layer too.
     void noLibraryWriteUnchecked()
     {
-        const QString root = QDir::cleanPath(SourceRoot());
-        QStringList places;
         int scanned = 0;
-        QDirIterator it(root + "/src", {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::ReadOnly));
-            ++scanned;
-            for (const QString& place : UncheckedLibraryWritesIn(QString::fromUtf8(file.readAll())))
-                places << QDir(root).relativeFilePath(path) + ":" + place;
-        }
+        const QStringList places =
+            PlacesInSources([](const QString&, const QString& text) { return UncheckedLibraryWritesIn(text); }, true, &scanned);
         QVERIFY2(scanned > 100, qPrintable(QString::number(scanned)));
         QVERIFY2(places.isEmpty(), qPrintable("Library writes whose outcome is not checked:\n" + places.join('\n')));
     }
@@ -391,20 +397,9 @@ private slots:
     {
         const QString root = QDir::cleanPath(SourceRoot());
         QVERIFY2(QFileInfo(root + "/src/platform/FileWrites.cpp").isFile(), qPrintable(root));
-        QStringList places;
         int scanned = 0;
-        QDirIterator it(root + "/src", {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            const QString relative = QDir(root).relativeFilePath(path);
-            if (relative.startsWith("src/platform/"))
-                continue;
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::ReadOnly));
-            ++scanned;
-            for (const QString& place : WritesIn(QString::fromUtf8(file.readAll())))
-                places << relative + ":" + place;
-        }
+        const QStringList places =
+            PlacesInSources([](const QString&, const QString& text) { return WritesIn(text); }, false, &scanned);
         QVERIFY2(scanned > 100, qPrintable(QString::number(scanned)));
         QVERIFY2(places.isEmpty(), qPrintable("Files written outside src/platform/FileWrites:\n" + places.join('\n')));
     }

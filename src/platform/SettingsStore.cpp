@@ -12,8 +12,30 @@
 #include <cctype>
 #include <functional>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
+
+// What tells that the settings file changed under the store: another program's save (the
+// simulator tools', a second copy of this program) replaces it, so its inode, size or time moves.
+struct FileStamp {
+    bool exists = false;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    bool operator==(const FileStamp& o) const
+    {
+        return exists == o.exists && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec
+               && modified.tv_nsec == o.modified.tv_nsec;
+    }
+};
+FileStamp StampOf(const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return {true, st.st_ino, st.st_size, st.st_mtim};
+}
 
 QString g_damageReport;  // said once at start-up, then emptied
 const QString CR = QStringLiteral("\r");
@@ -113,9 +135,14 @@ public:
         if (!m_changed.isEmpty())
             Write(&unsaid);   // the earlier file stays whole when refused
     }
-    bool contains(const QString& section, const QString& key) override { return Find(section, key) != nullptr; }
+    bool contains(const QString& section, const QString& key) override
+    {
+        Refresh();
+        return Find(section, key) != nullptr;
+    }
     QString get(const QString& section, const QString& key) override
     {
+        Refresh();
         const IniEntry* e = Find(section, key);
         return e ? e->value : QString();
     }
@@ -151,6 +178,7 @@ public:
             return false;   // kept in memory, written at the next save
         }
         m_entries = merged;
+        m_stamp = StampOf(m_path);
         m_changed.clear();
         m_rewrite = false;
         m_saidFailure.clear();
@@ -159,6 +187,25 @@ public:
     QString path() const { return m_path; }
 
 private:
+    // Reads see another program's saves, as they did through the settings library: the file
+    // is read again when it changed, and this program's unsaved changes stay on top of it.
+    void Refresh()
+    {
+        const FileStamp now = StampOf(m_path);
+        if (now == m_stamp)
+            return;
+        QByteArray bytes;
+        QString reason;
+        if (!ReadAll(&bytes, &reason))
+            return;   // unreadable for now: keep what was read before
+        m_stamp = now;
+        QList<IniEntry> entries;
+        for (const IniEntry& e : ReadIniText(bytes).entries)
+            Set(entries, e);
+        for (const IniEntry& e : m_changed)
+            Set(entries, e);
+        m_entries = entries;
+    }
     // The file's bytes; a missing file is an empty one.
     bool ReadAll(QByteArray* bytes, QString* reason) const
     {
@@ -178,6 +225,7 @@ private:
     {
         QByteArray bytes;
         QString unreadable;   // a save reads it again, and refuses to write over it
+        m_stamp = StampOf(m_path);
         ReadAll(&bytes, &unreadable);
         const IniReading reading = ReadIniText(bytes);
         m_entries.clear();
@@ -230,6 +278,7 @@ private:
     QString m_path;
     QList<IniEntry> m_entries;
     QList<IniEntry> m_changed;   // saved since the last write
+    FileStamp m_stamp;           // the file as last read or written
     bool m_rewrite = false;      // a damaged file is written back clean at the next write
     bool m_writeScheduled = false;
     QString m_saidFailure;       // said once until a write succeeds

@@ -100,8 +100,8 @@ private slots:
     {
         QTest::addColumn<QString>("number");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no device") << "9" << "error in sub btnTryHeaterComm_Click";
-        QTest::newRow("not a port") << "17" << "error in sub btnTryHeaterComm_Click";
+        QTest::newRow("no device") << "9" << "error in sub btnTryHeaterComm_Click\rno such port";
+        QTest::newRow("not a port") << "17" << "error in sub btnTryHeaterComm_Click\rno such port";
         QTest::newRow("will not open") << "7" << "Comm port 7 did not open.";
     }
     void portFailures()
@@ -543,7 +543,7 @@ private slots:
         w->Text_th2_min->setText(th2min);
         w->btnBeginSinusoidalThermalTest->click();
         // A text that is no number is said as such, naming its box, and nothing starts.
-        const QString said = th2max == "1e300" ? QStringLiteral("error in sub BeginTh2ControlledCycle")
+        const QString said = th2max == "1e300" ? QStringLiteral("error in sub BeginTh2ControlledCycle\roverflow")
                              : th2max == "x"   ? QStringLiteral("\"x\" in th2 max is not a number (type it without group "
                                                                 "separators). Th2 max keeps its last value.")
                                                : QStringLiteral("th2 max and min must be 1 to 254.");
@@ -558,7 +558,7 @@ private slots:
         OpenPort();
         w->TextSinusoidalTestLog_th2IntervalSeconds->setText("0");
         w->btnBeginSinusoidalThermalTest->click();
-        QCOMPARE(sink->texts(), QStringList{"error in sub DrawTestGoalGraph"});
+        QCOMPARE(sink->texts(), QStringList{"error in sub DrawTestGoalGraph\rgoal curve"});
         QVERIFY(w->booTh2ControlRunning);
         QVERIFY(NearPixel(Pic(), w->lngGraphX0, w->lngGraphY0 - w->lngGraphYLen / 2, QColor(Qt::black)));
         NextPoll();
@@ -629,7 +629,7 @@ private slots:
         // A number with no device: refused before the board's port is touched; the control goes on.
         w->TextCommQHeatControllerNo->setText("9");
         w->btnTryHeaterComm->click();
-        QCOMPARE(sink->texts(), QStringList{"error in sub btnTryHeaterComm_Click"});
+        QCOMPARE(sink->texts(), QStringList{"error in sub btnTryHeaterComm_Click\rno such port"});
         QVERIFY(w->MSCommColormtrHeaterControl->portOpen());
         QVERIFY(w->booTh2ControlRunning);
         NextPoll();

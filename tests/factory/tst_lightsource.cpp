@@ -192,7 +192,7 @@ private slots:
         sink->clear();
         w->TextSelectOl462Comm->setText("x");
         w->btnSelectOL462Comm->click();
-        QCOMPARE(sink->texts(), QStringList{"error in btnSelectOL462Comm"});
+        QCOMPARE(sink->texts(), QStringList{"error in btnSelectOL462Comm\rno such port"});
     }
 
     void statusThroughReplies_data()

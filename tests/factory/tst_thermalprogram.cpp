@@ -249,7 +249,7 @@ private slots:
         w->btnInsertMode->click();
         List()->setCurrentRow(-1);
         w->AddItemToListThermalTestControl("refused");
-        QCOMPARE(sink->texts(), QStringList{"error in sub AddItemToListThermalTestControl"});
+        QCOMPARE(sink->texts(), QStringList{"error in sub AddItemToListThermalTestControl\rno line selected"});
         QVERIFY(w->booInsertNextCmd);
         QCOMPARE(List()->count(), 6);
         // An empty list ends the mode and appends.
@@ -304,7 +304,7 @@ private slots:
         QFETCH(long, seconds);
         QCOMPARE(FormCalHeaterControl::TellMeSecondsInThisWaitString(line), seconds);
         QCOMPARE(sink->texts(), QByteArray(QTest::currentDataTag()) == "beyond any clock"
-                                    ? QStringList{"error in TellMeSecondsInThisWaitString"}
+                                    ? QStringList{"error in TellMeSecondsInThisWaitString\roverflow"}
                                     : QStringList{});
     }
 

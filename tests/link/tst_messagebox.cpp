@@ -304,7 +304,7 @@ private slots:
         TrapFailures("error in subroutine btnClose", [] { throw 1; })();
         Trapped("fine", [&runs] { ++runs; })();
         QCOMPARE(runs, 2);
-        QCOMPARE(sink.texts(), (QStringList{"error in sub btnOne_Click", "error in subroutine btnClose"}));
+        QCOMPARE(sink.texts(), (QStringList{"error in sub btnOne_Click\rfault", "error in subroutine btnClose"}));
     }
 };
 

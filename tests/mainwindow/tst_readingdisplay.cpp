@@ -2,6 +2,7 @@
 // through the window's own procedures and read back through its controls.
 #include "colour/modDrawCIE.h"
 #include "colour/modKelvin_calcs.h"
+#include "link/modHeadReadings.h"
 #include "link/modParse_xyy.h"
 #include "link/modPublicVariables.h"
 #include "link/modSN_Recognize.h"
@@ -57,6 +58,7 @@ class TestReadingDisplay : public QObject {
         gdouRawX = X;
         gdouRawY = Y;
         gdouRawZ = Z;
+        NoteHeadReadingParsed();   // as the reply's parser does before the values are shown
         f().MatrixMultiplyAndPrintxyYToScreen();
     }
     QStringList Texts() { return {f().txbVal1->text(), f().txbVal2->text(), f().txbVal3->text()}; }

@@ -626,7 +626,7 @@ private slots:
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("message");
         const QByteArray tail = "\t .005 xy tolerance\t5 Y% tolerance\r\n";
-        const QString fault = "error in subroutine GetTempWhiteFromFile";
+        const QString fault = "error in subroutine GetTempWhiteFromFile\rfield boundary";
         QTest::newRow("x") << QByteArray("A\t .99 x\t .3291 y\t80 Y cd/m2") + tail << "The file's x value is corrupt.";
         QTest::newRow("y") << QByteArray("A\t .3127 x\t .01 y\t80 Y cd/m2") + tail << "The file's y value is corrupt.";
         QTest::newRow("Y") << QByteArray("A\t .3127 x\t .3291 y\t0 Y cd/m2") + tail << "The file's Y value is corrupt.";

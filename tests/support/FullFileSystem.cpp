@@ -154,4 +154,6 @@ void FullFileSystem::Free()
             QFile::remove(m_folder + "/" + name);
 }
 
-QString FullFileSystem::Reason() { return QString::fromLocal8Bit(std::strerror(ENOSPC)); }
+// The words a file's error string gives: Qt says this one in its own English on every desktop,
+// where the C library would say it in the desktop's language.
+QString FullFileSystem::Reason() { return qt_error_string(ENOSPC); }

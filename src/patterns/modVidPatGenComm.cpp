@@ -1,6 +1,8 @@
 // The pattern generator's link: port, send, reply collection, dispatch, connect and sign-off.
 #include "patterns/modVidPatGenComm.h"
 
+#include <utility>
+
 #include "link/FormMyMessageBox.h"
 #include "link/modRunsOnDevices.h"
 #include "mainwindow/afrmMain.h"
@@ -49,7 +51,8 @@ void PatGenPortClosedUnderExchange()
 {
     gbooPatGenReplyAwaited = false;
     gbooVPGCommPortOpen = false;
-    if (!EndRunsOnThePatGen(kPatGenPortGone))
+    const bool said = std::exchange(gbooPatGenLossEndedRun, false);
+    if (!EndRunsOnThePatGen(kPatGenPortGone) && !said)
         ShowText("Pattern Generator Comm Port is not open, cannot get input from it.");
 }
 
@@ -93,6 +96,7 @@ void OpenPatGenCommPortIfFree(int& port)
             giVPGCommPortNo = wanted;
             gbooVPGCommPortOpen = true;
             gbooPatGenPortLost = false;
+            gbooPatGenLossEndedRun = false;
         }
     } catch (...) {
         gbooVPGCommPortOpen = false;

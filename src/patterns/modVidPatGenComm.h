@@ -29,6 +29,7 @@ inline int giPatGenQuietTicks = 0;               // silent ticks since the last 
 inline bool gbooVPGCommPortOpen = false;         // opened here and not closed since
 inline bool gbooPatGenReplyAwaited = false;      // a message was sent and its reply is not in yet
 inline bool gbooPatGenPortLost = false;          // the device went from the port last opened
+inline bool gbooPatGenLossEndedRun = false;      // a send found the port gone and ended the run on it
 inline int giVPGCommPortNo = 0;                  // 0: none; never the colorimeter's
 inline bool gbooPatGenHookupInitialized = false; // the generator answered its hook-up
 inline bool gbooVidHookupOnStartup = false;      // connect the generator at start-up

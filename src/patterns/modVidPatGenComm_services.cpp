@@ -142,6 +142,12 @@ bool IsPatGenCommPortOpenOrWarn()
 {
     if (geVideoSource == 0 || geVideoSource == 1 || geVideoSource == 17 || gbooVPGCommPortOpen)
         return true;
+    // A port that vanished under a run ends that run, with its one message, before its exchange
+    // reports the loss: a busy machine can send the next colour first.
+    if (gbooPatGenPortLost && EndRunsOnThePatGen(kPatGenPortGone)) {
+        gbooPatGenLossEndedRun = true;
+        return false;
+    }
     ShowText("Pattern Generator Comm Port is not open.");
     return false;
 }

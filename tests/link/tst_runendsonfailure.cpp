@@ -940,7 +940,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(sink->count() > 0, 10000);
         QTRY_VERIFY(!r.running());
         RunFor(500);   // nothing more is said, nothing more is sent for
-        QCOMPARE(sink->texts(), QStringList{GenStopped(source, how)});
+        QVERIFY2(sink->texts() == QStringList{GenStopped(source, how)}, qPrintable(sink->texts().join("\n | ")));
         QVERIFY(!MainForm().tmrPatGenCommMsgAccum->isActive());
         QVERIFY(dialogs.asked().isEmpty());
         if (run == "Delta E") {

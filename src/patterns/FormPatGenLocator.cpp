@@ -14,7 +14,9 @@ namespace {
 FormPatGenLocator* g_instance = nullptr;
 }
 
-FormPatGenLocator::FormPatGenLocator(QWidget* parent) : PatGenWindow(parent, Qt::Window)
+// A window of its owner's, as the window manager sees it too: a click on the control window
+// (a pattern chosen) leaves the screen choice in front of it, not hidden behind it.
+FormPatGenLocator::FormPatGenLocator(QWidget* parent) : PatGenWindow(parent, Qt::Dialog)
 {
     setupUi(this);
     TimerWaitThenInitializeMainPicture = Named(new QTimer(this), "TimerWaitThenInitializeMainPicture");

@@ -159,6 +159,14 @@ PageFaults FaultsOfPage(const frmMeasGamma& g)
     return out;
 }
 
+// `w` has the focus and stands above `under`, as the window manager says: not Qt's idea of it.
+bool InFrontWithFocus(QWidget* w, QWidget* under)
+{
+    const QList<quint64> stack = XvfbSession::StackingOrder();
+    const qsizetype at = stack.indexOf(quint64(w->winId()));
+    return XvfbSession::ActiveWindow() == quint64(w->winId()) && at >= 0 && at > stack.indexOf(quint64(under->winId()));
+}
+
 } // namespace
 
 class TestWindowsOnX : public QObject {
@@ -461,6 +469,86 @@ private slots:
         control->close();
         RunFor(100);
         QVERIFY(!gbooFormPatGenControlIsOpen);
+    }
+
+    // The screen choice stays in front of the pattern control window it belongs to, also
+    // after a pattern was chosen there with a click, and asked for again it comes in front
+    // with the focus: as the window manager reports it, keys and clicks through the X server.
+    void screenChoiceStaysInFrontOfTheControlWindow()
+    {
+        ScriptedMessageSink sink;
+        FormPatGenControl::Show();
+        FormPatGenControl* control = FormPatGenControl::Instance();
+        QVERIFY(control);
+        QVERIFY(Framed(control));
+        FormPatGenLocator* locator = FormPatGenLocator::Instance();
+        QVERIFY(locator);
+        QVERIFY(Framed(locator));
+        QTRY_VERIFY_WITH_TIMEOUT(InFrontWithFocus(locator, control), 3000);
+        const auto patternOnTop = [] {
+            const FormPatGenPicture* picture = FormPatGenPicture::Instance();
+            return gbooFormPatGenPictureInitialized && picture && XvfbSession::StackingOrder().endsWith(quint64(picture->winId()));
+        };
+        // The first pattern by Escape, closed again by Escape.
+        QString why;
+        QVERIFY2(XvfbSession::PressKey("Escape", &why), qPrintable(why));
+        QTRY_VERIFY_WITH_TIMEOUT(patternOnTop(), 5000);
+        QVERIFY2(XvfbSession::PressKey("Escape", &why), qPrintable(why));
+        QTRY_VERIFY_WITH_TIMEOUT(!gbooFormPatGenPictureIsOpen, 3000);
+        // A pattern chosen with a click on the control window, closed with a click on it.
+        const QLabel* choice = nullptr;
+        for (const QLabel* b : control->btnPicture)
+            if (!choice && b->isVisible() && !locator->frameGeometry().intersects(QRect(b->mapToGlobal(QPoint()), b->size())))
+                choice = b;
+        QVERIFY(choice);
+        QVERIFY2(XvfbSession::ClickAt(choice->mapToGlobal(choice->rect().center()), &why), qPrintable(why));
+        QTRY_VERIFY_WITH_TIMEOUT(patternOnTop(), 5000);
+        Picture("FormPatGenPicture");
+        FormPatGenPicture* picture = FormPatGenPicture::Instance();
+        QVERIFY2(XvfbSession::ClickAt(picture->mapToGlobal(picture->rect().center()), &why), qPrintable(why));
+        QTRY_VERIFY_WITH_TIMEOUT(!gbooFormPatGenPictureIsOpen, 3000);
+        RunFor(300);
+        Picture("FormPatGenLocator-after-a-pattern");
+        const QList<quint64> stack = XvfbSession::StackingOrder();
+        QVERIFY2(stack.indexOf(quint64(locator->winId())) > stack.indexOf(quint64(control->winId())),
+                 "the screen choice behind the control window");
+        // Asked for again: in front, with the focus, and Escape there opens the pattern.
+        QVERIFY2(XvfbSession::ClickAt(control->btnShowLocator->mapToGlobal(control->btnShowLocator->rect().center()), &why),
+                 qPrintable(why));
+        QTRY_VERIFY_WITH_TIMEOUT(InFrontWithFocus(locator, control), 3000);
+        QVERIFY2(XvfbSession::PressKey("Escape", &why), qPrintable(why));
+        QTRY_VERIFY_WITH_TIMEOUT(patternOnTop(), 5000);
+        FormPatGenPicture::Unload();
+        control->close();
+        RunFor(100);
+        QVERIFY(!gbooFormPatGenControlIsOpen);
+    }
+
+    // The pattern window fills the screen it opens on, its frame included: the pattern
+    // reaches every edge, on every screen size.
+    void patternWindowFillsTheScreen()
+    {
+        ScriptedMessageSink sink;
+        FormPatGenControl::Show();
+        FormPatGenControl* control = FormPatGenControl::Instance();
+        QVERIFY(control);
+        QVERIFY(Framed(control));
+        QVERIFY(Framed(FormPatGenLocator::Instance()));
+        // The cross, corner to corner: the grab shows whether it reaches every edge.
+        control->btnPicture_Click(3);
+        QTRY_VERIFY_WITH_TIMEOUT(gbooFormPatGenPictureInitialized, 5000);
+        FormPatGenPicture* picture = FormPatGenPicture::Instance();
+        QVERIFY(picture);
+        QVERIFY(Framed(picture));
+        RunFor(300);
+        Picture("FormPatGenPicture-full");
+        QCOMPARE(picture->frameGeometry(), QGuiApplication::primaryScreen()->geometry());
+        // The picture is as large as the window's inside, which shows it to every edge.
+        QCOMPARE(QSize(int(glngPatGenPicWidth[0]), int(glngPatGenPicHeight[0])), picture->size() * picture->devicePixelRatio());
+        QCOMPARE(picture->TestPatPicture->geometry(), picture->rect());
+        FormPatGenPicture::Unload();
+        control->close();
+        RunFor(100);
     }
 
     // A message opens in front of the main window and answers Enter.

@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -132,12 +133,50 @@ bool XvfbSession::StartWindowManager(int timeoutMs)
     return true;
 }
 
-bool XvfbSession::PressKey(const QString& key, QString* why)
+namespace {
+bool Xdotool(const QStringList& args, QString* why)
 {
     QProcess tool;
-    tool.start(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), key});
+    tool.start(QStringLiteral("xdotool"), args);
     const bool sent = tool.waitForFinished(10000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
     if (!sent && why)
-        *why = QStringLiteral("xdotool key %1: %2 %3").arg(key, tool.errorString(), QString::fromLocal8Bit(tool.readAllStandardError()));
+        *why = QStringLiteral("xdotool %1: %2 %3").arg(args.join(' '), tool.errorString(), QString::fromLocal8Bit(tool.readAllStandardError()));
     return sent;
 }
+} // namespace
+
+bool XvfbSession::PressKey(const QString& key, QString* why)
+{
+    return Xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), key}, why);
+}
+
+bool XvfbSession::ClickAt(QPoint p, QString* why)
+{
+    return Xdotool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()), QStringLiteral("click"),
+                    QStringLiteral("1")},
+                   why);
+}
+
+namespace {
+// The window ids xprop prints for a property of the root window, in its order.
+QList<quint64> RootWindows(const QString& name)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("xprop"), {QStringLiteral("-root"), name});
+    QList<quint64> out;
+    if (!tool.waitForFinished(10000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+        return out;
+    static const QRegularExpression id(QStringLiteral("0x[0-9a-fA-F]+"));
+    for (const QRegularExpressionMatch& m : id.globalMatch(QString::fromLocal8Bit(tool.readAllStandardOutput())))
+        out << m.captured().toULongLong(nullptr, 16);
+    return out;
+}
+} // namespace
+
+quint64 XvfbSession::ActiveWindow()
+{
+    const QList<quint64> ids = RootWindows(QStringLiteral("_NET_ACTIVE_WINDOW"));
+    return ids.isEmpty() ? 0 : ids.first();
+}
+
+QList<quint64> XvfbSession::StackingOrder() { return RootWindows(QStringLiteral("_NET_CLIENT_LIST_STACKING")); }

@@ -2,6 +2,8 @@
 // Test programs that need a real X display: their own Xvfb on a free display number and,
 // when asked, a window manager on it. Both end with the object, and with the test program
 // should it die. Made before the application, which then connects to it.
+#include <QList>
+#include <QPoint>
 #include <QSize>
 #include <QString>
 #include <sys/types.h>
@@ -25,6 +27,13 @@ public:
     // as the keyboard would: it goes to the window the window manager gave the focus, not to
     // a window the test names. False, with why, when xdotool could not send it.
     static bool PressKey(const QString& key, QString* why = nullptr);
+    // Moves the pointer to a point of the screen and clicks the left button there, through
+    // the X server as the mouse would. False, with why, when xdotool could not.
+    static bool ClickAt(QPoint screenPoint, QString* why = nullptr);
+    // What the window manager reports: the window it gave the focus (0 for none) and the
+    // managed windows from bottom to top.
+    static quint64 ActiveWindow();
+    static QList<quint64> StackingOrder();
 
 private:
     pid_t m_server = -1, m_wm = -1;

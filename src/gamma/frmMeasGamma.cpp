@@ -373,8 +373,10 @@ double frmMeasGamma::ChartViewHeight() const
 {
     // The square chart below the scroll bar, whole: the menu bar and the scroll bar's row lie
     // inside the window here, above the chart.
-    const double whole = std::max(WidthOf(picCIE2) + HeightOf(frameVidSlider) + 500.0,
-                                  double(TopOf(picCIE2) + WidthOf(picCIE2)));
+    // The left column beside the chart stays whole too, down to its Close button.
+    const double column = (btnClose->geometry().bottom() + 1 + btnClose->height() / 2) * double(kTwipsPerPixel);
+    const double whole = std::max({WidthOf(picCIE2) + HeightOf(frameVidSlider) + 500.0,
+                                   double(TopOf(picCIE2) + WidthOf(picCIE2)), column});
     // Never past the screen: the chart is then made smaller to fit.
     return std::min(whole, AvailableHeight());
 }

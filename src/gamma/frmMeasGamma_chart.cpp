@@ -113,9 +113,16 @@ void frmMeasGamma::ShowCIE2Graph()
     m_drawingGraphs = false;
     PlaceWhiteYBox();
     // Square, as wide as the window where the screen is high enough, else as high as the
-    // screen lets it be, centred.
-    const int side = std::max(1, std::min(width(), int(AvailableHeight() / kTwipsPerPixel) - ChartTop()));
-    picCIE2->setGeometry((width() - side) / 2, ChartTop(), side, side);
+    // screen lets it be. Centred, a smaller chart would lie over part of the left column's
+    // buttons: it stands beside them then, whole and in reach.
+    const int room = int(AvailableHeight() / kTwipsPerPixel) - ChartTop();
+    int side = std::max(1, std::min(width(), room));
+    int left = (width() - side) / 2;
+    if (left > btnRunGammaRGBW->x()) {
+        left = frameGammaTarget->x();
+        side = std::max(1, std::min(side, width() - left));
+    }
+    picCIE2->setGeometry(left, ChartTop(), side, side);
     // The view's height again, now that the picture has its square size: it was set above
     // from the size the picture had before.
     SetWindowHeight(ChartViewHeight());

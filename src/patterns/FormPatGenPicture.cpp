@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
@@ -174,6 +175,15 @@ void FormPatGenPicture::mouseReleaseEvent(QMouseEvent* e)
         close();
     else
         QWidget::mouseReleaseEvent(e);
+}
+
+// Maximised by the window manager later than the first measuring (a busy machine), or
+// resized by the user: measured and drawn again at the size it now has.
+void FormPatGenPicture::resizeEvent(QResizeEvent* e)
+{
+    PatGenWindow::resizeEvent(e);
+    if (gbooFormPatGenPictureInitialized && TestPatPicture->size() != size())
+        TimerWaitThenInitializeFormWhenItFirstOpens->start();
 }
 
 void PatGenWindow::closeEvent(QCloseEvent* e)

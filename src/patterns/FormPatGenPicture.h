@@ -64,4 +64,5 @@ private:
 protected:
     void UnloadOnClose() override;
     void mouseReleaseEvent(QMouseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
 };

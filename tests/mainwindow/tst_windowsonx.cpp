@@ -167,6 +167,33 @@ bool InFrontWithFocus(QWidget* w, QWidget* under)
     return XvfbSession::ActiveWindow() == quint64(w->winId()) && at >= 0 && at > stack.indexOf(quint64(under->winId()));
 }
 
+// The gamut chart: whole in the window, every text of it whole on it, and no control of the
+// window cut by its left or right edge (the target behind it aside): a button in the column
+// beside it is either wholly under the chart covering the window's width or clear of it.
+QStringList ChartFaults(const frmMeasGamma& w)
+{
+    QStringList out;
+    const QRect chart = w.picCIE2->geometry();
+    if (!w.rect().contains(chart))
+        out << QStringLiteral("view7: the chart %1,%2 %3x%4 past the window's edge").arg(chart.x()).arg(chart.y()).arg(chart.width()).arg(chart.height());
+    const QRectF page(0, 0, chart.width() * PictureImage::kUnitsPerPixel, chart.height() * PictureImage::kUnitsPerPixel);
+    for (const GammaDrawnText& t : w.drawnTexts)
+        if (!t.text.trimmed().isEmpty() && !page.contains(QRectF(t.x, t.y, t.width, t.height)))
+            out << QStringLiteral("view7: '%1' runs off the chart").arg(t.text);
+    // The controls themselves, not the frames that group them; of each the part in the window.
+    for (const QWidget* c : w.findChildren<QWidget*>()) {
+        if (!c->isVisible() || c == w.picCIE2 || w.picCIE2->isAncestorOf(c) || w.frameGammaTarget == c
+            || w.frameGammaTarget->isAncestorOf(c) || w.menuBar->isAncestorOf(c) || c == w.menuBar
+            || !c->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty() || c->objectName().isEmpty())
+            continue;
+        const QRect seen = QRect(c->mapTo(&w, QPoint()), c->size()).intersected(w.rect());
+        const bool cut = seen.left() < chart.left() ? seen.right() >= chart.left() : seen.right() > chart.right() && seen.left() <= chart.right();
+        if (seen.intersects(chart) && cut)
+            out << "view7: " + c->objectName() + " partly under the chart";
+    }
+    return out;
+}
+
 } // namespace
 
 class TestWindowsOnX : public QObject {
@@ -238,14 +265,23 @@ class TestWindowsOnX : public QObject {
         return w;
     }
 
+    // The frame as the window manager has it, not Qt's idea of it (which can keep a place
+    // the window manager refused to a maximised window).
+    void FrameInsideTheWorkArea(const QWidget& w, const QString& view, QStringList& faults)
+    {
+        const QRect frame = XvfbSession::FrameOnScreen(w.winId());
+        if (!WorkArea().contains(frame))
+            faults << QStringLiteral("%1: the frame at %2,%3 %4x%5 on the screen, outside the work area %6x%7")
+                          .arg(view).arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())
+                          .arg(WorkArea().width()).arg(WorkArea().height());
+    }
+
     // `faults`: what the page must not have.
     void CheckGraphView(frmMeasGamma& w, const QString& name, QStringList& faults)
     {
         RunFor(300);
         Picture(name);
-        // Maximised, the window manager lays the window on the work area itself.
-        if (!w.isMaximized() && !WorkArea().contains(w.frameGeometry()))
-            faults << name + ": " + Describe(&w) + " outside the work area";
+        FrameInsideTheWorkArea(w, name, faults);
         for (const QString& c : ControlsOutOfReach(w, kGraphView.untilGrown))
             faults << name + ": out of reach: " + c;
         const PageFaults page = FaultsOfPage(w);
@@ -333,16 +369,18 @@ private slots:
         QStringList faults;
         faults << Faults(&w, kGraphView);
         Picture("frmMeasGamma-run");
-        const QPoint before = w.frameGeometry().topLeft();
+        // Where the window manager has the frame, not Qt's idea of it.
+        const auto place = [&w] { return XvfbSession::FrameOnScreen(w.winId()).topLeft(); };
+        const QPoint before = place();
         const auto backInPlace = [&](const QString& view) {
             // The window manager's answer comes late on a busy machine: wait for the place to hold.
-            for (int waited = 0; waited < 3500 && (w.frameGeometry().topLeft() - before).manhattanLength() > 2;
-                 waited += 50)
+            for (int waited = 0; waited < 3500 && (place() - before).manhattanLength() > 2; waited += 50)
                 RunFor(50);
             RunFor(300);
-            if ((w.frameGeometry().topLeft() - before).manhattanLength() > 2)
+            const QPoint now = place();
+            if ((now - before).manhattanLength() > 2)
                 faults << QStringLiteral("after Close Graph of %1 at %2,%3, before at %4,%5").arg(view)
-                             .arg(w.frameGeometry().x()).arg(w.frameGeometry().y()).arg(before.x()).arg(before.y());
+                             .arg(now.x()).arg(now.y()).arg(before.x()).arg(before.y());
         };
         const struct {
             QPushButton* button;
@@ -379,8 +417,8 @@ private slots:
         w.btnShowNTSC_RGB_graph->click();
         RunFor(300);
         Picture("frmMeasGamma-view7");
-        if (!WorkArea().contains(w.frameGeometry()))
-            faults << "view7: " + Describe(&w) + " outside the work area";
+        FrameInsideTheWorkArea(w, "view7", faults);
+        faults << ChartFaults(w);
         for (const QString& c : ControlsOutOfReach(w, kGraphView.untilGrown))
             faults << "view7: out of reach: " + c;
         w.btnCloseGraph->click();
@@ -540,12 +578,14 @@ private slots:
         FormPatGenPicture* picture = FormPatGenPicture::Instance();
         QVERIFY(picture);
         QVERIFY(Framed(picture));
-        RunFor(300);
-        Picture("FormPatGenPicture-full");
-        QCOMPARE(picture->frameGeometry(), QGuiApplication::primaryScreen()->geometry());
+        // The frame as the window manager has it.
+        QTRY_COMPARE_WITH_TIMEOUT(XvfbSession::FrameOnScreen(picture->winId()), QGuiApplication::primaryScreen()->geometry(), 5000);
         // The picture is as large as the window's inside, which shows it to every edge.
-        QCOMPARE(QSize(int(glngPatGenPicWidth[0]), int(glngPatGenPicHeight[0])), picture->size() * picture->devicePixelRatio());
+        QTRY_COMPARE_WITH_TIMEOUT(QSize(int(glngPatGenPicWidth[0]), int(glngPatGenPicHeight[0])),
+                                  picture->size() * picture->devicePixelRatio(), 3000);
         QCOMPARE(picture->TestPatPicture->geometry(), picture->rect());
+        RunFor(200);
+        Picture("FormPatGenPicture-full");
         FormPatGenPicture::Unload();
         control->close();
         RunFor(100);

@@ -180,3 +180,41 @@ quint64 XvfbSession::ActiveWindow()
 }
 
 QList<quint64> XvfbSession::StackingOrder() { return RootWindows(QStringLiteral("_NET_CLIENT_LIST_STACKING")); }
+
+namespace {
+QString ToolOutput(const QString& program, const QStringList& args)
+{
+    QProcess tool;
+    tool.start(program, args);
+    if (!tool.waitForFinished(10000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+        return {};
+    return QString::fromLocal8Bit(tool.readAllStandardOutput());
+}
+
+int Field(const QString& text, const QString& name)
+{
+    const QRegularExpression line(QRegularExpression::escape(name) + QStringLiteral(":\\s*(-?\\d+)"));
+    const QRegularExpressionMatch m = line.match(text);
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+} // namespace
+
+QRect XvfbSession::FrameOnScreen(quint64 window)
+{
+    const QString id = QString::number(window);
+    const QString info = ToolOutput(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id});
+    const QRect inside(Field(info, QStringLiteral("Absolute upper-left X")), Field(info, QStringLiteral("Absolute upper-left Y")),
+                       Field(info, QStringLiteral("Width")), Field(info, QStringLiteral("Height")));
+    if (info.isEmpty() || inside.width() <= 0)
+        return {};
+    // left, right, top, bottom
+    static const QRegularExpression number(QStringLiteral("\\d+"));
+    QList<int> e;
+    const QString extents = ToolOutput(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_FRAME_EXTENTS")});
+    const qsizetype eq = extents.indexOf('=');
+    for (const QRegularExpressionMatch& m : number.globalMatch(extents.mid(eq < 0 ? extents.size() : eq)))
+        e << m.captured().toInt();
+    if (e.size() != 4)
+        return inside;
+    return inside.adjusted(-e[0], -e[2], e[1], e[3]);
+}

@@ -4,6 +4,7 @@
 // should it die. Made before the application, which then connects to it.
 #include <QList>
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <sys/types.h>
@@ -34,6 +35,10 @@ public:
     // managed windows from bottom to top.
     static quint64 ActiveWindow();
     static QList<quint64> StackingOrder();
+    // The window's frame on the screen as the X server and the window manager have it (the
+    // window's place and size with the frame extents the window manager set); empty when
+    // they could not be read.
+    static QRect FrameOnScreen(quint64 window);
 
 private:
     pid_t m_server = -1, m_wm = -1;

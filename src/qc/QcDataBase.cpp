@@ -75,18 +75,35 @@ QString ColumnType(int position)
     return "REAL";
 }
 
-// Why the connection's last statement failed: the system's words when a file operation
-// refused it (a full disk, a read-only folder), else the database's.
-QString FailureReason(const QSqlDatabase& db, const QSqlQuery& q)
+// Why a statement or transaction of the connection failed: the system's words when a file
+// operation refused it (a full disk, a read-only folder), else the database's own.
+QString FailureReason(const QSqlDatabase& db, const QSqlError& error)
 {
-    const int code = q.lastError().nativeErrorCode().toInt() & 0xff;
-    const bool fileRefused = code == SQLITE_IOERR || code == SQLITE_FULL || code == SQLITE_CANTOPEN || code == SQLITE_READONLY;
     const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
-    if (fileRefused && h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)
-        if (sqlite3* handle = *static_cast<sqlite3* const*>(h.data()))
-            if (const int err = sqlite3_system_errno(handle))
-                return qt_error_string(err);
-    return q.lastError().text();
+    sqlite3* handle = h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0 ? *static_cast<sqlite3* const*>(h.data()) : nullptr;
+    // The driver gives no code with a failed commit: the connection's last one is that.
+    bool known = false;
+    int code = error.nativeErrorCode().toInt(&known) & 0xff;
+    if (!known && handle)
+        code = sqlite3_extended_errcode(handle) & 0xff;
+    const bool fileRefused = code == SQLITE_IOERR || code == SQLITE_FULL || code == SQLITE_CANTOPEN || code == SQLITE_READONLY;
+    if (fileRefused && handle)
+        if (const int err = sqlite3_system_errno(handle))
+            return qt_error_string(err);
+    // The database's words alone ("database or disk is full"), without the driver's
+    // "Unable to commit transaction" after them.
+    return error.databaseText().isEmpty() ? error.text() : error.databaseText();
+}
+
+QString FailureReason(const QSqlDatabase& db, const QSqlQuery& q) { return FailureReason(db, q.lastError()); }
+
+// Ends a read, alike with statements still open (a grid or an export reading on). Were its
+// end refused, the connection would stay on its old state and take no more rows: a read has
+// nothing to keep, so it is rolled back instead.
+void EndReadTransaction(const QSqlDatabase& db)
+{
+    if (!QSqlQuery(db).exec("COMMIT"))
+        QSqlQuery(db).exec("ROLLBACK");
 }
 
 QString CreateTableSql()
@@ -127,11 +144,11 @@ QcDataBase::QcDataBase(QString connectionName) : m_name(std::move(connectionName
 
 QcDataBase::~QcDataBase() { Park(); }
 
-bool QcDataBase::Attach(const QString& path) { return Open(path, false); }
+bool QcDataBase::Attach(const QString& path, QString* reason) { return Open(path, false, reason); }
 
-bool QcDataBase::AttachView(const QString& path) { return Open(path, true); }
+bool QcDataBase::AttachView(const QString& path) { return Open(path, true, nullptr); }
 
-bool QcDataBase::Open(const QString& path, bool view)
+bool QcDataBase::Open(const QString& path, bool view, QString* reason)
 {
     Park();
     m_path = path;
@@ -146,10 +163,18 @@ bool QcDataBase::Open(const QString& path, bool view)
         if (view)
             db.setConnectOptions("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=300");
         ok = db.open();
+        if (!ok && reason)
+            *reason = FailureReason(db, db.lastError());
         if (ok)
             QSqlQuery(db).exec(kQcMapFilePragma);
-        // A file that is not a database shows only when it is read.
-        ok = ok && QSqlQuery(db).exec("SELECT count(*) FROM sqlite_master");
+        // A file that is not a database shows only when it is read; a log that cannot be
+        // made beside it (a full disk, a folder not written), too.
+        QSqlQuery first(db);
+        if (ok && !first.exec("SELECT count(*) FROM sqlite_master")) {
+            ok = false;
+            if (reason)
+                *reason = FailureReason(db, first);
+        }
         // Commits stay atomic (a killed program never leaves half a test) without a full
         // sync of the file on every recorded unit.
         if (ok && !view) {
@@ -246,7 +271,7 @@ bool QcDataBase::Begin(QString* reason)
     if (Db().transaction())
         return true;
     if (reason)
-        *reason = Db().lastError().text();
+        *reason = FailureReason(Db(), Db().lastError());
     return false;
 }
 
@@ -254,7 +279,7 @@ bool QcDataBase::Commit(QString* reason)
 {
     if (!Db().commit()) {
         if (reason)
-            *reason = Db().lastError().text();
+            *reason = FailureReason(Db(), Db().lastError());
         return false;
     }
     // The rows go into the file itself at once: a copy of the .db alone, as a user makes
@@ -292,7 +317,7 @@ void QcDataBase::BeginRead() const
     } catch (...) {
         m_reads = 0;
         m_probe.reset();
-        QSqlQuery(Db()).exec("COMMIT");
+        EndReadTransaction(Db());
         throw;
     }
 }
@@ -302,9 +327,9 @@ void QcDataBase::EndRead() const
     if (m_reads == 0 || --m_reads > 0)
         return;
     m_probe.reset();
-    // A read ends alike with statements still open (a grid or an export reading on).
-    QSqlQuery(Db()).exec("COMMIT");
+    EndReadTransaction(Db());
 }
+
 
 qint64 QcDataBase::DataVersion() const
 {
@@ -332,20 +357,25 @@ std::optional<qint64> QcDataBase::InsertRow(const QVariantList& values, QString*
     }
     QSqlDatabase db = Db();
     QSqlQuery q(db);
-    q.exec("SAVEPOINT qc_row");
+    auto fail = [&](const QSqlError& why) {
+        if (error)
+            *error = FailureReason(db, why);
+        return std::nullopt;
+    };
+    if (!q.exec("SAVEPOINT qc_row"))
+        return fail(q.lastError());
     q.prepare("INSERT INTO \"Table1\" (" + names.join(", ") + ") VALUES (" + marks.join(", ") + ")");
     for (int i = 0; i < c.size() - 1; ++i)
         q.addBindValue(i < values.size() ? values[i] : QVariant());
-    if (!q.exec()) {
-        if (error)
-            *error = q.lastError().text();
+    // Outside a transaction the release is the row's commit: refused, the row goes back.
+    QSqlQuery release(db);
+    if (!q.exec() || !release.exec("RELEASE qc_row")) {
+        const QSqlError why = q.lastError().isValid() ? q.lastError() : release.lastError();
         QSqlQuery(db).exec("ROLLBACK TO qc_row");
         QSqlQuery(db).exec("RELEASE qc_row");
-        return std::nullopt;
+        return fail(why);
     }
-    const qint64 id = q.lastInsertId().toLongLong();
-    QSqlQuery(db).exec("RELEASE qc_row");
-    return id;
+    return q.lastInsertId().toLongLong();
 }
 
 QString QcDataBase::RowsBetweenWhere() { return " WHERE \"Line_No\" BETWEEN ? AND ?"; }

@@ -26,9 +26,10 @@ public:
     QcDataBase(const QcDataBase&) = delete;
     QcDataBase& operator=(const QcDataBase&) = delete;
 
-    // Connects to the file (closing any earlier one); false when it cannot be opened. A
-    // view only reads an existing file: nothing is created, its journal is left as found.
-    bool Attach(const QString& path);
+    // Connects to the file (closing any earlier one); false, with the reason, when it
+    // cannot be opened. A view only reads an existing file: nothing is created, its journal
+    // is left as found.
+    bool Attach(const QString& path, QString* reason = nullptr);
     bool AttachView(const QString& path);
     // Closes the connection: nothing can be read or written until the next Attach.
     void Park();
@@ -109,7 +110,7 @@ public:
     QList<QStringList> FirstAppearances(const QStringList& columns) const;
 
 private:
-    bool Open(const QString& path, bool view);
+    bool Open(const QString& path, bool view, QString* reason);
     QString m_name;
     QString m_path;
     // The file this connection reads (device and inode), 0 when not known.

@@ -168,8 +168,8 @@ void frmMultiPointMeasure::TurnOn_Data1_DataBaseConnections()
         // A live file without the table gets it; one holding rows is never replaced.
         QcDataBase::EnsureTable(live);
         m_grid->Detach();
-        if (!m_data1.Attach(live))
-            throw std::runtime_error("cannot open");
+        if (!m_data1.Attach(live, &reason))
+            throw std::runtime_error(WriteFailureText(QStringLiteral("The QC database"), live, reason).toStdString());
     } catch (...) {
         afrmMain::PrintDataBaseError(3, "TurnOn_Data1_DataBaseConnections");
         return;
@@ -225,6 +225,8 @@ void frmMultiPointMeasure::RecordTestToDataBase()
         // Rows go to the live file only, whatever a monthly archive did with Data1.
         if (!m_data1.IsAttached() || m_data1.Path() != QcLiveDataBasePath())
             TurnOn_Data1_DataBaseConnections();
+        if (!m_data1.IsAttached())
+            return;   // said with its reason; the unit stays for another press
         // A table of an older, narrower layout takes no row: nothing to archive for it either.
         if (const int columns = m_data1.ColumnCount(); columns < QcDataBase::kColumnCount) {
             PrintDataBaseErrorWithReason(5, "WriteRecordToQC_DataBase",

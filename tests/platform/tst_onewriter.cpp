@@ -218,17 +218,35 @@ QStringList UncheckedLibraryWritesIn(const QString& source)
     QStringList found;
     auto add = [&](qsizetype at, const QString& what) { found << QStringLiteral("%1: %2").arg(LineOf(text, at)).arg(what); };
 
-    // A commit whose result is dropped: the call is the whole statement.
-    static const QRegularExpression committed(QStringLiteral("(?:\\.|->)\\s*commit\\s*\\(\\s*\\)\\s*;"));
+    // A commit whose result is dropped: the call is the whole statement. The same for the
+    // start of a database's transaction (refused, each statement after it commits alone)
+    // and for a commit given as the database's own statement text.
     static const QRegularExpression chain(QStringLiteral("^\\s*(?:[\\w:]+\\s*(?:\\([^;{}]*\\))?\\s*(?:\\.|->)\\s*)+$"));
-    for (auto m = committed.globalMatch(text); m.hasNext();) {
-        const auto hit = m.next();
-        qsizetype start = hit.capturedStart();
+    auto bare = [&](qsizetype call, qsizetype end, const QString& what) {
+        qsizetype start = call;
         while (start > 0 && !QStringLiteral(";{}").contains(text[start - 1]))
             --start;
-        const QString receiver = text.mid(start, hit.capturedStart() - start) + ".";
-        if (chain.match(receiver).hasMatch())
-            add(hit.capturedStart(), "a commit whose outcome is not checked: " + receiver.trimmed() + "commit()");
+        static const QRegularExpression statementEnd(QStringLiteral("^\\s*;"));
+        const QString receiver = text.mid(start, call - start) + ".";
+        if (chain.match(receiver).hasMatch() && statementEnd.match(text.mid(end, 20)).hasMatch())
+            add(call, what + " whose outcome is not checked: " + (text.mid(start, call - start) + source.mid(call, end - call)).simplified());
+    };
+    static const QRegularExpression committed(QStringLiteral("(?:\\.|->)\\s*(?:commit|transaction)\\s*\\(\\s*\\)"));
+    for (auto m = committed.globalMatch(text); m.hasNext();) {
+        const auto hit = m.next();
+        bare(hit.capturedStart(), hit.capturedEnd(), hit.captured(0).contains("commit") ? "a commit" : "a transaction");
+    }
+    // The statement's text is read from the source itself (the copy above has blanked it).
+    static const QRegularExpression executed(QStringLiteral("(?:\\.|->)\\s*exec\\s*\\("));
+    static const QRegularExpression commitText(
+        QStringLiteral("^\\s*(?:QStringLiteral|QLatin1String|QLatin1StringView|QString)?\\s*\\(?\\s*\"\\s*(?:COMMIT|END)"
+                       "(?:\\s+TRANSACTION)?\\s*;?\\s*\"\\s*\\)?\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    for (auto m = executed.globalMatch(text); m.hasNext();) {
+        const auto hit = m.next();
+        const QString args = source.mid(hit.capturedEnd(), Arguments(text, hit.capturedEnd() - 1).size());
+        if (commitText.match(args).hasMatch())
+            bare(hit.capturedStart(), hit.capturedEnd() + args.size() + 1, "a commit");
     }
 
     static const QRegularExpression settings(QStringLiteral("\\bQSettings\\b\\s*[&*]?\\s*(\\w+)\\s*[({;=]"));
@@ -365,7 +383,7 @@ private slots:
             << "QSettings s(p, QSettings::IniFormat);\ns.setValue(k, v);\ns.sync();\nif (s.status() != QSettings::NoError)" << 0;
         QTest::newRow("settings read") << "QSettings s(p, QSettings::IniFormat);\nv = s.value(k);" << 0;
         QTest::newRow("save file") << "QSaveFile f(p);\nf.write(b);\nf.commit();" << 1;
-        QTest::newRow("database") << "db.transaction();\nq.exec();\nDb().commit();" << 1;
+        QTest::newRow("database") << "db.transaction();\nq.exec();\nDb().commit();" << 2;
         QTest::newRow("by pointer") << "m_file->commit();" << 1;
         QTest::newRow("checked") << "if (!Db().commit())\n return false;" << 0;
         QTest::newRow("kept") << "const bool done = m_file->commit();" << 0;
@@ -373,6 +391,15 @@ private slots:
         QTest::newRow("and") << "ok = ok && f.commit();" << 0;
         QTest::newRow("own helper") << "auto commit = [&] { if (!f.Commit(&r)) throw failed(); };\ncommit();" << 0;
         QTest::newRow("comment") << "// f.commit();" << 0;
+        QTest::newRow("commit statement") << "QSqlQuery(Db()).exec(\"COMMIT\");" << 1;
+        QTest::newRow("end statement") << "q.exec(\"end\");" << 1;
+        QTest::newRow("commit transaction") << "q->exec( QStringLiteral(\"Commit Transaction;\") );" << 1;
+        QTest::newRow("commit statement checked") << "if (!QSqlQuery(db).exec(\"COMMIT\"))\n Fail();" << 0;
+        QTest::newRow("commit statement kept") << "const bool ok = q.exec(\"COMMIT\");" << 0;
+        QTest::newRow("other statement") << "q.exec(\"PRAGMA journal_mode=WAL\");\nq.exec(\"COMMITS\");" << 0;
+        QTest::newRow("commit in a comment") << "// q.exec(\"COMMIT\");" << 0;
+        QTest::newRow("transaction started") << "db.transaction();\nq.exec(s);" << 1;
+        QTest::newRow("transaction checked") << "if (!db.transaction())\n return false;" << 0;
     }
     void checkSeesUncheckedLibraryWrites()
     {

@@ -298,6 +298,43 @@ private slots:
         QCOMPARE(gintMultiPtStatus[1][1], 1);
     }
 
+    // A unit's rows reach the disk at the commit: refused there (a file-size limit, a nearly
+    // full file system), the commit says why, and the rows go back whole.
+    void aCommitRefusedByAFullDiskSaysWhy_data()
+    {
+        QTest::addColumn<bool>("fileSystem");   // a full file system, else a file-size limit
+        QTest::newRow("file-size limit") << false;
+        QTest::newRow("full file system") << true;
+    }
+    void aCommitRefusedByAFullDiskSaysWhy()
+    {
+        QFETCH(bool, fileSystem);
+        const QString folder = root.path() + "/Full";
+        FullFileSystem disk(folder);
+        const QString path = folder + "/commit.db";
+        QVERIFY(QcDataBase::EnsureTable(path));
+        QcDataBase db("commit-test");
+        QVERIFY(db.Attach(path));
+        QString reason;
+        QVERIFY(db.Begin(&reason));
+        QVariantList row{"2026-03-05", "M", "SN1"};
+        QVERIFY2(db.InsertRow(row, &reason), qPrintable(reason));
+        {
+            std::unique_ptr<FileSizeLimit> limit;
+            if (fileSystem)
+                disk.Fill(0);
+            else
+                limit = std::make_unique<FileSizeLimit>(20);
+            QVERIFY(!db.Commit(&reason));
+            db.Rollback();
+            disk.Free();
+        }
+        // SQLite keeps no system error for a full disk: its own words stand.
+        QCOMPARE(reason, fileSystem ? QString("database or disk is full") : FileSizeLimit::Reason());
+        db.Park();
+        QCOMPARE(Rows(path).size(), 0);
+    }
+
     // Another program holds the write lock: the unit is not recorded and not thrown away;
     // once the lock is gone the next press records it once.
     void aLockedFileKeepsTheUnit()

@@ -98,12 +98,14 @@ extern "C" ssize_t writev(int fd, const iovec* iov, int count)
     return done;
 }
 
-FullFileSystem::FullFileSystem(const QString& folder) : m_folder(QDir::cleanPath(QDir(folder).absolutePath()))
+FullFileSystem::FullFileSystem(const QString& folder, qint64 size)
+    : m_folder(QDir::cleanPath(QDir(folder).absolutePath()))
 {
     QDir().mkpath(m_folder);
-    // A tmpfs of 256 KB where this process may mount; the environment can forbid it.
+    // A small tmpfs where this process may mount; the environment can forbid it.
+    const QByteArray options = "size=" + QByteArray::number((size + 1023) / 1024) + "k";
     if (qEnvironmentVariableIsEmpty("QCOLORIMETER_TEST_NO_MOUNT"))
-        m_mounted = ::mount("tmpfs", QFile::encodeName(m_folder).constData(), "tmpfs", 0, "size=256k") == 0;
+        m_mounted = ::mount("tmpfs", QFile::encodeName(m_folder).constData(), "tmpfs", 0, options.constData()) == 0;
 }
 
 FullFileSystem::~FullFileSystem()

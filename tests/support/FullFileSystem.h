@@ -9,8 +9,9 @@
 
 class FullFileSystem {
 public:
-    // The folder must be empty or missing; it is made.
-    explicit FullFileSystem(const QString& folder);
+    // The folder must be empty or missing; it is made, with room for `size` bytes where a
+    // file system is mounted on it.
+    explicit FullFileSystem(const QString& folder, qint64 size = 256 * 1024);
     ~FullFileSystem();
     FullFileSystem(const FullFileSystem&) = delete;
     FullFileSystem& operator=(const FullFileSystem&) = delete;

@@ -227,8 +227,9 @@ QStringList UncheckedLibraryWritesIn(const QString& source)
         while (start > 0 && !QStringLiteral(";{}").contains(text[start - 1]))
             --start;
         static const QRegularExpression statementEnd(QStringLiteral("^\\s*;"));
-        const QString receiver = text.mid(start, call - start) + ".";
-        if (chain.match(receiver).hasMatch() && statementEnd.match(text.mid(end, 20)).hasMatch())
+        const QString receiver = text.mid(start, call - start);
+        const bool alone = receiver.trimmed().isEmpty() || chain.match(receiver + ".").hasMatch();
+        if (alone && statementEnd.match(text.mid(end, 20)).hasMatch())
             add(call, what + " whose outcome is not checked: " + (text.mid(start, call - start) + source.mid(call, end - call)).simplified());
     };
     static const QRegularExpression committed(QStringLiteral("(?:\\.|->)\\s*(?:commit|transaction)\\s*\\(\\s*\\)"));
@@ -246,6 +247,14 @@ QStringList UncheckedLibraryWritesIn(const QString& source)
         const auto hit = m.next();
         const QString args = source.mid(hit.capturedEnd(), Arguments(text, hit.capturedEnd() - 1).size());
         if (commitText.match(args).hasMatch())
+            bare(hit.capturedStart(), hit.capturedEnd() + args.size() + 1, "a commit");
+    }
+    // The same through the database library's own call: its statement is the second argument.
+    static const QRegularExpression libraryExec(QStringLiteral("\\bsqlite3_exec\\s*\\("));
+    for (auto m = libraryExec.globalMatch(text); m.hasNext();) {
+        const auto hit = m.next();
+        const QString args = source.mid(hit.capturedEnd(), Arguments(text, hit.capturedEnd() - 1).size());
+        if (commitText.match(args.section(',', 1, 1)).hasMatch())
             bare(hit.capturedStart(), hit.capturedEnd() + args.size() + 1, "a commit");
     }
 
@@ -398,6 +407,10 @@ private slots:
         QTest::newRow("commit statement kept") << "const bool ok = q.exec(\"COMMIT\");" << 0;
         QTest::newRow("other statement") << "q.exec(\"PRAGMA journal_mode=WAL\");\nq.exec(\"COMMITS\");" << 0;
         QTest::newRow("commit in a comment") << "// q.exec(\"COMMIT\");" << 0;
+        QTest::newRow("library's commit") << "sqlite3_exec(handle, \"COMMIT\", nullptr, nullptr, nullptr);" << 1;
+        QTest::newRow("library's commit checked")
+            << "if (sqlite3_exec(handle, \"END\", nullptr, nullptr, nullptr) != SQLITE_OK)\n Fail(handle);" << 0;
+        QTest::newRow("library's read") << "sqlite3_exec(handle, \"BEGIN\", nullptr, nullptr, nullptr);" << 0;
         QTest::newRow("transaction started") << "db.transaction();\nq.exec(s);" << 1;
         QTest::newRow("transaction checked") << "if (!db.transaction())\n return false;" << 0;
     }

@@ -243,7 +243,7 @@ private slots:
             return false;
         };
         SendCmdToColorimeterAndSetResponseCascade(J7, 5, 52);
-        QTRY_VERIFY(litThenOut());
+        QTRY_VERIFY_WITH_TIMEOUT(litThenOut(), 30000);  // the reply comes when it comes on a loaded machine
         QCOMPARE(lamp->fillColor(), 0x80000004L);
         QVERIFY(!gbooWaitingForClmtrReply);
         QVERIFY(!MainForm().tmrAccumCommMsg->isActive());

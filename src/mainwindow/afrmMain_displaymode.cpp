@@ -4,7 +4,6 @@
 #include "link/modParse_xyy.h"
 #include "link/modWhiteSpec.h"
 #include "mainwindow/afrmMain.h"
-#include "mainwindow/afrmMain_reading.h"
 #include "patterns/frmMeasPanel.h"
 #include "platform/Twips.h"
 #include "qc/modMultiPoint.h"
@@ -45,8 +44,6 @@ void afrmMain::ClearReadingTexts()
     txbVal1->clear();
     txbVal2->clear();
     txbVal3->clear();
-    gdouShownValues = {kNotShownValue, kNotShownValue, kNotShownValue};
-    gstrShownFileTexts = {};
 }
 
 // Clears the value boxes and shows the chart and the last reading again in the new mode.

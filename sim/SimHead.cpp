@@ -127,7 +127,6 @@ void SimHead::reset()
     m_gains = {};
 
     m_silent = false;
-    m_garbled = false;
     m_silenceCount = 0;
     m_delayMs = 0;
     m_splitAt = -1;
@@ -489,8 +488,6 @@ void SimHead::answer(QByteArray reply)
     }
     m_corruptAt = 0;
     m_corruptValue.reset();
-    if (m_garbled)
-        reply.fill('~');   // no echo, no closing: nothing a reply is
 
     Outgoing first;
     first.wholeReply = reply;

@@ -54,7 +54,9 @@ void LiveMeasurementStep()
         return;
     }
     if (gintBadMeasReplyCount >= 3) {
-        ReportRepeatedBadReadings();
+        // Nothing more goes to the head: a resend still armed would start another round.
+        StopBadReplyPauseTimers();
+        ShowText("We got several bad responses", vbOKOnly);
         return;
     }
     f.If_MSCommColormtr1_IsOpenThenCloseIt();
@@ -338,8 +340,6 @@ bool DropAutoRangeAnswerAtFront(QByteArray& bytes)
 
 void RunAfterGotResponseCascade()
 {
-    if (GaveUpOnRepeatedBadReadings())
-        return;
     try {
         for (const Step& s : kSteps) {
             if (s.code != geResponseCascadeStep)

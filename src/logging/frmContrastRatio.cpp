@@ -120,8 +120,11 @@ bool frmContrastRatio::IsHeadAndVideoHookupReady()
         MainForm().RestartProgram();
         return false;
     }
-    if (!IsPatGenReadyForARunOrSay("First, select internal video, or set connection to external pattern generator"))
+    if (!IsPatGenCommPortOpenOrWarn()) {
+        ShowText("First, select internal video, or set connection to external pattern generator", vbOKOnly);
+        ShowVidPatGenCommSetupForm();
         return false;
+    }
     return true;
 }
 
@@ -213,7 +216,8 @@ void frmContrastRatio::TakeReading()
     if (!IsMeasurementReplyWhole()) {
         // A garbled reply is no reading: answered as the live reading does.
         if (++intBadReplyCount >= kMostBadReplies) {
-            ReportRepeatedBadReadings();   // ends the phase through the runs on the head
+            SetPhaseRunning(false);
+            ShowText("We got several bad responses", vbOKOnly);
             return;
         }
         PurgeAndSendRawMsgToColorimeter("C\r");

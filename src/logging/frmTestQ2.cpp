@@ -195,7 +195,8 @@ void frmTestQ2::TakeReading()
     if (!IsMeasurementReplyWhole()) {
         // A garbled reply is no reading: answered as the live reading does.
         if (++intBadReplyCount >= kMostBadReplies) {
-            ReportRepeatedBadReadings();   // ends the test through the runs on the head
+            EndTest();
+            ShowText("We got several bad responses", vbOKOnly);
             return;
         }
         PurgeAndSendRawMsgToColorimeter("C\r");

@@ -336,13 +336,8 @@ bool EndRunsOnThePatGen(const QString& why)
 {
     if (!EndRunsOnDevice(RunDevice::PatternGenerator, RunDeviceName(RunDevice::PatternGenerator) + " " + why))
         return false;
-    ShowText(PatGenStoppedText(why));
+    ShowText(GetPatGenName(geVideoSource) + " Pattern Generator: " + why + "." + CR + "The test was stopped.");
     return true;
-}
-
-QString PatGenStoppedText(const QString& why)
-{
-    return GetPatGenName(geVideoSource) + " Pattern Generator: " + why + "." + CR + "The test was stopped.";
 }
 
 void DisconnectPatternGeneratorCommPort()

@@ -568,8 +568,9 @@ private slots:
         QStringList opened;
         patgen::CloseNextSetupWindow(opened);
         w().btnRunGammaRGBW->click();
-        QCOMPARE(sink->texts(),
-                 QStringList{"First, select 'No Pattern Generator', or set connection to external pattern generator"});
+        QVERIFY(sink->texts().contains("Pattern Generator Comm Port is not open."));
+        QCOMPARE(sink->texts().last(),
+                 QString("First, select 'No Pattern Generator', or set connection to external pattern generator"));
         QCOMPARE(opened, QStringList{"frmVidPatGenCommSetup"});
         QVERIFY(!w().booGammaTestRunning);
         QVERIFY(patgen::OpenOnGenerator());
@@ -640,19 +641,16 @@ private slots:
         sim().setErrorByte('1');
         Open(0, 0);
         w().btnRunGammaRGBW->click();
-        // The fourth refusal in a row: the link gives up on the head's readings.
-        QTRY_VERIFY_WITH_TIMEOUT(sink->count() > 0, 30000);
-        QCOMPARE(sink->texts(), QStringList{"We got several bad responses\rThe colorimeter answered the reading "
-                                            "with error code '1' (on Comm Port 1)."});
+        QTRY_VERIFY_WITH_TIMEOUT(sink->texts().contains("Too many tries, did not get Data"), 30000);
         const int sent = Requests();
-        QCOMPARE(sent, 4);
+        QCOMPARE(sent, 40);
         RunFor(300);
         QCOMPARE(Requests(), sent);
         // A head that keeps refusing ends the run as Stop would.
         QVERIFY(!w().booGammaTestRunning);
         QVERIFY(w().btnRunGammaRGBW->isEnabled());
         QVERIFY(!w().btnStopGammaTest->isEnabled());
-        QCOMPARE(w().labelExternalVidSelected->text(), QString("Test stopped: colorimeter error code '1'."));
+        QCOMPARE(w().labelExternalVidSelected->text(), QString("Test stopped: the colorimeter gave no usable reading."));
     }
 
     void repliesAfterStopChangeNothing()

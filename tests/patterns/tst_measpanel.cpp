@@ -3,6 +3,8 @@
 // Chroma notice, the size toggle, caption, menus, measuring start and stop, and the
 // Delta E patch test run end to end on the simulated head and Quantum Data generator,
 // which share one simulated display.
+#include <cerrno>
+
 #include "colour/modKelvin_calcs.h"
 #include "link/FormMyMessageBox.h"
 #include "link/modParse_xyy.h"
@@ -938,7 +940,8 @@ private slots:
         w().Save_gdou_RGBxyY_ForDeltaE_test_ToTextFile();
         QCOMPARE(sink->texts(), QStringList{"Save_gdou_RGBxyY_ForDeltaE_test_ToTextFile\r" +
                                             WriteFailureText("The folder", data.path() + "/plain file/VozEzizo DeltaE Test",
-                                                             "Not a directory")});
+                                                             // the system's words, in the desktop's language
+                                                             qt_error_string(ENOTDIR))});
         QCOMPARE(dialogs.asked().size(), 1);
         QCOMPARE(ReadFileBytes(elsewhere), w().DeltaE_FileBlock().toLocal8Bit());
         QCOMPARE(ReadFileBytes(data.path() + "/plain file"), QByteArray("x"));

@@ -403,8 +403,10 @@ void frmMeasGamma::Form_Resize()
     case 0: {
         if (WindowHeight() < std::min(normalHeight, AvailableHeight()))
             SetWindowHeight(std::min(normalHeight, AvailableHeight()));
-        if (WindowWidth() < std::min(normalWidth + 4000, AvailableWidth()))
-            SetWindowWidth(std::min(normalWidth + 4000, AvailableWidth()));
+        if (m_logPlace == LogPlace::OverColumn)
+            break;   // the window keeps its width: the log stands in the column
+        if (WindowWidth() < std::min(normalWidth + 4000, WidestWindowWidth()))
+            SetWindowWidth(std::min(normalWidth + 4000, WidestWindowWidth()));
         const double listWidth = WindowWidth() - LeftOf(lstGammaData) - 800;
         if (listWidth > 200)
             SetTwips(lstGammaData, TwipsProp::Width, listWidth);
@@ -451,35 +453,87 @@ void frmMeasGamma::Form_Resize()
     PlaceWhiteYBox();
 }
 
+double frmMeasGamma::WidestWindowWidth() const
+{
+    if (!booGammaTestRunning)
+        return AvailableWidth();
+    // Widened past the screen's edge the window would be moved, and the target with it.
+    const QRect area = AvailableArea();
+    const double toTheEdge = (area.right() + 1 - frameGeometry().left()) * double(kTwipsPerPixel) - FrameWidthTwips();
+    return std::max(WindowWidth(), std::min(toTheEdge, AvailableWidth()));
+}
+
+frmMeasGamma::LogPlace frmMeasGamma::DataLogPlace() const
+{
+    if (m_eGammaView != 0)
+        return LogPlace::Beside;
+    // Narrower than this a log beside the target is not readable.
+    const int least = 300;
+    const int room = int(WidestWindowWidth() / kTwipsPerPixel) - m_logLeft - 800 / kTwipsPerPixel;
+    if (room >= least)
+        return LogPlace::Beside;
+    return booGammaTestRunning ? LogPlace::OverColumn : LogPlace::OverTarget;
+}
+
 void frmMeasGamma::PlaceDataLog()
 {
-    // On a screen too narrow for a readable log beside the target, the log takes the
-    // target's column, while no run measures the target.
-    const int least = 300;
-    const int room = int(AvailableWidth() / kTwipsPerPixel) - m_logLeft - 800 / kTwipsPerPixel;
-    const bool over = m_eGammaView == 0 && room < least && !booGammaTestRunning;
-    if (over == m_logOverTarget)
+    const LogPlace place = DataLogPlace();
+    if (place == m_logPlace) {
+        if (place == LogPlace::OverColumn)
+            PlaceDataLogOverColumn();
         return;
-    m_logOverTarget = over;
-    const int dx = (over ? frameGammaTarget->x() : m_logLeft) - lstGammaData->x();
-    for (QWidget* w : {static_cast<QWidget*>(lstGammaData), static_cast<QWidget*>(btnPrintData),
-                       static_cast<QWidget*>(btnSaveToText), static_cast<QWidget*>(btnRecallGammaFile),
-                       static_cast<QWidget*>(btnSaveToExcel)})
-        w->move(w->x() + dx, w->y());
-    if (over) {
-        m_hiddenForLog.clear();
-        for (QWidget* w : {static_cast<QWidget*>(frameGammaTarget), static_cast<QWidget*>(frameVidSlider),
-                           static_cast<QWidget*>(LabelVideoIntensityScroll), static_cast<QWidget*>(labelY),
-                           static_cast<QWidget*>(textGammaY)})
+    }
+    QWidget* const logAndButtons[] = {lstGammaData, btnPrintData, btnSaveToText};
+    QWidget* const moved[] = {lstGammaData, btnPrintData, btnSaveToText, btnRecallGammaFile, btnSaveToExcel};
+    // Back beside the target first.
+    if (m_logPlace == LogPlace::OverColumn) {
+        for (int i = 0; i < m_logBeside.size(); ++i)
+            logAndButtons[i]->setGeometry(m_logBeside[i]);
+    } else if (m_logPlace == LogPlace::OverTarget) {
+        const int dx = m_logLeft - lstGammaData->x();
+        for (QWidget* w : moved)
+            w->move(w->x() + dx, w->y());
+    }
+    for (QWidget* w : std::as_const(m_hiddenForLog))
+        w->show();
+    m_hiddenForLog.clear();
+    m_logPlace = place;
+    auto hideForLog = [this](std::initializer_list<QWidget*> widgets) {
+        for (QWidget* w : widgets)
             if (!w->isHidden()) {
                 w->hide();
                 m_hiddenForLog.append(w);
             }
-    } else {
-        for (QWidget* w : std::as_const(m_hiddenForLog))
-            w->show();
-        m_hiddenForLog.clear();
+    };
+    if (place == LogPlace::OverTarget) {
+        const int dx = frameGammaTarget->x() - lstGammaData->x();
+        for (QWidget* w : moved)
+            w->move(w->x() + dx, w->y());
+        hideForLog({frameGammaTarget, frameVidSlider, LabelVideoIntensityScroll, labelY, textGammaY});
+    } else if (place == LogPlace::OverColumn) {
+        m_logBeside.clear();
+        for (QWidget* w : logAndButtons)
+            m_logBeside << w->geometry();
+        // The graph buttons wait for the run's end; their frame gives the log its room.
+        hideForLog({frameShowGraph});
+        PlaceDataLogOverColumn();
     }
+}
+
+void frmMeasGamma::PlaceDataLogOverColumn()
+{
+    // From the graph buttons' frame down to View Data Log, the column's width: the run,
+    // stop, colour and large-target buttons above stay in reach, the target beside it in
+    // sight. The log's two buttons stand one under the other at its foot.
+    const int gap = 4;
+    const int left = btnRunGammaRGBW->x(), top = frameShowGraph->y();
+    const int right = frameGammaTarget->x() - gap, bottom = btnShowData->y() - gap;
+    btnSaveToText->move(left, bottom - btnSaveToText->height());
+    btnPrintData->move(left, btnSaveToText->y() - gap - btnPrintData->height());
+    lstGammaData->setGeometry(left, top, right - left, btnPrintData->y() - gap - top);
+    for (QWidget* w : {static_cast<QWidget*>(lstGammaData), static_cast<QWidget*>(btnPrintData),
+                       static_cast<QWidget*>(btnSaveToText)})
+        w->raise();
 }
 
 void frmMeasGamma::StackLogButtonsWhereNarrow()
@@ -500,7 +554,7 @@ void frmMeasGamma::StackLogButtonsWhereNarrow()
 
 void frmMeasGamma::CloseDataLogOverTarget()
 {
-    if (m_logOverTarget && m_eGammaView == 0)
+    if (m_logPlace == LogPlace::OverTarget && m_eGammaView == 0)
         btnShowData_Click();
 }
 
@@ -536,7 +590,9 @@ void frmMeasGamma::btnShowData_Click()
     const double extra = lstGammaData->count() < 3 ? fontSize * 752 : fontSize * 18 * double(longest);
     if (m_eGammaView != 0) {
         m_eGammaView = 0;
-        SetWindowWidth(std::min(geometryAtLoad.windowWidth + extra, AvailableWidth()));
+        PlaceDataLog();
+        if (m_logPlace != LogPlace::OverColumn)
+            SetWindowWidth(std::min(geometryAtLoad.windowWidth + extra, WidestWindowWidth()));
         btnShowData->setText("Hide Data Log");
         btnPrintData->show();
         btnSaveToText->show();
@@ -590,6 +646,7 @@ void frmMeasGamma::reject()
 void frmMeasGamma::RestoreNormalWindowSize()
 {
     m_eGammaView = 1;
+    PlaceDataLog();   // the log back beside the target, what it covered shown again
     // A maximised window keeps the window manager's place and size: made normal first.
     if (windowState() & Qt::WindowMaximized)
         setWindowState(windowState() & ~Qt::WindowMaximized);

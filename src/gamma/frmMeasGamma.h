@@ -305,11 +305,19 @@ private:
     double AvailableHeight() const;
     // The window is moved so that its frame lies in the available area.
     void KeepInsideAvailableArea();
-    // The data log beside the target, or on a narrow screen in the target's column.
+    // The data log beside the target; on a narrow screen in the target's column, or while a
+    // run measures the target, over the left column's lower part.
+    enum class LogPlace { Beside, OverTarget, OverColumn };
+    LogPlace DataLogPlace() const;
     void PlaceDataLog();
+    void PlaceDataLogOverColumn();
+    // The widest inside the window may take: the screen's, or while a run measures the
+    // target, what reaches the screen's right edge from where the window stands.
+    double WidestWindowWidth() const;
     int m_logLeft = 0;
     int m_saveButtonDx = 0;   // the log's two buttons side by side, as designed
-    bool m_logOverTarget = false;
+    LogPlace m_logPlace = LogPlace::Beside;
+    QList<QRect> m_logBeside;   // the log and its buttons, while they stand over the column
     QList<QWidget*> m_hiddenForLog;
     void CloseDataLogOverTarget();
     void StackLogButtonsWhereNarrow();
@@ -318,6 +326,14 @@ private:
     int m_whiteYBoxTop = 0, m_whiteYLabelDrop = 0;
     // Top of the gamut chart in its view: below the scroll bar and the "White Y" row.
     int ChartTop() const;
+    // Controls whose edge the gamut chart would cut are hidden while it shows: no part of
+    // one peeks past the chart. Shown again as the chart goes.
+    void HideControlsCutByChart();
+    void ShowControlsCutByChart();
+    QList<QWidget*> m_hiddenUnderChart;
+    // The graph page's height: its share of the window, or the whole where its foot would
+    // cut a control.
+    int GraphPageHeight() const;
     // The gamut chart view's inside height: the chart picture whole.
     double ChartViewHeight() const;
     void SetColorButtonsLocked(bool locked);

@@ -123,6 +123,7 @@ void frmMeasGamma::ShowCIE2Graph()
         side = std::max(1, std::min(side, width() - left));
     }
     picCIE2->setGeometry(left, ChartTop(), side, side);
+    HideControlsCutByChart();
     // The view's height again, now that the picture has its square size: it was set above
     // from the size the picture had before.
     SetWindowHeight(ChartViewHeight());
@@ -134,6 +135,28 @@ void frmMeasGamma::ShowCIE2Graph()
     frameVidSlider->raise();
     btnCloseGraph->raise();
     DrawCIE2(picCIE2->Pic(), kGammaChart);
+}
+
+void frmMeasGamma::HideControlsCutByChart()
+{
+    ShowControlsCutByChart();
+    const QRect chart = picCIE2->geometry();
+    for (QWidget* c : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (c == picCIE2 || c == btnCloseGraph || c == menuBar || c->isHidden())
+            continue;
+        const QRect r = c->geometry();
+        if (r.intersects(chart) && !chart.contains(r)) {
+            c->hide();
+            m_hiddenUnderChart << c;
+        }
+    }
+}
+
+void frmMeasGamma::ShowControlsCutByChart()
+{
+    for (QWidget* c : std::as_const(m_hiddenUnderChart))
+        c->show();
+    m_hiddenUnderChart.clear();
 }
 
 void frmMeasGamma::DrawDotOn_picCIE2(PictureSurface& s, double a, double b, int sizeCode, long colour,

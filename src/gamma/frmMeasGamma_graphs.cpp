@@ -87,6 +87,16 @@ void frmMeasGamma::OpenGammaGraphPanel()
     mnuCloseGraph->setVisible(true);
 }
 
+int frmMeasGamma::GraphPageHeight() const
+{
+    const int foot = int(std::lround(0.95 * height()));
+    for (const QWidget* c : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (c != picGamma && c != btnCloseGraph && c != menuBar && !c->isHidden() && c->x() < width()
+            && c->y() < foot && c->geometry().bottom() >= foot)
+            return height();
+    return foot;
+}
+
 void frmMeasGamma::ShowTheGammaGraphs() { ShowTheGammaGraphs(picGamma->Pic(), 0); }
 
 void frmMeasGamma::ShowTheGammaGraphs(PictureSurface& s, int target)
@@ -103,7 +113,7 @@ void frmMeasGamma::ShowTheGammaGraphs(PictureSurface& s, int target)
         if (target == 0 && &s == &picGamma->Pic()) {
             if (!(windowState() & Qt::WindowMaximized))
                 setWindowState(windowState() | Qt::WindowMaximized);
-            picGamma->setGeometry(0, 0, width(), int(std::lround(0.95 * height())));
+            picGamma->setGeometry(0, 0, width(), GraphPageHeight());
             picGamma->show();
             picGamma->SetBorderStyle(0);
             btnCloseGraph->raise();

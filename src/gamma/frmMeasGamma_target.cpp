@@ -332,6 +332,7 @@ void frmMeasGamma::CloseGraphPanel()
 {
     labelY->setText("Y");
     picCIE2->hide();
+    ShowControlsCutByChart();
     picGamma->hide();
     btnCloseGraph->hide();
     textUserGraphNotes->show();

@@ -212,13 +212,20 @@ void ScaleSize_afrmMain()
             gsinSizeFactor = kMaxSizeFactor;
         if (gsinSizeFactor < kMinSizeFactor)
             gsinSizeFactor = kMinSizeFactor;
-        if (gsinSizeFactor == WorkAreaRatio()) {
+        const bool fillsTheWorkArea = gsinSizeFactor == WorkAreaRatio();
+        if (fillsTheWorkArea) {
             SetTwips(&f, TwipsProp::Top, 0);
             SetTwips(&f, TwipsProp::Left, 0);
         }
         step = 1;
         for (Prop p : kShapeOrder)
             SetFromEntry(f.shpOuterScope, p, ScaleSize[1 + p]);   // entries 1-4: Top, Height, Left, Width
+        // At the work-area ratio the window is as wide as the work area. Where the screen's
+        // height held the factor lower, the outline alone is widened to it, the controls keep
+        // the factor's places.
+        const double shortOfTheWidth = SysInfo::WorkAreaWidth() - (double(WidthOf(f.shpOuterScope)) + kMainFormExtraWidth);
+        if (fillsTheWorkArea && shortOfTheWidth > kTwipsPerPixel / 2.0)
+            SetTwips(f.shpOuterScope, TwipsProp::Width, double(SysInfo::WorkAreaWidth()) - kMainFormExtraWidth);
         step = 2;
         if (TopOf(&f) < 0)
             SetTwips(&f, TwipsProp::Top, 0);

@@ -345,8 +345,10 @@ private slots:
                                                     .arg(now.x()).arg(now.y()).arg(now.width()).arg(now.height())
                                                     .arg(gsinSizeFactor)));
         QVERIFY(gsinSizeFactor <= ratio + 1e-12);
-        if (Command(command) == Command::Fill)
-            QVERIFY(now.width() >= area.width() - 1 || now.height() >= area.height() - 1);
+        // At the work-area ratio the window fills the width, also where the height holds the
+        // factor (under the panel).
+        if (Command(command) == Command::Fill || Command(command) == Command::Netbook)
+            QCOMPARE(now.width(), area.width());
         if (Command(command) == Command::FillScreen) {
             QCOMPARE(gsinSizeFactor, before);
             QCOMPARE(now, was);

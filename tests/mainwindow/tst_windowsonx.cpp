@@ -167,9 +167,29 @@ bool InFrontWithFocus(QWidget* w, QWidget* under)
     return XvfbSession::ActiveWindow() == quint64(w->winId()) && at >= 0 && at > stack.indexOf(quint64(under->winId()));
 }
 
+// The window's controls (the controls themselves, not the frames that group them) that a
+// picture covers in part: each is either wholly under it or clear of it, on every edge.
+QStringList ControlsCutBy(const QWidget& w, const QWidget& cover, const QString& view)
+{
+    QStringList out;
+    const QRect covered = QRect(cover.mapTo(&w, QPoint()), cover.size()).intersected(w.rect());
+    for (const QWidget* c : w.findChildren<QWidget*>()) {
+        if (!c->isVisible() || c == &cover || cover.isAncestorOf(c) || c->objectName() == u"btnCloseGraph"
+            || c->objectName() == u"menuBar" || c->objectName().isEmpty()
+            || !c->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty())
+            continue;
+        if (const QWidget* bar = w.findChild<QWidget*>("menuBar"); bar && bar->isAncestorOf(c))
+            continue;
+        // Of each the part in the window.
+        const QRect seen = QRect(c->mapTo(&w, QPoint()), c->size()).intersected(w.rect());
+        if (seen.intersects(covered) && !covered.contains(seen))
+            out << QStringLiteral("%1: %2 partly under %3").arg(view, c->objectName(), cover.objectName());
+    }
+    return out;
+}
+
 // The gamut chart: whole in the window, every text of it whole on it, and no control of the
-// window cut by its left or right edge (the target behind it aside): a button in the column
-// beside it is either wholly under the chart covering the window's width or clear of it.
+// window cut by one of its edges.
 QStringList ChartFaults(const frmMeasGamma& w)
 {
     QStringList out;
@@ -180,18 +200,19 @@ QStringList ChartFaults(const frmMeasGamma& w)
     for (const GammaDrawnText& t : w.drawnTexts)
         if (!t.text.trimmed().isEmpty() && !page.contains(QRectF(t.x, t.y, t.width, t.height)))
             out << QStringLiteral("view7: '%1' runs off the chart").arg(t.text);
-    // The controls themselves, not the frames that group them; of each the part in the window.
-    for (const QWidget* c : w.findChildren<QWidget*>()) {
-        if (!c->isVisible() || c == w.picCIE2 || w.picCIE2->isAncestorOf(c) || w.frameGammaTarget == c
-            || w.frameGammaTarget->isAncestorOf(c) || w.menuBar->isAncestorOf(c) || c == w.menuBar
-            || !c->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty() || c->objectName().isEmpty())
-            continue;
-        const QRect seen = QRect(c->mapTo(&w, QPoint()), c->size()).intersected(w.rect());
-        const bool cut = seen.left() < chart.left() ? seen.right() >= chart.left() : seen.right() > chart.right() && seen.left() <= chart.right();
-        if (seen.intersects(chart) && cut)
-            out << "view7: " + c->objectName() + " partly under the chart";
-    }
-    return out;
+    return out + ControlsCutBy(w, *w.picCIE2, "view7");
+}
+
+// The window's inside on the screen as the X server has it, once the window manager has
+// done what the program asked: Qt's idea of the frame and the server's agree.
+QPoint InsideOnX(QWidget& w)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 3000 && XvfbSession::FrameOnScreen(w.winId()) != w.frameGeometry())
+        RunFor(50);
+    RunFor(200);
+    return XvfbSession::InsideOnScreen(w.winId()).topLeft();
 }
 
 } // namespace
@@ -284,6 +305,7 @@ class TestWindowsOnX : public QObject {
         FrameInsideTheWorkArea(w, name, faults);
         for (const QString& c : ControlsOutOfReach(w, kGraphView.untilGrown))
             faults << name + ": out of reach: " + c;
+        faults << ControlsCutBy(w, *w.picGamma, name);
         const PageFaults page = FaultsOfPage(w);
         for (const QString& p : page.heading + page.labels)
             faults << name + ": " + p;
@@ -442,7 +464,8 @@ private slots:
     }
 
     // The data log opened while a run measures leaves the target to the run: the PC's own
-    // target, which the head reads, stays in sight, where it was, with nothing over it.
+    // target, which the head reads, stays in sight, where it was on the screen, with nothing
+    // over it.
     void dataLogLeavesTheTargetToARun()
     {
         ScriptedMessageSink sink;
@@ -450,16 +473,22 @@ private slots:
         std::unique_ptr<QObject> coupling;
         QStringList faults;
         auto targetInSight = [&](frmMeasGamma& w) {
-            const QPoint before = w.picGammaTarget->mapTo(&w, QPoint());
+            // On the screen, from the window's place as the X server has it.
+            const QPoint before = InsideOnX(w) + w.picGammaTarget->mapTo(&w, QPoint());
             w.btnShowData->click();
-            RunFor(300);
+            const QPoint after = InsideOnX(w) + w.picGammaTarget->mapTo(&w, QPoint());
             Picture("frmMeasGamma-datalog-running");
             const QWidget* target = w.picGammaTarget;
             const QWidget* found = w.childAt(target->mapTo(&w, target->rect().center()));
             if (!target->isVisible() || found != target)
                 faults << QStringLiteral("the target under %1 while the run measures").arg(found ? found->objectName() : "nothing");
-            if (target->mapTo(&w, QPoint()) != before)
-                faults << "the target moved while the run measures";
+            if (after != before)
+                faults << QStringLiteral("the target moved on the screen from %1,%2 to %3,%4 while the run measures")
+                              .arg(before.x()).arg(before.y()).arg(after.x()).arg(after.y());
+            // Stop and the log's own button stay in reach.
+            for (QWidget* c : {static_cast<QWidget*>(w.btnStopGammaTest), static_cast<QWidget*>(w.btnShowData)})
+                if (w.childAt(c->mapTo(&w, c->rect().center())) != c)
+                    faults << "data log during the run: " + c->objectName() + " covered";
             if (!w.lstGammaData->isVisible())
                 faults << "the data log not shown";
             for (const QWidget* c : {static_cast<QWidget*>(w.lstGammaData), static_cast<QWidget*>(w.btnSaveToText),
@@ -613,6 +642,28 @@ private slots:
         QVERIFY2(XvfbSession::PressKey("Return", &why), qPrintable(why));
         QTRY_VERIFY_WITH_TIMEOUT(!box.isVisible(), 3000);
         box.close();
+    }
+
+    // Fill To Screen Width: the main window's frame, as the window manager has it, as wide
+    // as the work area and whole on it.
+    void fillToScreenWidthFillsTheWidth()
+    {
+        ScriptedMessageSink sink;
+        const double factor = gsinSizeFactor;
+        f().show();
+        QVERIFY(Framed(&f()));
+        f().mnuAdjustMainFormToScreenSize->trigger();
+        InsideOnX(f());
+        Picture("afrmMain-fill-to-screen-width");
+        const QRect frame = XvfbSession::FrameOnScreen(f().winId());
+        const QString seen = QStringLiteral("frame %1,%2 %3x%4 on %5 at factor %6")
+                                 .arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())
+                                 .arg(SizeText(WorkArea().size())).arg(gsinSizeFactor);
+        QVERIFY2(WorkArea().contains(frame), qPrintable(seen));
+        QVERIFY2(frame.width() == WorkArea().width(), qPrintable(seen));
+        QVERIFY2(sink.texts().isEmpty(), qPrintable(sink.texts().join(" | ")));
+        gsinSizeFactor = factor;
+        f().RescaleMainFormToSizeFactor();
     }
 };
 

@@ -199,13 +199,21 @@ int Field(const QString& text, const QString& name)
 }
 } // namespace
 
-QRect XvfbSession::FrameOnScreen(quint64 window)
+QRect XvfbSession::InsideOnScreen(quint64 window)
 {
-    const QString id = QString::number(window);
-    const QString info = ToolOutput(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id});
+    const QString info = ToolOutput(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window)});
     const QRect inside(Field(info, QStringLiteral("Absolute upper-left X")), Field(info, QStringLiteral("Absolute upper-left Y")),
                        Field(info, QStringLiteral("Width")), Field(info, QStringLiteral("Height")));
     if (info.isEmpty() || inside.width() <= 0)
+        return {};
+    return inside;
+}
+
+QRect XvfbSession::FrameOnScreen(quint64 window)
+{
+    const QString id = QString::number(window);
+    const QRect inside = InsideOnScreen(window);
+    if (inside.isEmpty())
         return {};
     // left, right, top, bottom
     static const QRegularExpression number(QStringLiteral("\\d+"));

@@ -39,6 +39,8 @@ public:
     // window's place and size with the frame extents the window manager set); empty when
     // they could not be read.
     static QRect FrameOnScreen(quint64 window);
+    // The window's inside (without the frame) on the screen, as the X server has it.
+    static QRect InsideOnScreen(quint64 window);
 
 private:
     pid_t m_server = -1, m_wm = -1;

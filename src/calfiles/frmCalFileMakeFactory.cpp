@@ -167,7 +167,7 @@ void frmCalFileMakeFactory::CompareWithTypicalMatrix()
 {
     for (int i = 1; i <= 9; ++i) {
         const double typical = Safe_CDbl(textClmrMatrixTypical[i]->text());
-        const double error = Safe_CDbl(textClmrMatrixFromHead[i]->text()) - typical;
+        const double error = douMatrixFromHead[i] - typical;
         // The percentage is of the error as shown, to its two decimals.
         const double errorShown = std::round(error * 100) / 100;
         textClmrMatrixTypical[100 + i]->setText(RegionalUngrouped(error, 2));
@@ -213,6 +213,7 @@ void frmCalFileMakeFactory::ClearFactoryRecordFields()
         b->clear();
     for (int i = 1; i <= 9; ++i)
         textClmrMatrixFromHead[i]->clear();
+    douMatrixFromHead.fill(0);
     ForgetUUTColorMatrixRead();
     for (QLineEdit* b : {textUUT_MatrixName, textUUT_CalDate, textUUT_DegC, textUUT_TempCnt, textUUT_CalLocation,
                          textUUT_CalInitials, textCalRefModel, textCalRefSN, textCalRefCalDate,
@@ -232,8 +233,10 @@ void frmCalFileMakeFactory::ShowModelSNRecord(const QByteArray& record)
 void frmCalFileMakeFactory::ShowFactoryMatrixRecord(const QByteArray& record)
 {
     const FactoryMatrixFields f = ParseFactoryMatrixRecord(record);
-    for (int i = 1; i <= 9; ++i)
+    for (int i = 1; i <= 9; ++i) {
+        douMatrixFromHead[size_t(i)] = f.matrix[i];
         textClmrMatrixFromHead[i]->setText(RegionalUngrouped(f.matrix[i], 6));
+    }
     textUUT_MatrixName->setText(f.matrixName);
     textUUT_CalDate->setText(f.calDate);
     textUUT_DegC->setText(f.degC);

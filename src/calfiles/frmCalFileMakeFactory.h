@@ -49,6 +49,9 @@ public:
 
     std::array<QLineEdit*, 3> textThermGainFactor{};
     std::array<QLineEdit*, 10> textClmrMatrixFromHead{};     // 1..9
+    // The head's factory matrix those boxes show (0 while they are empty): the comparison
+    // takes these, never the boxes' text.
+    std::array<double, 10> douMatrixFromHead{};
     std::array<QLineEdit*, 10> textNewColorMatrix{};         // 1..9
     std::array<QLineEdit*, 210> textClmrMatrixTypical{};     // 1..9, 11..19, 21..29, 101..109, 201..209
     std::array<QLineEdit*, 13> textMeasuredColorValues{};    // 1..12

@@ -5,6 +5,7 @@
 #include "flicker/modFFTcal.h"
 #include "flicker/modFFT_transform.h"
 #include "link/modWhiteSpec.h"
+#include "platform/DesktopMark.h"
 
 #include <cmath>
 
@@ -69,7 +70,7 @@ QStringList IntegratedFlickerList(int lastBin)
 {
     const bool loading = gintFlickerRangeChangeCountdown[0] > 0;
     auto shown = [loading](const QString& label, double v) {
-        return loading ? QStringLiteral(" ---") : label + Regional(v, 3);
+        return loading ? QStringLiteral(" ---") : label + RegionalUngrouped(v, 3);   // the log files take these texts
     };
     double sum1 = 0, sum2 = 0;
     for (int k = 2; k <= lastBin - 1; ++k) {

@@ -6,6 +6,7 @@
 #include "link/modWhiteSpec.h"
 #include "mainwindow/afrmMain.h"
 #include "platform/CaughtReason.h"
+#include "platform/DesktopMark.h"
 #include "platform/PictureBox.h"
 
 #include <cmath>
@@ -45,9 +46,10 @@ std::array<FlickerPeak, 3> FindTopFlickerPeaks(const double* s, int lastBin, dou
 QString FlickerPeakValueText(double value, bool dBView)
 {
     if (dBView)
-        return Regional(value, DecimalsFor(value)) + " dB";
+        return RegionalUngrouped(value, DecimalsFor(value)) + " dB";
     const double percent = PercentOf(value);
-    return Regional(percent, DecimalsFor(percent)) + "%";
+    // Ungrouped: the main window's data file takes this text as it is.
+    return RegionalUngrouped(percent, DecimalsFor(percent)) + "%";
 }
 
 FlickerPeakReport MakeFlickerPeakReport()

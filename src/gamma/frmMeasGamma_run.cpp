@@ -376,7 +376,7 @@ QString frmMeasGamma::StringTogetherPrintData(int c, long s)
             if (gvarCCT_DegK == 0)
                 line += " ------    -------";
             else
-                line += "  " + Fixed(std::floor((gvarCCT_DegK + 5) / 10) * 10, 0) + "    " + Grouped(gdou_duv, 3);
+                line += "  " + Fixed(std::floor((gvarCCT_DegK + 5) / 10) * 10, 0) + "    " + Fixed(gdou_duv, 3);
         }
     } catch (const std::exception&) {
         ShowText(WithCaughtReason("error in function StringTogetherPrintData. Color No: " + QString::number(c) + ", Data No: "
@@ -415,23 +415,23 @@ void frmMeasGamma::FinishGammaTestPass()
         const QString name = geNTSC_EBU_GamutCompare >= 0 && geNTSC_EBU_GamutCompare <= 4
                                  ? names[geNTSC_EBU_GamutCompare] : "";
         const double overlap = TellMeTheGamutForTheCurrentNTSC_EBU_setting();
-        AddLine(name + " Overlap Gamut Value:  " + Grouped(overlap, 1) + "%");
-        AddLine(name + " Total Gamut Value:  " + Grouped(gdouTotalGamutRatio * 100, 1) + "%");
+        AddLine(name + " Overlap Gamut Value:  " + Fixed(overlap, 1) + "%");
+        AddLine(name + " Total Gamut Value:  " + Fixed(gdouTotalGamutRatio * 100, 1) + "%");
     } else {
         DetermineVESA_gammaFactor_fromgYGammaVal_and_gGammaVidCnt_array();
         AddLine("Number of Measurement Points:" + Str(glngGammaStepsInData));
         AddLine("Threshold Video Value for inclusion in the Gamma Calcs:" + Str(glngGammaThresholdVidCnt));
         AddLine("Number of Measurement Points in Gamma Calcs:" + Str(intGammaFitPoints));
-        AddLine("Y Gamma of White Field: " + Grouped(gYGamma[0], 2));
+        AddLine("Y Gamma of White Field: " + Fixed(gYGamma[0], 2));
         if (gbooShowRGBpercentInGammaList) {
-            AddLine("R% Gamma of White Field: " + Grouped(gRpctGamma, 2));
-            AddLine("G% Gamma of White Field: " + Grouped(gGpctGamma, 2));
-            AddLine("B% Gamma of White Field: " + Grouped(gBpctGamma, 2));
+            AddLine("R% Gamma of White Field: " + Fixed(gRpctGamma, 2));
+            AddLine("G% Gamma of White Field: " + Fixed(gGpctGamma, 2));
+            AddLine("B% Gamma of White Field: " + Fixed(gBpctGamma, 2));
         }
         static const char* const fields[4] = {"", "Red", "Green", "Blue"};
         for (int c = 1; c <= 3; ++c)
             if (gYGamma[c] > 0)
-                AddLine(QStringLiteral("Y Gamma of %1 Field: ").arg(fields[c]) + Grouped(gYGamma[c], 2));
+                AddLine(QStringLiteral("Y Gamma of %1 Field: ").arg(fields[c]) + Fixed(gYGamma[c], 2));
     }
     EndGammaTestRun();
     if (gbooQuickGammaView)

@@ -312,8 +312,8 @@ bool frmSinglePointDataLogging::ColourStep()
     // C1: the stored status byte stays as received; the decoder works on a copy.
     TextRangeIndicator->setText("Range " + QString::number(GetRangeFromStatusByte(gintClmtrRange[0])) + " (of 6)");
     TextPeakRangeSaturation->clear();
-    afrmMain& main = MainForm();
-    std::array<QString, 3> texts{main.txbVal1->text(), main.txbVal2->text(), main.txbVal3->text()};
+    // The shown values as files hold them, never the boxes' text (grouped on some desktops).
+    const std::array<QString, 3>& texts = gstrShownFileTexts;
     if (texts[0].isEmpty() || texts[1].isEmpty() || texts[2].isEmpty()) {
         tmrSinglePointDataLoggingTimer->setInterval(50);   // no reading yet: look again soon
         return true;
@@ -410,9 +410,9 @@ bool frmSinglePointDataLogging::FlickerStep()
                 continue;
             }
             const double shortened = QString::number(BinFrequency(glngTopFlickerPeakBin[i]), 'f', 1).toDouble();
-            line += SingleText(shortened) + "Hz" + TAB;
-            line += geLoggedDataType == 1 ? Regional(PercentOfPeak(gdouTopFlickerPeak[i]), 2) + "%"
-                                          : Regional(gdouTopFlickerPeak[i], 2) + " dB";
+            line += GeneralText(shortened, 7) + "Hz" + TAB;
+            line += geLoggedDataType == 1 ? RegionalUngrouped(PercentOfPeak(gdouTopFlickerPeak[i]), 2) + "%"
+                                          : RegionalUngrouped(gdouTopFlickerPeak[i], 2) + " dB";
             line += TAB;
         }
         v = gdouTopFlickerPeak[1];

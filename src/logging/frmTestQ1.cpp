@@ -200,9 +200,7 @@ void frmTestQ1::ParseMinoltaRecord(const QString& record)
     txtMinL->setText(L);
     if (gbooFrmTestQ2IsOpen) {
         if (frmTestQ2* q2 = frmTestQ2::Instance()) {
-            q2->txtMinx->setText(x);
-            q2->txtMiny->setText(y);
-            q2->txtMinL->setText(L);
+            q2->ShowMeterReading(douMinx, douMiny, douMinL);
         }
     }
     txtOlvanx->setText(RegionalUngrouped(gsin_cor_x, 4));

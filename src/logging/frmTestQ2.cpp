@@ -2,6 +2,7 @@
 #include "logging/frmTestQ2.h"
 
 #include "link/FormMyMessageBox.h"
+#include "link/TypedBox.h"
 #include "link/modCommCode.h"
 #include "link/modParse_xyy.h"
 #include "link/modPublicVariables.h"
@@ -13,7 +14,6 @@
 #include "platform/Clock.h"
 #include "platform/DesktopMark.h"
 
-#include <QLocale>
 #include <QTimer>
 #include <cmath>
 #include <limits>
@@ -22,18 +22,17 @@
 namespace {
 frmTestQ2* g_instance = nullptr;
 
-// The text of a box as the user's locale reads a number; no number is a failure.
-double StrictNumber(const QLineEdit* box)
-{
-    bool ok = false;
-    const double v = QLocale().toDouble(box->text().trimmed(), &ok);
-    if (!ok)
-        throw std::runtime_error("not a number");
-    return v;
-}
 } // namespace
 
 frmTestQ2* frmTestQ2::Instance() { return g_instance; }
+
+void frmTestQ2::ShowMeterReading(double x, double y, double L)
+{
+    m_meter = {x, y, L};
+    txtMinx->setText(GeneralText(x));
+    txtMiny->setText(GeneralText(y));
+    txtMinL->setText(GeneralText(L));
+}
 
 void frmTestQ2::ShowModal() { ShowNewModal(g_instance); }
 
@@ -100,8 +99,12 @@ void frmTestQ2::PaintBackground(int level)
 
 void frmTestQ2::btnBeginTest_Click()
 {
-    douSetupLevel = Safe_CDbl(txtSUintensityPercent->text()) * 255 / 100;
-    const double meas = std::nearbyint(Safe_CDbl(txtMEASintensityPercent->text()) * 255 / 100);
+    // A typed level that is no number is said; the box shows its last good one again.
+    if (!ReadTypedBox(txtSUintensityPercent, "the setup level", m_setupPercent)
+        || !ReadTypedBox(txtMEASintensityPercent, "the test level", m_measPercent))
+        return;
+    douSetupLevel = m_setupPercent * 255 / 100;
+    const double meas = std::nearbyint(m_measPercent * 255 / 100);
     if (!(meas >= std::numeric_limits<qint16>::min() && meas <= std::numeric_limits<qint16>::max()))
         return;
     intMeasLevel = qint16(meas);
@@ -210,23 +213,15 @@ void frmTestQ2::TakeReading()
     txtOlvany->setText(GeneralText(gdouRaw_y));
     txtOlvanL->setText(GeneralText(gdouRaw_Y));
     intMSecCount = TicksBetween(m_switchMs, MonotonicMs());
-    Reading r{};
-    try {
-        r = {intMSecCount * 1000.0 / 60,
-             double(intCycleNo),
-             double(intMeasNo),
-             StrictNumber(txtOlvanx),
-             StrictNumber(txtMinx),
-             StrictNumber(txtOlvany),
-             StrictNumber(txtMiny),
-             StrictNumber(txtOlvanL),
-             StrictNumber(txtMinL),
-             double(gintErrByte)};
-    } catch (...) {
-        // The test ends here; the dispatcher reports the failure.
+    if (!m_meter) {
+        // No meter reading to pair it with: the test ends here; the dispatcher reports it.
         EndTest();
-        throw;
+        throw std::runtime_error("not a number");
     }
+    // The values shown, never their texts read back.
+    const std::array<double, 3>& m = *m_meter;
+    const Reading r{intMSecCount * 1000.0 / 60, double(intCycleNo), double(intMeasNo), gdouRaw_x, m[0], gdouRaw_y, m[1],
+                    gdouRaw_Y, m[2], double(gintErrByte)};
     douCycleArray[size_t(intCycleNo)][size_t(intMeasNo)] = r;
     ++intMeasNo;
     txtTimeCount->setText(QString::number(intMeasNo));

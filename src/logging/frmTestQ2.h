@@ -9,6 +9,7 @@
 #include "ui_frmTestQ2.h"
 
 #include <array>
+#include <optional>
 
 class QTimer;
 
@@ -33,6 +34,8 @@ public:
 
     // A head reply of the running cycle (the reply dispatcher's step 54).
     static void Q2testComeToHereAfterOlvan_xyYvaluesGot();
+    // The reference meter's reading (x, y, L), shown in its boxes and kept for the cycles.
+    void ShowMeterReading(double x, double y, double L);
 
     // Whole sixtieths of a second from one steady-clock reading to another, held to the
     // 16-bit count's range.
@@ -79,4 +82,7 @@ private:
     bool m_loaded = false;
     bool m_restoreMeasuring = false;
     qint64 m_switchMs = 0;   // steady clock at the switch to the measurement level
+    std::optional<std::array<double, 3>> m_meter;   // the meter's last reading, none yet
+    // The levels of the last start, in percent: the boxes' first texts until then.
+    double m_setupPercent = 20, m_measPercent = 80;
 };

@@ -50,7 +50,7 @@ void frmTestQ2::WriteMinTest2File(const QString& path)
     QByteArray bytes;
     auto put = [&bytes](const QString& line) { bytes += FileBytes(line + "\r\n"); };
     [&] {
-        put("Setup " + txtSUintensityPercent->text() + " %. Test" + txtMEASintensityPercent->text() + "%");
+        put("Setup " + GeneralText(m_setupPercent) + " %. Test" + GeneralText(m_measPercent) + "%");
         put("\t\t\tqx0\tmx0\tqy0\tmy0\tqY0\tmY0");
         const Reading& base = douCycleArray[kBaselineCycle][kBaselineReading];
         QString line = "\t\t\t";

@@ -11,6 +11,7 @@
 #include "mainwindow/afrmMain_reading.h"
 #include "platform/CaughtReason.h"
 #include "platform/DataRoot.h"
+#include "platform/DesktopMark.h"
 #include "platform/FileDialog.h"
 #include "platform/FileWrites.h"
 
@@ -164,10 +165,10 @@ QStringList frmz_LongStability::StabilityIntensityLines() const
     for (long i = 1; i <= count; ++i) {
         if ((long(intSamplesPerSecond) * i) % 8 != 0)
             continue;
-        QString line = Regional(100 * douLongTimeData[size_t(i)] / d1, 2);
+        QString line = RegionalUngrouped(100 * douLongTimeData[size_t(i)] / d1, 2);
         if (i % L == 0) {
             const size_t j = size_t(i / L);
-            line += TAB + Regional(j < douIntervalVariation.size() ? douIntervalVariation[j] : 0.0, 2);
+            line += TAB + RegionalUngrouped(j < douIntervalVariation.size() ? douIntervalVariation[j] : 0.0, 2);
         }
         lines.append(line);
     }

@@ -5,6 +5,7 @@
 #include "link/FormMyMessageBox.h"
 #include "mainwindow/afrmMain.h"
 #include "mainwindow/afrmMain_datafile.h"
+#include "mainwindow/afrmMain_reading.h"
 #include "platform/Clock.h"
 #include "platform/DataRoot.h"
 #include "platform/FileDialog.h"
@@ -166,8 +167,9 @@ void afrmMain::StoringTabDelimitedData(const QString& path, bool quiet)
     QStringList lines;
     if (AnnounceDataFile(path, quiet))
         lines << MainFormDataHeaderLine(lblVal1->text(), lblVal2->text(), lblVal3->text());
-    lines << MainFormDataLine(CurrentDateTime(), gbooFFT_WindowShowing, txbVal1->text(), txbVal2->text(),
-                              txbVal3->text());
+    // The values the boxes show, as files hold them: a box's text groups a large Y on some desktops.
+    lines << MainFormDataLine(CurrentDateTime(), gbooFFT_WindowShowing, gstrShownFileTexts[0], gstrShownFileTexts[1],
+                              gstrShownFileTexts[2]);
     // Header and line go in whole or not at all, so a later append never continues a cut line.
     QString reason;
     if (!AppendWhole(path, DataFileLines(lines), &reason)) {

@@ -4,6 +4,7 @@
 #include "link/modParse_xyy.h"
 #include "link/modWhiteSpec.h"
 #include "mainwindow/afrmMain.h"
+#include "mainwindow/afrmMain_reading.h"
 #include "patterns/frmMeasPanel.h"
 #include "platform/Twips.h"
 #include "qc/modMultiPoint.h"
@@ -44,6 +45,8 @@ void afrmMain::ClearReadingTexts()
     txbVal1->clear();
     txbVal2->clear();
     txbVal3->clear();
+    gdouShownValues = {kNotShownValue, kNotShownValue, kNotShownValue};
+    gstrShownFileTexts = {};
 }
 
 // Clears the value boxes and shows the chart and the last reading again in the new mode.

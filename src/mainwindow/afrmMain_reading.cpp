@@ -15,6 +15,7 @@
 #include "mainwindow/afrmMain.h"
 #include "patterns/FormPatGenControl.h"
 #include "patterns/frmMeasPanel.h"
+#include "platform/DesktopMark.h"
 #include "platform/ForeColor.h"
 #include "platform/Shape.h"
 
@@ -68,6 +69,13 @@ QString ReadingText(double value, int decimals, const QString& tail)
     if (!std::isfinite(value) || std::fabs(value) >= kWidestShownValue)
         return kNotShownText;
     return QLocale().toString(value, 'f', decimals) + tail;
+}
+
+QString ReadingFileText(double value, int decimals, const QString& tail)
+{
+    if (!std::isfinite(value) || std::fabs(value) >= kWidestShownValue)
+        return kNotShownText;
+    return RegionalUngrouped(value, decimals) + tail;
 }
 
 QString ShownLuminanceUnit() { return MainForm().lbl_fL_cd->text().trimmed(); }
@@ -130,18 +138,25 @@ void afrmMain::MatrixMultiplyAndPrintxyYToScreen()
     QString T1, T2;
     // The values behind the three texts, kept for the windows that take the reading.
     double V1 = kNotShownValue, V2 = kNotShownValue, V3 = kNotShownValue;
+    // The same values in the files' form, for the writers that take the reading.
+    QString F1, F2, F3;
+    const auto shown = [](double& V, QString& F, double value, int decimals, const QString& tail) {
+        V = value;
+        F = ReadingFileText(value, decimals, tail);
+        return ReadingText(value, decimals, tail);
+    };
     switch (geViewMode) {
     case 0:
-        T1 = ReadingText(V1 = gsin_cor_x, d, three);
-        T2 = ReadingText(V2 = gsin_cor_y, d, three);
+        T1 = shown(V1, F1, gsin_cor_x, d, three);
+        T2 = shown(V2, F2, gsin_cor_y, d, three);
         break;
     case 1:
         // u' and v' are those worked out above (0 where they do not exist).
         if (-2 * gsin_cor_x + 12 * gsin_cor_y + 3 == 0) {
-            T1 = T2 = QStringLiteral("----");
+            T1 = T2 = F1 = F2 = QStringLiteral("----");
         } else {
-            T1 = ReadingText(V1 = gsin_cor_u, d, three);
-            T2 = ReadingText(V2 = gsin_cor_v, d, three);
+            T1 = shown(V1, F1, gsin_cor_u, d, three);
+            T2 = shown(V2, F2, gsin_cor_v, d, three);
         }
         break;
     case 2: {
@@ -152,35 +167,35 @@ void afrmMain::MatrixMultiplyAndPrintxyYToScreen()
         gdouBtoG_Ratio = gdouBpercent / gdouGpercent;
         if (geRGBmode == 1) {
             const QString pct = QStringLiteral("%  ");
-            T1 = ReadingText(V1 = gdouRpercent, 1, pct);
-            T2 = ReadingText(V2 = gdouBpercent, 1, pct);
-            txbVal3->setText(ReadingText(V3 = gdouGpercent, 1, pct));
+            T1 = shown(V1, F1, gdouRpercent, 1, pct);
+            T2 = shown(V2, F2, gdouBpercent, 1, pct);
+            txbVal3->setText(shown(V3, F3, gdouGpercent, 1, pct));
         } else if (geRGBmode == 0) {
             const double S = gdouRpercent + gdouGpercent + gdouBpercent;
-            T1 = ReadingText(V1 = gdouRpercent / S, 3, two);
-            T2 = ReadingText(V2 = gdouBpercent / S, 3, two);
-            txbVal3->setText(ReadingText(V3 = gdouGpercent / S, 3, two));
+            T1 = shown(V1, F1, gdouRpercent / S, 3, two);
+            T2 = shown(V2, F2, gdouBpercent / S, 3, two);
+            txbVal3->setText(shown(V3, F3, gdouGpercent / S, 3, two));
         }
         break;
     }
     case 4:
         if (-2 * gsin_cor_x + 12 * gsin_cor_y + 3 <= 0.001) {
-            T1 = T2 = QStringLiteral(" -- ");
+            T1 = T2 = F1 = F2 = QStringLiteral(" -- ");
         } else {
             Calc_DominantWavelength_nm_duv(gsin_cor_u, gsin_cor_v);
-            T1 = ReadingText(V1 = gintDominantWavelength_nm, 0, three);
-            T2 = ReadingText(V2 = gdouDominantWavelength_duv, 3, three);
+            T1 = shown(V1, F1, gintDominantWavelength_nm, 0, three);
+            T2 = shown(V2, F2, gdouDominantWavelength_duv, 3, three);
         }
         break;
     case 5:
         ConvertXYZ_to_Lab(gdou_cor_X, gsin_cor_L, gdou_cor_Z);
-        T1 = ReadingText(V1 = gdouL_star, 2, two);
-        T2 = ReadingText(V2 = gdou_a_star, 2, two);
+        T1 = shown(V1, F1, gdouL_star, 2, two);
+        T2 = shown(V2, F2, gdou_a_star, 2, two);
         break;
     case 6:
         ConvertXYZ_to_Lab_and_LHc(gdou_cor_X, gsin_cor_L, gdou_cor_Z);
-        T1 = ReadingText(V1 = gdouLHc_L, 2, two);
-        T2 = ReadingText(V2 = gdouLHc_H, 2, two);
+        T1 = shown(V1, F1, gdouLHc_L, 2, two);
+        T2 = shown(V2, F2, gdouLHc_H, 2, two);
         break;
     default: break;
     }
@@ -188,7 +203,7 @@ void afrmMain::MatrixMultiplyAndPrintxyYToScreen()
     // Below the luminance threshold chromaticity is noise; a luminance that is not a
     // number counts as below it.
     if (!(gsin_cor_L >= gdouMinY_ForShowing_xy)) {
-        T1 = T2 = kNotShownText;
+        T1 = T2 = F1 = F2 = kNotShownText;
         V1 = V2 = kNotShownValue;
         HideValue1And2SliderMarkers();
         gbooChromaticityShown = false;
@@ -209,6 +224,8 @@ void afrmMain::MatrixMultiplyAndPrintxyYToScreen()
         T2 = D;
         V1 = temperatureShown ? std::floor(gvarCCT_DegK / 10 + 0.5) * 10 : kNotShownValue;
         V2 = temperatureShown ? gdou_duv : kNotShownValue;
+        F1 = ReadingFileText(V1, 0, three);
+        F2 = ReadingFileText(V2, 3, three);
     }
 
     if (gbooFormQ_ColorimeterBlackCalibrationIsOpen && glngBlackVerifyCount < 32)
@@ -222,12 +239,14 @@ void afrmMain::MatrixMultiplyAndPrintxyYToScreen()
         txbVal3->setText(std::isfinite(gdouDisplayedY) && std::fabs(gdouDisplayedY) < kWidestShownValue
                              ? AdjustStringBasedOnMagnitude(gdouDisplayedY)
                              : kNotShownText);
+        F3 = ReadingFileText(gdouDisplayedY, MagnitudeDecimals(gdouDisplayedY), two);
         break;
-    case 5: txbVal3->setText(ReadingText(V3 = gdou_b_star, 2, two)); break;
-    case 6: txbVal3->setText(ReadingText(V3 = gdouLHc_c, 2, two)); break;
+    case 5: txbVal3->setText(shown(V3, F3, gdou_b_star, 2, two)); break;
+    case 6: txbVal3->setText(shown(V3, F3, gdouLHc_c, 2, two)); break;
     default: break;
     }
     gdouShownValues = {ShownValue(V1), ShownValue(V2), ShownValue(V3)};
+    gstrShownFileTexts = {F1, F2, F3};
 
     UpdateSpecSliderMarkers();
     Clear_picCIE_Drawing();

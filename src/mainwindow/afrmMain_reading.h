@@ -46,6 +46,12 @@ int MagnitudeDecimals(double value);
 // The values the three value boxes show, kept with their texts: windows that take the
 // reading use these, never the texts read back.
 inline std::array<double, 3> gdouShownValues{kNotShownValue, kNotShownValue, kNotShownValue};
+// The same three values as files hold them: the shown decimals and tail with the desktop's
+// decimal mark and no grouping (the not-shown text where a box shows none); empty while the
+// boxes are empty. Writers take these, never the boxes' text.
+inline std::array<QString, 3> gstrShownFileTexts;
+// A value as ReadingText shows it, in the files' form.
+QString ReadingFileText(double value, int decimals, const QString& tail);
 // Fixed decimals in the user's number format followed by the tail; a value that is not
 // finite or too wide for a value box gives the not-shown text instead.
 QString ReadingText(double value, int decimals, const QString& tail);

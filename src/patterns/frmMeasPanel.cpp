@@ -248,6 +248,7 @@ void frmMeasPanel::ShowColor(int red, int green, int blue)
 
     m_backColor = QColor(std::clamp(red, 0, 255), std::clamp(green, 0, 255), std::clamp(blue, 0, 255));
     update();
+    m_shownLevels = {red, green, blue};
     txtRed->setText(QString::number(red));
     txtGreen->setText(QString::number(green));
     txtBlue->setText(QString::number(blue));

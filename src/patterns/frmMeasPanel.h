@@ -103,4 +103,5 @@ private:
     void ShowTdriveTexts();
     bool m_loaded = false;
     QColor m_backColor = Qt::white;
+    std::array<int, 3> m_shownLevels{};   // the red, green and blue levels the level boxes show
 };

@@ -12,12 +12,12 @@
 #include "mainwindow/afrmMain_settings.h"
 #include "patterns/modVidPatGenComm.h"
 #include "platform/DataRoot.h"
+#include "platform/DesktopMark.h"
 #include "platform/FileDialog.h"
 #include "platform/FileWrites.h"
 #include "platform/SettingsStore.h"
 
 #include <QDir>
-#include <QLocale>
 #include <cmath>
 #include <stdexcept>
 
@@ -52,7 +52,6 @@ const QString kStoreFailure = QStringLiteral("error in subroutine StoreDeltaE_Da
 const QString CRLF = QStringLiteral("\r\n");
 constexpr QChar TAB = u'\t';
 
-QString Regional(double v, int decimals) { return QLocale().toString(v, 'f', decimals); }
 
 // The compact form: a blank before a value that is not negative, no zero before the
 // point, "." as the point, no trailing zeros.
@@ -131,7 +130,7 @@ void frmMeasPanel::DeltaE_Step()
     }
     long p = lngDeltaE_PatchNo;
     // The levels the panel shows: a slider moved during the patch is what was measured.
-    gdou_RGBxyY_ForDeltaE_test[p] = {Safe_CDbl(txtRed->text()), Safe_CDbl(txtGreen->text()), Safe_CDbl(txtBlue->text()),
+    gdou_RGBxyY_ForDeltaE_test[p] = {double(m_shownLevels[0]), double(m_shownLevels[1]), double(m_shownLevels[2]),
                                      gsin_cor_x, gsin_cor_y, gsin_cor_L};
     lngDeltaE_ReadingsAtPatch = 0;
     ++p;
@@ -187,8 +186,9 @@ QString frmMeasPanel::DeltaE_PatchLine(long p, const DeltaE_Row& row)
     const double x = row[3], y = row[4], Y = row[5];
     const double f = y > 0 ? Y / y : 0.0001;
     const double X = x * f, Z = (1 - x - y) * f;
-    line += TAB + Regional(X, 3) + TAB + Regional(Y, 3) + TAB + Regional(Z, 3) + TAB + TAB + Regional(x, 4) + TAB
-            + Regional(y, 4) + TAB + Regional(Y, 2) + TAB;
+    // Ungrouped: a grouped Y of 1000 or more would hold the desktop's group mark in the file.
+    line += TAB + RegionalUngrouped(X, 3) + TAB + RegionalUngrouped(Y, 3) + TAB + RegionalUngrouped(Z, 3) + TAB + TAB
+            + RegionalUngrouped(x, 4) + TAB + RegionalUngrouped(y, 4) + TAB + RegionalUngrouped(Y, 2) + TAB;
     Convert_xy_to_CCT_duv(x, y);
     const double T = gvarCCT_DegK, duv = gdou_duv;
     if (T > 500 && T < 50000 && duv > -1 && duv < 1) {

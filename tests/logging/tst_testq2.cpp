@@ -17,10 +17,13 @@
 #include "sim/SimCA100.h"
 #include "sim/SimHead.h"
 #include "support/LayoutCheck.h"
+#include "support/NumberTables.h"
 #include "support/TestSupport.h"
 
+#include <QLineEdit>
 #include <QTimer>
 #include <QtTest>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -60,13 +63,8 @@ class TestQ2 : public QObject {
         w().Form_Load();
         w().show();
     }
-    // The meter's boxes as Test Q1 would have filled them.
-    void TypeMeter(const QString& x, const QString& y, const QString& L)
-    {
-        w().txtMinx->setText(x);
-        w().txtMiny->setText(y);
-        w().txtMinL->setText(L);
-    }
+    // The meter's reading as Test Q1 hands it over.
+    void TypeMeter(double x, double y, double L) { w().ShowMeterReading(x, y, L); }
     void CloseWindows()
     {
         if (win && win->isVisible())
@@ -226,6 +224,45 @@ private slots:
         QCOMPARE(N5Sent(), 0);
     }
 
+    // The two levels typed in each desktop's way: taken, or refused with the box's message and
+    // its last good level shown again, no test begun.
+    void typedLevels_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<bool>("setupBox");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("value");   // NaN: refused
+        for (bool setupBox : {true, false})
+            for (const TypedTextCase& c : TypedTextCases())
+                QTest::addRow("%s %s", setupBox ? "setup" : "test", qPrintable(c.name))
+                    << c.locale << setupBox << c.typed << (c.refused ? std::nan("") : c.value);
+    }
+    void typedLevels()
+    {
+        QFETCH(QString, locale);
+        QFETCH(bool, setupBox);
+        QFETCH(QString, typed);
+        QFETCH(double, value);
+        Open();
+        QLineEdit* box = setupBox ? w().txtSUintensityPercent : w().txtMEASintensityPercent;
+        box->setText(typed);
+        QLocale::setDefault(QLocale(locale));
+        w().btnBeginTest->click();
+        const QString shown = box->text();
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        if (std::isnan(value)) {
+            const QString name = setupBox ? "the setup level" : "the test level";
+            QCOMPARE(sink->texts(), QStringList{RefusedTypedText(typed, name)});
+            QCOMPARE(shown, QString(setupBox ? "20" : "80"));
+            QVERIFY(!w().tmrWaitBeforeRun->isActive());
+            return;
+        }
+        QCOMPARE(sink->count(), 0);
+        QVERIFY(w().tmrWaitBeforeRun->isActive());
+        QCOMPARE(w().douSetupLevel, (setupBox ? value : 20.0) * 255 / 100);
+        QCOMPARE(int(w().intMeasLevel), setupBox ? 204 : int(std::nearbyint(value * 255 / 100)));
+    }
+
     void elevenCyclesBesideTheCA100()
     {
         // The head measures continuously when the test begins.
@@ -314,10 +351,10 @@ private slots:
     {
         sim().setReadingScript(ClimbingWhite(60));
         Open();
-        TypeMeter("0.31", "0.32", "100");
+        TypeMeter(0.31, 0.32, 100);
         w().btnBeginTest->click();
         RunCyclesUpTo(1);
-        TypeMeter("0.31", "0", "100");
+        TypeMeter(0.31, 0, 100);
         RunCyclesUpTo(2);
         const QStringList lines = StoredLines(data.path() + "/stopped.xls");
         QCOMPARE(lines.size(), 4 + 21);
@@ -357,7 +394,7 @@ private slots:
     {
         QFETCH(int, position);
         Open();
-        TypeMeter("0.31", "0.32", "100");
+        TypeMeter(0.31, 0.32, 100);
         connect(&sim(), &SimHead::messageReceived, this, [this, position](const QByteArray& m) {
             if (m.startsWith("N5"))
                 sim().corruptNextReply(position, '#');
@@ -377,7 +414,7 @@ private slots:
     {
         sim().setReadingScript(ClimbingWhite(30));
         Open();
-        TypeMeter("0.31", "0.32", "100");
+        TypeMeter(0.31, 0.32, 100);
         w().btnBeginTest->click();
         sim().corruptNextReply(13, '#');
         SwitchToMeasurement();
@@ -390,7 +427,7 @@ private slots:
     void replyAfterClosingIsDropped()
     {
         Open();
-        TypeMeter("0.31", "0.32", "100");
+        TypeMeter(0.31, 0.32, 100);
         sim().setReplyDelay(200);
         w().btnBeginTest->click();
         SwitchToMeasurement();
@@ -409,7 +446,7 @@ private slots:
         f().ReRunMeasure();
         QTRY_VERIFY_WITH_TIMEOUT(gbooNewReadingShown, 5000);
         Open();
-        TypeMeter("0.31", "0.32", "100");
+        TypeMeter(0.31, 0.32, 100);
         w().btnBeginTest->click();
         QVERIFY(!gbooContinuousMeasure);
         SwitchToMeasurement();
@@ -424,7 +461,7 @@ private slots:
     {
         sim().setReadingScript(ClimbingWhite(30));
         Open();
-        TypeMeter("0.31", "0.32", "100");
+        TypeMeter(0.31, 0.32, 100);
         sim().setReplyDelay(200);
         w().btnBeginTest->click();
         SwitchToMeasurement();

@@ -5,6 +5,7 @@
 #include "flicker/modFFT_run_graph.h"
 #include "mainwindow/afrmMain.h"
 #include "mainwindow/afrmMain_datafile.h"
+#include "mainwindow/afrmMain_reading.h"
 #include "platform/Clock.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageSink.h"
@@ -52,6 +53,8 @@ class TestDataFile : public QObject {
         f().txbVal1->setText(values[0]);
         f().txbVal2->setText(values[1]);
         f().txbVal3->setText(values[2]);
+        // The files' form the reading display keeps beside the boxes.
+        gstrShownFileTexts = {values[0], values[1], values[2]};
     }
     QString Caption() { return f().mnuAppendMainFormData->text(); }
 

@@ -10,9 +10,11 @@
 #include "factory/ClockedInstruments.h"
 #include "sim/SimHeaterBoard.h"
 #include "support/LayoutCheck.h"
+#include "support/NumberTables.h"
 #include "support/PictureProbe.h"
 #include "support/TestSupport.h"
 
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QtTest>
 #include <cmath>
@@ -94,6 +96,59 @@ private slots:
         w->close();
         QCOMPARE(settings->values.value(kPortKey), QString("6"));
         QVERIFY(board->commands().contains("A1"));  // switched off before the port closed
+    }
+
+    // The cycle's boxes typed in each desktop's way: the cycle takes the number, or the box's
+    // refusal is said and no cycle begins.
+    void typedCycleBoxes_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("value");   // NaN: refused
+        const std::pair<const char*, const char*> boxes[] = {
+            {"Text_th2_max", "th2 max"}, {"Text_th2_min", "th2 min"}, {"TextThermalTestHours", "the test hours"},
+            {"TextSinusoidalTestLog_th2IntervalSeconds", "the log interval"}, {"TextNumberOfCycles", "the cycles"}};
+        for (const auto& [box, name] : boxes)
+            for (const TypedTextCase& c : TypedTextCases())
+                QTest::addRow("%s %s", box, qPrintable(c.name))
+                    << c.locale << QString(box) << QString(name) << c.typed << (c.refused ? std::nan("") : c.value);
+    }
+    void typedCycleBoxes()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, box);
+        QFETCH(QString, name);
+        QFETCH(QString, typed);
+        QFETCH(double, value);
+        w->Text_th2_max->setText("100");
+        w->Text_th2_min->setText("100");
+        w->TextThermalTestHours->setText("3");
+        w->TextSinusoidalTestLog_th2IntervalSeconds->setText("10");
+        w->TextNumberOfCycles->setText("2");
+        w->findChild<QLineEdit*>(box)->setText(typed);
+        QLocale::setDefault(QLocale(locale));
+        w->btnBeginSinusoidalThermalTest->click();
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        const bool th2 = box.startsWith("Text_th2");
+        if (std::isnan(value)) {
+            QCOMPARE(sink->texts(), QStringList{RefusedTypedText(typed, name)});
+            QVERIFY(!w->booTh2ControlRunning);
+        } else if (th2 && std::nearbyint(value) < 1) {
+            QCOMPARE(sink->texts(), QStringList{"th2 max and min must be 1 to 254."});
+            QVERIFY(!w->booTh2ControlRunning);
+        } else {
+            QCOMPARE(sink->count(), 0);
+            QVERIFY(w->booTh2ControlRunning);
+            QCOMPARE(double(box == "Text_th2_max" ? w->lngTh2Max : box == "Text_th2_min" ? w->lngTh2Min : 100),
+                     th2 ? std::nearbyint(value) : 100.0);
+            QCOMPARE(w->douTestLengthSec, (box == "TextThermalTestHours" ? value : 3.0) * 3600);
+            QCOMPARE(w->douLogIntervalSec, box == "TextSinusoidalTestLog_th2IntervalSeconds" ? value : 10.0);
+            QCOMPARE(w->douNumberOfCycles, box == "TextNumberOfCycles" ? value : 2.0);
+        }
+        w->StopTh2ControlAndHeaterRelays();
+        sink->clear();
     }
 
     void portFailures_data()

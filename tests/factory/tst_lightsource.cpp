@@ -8,10 +8,12 @@
 #include "platform/TimeSeam.h"
 #include "factory/ClockedInstruments.h"
 #include "sim/SimLightSource.h"
+#include "support/NumberTables.h"
 #include "support/TestSupport.h"
 
 #include <QListWidget>
 #include <QtTest>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -93,6 +95,30 @@ private slots:
         QCOMPARE(source->rawInput(), frame + kDataRequest + kAck);
         QCOMPARE(source->commands().size(), 1);
         QCOMPARE(sink->count(), 0);
+    }
+
+    // The fL target typed in each desktop's way: sent as the source reads it, or refused with
+    // its message and nothing sent.
+    void typedFLTarget_data() { AddTypedTextRows("value", std::nan("")); }
+    void typedFLTarget()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, typed);
+        QFETCH(double, value);
+        OpenPort();
+        QLocale::setDefault(QLocale(locale));
+        w->TextSet_fL_Target->setText(typed);
+        w->btn_Set_fL_target->click();
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        Ticks(2);
+        TimeSeam::Advance(0);
+        if (std::isnan(value)) {
+            QCOMPARE(sink->texts(), QStringList{RefusedTypedText(typed, "the fL target")});
+            QCOMPARE(source->commands(), QList<QByteArray>{});
+        } else {
+            QCOMPARE(sink->count(), 0);
+            QCOMPARE(source->commands(), QList<QByteArray>{"L " + QString::asprintf("%.2E", value).toLatin1()});
+        }
     }
 
     void nakAsksForTheDataAgain_data()

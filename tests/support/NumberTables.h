@@ -43,6 +43,10 @@ inline QList<TypedTextCase> TypedTextCases()
             read("2,5", "2,5", 2.5, "2.5");
         else
             refused("2,5", "2,5");
+        if (comma)
+            read("12,5", "12,5", 12.5, "12.5");
+        else
+            refused("12,5", "12,5");
         read("1.234E-03", "1.234E-03", 0.001234, "0.001234");
         read("12.5", "12.5", 12.5, "12.5");
         refused("abc", "abc");

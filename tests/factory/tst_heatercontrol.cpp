@@ -138,6 +138,10 @@ private slots:
         } else if (th2 && std::nearbyint(value) < 1) {
             QCOMPARE(sink->texts(), QStringList{"th2 max and min must be 1 to 254."});
             QVERIFY(!w->booTh2ControlRunning);
+        } else if (box == "TextSinusoidalTestLog_th2IntervalSeconds" && 3 * 3600 / value > 100000) {
+            // Read, but too short an interval for the goal curve: said as that, not as a typing fault.
+            QCOMPARE(sink->count(), 1);
+            QVERIFY2(!sink->texts()[0].contains("is not a number"), qPrintable(sink->texts()[0]));
         } else {
             QCOMPARE(sink->count(), 0);
             QVERIFY(w->booTh2ControlRunning);

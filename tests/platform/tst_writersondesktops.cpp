@@ -3,6 +3,7 @@
 // outside Latin-1 read back the same, and each line has the same fields on every desktop.
 // The numbers are read as the file's layout holds them (the desktop's decimal mark, or "."
 // where the layout says so), never with a group mark.
+#include "calfiles/frmFactoryBlackAndRangeCal.h"
 #include "calmake/FormCalFileMakeGeneral.h"
 #include "calmake/modPR650Scan.h"
 #include "colour/modKelvin_calcs.h"
@@ -11,6 +12,7 @@
 #include "gamma/modGammaSettings.h"
 #include "gamma/modGammaStepData.h"
 #include "link/FormMyMessageBox.h"
+#include "link/modCommCode.h"
 #include "link/modParse_xyy.h"
 #include "link/modPublicVariables.h"
 #include "logging/frmSinglePointDataLogging.h"
@@ -360,6 +362,38 @@ class TestWritersOnDesktops : public QObject {
         return counts;
     }
 
+    QList<int> CountLog()
+    {
+        // Ten readings of the same counts, each above a thousand, make one line of means.
+        const long counts[7] = {1201, 1202, 1203, 1101, 1102, 1103, 1500};   // red, green, blue high; low; thermistor
+        QByteArray reply;
+        for (long c : counts)
+            reply += char(c / 256) + QByteArray(1, char(c % 256));
+        reply += char(100);   // th1
+        reply += char(120);   // th2
+        reply += char(0);     // range status
+        reply += "<0>";
+        frmFactoryBlackAndRangeCal w;
+        w.booLogRawCounts = true;
+        for (int i = 0; i < 10; ++i) {
+            gstrAccumCommMsg[0] = reply;
+            w.ParseAndDisplayMeasCountsToGlobalsAndPrintBlackCalForm();
+        }
+        const QStringList lines = Lines(frmFactoryBlackAndRangeCal::ThermalIntensityLogPath());
+        const QStringList fields = lines.value(3).split(',');
+        const double want[] = {100, 120, 1500, 1101, 1201, 1102, 1202, 1103, 1203};
+        [&] {
+            QCOMPARE(lines.size(), 4);
+            QCOMPARE(fields.size(), 10);
+            for (int k = 0; k < 9; ++k)
+                EXPECT_NUMBER(fields[k + 1], want[k], 9, Form::Point);
+        }();
+        QList<int> out;
+        for (const QString& line : lines)
+            out << int(line.split(',').size());
+        return out;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -433,7 +467,7 @@ private slots:
         QTest::addColumn<QString>("locale");
         for (const char* writer : {"colour data file", "data and daily logs", "Delta E file", "gamma log",
                                    "temporary white", "stability export", "Test Q1 store", "Test Q2 store",
-                                   "QC record", "PR-650 scan"})
+                                   "QC record", "PR-650 scan", "count log"})
             for (const char* locale : {"C", "en_US", "de_DE", "fr_FR"})
                 QTest::addRow("%s %s", writer, locale) << QString(writer) << QString(locale);
     }
@@ -453,6 +487,7 @@ private slots:
             {"Test Q2 store", &TestWritersOnDesktops::TestQ2Store},
             {"QC record", &TestWritersOnDesktops::QcRecord},
             {"PR-650 scan", &TestWritersOnDesktops::PR650Scan},
+            {"count log", &TestWritersOnDesktops::CountLog},
         };
         QVERIFY(writers.contains(writer));
         const QList<int> fields = (this->*writers[writer])();

@@ -9,6 +9,7 @@
 #include "link/modWhiteSpec.h"
 #include "logging/frmSinglePointDataLogging.h"
 #include "mainwindow/afrmMain.h"
+#include "mainwindow/afrmMain_reading.h"
 #include "mainwindow/afrmMain_settings.h"
 #include "platform/Clock.h"
 #include "platform/FileDialog.h"
@@ -754,6 +755,7 @@ private slots:
         f().txbVal1->clear();
         f().txbVal2->clear();
         f().txbVal3->clear();
+        gstrShownFileTexts = {};   // no values beside the boxes either
         w().btnLogSingle_xyY_or_Flicker_Measurement->click();
         QCOMPARE(w().tmrSinglePointDataLoggingTimer->interval(), 50);
         QVERIFY(w().tmrSinglePointDataLoggingTimer->isActive());

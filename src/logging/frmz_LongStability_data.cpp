@@ -11,7 +11,6 @@
 #include "mainwindow/afrmMain_reading.h"
 #include "platform/CaughtReason.h"
 #include "platform/DataRoot.h"
-#include "platform/DesktopMark.h"
 #include "platform/FileDialog.h"
 #include "platform/FileWrites.h"
 
@@ -165,10 +164,11 @@ QStringList frmz_LongStability::StabilityIntensityLines() const
     for (long i = 1; i <= count; ++i) {
         if ((long(intSamplesPerSecond) * i) % 8 != 0)
             continue;
-        QString line = RegionalUngrouped(100 * douLongTimeData[size_t(i)] / d1, 2);
+        // Grouped as the desktop writes numbers for people; the file's encoding holds any group mark.
+        QString line = Regional(100 * douLongTimeData[size_t(i)] / d1, 2);
         if (i % L == 0) {
             const size_t j = size_t(i / L);
-            line += TAB + RegionalUngrouped(j < douIntervalVariation.size() ? douIntervalVariation[j] : 0.0, 2);
+            line += TAB + Regional(j < douIntervalVariation.size() ? douIntervalVariation[j] : 0.0, 2);
         }
         lines.append(line);
     }

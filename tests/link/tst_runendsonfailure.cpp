@@ -387,9 +387,8 @@ class TestRunEndsOnFailure : public QObject {
             q2->show();
             q2->txtSUintensityPercent->setText("20");
             q2->txtMEASintensityPercent->setText("80");
-            // The CA-100's values, as Test Q1 would have written them.
-            for (QLineEdit* box : {q2->txtMinx, q2->txtMiny, q2->txtMinL})
-                box->setText("1");
+            // The CA-100's reading, handed over as Test Q1 hands it (the boxes are read-only).
+            q2->ShowMeterReading(0.3127, 0.329, 100);
         };
         r.start = [this] { q2->btnBeginTest->click(); };
         r.running = [this] { return q2->booTestRunning; };

@@ -54,7 +54,9 @@ const QString kCalName = QString::fromUtf8("校正 Ü-1");
 const QString kNote = QString::fromUtf8("試験 ŒŸ");
 const QString kPlace = QString::fromUtf8("東京");
 
-enum class Form { Desktop, Point };
+// Desktop: the desktop's decimal mark, no group mark; Point: "."; Grouped: as the desktop
+// writes numbers for people, its own group mark among the digits.
+enum class Form { Desktop, Point, Grouped };
 
 QStringList Lines(const QString& path)
 {
@@ -69,7 +71,7 @@ QStringList Lines(const QString& path)
 std::optional<double> Number(QString text, Form form)
 {
     QLocale l = form == Form::Point ? QLocale::c() : QLocale();
-    l.setNumberOptions(QLocale::RejectGroupSeparator);
+    l.setNumberOptions(form == Form::Grouped ? QLocale::NumberOptions{} : QLocale::RejectGroupSeparator);
     text = text.trimmed();
     if (text.startsWith(l.decimalPoint()))
         text.prepend('0');
@@ -258,16 +260,36 @@ class TestWritersOnDesktops : public QObject {
     {
         frmz_LongStability& s = *frmz_LongStability::Instance();
         s.txtSN->setText(kSerial);
-        gdouLongTimeDataCount = 3;
-        s.douLongTimeData.assign(10, 100.0);
+        // A run of three readings at eight a second, the second 12.345 times the first.
+        s.intSamplesPerSecond = 8;
+        s.douTestSecondsLong = 80;
+        s.douTestIntervalTime = 5;
+        head->sim().setSilent(true);
+        s.StartLongStabilityTest();
+        f().TurnOffMeasurementProcess();
+        gbooLongStabilityTestRunning = true;   // only the readings given here are the run's
+        for (double Y : {100.0, 1234.5, 100.0}) {
+            gdou_cor_Y = Y;
+            gintErrByte = 48;
+            frmz_LongStability::UpdateLongTimeDataView();
+        }
+        s.StopLongStabilityTest();
+        head->sim().setSilent(false);
         const QString path = Root() + "/Stability.xls";
         s.WriteIntensityDataFile(path);
         const QStringList lines = Lines(path);
         [&] {
-            QVERIFY(!lines.isEmpty());
+            QCOMPARE(lines.size(), 4);
             QVERIFY2(lines[0].endsWith("for   " + kSerial), qPrintable(lines[0]));
+            // Grouped for people on the desktops that group; the mark is held, not a "?".
+            QVERIFY2(!lines[2].contains('?'), qPrintable(lines[2]));
+            EXPECT_NUMBER(lines[1], 100, 2, Form::Grouped);
+            EXPECT_NUMBER(lines[2], 1234.5, 2, Form::Grouped);
         }();
-        return {Fields(lines.value(0))};
+        QList<int> counts;
+        for (const QString& line : lines)
+            counts << Fields(line);
+        return counts;
     }
 
     QList<int> TestQ1Store()

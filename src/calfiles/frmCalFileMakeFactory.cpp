@@ -157,6 +157,7 @@ void frmCalFileMakeFactory::PrintReferenceValues_xyY() { PrintSet_xyY(textRefere
 void frmCalFileMakeFactory::FillTypicalMatrixTexts()
 {
     for (int i = 1; i <= 9; ++i) {
+        douTypicalMatrix[size_t(i)] = kTypicalMatrix[i];
         textClmrMatrixTypical[i]->setText(EditableText(kTypicalMatrix[i]));
         textClmrMatrixTypical[10 + i]->setText(QStringLiteral("0"));
         textClmrMatrixTypical[20 + i]->setText(QStringLiteral("0"));
@@ -166,7 +167,11 @@ void frmCalFileMakeFactory::FillTypicalMatrixTexts()
 void frmCalFileMakeFactory::CompareWithTypicalMatrix()
 {
     for (int i = 1; i <= 9; ++i) {
-        const double typical = Safe_CDbl(textClmrMatrixTypical[i]->text());
+        // A typed value that is no number is said; its box shows the last good one, compared with.
+        double& typical = douTypicalMatrix[size_t(i)];
+        ReadTypedBoxOrZero(textClmrMatrixTypical[i],
+                           QStringLiteral("the typical matrix value %1 of row %2").arg((i - 1) % 3 + 1).arg((i - 1) / 3 + 1),
+                           typical);
         const double error = douMatrixFromHead[i] - typical;
         // The percentage is of the error as shown, to its two decimals.
         const double errorShown = std::round(error * 100) / 100;

@@ -53,6 +53,7 @@ public:
     // takes these, never the boxes' text.
     std::array<double, 10> douMatrixFromHead{};
     std::array<QLineEdit*, 10> textNewColorMatrix{};         // 1..9
+    std::array<double, 10> douTypicalMatrix{};   // 1..9: the typical values last read or shown
     std::array<QLineEdit*, 210> textClmrMatrixTypical{};     // 1..9, 11..19, 21..29, 101..109, 201..209
     std::array<QLineEdit*, 13> textMeasuredColorValues{};    // 1..12
     std::array<QLineEdit*, 13> textReferenceMatrix{};        // 1..12
@@ -69,6 +70,8 @@ public:
     void btnCalcMatrixWriteMatrixAndDataToClmtr_Click();
     void btnWriteUnityCalMatrixToHead_Click();
     void TimerPauseThenUnloadForm_Timer();
+    // The head's matrix against the typical values typed or shown: error and percent.
+    void CompareWithTypicalMatrix();
 
 protected:
     void UnloadOnClose() override { Form_Unload(); }
@@ -77,7 +80,6 @@ private:
     void PrintMeasuredValues_xyY();
     void PrintReferenceValues_xyY();
     void FillTypicalMatrixTexts();
-    void CompareWithTypicalMatrix();
     void ReadFactoryRecordsFromHead();
     // "P4" for the serial number of the head on the port, then the read's or the store's "P1".
     enum class AfterSerial { Read, Store };

@@ -114,6 +114,7 @@ void frmKelvinCalculator::Form_Load()
     layout()->activate();
     SetCIEChartSurface(kKelvinChart, &picCIE->Pic());
     Draw_CalculatorChart();
+    KeepGoodTexts(findChildren<QLineEdit*>());
 }
 
 void frmKelvinCalculator::Form_Unload()
@@ -132,6 +133,8 @@ void frmKelvinCalculator::done(int result)
 
 void frmKelvinCalculator::btnConvertHelmholtzNM_Click()
 {
+    if (!BoxesHoldNumbers({{textHelmholtzNM, "the Helmholtz wavelength"}, {textHelmholtzPurity, "the purity"}}))
+        return;
     ConvertHelmholtzNM_Stub(Safe_CDbl(textHelmholtzNM->text()), Safe_CDbl(textHelmholtzPurity->text()));
 }
 

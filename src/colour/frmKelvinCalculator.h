@@ -7,6 +7,7 @@
 #include <QString>
 #include <functional>
 #include <initializer_list>
+#include <utility>
 
 #include "ui_frmKelvinCalculator.h"
 
@@ -91,6 +92,10 @@ private:
     // The conversion rows; a row's luminance box is not part of it.
     enum Row { RowXY, RowK, RowUV, RowNM, RowHelmholtz, RowXYZ, RowLab, RowLHc, RowRGB };
     void ClearRows(std::initializer_list<Row> rows);
+    // The typed boxes a conversion reads, each with the name a refusal gives it, the white's
+    // among them: false after saying the first that holds no number, which shows its last
+    // good text again.
+    bool BoxesHoldNumbers(std::initializer_list<std::pair<QLineEdit*, const char*>> boxes);
     // The factory word in the x box; true when it was the whole input.
     bool CheckHiddenCommandWord();
 

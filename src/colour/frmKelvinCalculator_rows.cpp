@@ -59,6 +59,14 @@ void frmKelvinCalculator::ClearRows(std::initializer_list<Row> rows)
 
 // ---- shared procedures ----
 
+bool frmKelvinCalculator::BoxesHoldNumbers(std::initializer_list<std::pair<QLineEdit*, const char*>> boxes)
+{
+    for (const auto& [box, name] : boxes)
+        if (!TypedBoxNumber(box, QString::fromUtf8(name)))
+            return false;
+    return TypedBoxNumber(Text_Xw, "Xw") && TypedBoxNumber(Text_Yw, "Yw") && TypedBoxNumber(Text_Zw, "Zw");
+}
+
 bool frmKelvinCalculator::Read_xy()
 {
     const double x = Safe_CDbl(txt_x->text());
@@ -244,6 +252,9 @@ void frmKelvinCalculator::Convert_XYZ_to_Lab_and_print()
 
 void frmKelvinCalculator::Convert_Lab_or_LHc_to_XYZ(bool fromLHc)
 {
+    if (fromLHc ? !BoxesHoldNumbers({{Text_L2, "L"}, {Text_H, "H"}, {Text_c, "c"}})
+                : !BoxesHoldNumbers({{Text_L, "L*"}, {Text_a, "a*"}, {Text_b, "b*"}}))
+        return;
     try {
         double L = 0, a = 0, b = 0;
         if (fromLHc) {
@@ -310,7 +321,7 @@ bool frmKelvinCalculator::ConvertNM()
 
 void frmKelvinCalculator::btn_xy_to_DegK_Click()
 {
-    if (CheckHiddenCommandWord())
+    if (CheckHiddenCommandWord() || !BoxesHoldNumbers({{txt_x, "x"}, {txt_y, "y"}}))
         return;
     ClearRows({RowK, RowUV, RowXYZ, RowLab});
     try {
@@ -333,6 +344,8 @@ void frmKelvinCalculator::btn_xy_to_DegK_Click()
 
 void frmKelvinCalculator::btn_K_to_xy_Click()
 {
+    if (!BoxesHoldNumbers({{txt_K, "the colour temperature"}, {txt_duv, "duv"}}))
+        return;
     if (std::fabs(Safe_CDbl(txt_duv->text())) > 0.001)
         ShowText("In converting the degrees Kelvin, this calculator substitutes a value of zero for duv rather than "
                  "the current value.");
@@ -364,6 +377,8 @@ void frmKelvinCalculator::btn_K_to_xy_Click()
 
 void frmKelvinCalculator::btn_from_u_prime_v_prime_Click()
 {
+    if (!BoxesHoldNumbers({{txt_up, "u'"}, {txt_vp, "v'"}}))
+        return;
     ClearRows({RowXY, RowK, RowRGB, RowNM, RowXYZ, RowLab});
     try {
         m_up = Safe_CDbl(txt_up->text());
@@ -386,6 +401,8 @@ void frmKelvinCalculator::btn_from_u_prime_v_prime_Click()
 
 void frmKelvinCalculator::Convert_nm()
 {
+    if (!BoxesHoldNumbers({{txt_nm, "the wavelength"}, {txt_duv_nm, "the wavelength's d_uv'"}}))
+        return;
     ClearRows({RowXY, RowK, RowUV, RowRGB, RowXYZ, RowLab});
     try {
         // A rejected wavelength ends here: nothing is converted from an earlier one.
@@ -410,6 +427,8 @@ void frmKelvinCalculator::Convert_nm()
 
 void frmKelvinCalculator::btnConvertXYZ_Click()
 {
+    if (!BoxesHoldNumbers({{Text_X_of_XYZ, "X"}, {Text_Y_of_XYZ, "Y"}, {Text_Z_of_XYZ, "Z"}}))
+        return;
     ClearRows({RowXY, RowUV, RowRGB, RowNM, RowK, RowLab});
     try {
         const bool okX = ReadPositive(Text_X_of_XYZ, m_X);
@@ -442,6 +461,8 @@ void frmKelvinCalculator::btnConvert_LHc_Click() { Convert_Lab_or_LHc_to_XYZ(tru
 
 void frmKelvinCalculator::Convert_NTSC_RGB_to_xyY_and_print()
 {
+    if (!BoxesHoldNumbers({{textNTSC_D65_RGB_R, "R"}, {textNTSC_D65_RGB_G, "G"}, {textNTSC_D65_RGB_B, "B"}}))
+        return;
     ClearRows({RowXY, RowK, RowUV});
     try {
         NTSC_D65_RGB_To_xyY(Safe_CDbl(textNTSC_D65_RGB_R->text()), Safe_CDbl(textNTSC_D65_RGB_G->text()),

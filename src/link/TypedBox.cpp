@@ -40,6 +40,58 @@ std::optional<double> WholeTypedNumber(const QString& text)
     return std::nullopt;
 }
 
+bool ReadTypedBoxOrZero(QLineEdit* box, const QString& boxName, double& value)
+{
+    const std::optional<double> v = TypedNumberOrZeroOrSay(box->text(), boxName);
+    if (!v) {
+        box->setText(EditableText(value));
+        return false;
+    }
+    value = *v;
+    return true;
+}
+
+std::optional<double> TypedNumberOrZeroOrSay(const QString& text, const QString& boxName)
+{
+    if (text.trimmed().isEmpty())
+        return 0.0;
+    const std::optional<double> v = TypedNumber(text);
+    if (!v)
+        ShowText(RefusedNumberMessage(boxName, text), vbOKOnly);
+    return v;
+}
+
+namespace {
+const char* const kGoodText = "lastGoodText";
+} // namespace
+
+void KeepGoodTexts(const QList<QLineEdit*>& boxes)
+{
+    for (QLineEdit* box : boxes) {
+        box->setProperty(kGoodText, box->text());
+        // setText clears the modified flag: a text the program puts in is a good one.
+        QObject::connect(box, &QLineEdit::textChanged, box, [box](const QString& text) {
+            if (!box->isModified())
+                box->setProperty(kGoodText, text);
+        });
+    }
+}
+
+std::optional<double> TypedBoxNumber(QLineEdit* box, const QString& boxName)
+{
+    // The program's own text (" -- ", "need Yw") is no typing: it reads as it always did.
+    if (!box->isModified())
+        return Safe_CDbl(box->text());
+    const std::optional<double> v = TypedNumberOrZeroOrSay(box->text(), boxName);
+    if (v) {
+        box->setProperty(kGoodText, box->text());
+        box->setModified(false);
+    } else {
+        box->setText(box->property(kGoodText).toString());
+    }
+    return v;
+}
+
 QString EditableText(double value)
 {
     QLocale locale;

@@ -2,6 +2,7 @@
 // Numbers the user types into a box. A text the reader refuses (a group separator, no
 // number at all) is said, naming the box, and the box keeps its last good value: it is never
 // taken as 0 without a word.
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -15,9 +16,21 @@ QString RefusedDateMessage(const QString& boxName, const QString& text);
 // empty), puts value back into the box (ungrouped, the desktop's mark, shortest form) and
 // returns false with value unchanged.
 bool ReadTypedBox(QLineEdit* box, const QString& boxName, double& value, const QString& message = {});
+// As ReadTypedBox, for a box whose empty text stands for 0.
+bool ReadTypedBoxOrZero(QLineEdit* box, const QString& boxName, double& value);
+// A typed text that stands for 0 when empty: its number, or nothing after saying that the box
+// of that name refuses it (the caller puts its last good value back).
+std::optional<double> TypedNumberOrZeroOrSay(const QString& text, const QString& boxName);
 // A typed text that is a number and nothing else (blanks aside): "." or the desktop's
 // decimal mark, no group separator. For boxes the window also fills in the desktop's mark.
 std::optional<double> WholeTypedNumber(const QString& text);
+// Keeps each box's last good text: what the program last put in it, or a typed text last
+// read from it as a number.
+void KeepGoodTexts(const QList<QLineEdit*>& boxes);
+// The box's number (an empty box is 0), or nothing after saying that the box of that name
+// refuses the text typed in it and showing its last good text again (KeepGoodTexts). A text
+// the program put in reads as Safe_CDbl reads it.
+std::optional<double> TypedBoxNumber(QLineEdit* box, const QString& boxName);
 // A value as an editable box shows it: the desktop's mark, no group separator, as few
 // digits as give the value back.
 QString EditableText(double value);

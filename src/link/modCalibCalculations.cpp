@@ -2,6 +2,7 @@
 
 #include "calmake/FormCalFileMakeGeneral.h"
 #include "link/FormMyMessageBox.h"
+#include "link/TypedBox.h"
 #include "link/modQfloat.h"
 
 #include <QLineEdit>
@@ -135,9 +136,11 @@ bool Make_gAA_Temporary_matrix_from_gMeasured_gRef_FourColor()
 bool MakeRawMeasBlackXYZintoTrueBlackXYZ()
 {
     FormCalFileMakeGeneral& form = FormCalFileMakeGeneralInstance();
-    gdouRawMeasBlackX = Safe_CDbl(form.TextBlackX->text());
-    gdouRawMeasBlackY = Safe_CDbl(form.TextBlackY->text());
-    gdouRawMeasBlackZ = Safe_CDbl(form.TextBlackZ->text());
+    // A typed black that is no number is said, never taken as no black at all.
+    if (!ReadTypedBoxOrZero(form.TextBlackX, "the black X", gdouRawMeasBlackX)
+        || !ReadTypedBoxOrZero(form.TextBlackY, "the black Y", gdouRawMeasBlackY)
+        || !ReadTypedBoxOrZero(form.TextBlackZ, "the black Z", gdouRawMeasBlackZ))
+        return false;
     ApplyCalMatrix(gAA, gdouRawMeasBlackX, gdouRawMeasBlackY, gdouRawMeasBlackZ, gdouTrueBlackX, gdouTrueBlackY,
                    gdouTrueBlackZ);
     if (!std::isfinite(gdouTrueBlackX) || !std::isfinite(gdouTrueBlackY) || !std::isfinite(gdouTrueBlackZ)) {

@@ -3,6 +3,7 @@
 #include "colour/frmKelvinCalculator.h"
 #include "gamma/frmMeasGamma.h"
 #include "link/FormMyMessageBox.h"
+#include "link/TypedBox.h"
 #include "link/modCommCode.h"
 #include "link/modQfloat.h"
 #include "mainwindow/afrmMain.h"
@@ -490,7 +491,13 @@ void frmVidPatGenCommSetup::ChromaPattern_Click(long pattern)
 
 void frmVidPatGenCommSetup::btnConnectEnergyMaster_Click()
 {
-    const double number = std::nearbyint(Safe_CDbl(TextEnergyMaster524TimingNumber->text()));  // halves to even
+    const std::optional<double> typed =
+        TypedNumberOrZeroOrSay(TextEnergyMaster524TimingNumber->text(), "the Energy Master timing number");
+    if (!typed) {
+        TextEnergyMaster524TimingNumber->setText(Spaced(gintRecentEnergyMaster524_525_527_TimingNumber));
+        return;
+    }
+    const double number = std::nearbyint(*typed);   // halves to even
     if (!(number >= 1 && number <= 999)) {
         ShowText("Please first enter a valid timing number for the Energy Master Pattern Generator, 1 to 999.");
         return;
@@ -644,6 +651,12 @@ void VidPatGenTraffic::setAstroSizes(const QString& horizontal, const QString& v
 void VidPatGenTraffic::setAstroInitialized(const QString& text)
 {
     TextAstroInitialized = text;
+    emit changed();
+}
+
+void VidPatGenTraffic::showAstroProgramNumber(int number)
+{
+    textAstroProgNumberChoice = Spaced(number);
     emit changed();
 }
 

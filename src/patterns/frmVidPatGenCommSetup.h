@@ -39,6 +39,7 @@ public:
     void setEnergyMasterInitialized(const QString& text);
     void setAstroSizes(const QString& horizontal, const QString& vertical);
     void setAstroInitialized(const QString& text);
+    void showAstroProgramNumber(int number);   // in the choice box, as the window shows it
     void clear();
 
 signals:

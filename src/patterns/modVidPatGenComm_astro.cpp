@@ -2,6 +2,7 @@
 #include "patterns/modVidPatGenComm.h"
 
 #include "link/FormMyMessageBox.h"
+#include "link/TypedBox.h"
 #include "link/modQfloat.h"
 #include "mainwindow/afrmMain.h"
 #include "patterns/frmVidPatGenCommSetup.h"
@@ -119,9 +120,16 @@ void MarkAstroHookup_Initialized(bool initialized)
 
 bool IsAstroProgramNumberValid()
 {
-    const double number = gbooFrmVidPatGenCommSetupIsOpen
-                              ? std::floor(Safe_CDbl(VPGTraffic().textAstroProgNumberChoice))
-                              : double(giAstroProgramNumber);
+    double number = giAstroProgramNumber;
+    if (gbooFrmVidPatGenCommSetupIsOpen) {
+        const std::optional<double> typed =
+            TypedNumberOrZeroOrSay(VPGTraffic().textAstroProgNumberChoice, "the Astro program number");
+        if (!typed) {
+            VPGTraffic().showAstroProgramNumber(giAstroProgramNumber);   // its last good one
+            return false;
+        }
+        number = std::floor(*typed);
+    }
     if (!(number >= -32768 && number <= 32767)) {
         ShowText("You must enter a valid Astro Program Number Before connecting");
         return false;

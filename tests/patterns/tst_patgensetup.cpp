@@ -350,11 +350,11 @@ private slots:
     void energyMasterTiming_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("timing");  // -1: refused
+        QTest::addColumn<int>("timing");  // -1: refused as out of range, -2: as no number
         QTest::newRow("0") << "0" << -1;
         QTest::newRow("1000") << "1000" << -1;
         QTest::newRow("999.5") << "999.5" << -1;
-        QTest::newRow("letters") << "abc" << -1;
+        QTest::newRow("letters") << "abc" << -2;
         QTest::newRow("1.5") << "1.5" << 2;
         QTest::newRow("2.5") << "2.5" << 2;
         QTest::newRow("35") << " 35" << 35;
@@ -371,9 +371,16 @@ private slots:
         Loaded w;
         w->TextEnergyMaster524TimingNumber->setText(text);
         w->btnConnectEnergyMaster->click();
-        if (timing < 0) {
+        if (timing == -2) {
+            QCOMPARE(sink.texts(), QStringList{"\"abc\" in the Energy Master timing number is not a number (type it "
+                                               "without group separators). The Energy Master timing number keeps its "
+                                               "last value."});
+            QCOMPARE(w->TextEnergyMaster524TimingNumber->text(), QString(" 35"));
+        } else if (timing < 0) {
             QCOMPARE(sink.texts(), QStringList{"Please first enter a valid timing number for the Energy Master Pattern "
                                                "Generator, 1 to 999."});
+        }
+        if (timing < 0) {
             RunFor(30);
             QVERIFY(em->received().isEmpty());
             return;

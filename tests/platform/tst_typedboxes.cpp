@@ -1,0 +1,210 @@
+// Typed numbers in the boxes of the calculator, the calibration windows and the pattern
+// generator set-up, on the American, German and French desktops: a number is read, a
+// grouped number or a word is said by the box's name and the box shows its last good value
+// again, never read as the digits before the mark or as 0.
+#include "calfiles/frmCalFileMakeFactory.h"
+#include "calmake/FormCalFileMakeGeneral.h"
+#include "colour/frmKelvinCalculator.h"
+#include "colour/modKelvin_calcs.h"
+#include "link/modCalibCalculations.h"
+#include "link/modPublicVariables.h"
+#include "mainwindow/afrmMain.h"
+#include "patterns/frmVidPatGenCommSetup.h"
+#include "patterns/modVidPatGenComm.h"
+#include "platform/MessageSink.h"
+#include "support/NumberTables.h"
+#include "support/TestSupport.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+#include <cmath>
+#include <functional>
+#include <memory>
+
+namespace {
+// A text put in the box as a user types it (the box marks it as edited).
+void TypeInto(QLineEdit* box, const QString& text)
+{
+    box->selectAll();
+    box->insert(text);
+    box->setModified(true);
+}
+
+// The number a box shows, read as the desktop writes it (no group mark).
+double Shown(const QString& text)
+{
+    QLocale l;
+    l.setNumberOptions(QLocale::RejectGroupSeparator);
+    bool ok = false;
+    const double v = l.toDouble(text.trimmed(), &ok);
+    return ok ? v : std::nan("");
+}
+} // namespace
+
+class TestTypedBoxes : public QObject {
+    Q_OBJECT
+    std::unique_ptr<MemorySettings> settings;
+    std::unique_ptr<ScriptedMessageSink> sink;
+
+    // What one box does with a typed text: the text is typed and read the way the window reads
+    // it; `taken` is the value the window took, NaN when it took none.
+    struct Outcome {
+        QString boxText;   // the box's text afterwards
+        double taken = std::nan("");
+    };
+
+    // A calculator row: its good text, the typed text in one box, its button.
+    Outcome CalculatorRow(QLineEdit* frmKelvinCalculator::*box, void (frmKelvinCalculator::*button)(),
+                          const QString& good, const QString& typed)
+    {
+        frmKelvinCalculator w;
+        w.Form_Load();
+        (w.*box)->setText(good);
+        TypeInto(w.*box, typed);
+        (w.*button)();
+        const Outcome out{(w.*box)->text()};
+        w.Form_Unload();
+        return out;
+    }
+
+    Outcome Black(const QString& typed)
+    {
+        FormCalFileMakeGeneral& f = FormCalFileMakeGeneralInstance();
+        gAA = CalMatrix{0, 1, 0, 0, 0, 1, 0, 0, 0, 1};
+        gdouRawMeasBlackX = 0.5;   // the last good black X
+        f.TextBlackY->clear();
+        f.TextBlackZ->clear();
+        TypeInto(f.TextBlackX, typed);
+        const bool read = MakeRawMeasBlackXYZintoTrueBlackXYZ();
+        return {f.TextBlackX->text(), read ? gdouRawMeasBlackX : std::nan("")};
+    }
+
+    Outcome TypicalMatrix(const QString& typed)
+    {
+        frmCalFileMakeFactory w;
+        w.Form_Load();
+        TypeInto(w.textClmrMatrixTypical[1], typed);
+        w.CompareWithTypicalMatrix();   // the head's matrix is all 0 here: the error is minus the typical value
+        const double typical = -Shown(w.textClmrMatrixTypical[101]->text());
+        const Outcome out{w.textClmrMatrixTypical[1]->text(), typical};
+        w.close();
+        return out;
+    }
+
+    Outcome EnergyMasterTiming(const QString& typed)
+    {
+        gintRecentEnergyMaster524_525_527_TimingNumber = 35;
+        geVideoSource = 18;
+        std::unique_ptr<frmVidPatGenCommSetup> w{new frmVidPatGenCommSetup};
+        w->Form_Load();
+        geVideoSource = 0;   // the hook-up that follows a good number opens no port here
+        TypeInto(w->TextEnergyMaster524TimingNumber, typed);
+        w->btnConnectEnergyMaster->click();
+        const int timing = gintRecentEnergyMaster524_525_527_TimingNumber;
+        const Outcome out{w->TextEnergyMaster524TimingNumber->text(), timing == 35 ? std::nan("") : double(timing)};
+        w->close();
+        return out;
+    }
+
+    Outcome AstroProgram(const QString& typed)
+    {
+        geVideoSource = 6;   // programs 0 to 999
+        giAstroProgramNumber = 77;
+        gbooFrmVidPatGenCommSetupIsOpen = true;
+        VPGTraffic().textAstroProgNumberChoice = typed;
+        const bool read = IsAstroProgramNumberValid();
+        gbooFrmVidPatGenCommSetupIsOpen = false;
+        return {VPGTraffic().textAstroProgNumberChoice, read ? double(giAstroProgramNumber) : std::nan("")};
+    }
+
+private slots:
+    void initTestCase()
+    {
+        UseTemporaryEnvironment();
+        settings = std::make_unique<MemorySettings>();
+        InitColorimetryTables();
+        MainForm();
+    }
+    void cleanupTestCase() { settings.reset(); }
+    void init()
+    {
+        gC = kD65White;
+        sink = std::make_unique<ScriptedMessageSink>();
+    }
+    void cleanup()
+    {
+        sink.reset();
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
+
+    void typedTextIsReadOrRefusedByName_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<double>("value");
+        for (const char* box : {"x", "the colour temperature", "u'", "the wavelength", "X", "L*", "R",
+                                "the Helmholtz wavelength", "the black X", "the typical matrix value 1 of row 1",
+                                "the Energy Master timing number", "the Astro program number"})
+            for (const TypedTextCase& c : TypedTextCases())
+                QTest::addRow("%s %s", box, qPrintable(c.name)) << QString(box) << c.locale << c.typed << c.refused << c.value;
+    }
+    void typedTextIsReadOrRefusedByName()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, locale);
+        QFETCH(QString, typed);
+        QFETCH(bool, refused);
+        QFETCH(double, value);
+        QLocale::setDefault(QLocale(locale));
+        const QString comma = locale == "en_US" ? "." : ",";
+        using K = frmKelvinCalculator;
+        // Each box with its last good text, and how the value it takes stands to the typed one.
+        struct Box {
+            std::function<Outcome(const QString&)> type;
+            QString good;
+            std::function<double(double)> taken;   // empty: the box takes no value to look at
+            double kept = std::nan("");            // what it takes after a refusal (NaN: none)
+        };
+        const auto row = [this](QLineEdit* K::*b, void (K::*button)(), const QString& good) {
+            return [=, this](const QString& t) { return CalculatorRow(b, button, good, t); };
+        };
+        const QMap<QString, Box> boxes{
+            {"x", {row(&K::txt_x, &K::btn_xy_to_DegK_Click, "0" + comma + "3127"), "0" + comma + "3127", {}}},
+            {"the colour temperature", {row(&K::txt_K, &K::btn_K_to_xy_Click, "6504"), "6504", {}}},
+            {"u'", {row(&K::txt_up, &K::btn_from_u_prime_v_prime_Click, "0" + comma + "2"), "0" + comma + "2", {}}},
+            {"the wavelength", {row(&K::txt_nm, &K::Convert_nm, "550"), "550", {}}},
+            {"X", {row(&K::Text_X_of_XYZ, &K::btnConvertXYZ_Click, "95"), "95", {}}},
+            {"L*", {row(&K::Text_L, &K::btnConvertLab_Click, "50"), "50", {}}},
+            {"R", {row(&K::textNTSC_D65_RGB_R, &K::Convert_NTSC_RGB_to_xyY_and_print, "0" + comma + "5"), "0" + comma + "5", {}}},
+            {"the Helmholtz wavelength",
+             {row(&K::textHelmholtzNM, &K::btnConvertHelmholtzNM_Click, "500"), "500", {}}},
+            {"the black X", {[this](const QString& t) { return Black(t); }, "0" + comma + "5", [](double v) { return v; }}},
+            {"the typical matrix value 1 of row 1",
+             {[this](const QString& t) { return TypicalMatrix(t); }, "129", [](double v) { return std::round(v * 100) / 100; },
+              129}},
+            {"the Energy Master timing number",
+             {[this](const QString& t) { return EnergyMasterTiming(t); }, " 35", {}}},
+            {"the Astro program number", {[this](const QString& t) { return AstroProgram(t); }, " 77", [](double v) { return std::floor(v); }}},
+        };
+        QVERIFY(boxes.contains(box));
+        const Box& b = boxes[box];
+        const Outcome out = b.type(typed);
+        const QString refusal = RefusedTypedText(typed, box);
+        if (refused) {
+            QCOMPARE(sink->texts(), QStringList{refusal});
+            QCOMPARE(out.boxText, b.good);
+            if (b.taken)
+                QVERIFY2(std::isnan(b.kept) ? std::isnan(out.taken) : out.taken == b.kept, qPrintable(QString::number(out.taken)));
+            return;
+        }
+        QVERIFY2(!sink->texts().contains(refusal), qPrintable(sink->texts().join(" | ")));
+        if (b.taken)
+            QVERIFY2(std::fabs(out.taken - b.taken(value)) < 1e-9, qPrintable(QString::number(out.taken, 'g', 12)));
+    }
+};
+
+QTEST_MAIN(TestTypedBoxes)
+#include "tst_typedboxes.moc"

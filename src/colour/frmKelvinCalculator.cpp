@@ -5,6 +5,7 @@
 #include "colour/modDrawCIE.h"
 #include "colour/modGammaCode.h"
 #include "colour/modKelvin_calcs.h"
+#include "link/TypedBox.h"
 #include "link/modPublicVariables.h"
 #include "link/modQfloat.h"
 #include "link/modWhiteSpec.h"

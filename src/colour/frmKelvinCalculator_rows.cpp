@@ -62,7 +62,7 @@ void frmKelvinCalculator::ClearRows(std::initializer_list<Row> rows)
 bool frmKelvinCalculator::BoxesHoldNumbers(std::initializer_list<std::pair<QLineEdit*, const char*>> boxes)
 {
     for (const auto& [box, name] : boxes)
-        if (!TypedBoxNumber(box, QString::fromUtf8(name)))
+        if (!TypedBoxNumber(box, name))
             return false;
     return TypedBoxNumber(Text_Xw, "Xw") && TypedBoxNumber(Text_Yw, "Yw") && TypedBoxNumber(Text_Zw, "Zw");
 }

@@ -196,10 +196,10 @@ void afrmMain::ShowColorMeasurementDisplay()
         Text_duv_or_y->show();
     }
     gbooFFT_WindowShowing = false;
-    for (QLineEdit* box : {txbVal1, txbVal2, txbVal3}) {
-        box->clear();
+    // The boxes and the values kept beside them go together: an emptied display holds no reading.
+    ClearReadingTexts();
+    for (QLineEdit* box : {txbVal1, txbVal2, txbVal3})
         box->show();
-    }
     for (QLabel* l : {lblVal1, lblVal2, lblVal3})
         l->show();
     lbl_fL_cd->setVisible(geViewMode != 2 && geViewMode != 5 && geViewMode != 6);

@@ -129,7 +129,7 @@ private slots:
     void cleanupTestCase() { settings.reset(); }
     void init()
     {
-        gC = kD65White;
+        gC = WhiteSpecRecord{0, 95.047, 100, 108.883, 0.005, 5};   // D65
         sink = std::make_unique<ScriptedMessageSink>();
     }
     void cleanup()

@@ -62,9 +62,9 @@ void frmKelvinCalculator::ClearRows(std::initializer_list<Row> rows)
 bool frmKelvinCalculator::BoxesHoldNumbers(std::initializer_list<std::pair<QLineEdit*, const char*>> boxes)
 {
     for (const auto& [box, name] : boxes)
-        if (!TypedBoxNumber(box, name))
+        if (!EditedBoxNumber(box, name))
             return false;
-    return TypedBoxNumber(Text_Xw, "Xw") && TypedBoxNumber(Text_Yw, "Yw") && TypedBoxNumber(Text_Zw, "Zw");
+    return EditedBoxNumber(Text_Xw, "Xw") && EditedBoxNumber(Text_Yw, "Yw") && EditedBoxNumber(Text_Zw, "Zw");
 }
 
 bool frmKelvinCalculator::Read_xy()

@@ -77,7 +77,7 @@ void KeepGoodTexts(const QList<QLineEdit*>& boxes)
     }
 }
 
-std::optional<double> TypedBoxNumber(QLineEdit* box, const QString& boxName)
+std::optional<double> EditedBoxNumber(QLineEdit* box, const QString& boxName)
 {
     // The program's own text (" -- ", "need Yw") is no typing: it reads as it always did.
     if (!box->isModified())

@@ -30,7 +30,7 @@ void KeepGoodTexts(const QList<QLineEdit*>& boxes);
 // The box's number (an empty box is 0), or nothing after saying that the box of that name
 // refuses the text typed in it and showing its last good text again (KeepGoodTexts). A text
 // the program put in reads as Safe_CDbl reads it.
-std::optional<double> TypedBoxNumber(QLineEdit* box, const QString& boxName);
+std::optional<double> EditedBoxNumber(QLineEdit* box, const QString& boxName);
 // A value as an editable box shows it: the desktop's mark, no group separator, as few
 // digits as give the value back.
 QString EditableText(double value);

@@ -127,6 +127,7 @@ void SimHead::reset()
     m_gains = {};
 
     m_silent = false;
+    m_garbled = false;
     m_silenceCount = 0;
     m_delayMs = 0;
     m_splitAt = -1;
@@ -488,6 +489,8 @@ void SimHead::answer(QByteArray reply)
     }
     m_corruptAt = 0;
     m_corruptValue.reset();
+    if (m_garbled)
+        reply.fill('~');   // no echo, no closing: nothing a reply is
 
     Outgoing first;
     first.wholeReply = reply;

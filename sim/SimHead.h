@@ -221,8 +221,10 @@ public:
     void corruptNextReply(int position, std::optional<quint8> value = std::nullopt);  // from 1
     void appendToNextReply(const QByteArray& extra) { m_extra += extra; }
     // At the occurrence-th command (trimmed text) from now the head falls silent for good,
-    // that command unanswered, or vanishes as it arrives. Cleared by reset().
-    enum class FailAt { Silent, Vanish };
+    // that command unanswered, vanishes as it arrives, answers it and every later command with
+    // an error code ("E" in the error byte), or with garbage of the reply's length. Cleared by
+    // reset().
+    enum class FailAt { Silent, Vanish, Refuse, Garbage };
     void failAtCommand(const QByteArray& command, int occurrence, FailAt how);
 
     // Every message as the program sent it (terminating CR included), and trimmed:
@@ -333,6 +335,7 @@ private:
     // Faults
     QMetaObject::Connection m_failTrigger;
     bool m_silent = false;
+    bool m_garbled = false;   // every reply's bytes garbage
     int m_silenceCount = 0;
     int m_delayMs = 0;
     int m_splitAt = -1;

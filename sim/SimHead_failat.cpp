@@ -13,6 +13,14 @@ void SimHead::failAtCommand(const QByteArray& command, int occurrence, FailAt ho
         if (raw.trimmed() != command || ++*seen < occurrence)
             return;
         disconnect(m_failTrigger);
+        if (how == FailAt::Refuse) {
+            m_errorByte = 'E';
+            return;
+        }
+        if (how == FailAt::Garbage) {
+            m_garbled = true;
+            return;
+        }
         setSilent(true);
         if (how == FailAt::Vanish)
             QTimer::singleShot(0, this, [this] { vanish(); });   // not inside the read that brought it

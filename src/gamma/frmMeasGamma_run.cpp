@@ -41,6 +41,14 @@ QString Grouped(double v, int decimals) { return QLocale().toString(v, 'f', deci
 QString Str(long v) { return v >= 0 ? ' ' + QString::number(v) : QString::number(v); }
 // Readings dropped after a level is set: the added pause, and two more for an Astro or Chroma.
 int SettlingReadings(int addedPause) { return addedPause + (geVideoSource >= 5 && geVideoSource <= 14 ? 2 : 0); }
+// Before a run sends its first colour: the generator is there, or one message says why not.
+bool IsGeneratorReadyOrSay()
+{
+    if (IsPatGenReadyForARunOrSay("First, select 'No Pattern Generator', or set connection to external pattern generator"))
+        return true;
+    TellOpenFormsIfInternalVideo();
+    return false;
+}
 } // namespace
 
 void frmMeasGamma::Run_GammaRecording()
@@ -121,6 +129,8 @@ void frmMeasGamma::btnRunGammaRGBW_Click()
     }
     if (geGammaTestMode == 1 && !IntensityRowsFitTheTable())
         return;
+    if (!IsGeneratorReadyOrSay())
+        return;
     iGammaTestColor = 0;
     btnSetColor_Click(0);
     SnapshotGammaTestSettings();
@@ -145,12 +155,8 @@ bool frmMeasGamma::PrepareGammaTest()
         f.RestartProgram();
         return false;
     }
-    if (!IsPatGenCommPortOpenOrWarn()) {
-        ShowText("First, select 'No Pattern Generator', or set connection to external pattern generator", vbOKOnly);
-        ShowVidPatGenCommSetupForm();
-        TellOpenFormsIfInternalVideo();
+    if (!IsGeneratorReadyOrSay())
         return false;
-    }
     QFont font = labelExternalVidSelected->font();
     font.setPointSize(9);
     font.setBold(false);

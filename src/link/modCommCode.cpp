@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QTimer>
 #include <algorithm>
+#include <optional>
 
 namespace {
 const QString CR = QStringLiteral("\r");
@@ -202,6 +203,7 @@ void InitializePublicCommVariables()
     gbooClmtrHookedUp = false;
     gbooFlickerRunning = false;
     gintBadMeasReplyCount = 0;
+    gintBadReadingRepliesInARow = 0;
     geResponseCascadeStep = 52;
     gstrClmtrLastMsg.clear();
     gintClmtrExpectedReplyLen = 0;
@@ -258,15 +260,62 @@ void ReportCommPortNotOpenAtSend(int code)
              vbOKOnly);
 }
 
+namespace {
+QString HeadPortLabel()
+{
+    const int n = gintMScommColormtr1PortNo;
+    return n == 255  ? QStringLiteral("USB Port")
+           : n == -1 ? QStringLiteral("Comm Port Closed")
+           : n == 0  ? QStringLiteral("USB Not Finding Colorimeter")
+                     : QStringLiteral("Comm Port %1").arg(n);
+}
+} // namespace
+
+namespace {
+// The reading's reply to hand: its error code, or none when it is garbage.
+std::optional<char> ReadingErrorCode()
+{
+    const int n = gintClmtrExpectedReplyLen;
+    if (!IsColorimeterResponseValid() || n < 3 || gstrAccumCommMsg[0].at(n - 3) != '<')
+        return std::nullopt;
+    return gstrAccumCommMsg[0].at(n - 2);
+}
+} // namespace
+
+bool GaveUpOnRepeatedBadReadings()
+{
+    const QByteArray& cmd = gstrClmtrLastCmd;
+    if (cmd != "N5" && cmd != "N6" && cmd != "N7")
+        return false;
+    const std::optional<char> code = ReadingErrorCode();
+    if (code && (*code == '0' || *code == 'L')) {
+        gintBadReadingRepliesInARow = 0;
+        return false;
+    }
+    if (++gintBadReadingRepliesInARow < kBadReadingRepliesBeforeGivingUp)
+        return false;   // the run's own handling of one bad reply
+    ReportRepeatedBadReadings();
+    return true;
+}
+
+void ReportRepeatedBadReadings()
+{
+    gintBadReadingRepliesInARow = 0;
+    const std::optional<char> code = ReadingErrorCode();
+    const QString codeText = code ? "'" + QString(QChar::fromLatin1(*code)) + "'" : QString();
+    // Nothing more goes to the head: a resend still armed would start another round.
+    StopBadReplyPauseTimers();
+    TellWindowsTheLinkGaveUp(code ? kHeadErrorCodeReason + " " + codeText : kHeadGarbageReason);
+    ShowText("We got several bad responses" + CR + "The colorimeter answered the reading with "
+                 + (code ? "error code " + codeText : QStringLiteral("garbage")) + " (on " + HeadPortLabel() + ").",
+             vbOKOnly);
+}
+
 void ReportColorimeterNotResponding()
 {
     afrmMain& f = MainForm();
-    const int n = gintMScommColormtr1PortNo;
     ShowTheHeadAsLost();
-    const QString label = n == 255 ? QStringLiteral("USB Port")
-                          : n == -1 ? QStringLiteral("Comm Port Closed")
-                          : n == 0  ? QStringLiteral("USB Not Finding Colorimeter")
-                                    : QStringLiteral("Comm Port %1").arg(n);
+    const QString label = HeadPortLabel();
     const int answer = ShowText("This program attempted to auto hookup with the colorimeter." + CR
                                     + "The Colorimeter is not responding (on " + label + ").",
                                 vbOKCancel);

@@ -18,6 +18,10 @@ inline std::array<QByteArray, 10> gstrAccumCommMsg;  // 0: the main head; 1..9 t
 inline int gintClmtrSilentTicks = 0;
 inline int gintClmtrResendCount = 0;
 inline int gintBadMeasReplyCount = 0;
+// Readings in a row the head answered with an error code or garbage; the fourth ends every run
+// on the head, as three bad replies and the fourth end the live reading.
+inline int gintBadReadingRepliesInARow = 0;
+inline constexpr int kBadReadingRepliesBeforeGivingUp = 4;
 inline QDateTime gvarTimeMeasBtn;               // last Measure command, shown in the failure report
 inline int gintAutoRangeAnswersPending = 0;  // "J8" answers nobody awaits that may still arrive
 inline bool gbooNameListWindowWarned = false;    // this exchange showed its missing-window box
@@ -54,6 +58,13 @@ void OpenColorimeterCommPort();
 void InitializePublicCommVariables();
 void ReportCommPortNotOpenAtSend(int code);
 void ReportColorimeterNotResponding();
+// A reading's reply (to "N5", "N6", "N7") with an error code other than the aiming lights' or
+// garbage, the fourth in a row: the link gives up on the head's readings, ends the runs on it and
+// says so once; true then, and the reply goes to no handler.
+bool GaveUpOnRepeatedBadReadings();
+// Bad reading replies, the last one in hand, were too many: the runs on the head end and one
+// message names the colorimeter and what it answered (an error code, or garbage).
+void ReportRepeatedBadReadings();
 void FlashCommActivityLamp();
 
 // Date and time as the reports print them.

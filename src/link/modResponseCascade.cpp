@@ -54,9 +54,7 @@ void LiveMeasurementStep()
         return;
     }
     if (gintBadMeasReplyCount >= 3) {
-        // Nothing more goes to the head: a resend still armed would start another round.
-        StopBadReplyPauseTimers();
-        ShowText("We got several bad responses", vbOKOnly);
+        ReportRepeatedBadReadings();
         return;
     }
     f.If_MSCommColormtr1_IsOpenThenCloseIt();
@@ -340,6 +338,8 @@ bool DropAutoRangeAnswerAtFront(QByteArray& bytes)
 
 void RunAfterGotResponseCascade()
 {
+    if (GaveUpOnRepeatedBadReadings())
+        return;
     try {
         for (const Step& s : kSteps) {
             if (s.code != geResponseCascadeStep)

@@ -40,6 +40,8 @@ struct RunOnDevice {
 // Short: the stability and contrast windows show them in their verdict boxes.
 inline const QString kHeadSilentReason = QStringLiteral("colorimeter silent");
 inline const QString kHeadPortClosedReason = QStringLiteral("no colorimeter port");
+inline const QString kHeadErrorCodeReason = QStringLiteral("colorimeter error code");  // and the code
+inline const QString kHeadGarbageReason = QStringLiteral("colorimeter garbage");
 
 // The whole table, in the order the runs are ended.
 std::span<const RunOnDevice> RunsOnDevices();

@@ -120,11 +120,8 @@ bool frmContrastRatio::IsHeadAndVideoHookupReady()
         MainForm().RestartProgram();
         return false;
     }
-    if (!IsPatGenCommPortOpenOrWarn()) {
-        ShowText("First, select internal video, or set connection to external pattern generator", vbOKOnly);
-        ShowVidPatGenCommSetupForm();
+    if (!IsPatGenReadyForARunOrSay("First, select internal video, or set connection to external pattern generator"))
         return false;
-    }
     return true;
 }
 
@@ -216,8 +213,7 @@ void frmContrastRatio::TakeReading()
     if (!IsMeasurementReplyWhole()) {
         // A garbled reply is no reading: answered as the live reading does.
         if (++intBadReplyCount >= kMostBadReplies) {
-            SetPhaseRunning(false);
-            ShowText("We got several bad responses", vbOKOnly);
+            ReportRepeatedBadReadings();   // ends the phase through the runs on the head
             return;
         }
         PurgeAndSendRawMsgToColorimeter("C\r");

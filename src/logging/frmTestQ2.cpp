@@ -198,8 +198,7 @@ void frmTestQ2::TakeReading()
     if (!IsMeasurementReplyWhole()) {
         // A garbled reply is no reading: answered as the live reading does.
         if (++intBadReplyCount >= kMostBadReplies) {
-            EndTest();
-            ShowText("We got several bad responses", vbOKOnly);
+            ReportRepeatedBadReadings();   // ends the test through the runs on the head
             return;
         }
         PurgeAndSendRawMsgToColorimeter("C\r");

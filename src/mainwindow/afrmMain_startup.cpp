@@ -431,6 +431,14 @@ void afrmMain::TimerPauseBeforeSending_P4cmdBecauseUSBneedsIt_Timer()
     // One tick between opening a USB head's port and its first command.
     TimerPauseBeforeSending_P4cmdBecauseUSBneedsIt->stop();
     try {
+        // The hook-up goes before a reading sent meanwhile (the live reading resumed on the new
+        // port): waited for, the start-up string would be dropped and the head never hooked up.
+        if (gbooWaitingForClmtrReply) {
+            StopAutoMeasure();
+            StopBadReplyPauseTimers();
+            AbandonReplyInProgress();
+            gbooWaitingForClmtrReply = false;
+        }
         SendCmdToColorimeterAndSetResponseCascade("P4", 613, 9);
     } catch (...) {
         ShowText(WithCaughtReason("error in sub TimerPauseBeforeSending_P4cmdBecauseUSBneedsIt_Timer"), vbOKOnly);

@@ -336,8 +336,13 @@ bool EndRunsOnThePatGen(const QString& why)
 {
     if (!EndRunsOnDevice(RunDevice::PatternGenerator, RunDeviceName(RunDevice::PatternGenerator) + " " + why))
         return false;
-    ShowText(GetPatGenName(geVideoSource) + " Pattern Generator: " + why + "." + CR + "The test was stopped.");
+    ShowText(PatGenStoppedText(why));
     return true;
+}
+
+QString PatGenStoppedText(const QString& why)
+{
+    return GetPatGenName(geVideoSource) + " Pattern Generator: " + why + "." + CR + "The test was stopped.";
 }
 
 void DisconnectPatternGeneratorCommPort()

@@ -72,6 +72,8 @@ bool IsPatGenColourUnacknowledged();
 // Stop ends it and one message names the generator and why. False, and nothing said, when no
 // run was under way.
 bool EndRunsOnThePatGen(const QString& why);
+// That one message.
+QString PatGenStoppedText(const QString& why);
 inline const QString kPatGenSilent = QStringLiteral("not responding");
 inline const QString kPatGenPortGone = QStringLiteral("port gone");
 inline const QString kPatGenPortClosed = QStringLiteral("port closed");
@@ -95,6 +97,10 @@ void SetExternalPatGenBrightness(int level);
 // True when the source needs no port or the generator port is open; else says so.
 bool IsPatGenCommPortOpenOrWarn();
 bool CheckPatGenPortOrReportNotResponding();
+// Before a run on the generator: true when the source needs no port or the generator port is
+// open. Else one message: a generator whose port went is named with why, and no run starts; one
+// not connected gets the window's own `connectFirst` and its set-up window.
+bool IsPatGenReadyForARunOrSay(const QString& connectFirst);
 // Display name of a source; also stores it in gstrVideoSource.
 QString GetPatGenName(long source);
 void ShowVideoControlStatus();

@@ -152,6 +152,19 @@ bool IsPatGenCommPortOpenOrWarn()
     return false;
 }
 
+bool IsPatGenReadyForARunOrSay(const QString& connectFirst)
+{
+    if (geVideoSource == 0 || geVideoSource == 1 || geVideoSource == 17 || gbooVPGCommPortOpen)
+        return true;
+    if (gbooPatGenPortLost) {
+        ShowText(PatGenStoppedText(kPatGenPortGone));
+        return false;
+    }
+    ShowText(connectFirst, vbOKOnly);
+    ShowVidPatGenCommSetupForm();
+    return false;
+}
+
 bool CheckPatGenPortOrReportNotResponding()
 {
     try {

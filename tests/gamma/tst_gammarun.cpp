@@ -568,9 +568,8 @@ private slots:
         QStringList opened;
         patgen::CloseNextSetupWindow(opened);
         w().btnRunGammaRGBW->click();
-        QVERIFY(sink->texts().contains("Pattern Generator Comm Port is not open."));
-        QCOMPARE(sink->texts().last(),
-                 QString("First, select 'No Pattern Generator', or set connection to external pattern generator"));
+        QCOMPARE(sink->texts(),
+                 QStringList{"First, select 'No Pattern Generator', or set connection to external pattern generator"});
         QCOMPARE(opened, QStringList{"frmVidPatGenCommSetup"});
         QVERIFY(!w().booGammaTestRunning);
         QVERIFY(patgen::OpenOnGenerator());
@@ -641,16 +640,19 @@ private slots:
         sim().setErrorByte('1');
         Open(0, 0);
         w().btnRunGammaRGBW->click();
-        QTRY_VERIFY_WITH_TIMEOUT(sink->texts().contains("Too many tries, did not get Data"), 30000);
+        // The fourth refusal in a row: the link gives up on the head's readings.
+        QTRY_VERIFY_WITH_TIMEOUT(sink->count() > 0, 30000);
+        QCOMPARE(sink->texts(), QStringList{"We got several bad responses\rThe colorimeter answered the reading "
+                                            "with error code '1' (on Comm Port 1)."});
         const int sent = Requests();
-        QCOMPARE(sent, 40);
+        QCOMPARE(sent, 4);
         RunFor(300);
         QCOMPARE(Requests(), sent);
         // A head that keeps refusing ends the run as Stop would.
         QVERIFY(!w().booGammaTestRunning);
         QVERIFY(w().btnRunGammaRGBW->isEnabled());
         QVERIFY(!w().btnStopGammaTest->isEnabled());
-        QCOMPARE(w().labelExternalVidSelected->text(), QString("Test stopped: the colorimeter gave no usable reading."));
+        QCOMPARE(w().labelExternalVidSelected->text(), QString("Test stopped: colorimeter error code '1'."));
     }
 
     void repliesAfterStopChangeNothing()

@@ -357,12 +357,15 @@ private slots:
         Open();
         w().btnRunGammaRGBW->click();
         QTRY_VERIFY_WITH_TIMEOUT(!w().booGammaTestRunning, 60000);
-        QCOMPARE(sink->texts(), QStringList{"Too many measurements without good stable data, please try again."});
-        QCOMPARE(requests, 40);
+        // The fourth refusal in a row: the link gives up on the head's readings.
+        QCOMPARE(sink->texts(), QStringList{"We got several bad responses\rThe colorimeter answered the reading "
+                                            "with error code '1' (on Comm Port 1)."});
+        QCOMPARE(requests, 4);
         RunFor(300);
-        QCOMPARE(requests, 40);
+        QCOMPARE(requests, 4);
         QCOMPARE(Log().size(), 1);
-        QVERIFY(gbooContinuousMeasure);
+        QVERIFY(!gbooContinuousMeasure);
+        QCOMPARE(w().labelExternalVidSelected->text(), QString("Test stopped: colorimeter error code '1'."));
     }
 
     void aDriftingDisplayShowsInTheRows()

@@ -121,7 +121,7 @@ private slots:
         });
         f().ReRunMeasure();
         QTRY_VERIFY_WITH_TIMEOUT(sink.count() == 1, 8000);
-        QCOMPARE(sink.texts().at(0), QString("We got several bad responses"));
+        QCOMPARE(sink.texts().at(0), QString("We got several bad responses\rThe colorimeter answered the reading with garbage (on Comm Port 1)."));
         QCOMPARE(sim().commands(), (QList<QByteArray>{"N5", "C", "N5", "C", "N5", "C", "N5"}));
         QCOMPARE(counts, (QList<int>{0, 1, 2, 3}));
         RunFor(1500);  // nothing armed any more

@@ -26,6 +26,7 @@
 #include "logging/frmz_LongStability.h"
 #include "mainwindow/afrmMain.h"
 #include "patterns/frmMeasPanel.h"
+#include "patterns/frmVidPatGenCommSetup.h"
 #include "patterns/modVidPatGenComm.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageSink.h"
@@ -62,6 +63,10 @@ const QString kHeadSilent = "This program attempted to auto hookup with the colo
                             "The Colorimeter is not responding (on Comm Port 1).";
 const QString kHeadGone = "Error: 1.  We are trying to automatically connect to a Colorimeter, but\r"
                           "the Colorimeter is not responding (on Comm Port 1).";
+const QString kHeadRefused = "We got several bad responses\r"
+                             "The colorimeter answered the reading with error code 'E' (on Comm Port 1).";
+const QString kHeadGarbled = "We got several bad responses\r"
+                             "The colorimeter answered the reading with garbage (on Comm Port 1).";
 const QString kRefSilent =
     "A Reference Colorimeter is specified to be used in the Reference Colorimeter Setup Menu,\r"
     "but the Reference Colorimeter is not responding on its comm port.\r"
@@ -101,17 +106,43 @@ QString GenStopped(long source, GenFault fault)
     return GetPatGenName(source) + " Pattern Generator: " + GenReason(fault) + ".\rThe test was stopped.";
 }
 
+// How an instrument fails: it stops answering, its port vanishes, or (the head) it answers every
+// command from then on with an error code or with garbage.
+enum class Fault { Silent, Vanish, Refuse, Garbage };
+const char* FaultName(Fault fault)
+{
+    switch (fault) {
+    case Fault::Silent: return "silent";
+    case Fault::Vanish: return "port vanished";
+    case Fault::Refuse: return "error code";
+    case Fault::Garbage: return "garbage";
+    }
+    return "";
+}
+
 // One kind of run: how to open its window, break it, see it over and run it again.
 struct RunUnderTest {
     std::function<void()> open;
-    std::function<void(bool vanish)> breakAtAMiddleStep;
+    // At a middle step, or at the run's first reading (the head only).
+    std::function<void(Fault fault, bool atFirstReading)> breakAtAMiddleStep;
     std::function<void()> start;
     std::function<bool()> running;
     std::function<void()> verifyEndedAndUsable;
     std::function<void(bool vanished)> mendInstrument;
     std::function<bool()> completed;
     std::function<void()> close;
-    QString silentMessage, goneMessage;
+    QString silentMessage, goneMessage, refusedMessage, garbledMessage;
+    QString refusedAtFirstMessage;   // when the first reading's refusal is said otherwise
+    QString said(Fault fault, bool atFirstReading) const
+    {
+        switch (fault) {
+        case Fault::Silent: return silentMessage;
+        case Fault::Vanish: return goneMessage;
+        case Fault::Refuse: return atFirstReading && !refusedAtFirstMessage.isEmpty() ? refusedAtFirstMessage : refusedMessage;
+        case Fault::Garbage: return garbledMessage;
+        }
+        return {};
+    }
     int silentWithinMs = 20000;
 };
 
@@ -160,18 +191,24 @@ class TestRunEndsOnFailure : public QObject {
         if (vanished)
             QVERIFY(sim().start());
         head->resetForColour(*sink);
+        // The port's device stays named, as the program's own re-opening of the port needs.
+        store().values["Ports/Comm1"] = sim().devicePath();
         gstrStartupString = "Q-10   A00012345v01.12aA";
     }
     // A run on the head, broken at the occurrence-th command and mended on Comm1.
     RunUnderTest OnTheHead(const QByteArray& command, int occurrence)
     {
         RunUnderTest r;
-        r.breakAtAMiddleStep = [this, command, occurrence](bool vanish) {
-            sim().failAtCommand(command, occurrence, vanish ? SimHead::FailAt::Vanish : SimHead::FailAt::Silent);
+        r.breakAtAMiddleStep = [this, command, occurrence](Fault fault, bool atFirstReading) {
+            const SimHead::FailAt how[] = {SimHead::FailAt::Silent, SimHead::FailAt::Vanish, SimHead::FailAt::Refuse,
+                                           SimHead::FailAt::Garbage};
+            sim().failAtCommand(command, atFirstReading ? 1 : occurrence, how[int(fault)]);
         };
         r.mendInstrument = [this](bool vanished) { MendHead(vanished); };
         r.silentMessage = kHeadSilent;
         r.goneMessage = kHeadGone;
+        r.refusedMessage = kHeadRefused;
+        r.garbledMessage = kHeadGarbled;
         return r;
     }
     // The maker's window after a run that stopped short: as a finished run leaves it.
@@ -201,6 +238,15 @@ class TestRunEndsOnFailure : public QObject {
     RunUnderTest MakerUnitRun()
     {
         RunUnderTest r = OnTheHead("N7", 8);
+        // The maker says a flagged or garbled reading of the unit itself, naming the target.
+        const auto flagged = [](const QString& target) {
+            return "The colorimeter flagged a " + target
+                + " reading (error byte 'E'). It is not used for the calibration; the measurement stopped. "
+                  "Please measure again.";
+        };
+        r.refusedAtFirstMessage = flagged("White");
+        r.refusedMessage = flagged("Red");
+        r.garbledMessage = "received garbled data from the measurement colorimeter";
         r.open = [this] { OpenMaker(store(), 0, 0); };
         r.start = [] { Maker().btnBeginQ_ClmtrMeasAutoSequence->click(); };
         r.running = [] { return gbooCalAutoSequenceOn; };
@@ -217,8 +263,8 @@ class TestRunEndsOnFailure : public QObject {
             OpenMaker(store(), refType, kPort);
             QTRY_VERIFY_WITH_TIMEOUT(gbooRefClmtrHookupComplete, 5000);
         };
-        r.breakAtAMiddleStep = [&instrument, reading](bool vanish) {
-            instrument.failAtMessage(reading, 2, vanish ? SimPatGen::FailAt::Vanish : SimPatGen::FailAt::Silent);
+        r.breakAtAMiddleStep = [&instrument, reading](Fault fault, bool) {
+            instrument.failAtMessage(reading, 2, fault == Fault::Vanish ? SimPatGen::FailAt::Vanish : SimPatGen::FailAt::Silent);
         };
         r.start = [] { Maker().btnMeasureTargetsWithRefColorimeter->click(); };
         r.running = [] { return gbooCalAutoSequenceOn; };
@@ -324,9 +370,24 @@ class TestRunEndsOnFailure : public QObject {
         };
         return r;
     }
+    // The head back on its device, hooked up again as the user does: its port chosen anew in the
+    // comm menu, which reads the start-up string and the calibration file.
+    void HookUpHeadThroughTheCommMenu(bool vanished)
+    {
+        sim().reset();   // the head answers again
+        if (vanished) {
+            QVERIFY(sim().start());
+            store().values["Ports/Comm1"] = sim().devicePath();   // the device is back
+        }
+        sim().clearMessages();
+        f().mnuMainComm_Click(1);
+        QTRY_VERIFY_WITH_TIMEOUT(sim().commands().contains("P4"), 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(gbooStartupStringReceived && gbooMatrixLoaded && !gbooWaitingForClmtrReply, 10000);
+    }
     RunUnderTest DataLoggingRun()
     {
         RunUnderTest r = OnTheHead("N5", 5);
+        r.mendInstrument = [this](bool vanished) { HookUpHeadThroughTheCommMenu(vanished); };
         r.open = [] {
             frmSinglePointDataLogging::Show();
             frmSinglePointDataLogging* w = frmSinglePointDataLogging::Instance();
@@ -469,8 +530,8 @@ class TestRunEndsOnFailure : public QObject {
     {
         RunUnderTest r;
         r.open = [this] { OpenScanWindow("366"); };
-        r.breakAtAMiddleStep = [this, meter](bool vanish) {
-            const auto how = vanish ? SimBenchPort::FailAt::Vanish : SimBenchPort::FailAt::Silent;
+        r.breakAtAMiddleStep = [this, meter](Fault fault, bool) {
+            const auto how = fault == Fault::Vanish ? SimBenchPort::FailAt::Vanish : SimBenchPort::FailAt::Silent;
             if (meter)
                 opm->failAtCommand("DATA?", 8, how);   // the dark point takes six
             else
@@ -857,30 +918,42 @@ private slots:
     void aBrokenRunEndsAsStopEndsIt_data()
     {
         QTest::addColumn<QString>("run");
-        QTest::addColumn<bool>("vanish");
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<bool>("atFirstReading");
+        const QStringList onTheHead{"maker unit", "gamma",   "intensity", "stability", "contrast", "data logging",
+                                    "Delta E",    "Test Q2", "head scan", "thermal program"};
         for (const char* run : {"maker unit", "maker CS-2000", "maker PR-650", "gamma", "intensity", "stability",
                                 "contrast", "data logging", "Delta E", "Test Q2", "diode scan, monochromator",
                                 "diode scan, power meter", "head scan", "thermal program", "PR-650 spectral scan"}) {
-            QTest::newRow(qPrintable(QString(run) + ", silent")) << QString(run) << false;
-            QTest::newRow(qPrintable(QString(run) + ", port vanished")) << QString(run) << true;
+            for (Fault fault : {Fault::Silent, Fault::Vanish})
+                QTest::addRow("%s, %s", run, FaultName(fault)) << QString(run) << int(fault) << false;
+            if (!onTheHead.contains(run))
+                continue;
+            for (Fault fault : {Fault::Refuse, Fault::Garbage})
+                for (bool atFirst : {true, false})
+                    QTest::addRow("%s, %s, %s", run, FaultName(fault), atFirst ? "from its first reading" : "mid-run")
+                        << QString(run) << int(fault) << atFirst;
         }
     }
     void aBrokenRunEndsAsStopEndsIt()
     {
         QFETCH(QString, run);
-        QFETCH(bool, vanish);
+        QFETCH(int, fault);
+        QFETCH(bool, atFirstReading);
+        const Fault how = Fault(fault);
+        const bool vanish = how == Fault::Vanish;
         RunUnderTest r = Run(run);
         r.open();
         sink->clear();
         sink->queue(vbOK);   // the user takes the message as read; Cancel would ask for the details
-        r.breakAtAMiddleStep(vanish);
+        r.breakAtAMiddleStep(how, atFirstReading);
         r.start();
         QVERIFY(r.running());
         QTRY_VERIFY_WITH_TIMEOUT(sink->count() > 0, r.silentWithinMs);
         QTRY_VERIFY2(!r.running(), qPrintable(sink->texts().join(" | ")));
         RunFor(500);   // nothing more is said, nothing more is asked
         const QStringList said = sink->texts();
-        QVERIFY2(said == QStringList{vanish ? r.goneMessage : r.silentMessage}, qPrintable(said.join(" | ")));
+        QVERIFY2(said == QStringList{r.said(how, atFirstReading)}, qPrintable(said.join(" | ")));
         r.verifyEndedAndUsable();
         QVERIFY(!r.running());
 
@@ -912,8 +985,12 @@ private slots:
             {"Delta E", kQuantumData, {GenFault::Vanish, GenFault::Disconnect}, {0, 3}},
             {"Delta E", kChroma, {GenFault::Silent, GenFault::Vanish, GenFault::Garbage, GenFault::Disconnect}, {0, 3}},
             {"gamma", kChroma, {GenFault::Silent, GenFault::Vanish, GenFault::Garbage, GenFault::Disconnect}, {3}},
+            {"gamma", kChroma, {GenFault::Silent, GenFault::Vanish, GenFault::Garbage}, {0}},
+            {"gamma", kQuantumData, {GenFault::Vanish}, {0}},
             {"intensity", kChroma, {GenFault::Silent, GenFault::Disconnect}, {3}},
+            {"intensity", kChroma, {GenFault::Vanish}, {0}},
             {"contrast", kChroma, {GenFault::Silent, GenFault::Disconnect}, {2}},
+            {"contrast", kChroma, {GenFault::Vanish}, {0}},
         };
         for (const auto& row : table)
             for (GenFault fault : row.faults)
@@ -942,6 +1019,7 @@ private slots:
         QVERIFY2(sink->texts() == QStringList{GenStopped(source, how)}, qPrintable(sink->texts().join("\n | ")));
         QVERIFY(!MainForm().tmrPatGenCommMsgAccum->isActive());
         QVERIFY(dialogs.asked().isEmpty());
+        QVERIFY(!gbooFrmVidPatGenCommSetupIsOpen);
         if (run == "Delta E") {
             frmMeasPanel* w = frmMeasPanel::Instance();
             QCOMPARE(w->btnBeginDeltaE_test->text(), QString("Delta E Test"));
@@ -950,12 +1028,15 @@ private slots:
         } else if (run == "contrast") {
             for (QPushButton* b : {contrast->btnRunContrastRatioTest, contrast->btnReRunWhite, contrast->btnReRunBlack})
                 QVERIFY(b->isEnabled());
-            QCOMPARE(contrast->txtCR_OK->text(), "Stopped: pattern generator " + GenReason(how));
-            QVERIFY(contrast->txtContrastRatio->text().isEmpty());
+            if (colour != 0) {   // a run that never began has no verdict
+                QCOMPARE(contrast->txtCR_OK->text(), "Stopped: pattern generator " + GenReason(how));
+                QVERIFY(contrast->txtContrastRatio->text().isEmpty());
+            }
         } else {
             QVERIFY(gamma->btnRunGammaRGBW->isEnabled());
             QVERIFY(!gamma->btnStopGammaTest->isEnabled());
-            QCOMPARE(gamma->labelExternalVidSelected->text(), "Test stopped: pattern generator " + GenReason(how) + ".");
+            if (colour != 0 || how != GenFault::Vanish)   // a run that never began has no verdict
+                QCOMPARE(gamma->labelExternalVidSelected->text(), "Test stopped: pattern generator " + GenReason(how) + ".");
             // Each row logged was measured at a level the generator had taken.
             if (run == "gamma")
                 for (long s = 0; s < gamma->lngGammaStepIndex; ++s)
@@ -977,6 +1058,7 @@ private slots:
         RunUnderTest r = DataLoggingRun();
         r.open();
         sim().vanish();
+        store().values["Ports/Comm1"] = data.filePath("gone");   // no device behind the number now
         f().mnuMainComm_Click(1);   // the port cannot be opened: silently none
         QCOMPARE(gintMScommColormtr1PortNo, -1);
         RunFor(300);
@@ -991,7 +1073,7 @@ private slots:
         QVERIFY(!w->tmrSinglePointDataLoggingTimer->isActive());
         QVERIFY(w->btnBeginRecordingSamples->isEnabled());
 
-        MendHead(true);
+        HookUpHeadThroughTheCommMenu(true);
         sink->clear();
         r.start();
         QTRY_VERIFY_WITH_TIMEOUT(r.completed(), 30000);
@@ -1010,18 +1092,16 @@ private slots:
         sim().setXYZ(20, 30, 40);
         sink->clear();
         sink->queue(vbOK);
-        r.breakAtAMiddleStep(false);
+        r.breakAtAMiddleStep(Fault::Silent, false);
         r.start();
         QTRY_VERIFY_WITH_TIMEOUT(sink->count() > 0, 20000);
         QTRY_VERIFY(!r.running());
         const QString before = f().txbVal3->text();
         QVERIFY(!before.isEmpty());
 
-        MendHead(false);
-        sim().setXYZ(60, 70, 80);
         // A re-hook-up starts from zeroed values and shows them: a redisplay, not a reading.
-        gdouRawX = gdouRawY = gdouRawZ = 0;
-        f().MatrixMultiplyAndPrintxyYToScreen();
+        HookUpHeadThroughTheCommMenu(false);
+        sim().setXYZ(60, 70, 80);
         sink->clear();
         w->btnBeginRecordingSamples->click();
         QTRY_VERIFY_WITH_TIMEOUT(w->LogLines()->count() >= 4, 20000);

@@ -384,8 +384,7 @@ private slots:
         QStringList opened;
         patgen::CloseNextSetupWindow(opened);
         w().btnRunContrastRatioTest->click();
-        QCOMPARE(sink->texts(), QStringList({"Pattern Generator Comm Port is not open.",
-                                             "First, select internal video, or set connection to external pattern "
+        QCOMPARE(sink->texts(), QStringList({"First, select internal video, or set connection to external pattern "
                                              "generator"}));
         QTRY_COMPARE(opened.size(), 1);
         RunFor(50);
@@ -488,7 +487,7 @@ private slots:
         w().btnRunContrastRatioTest->click();
         QTRY_VERIFY_WITH_TIMEOUT(sink->count() == 1, 10000);
         disconnect(&sim(), &SimHead::messageReceived, this, nullptr);
-        QCOMPARE(sink->texts(), QStringList({"We got several bad responses"}));
+        QCOMPARE(sink->texts(), QStringList({QString("We got several bad responses\rThe colorimeter answered the reading with garbage (on Comm Port 1).")}));
         QCOMPARE(N5Sent(), 3);
         QVERIFY(PhaseOver());
         QVERIFY(w().txtWhiteReading->text().isEmpty());

@@ -402,7 +402,7 @@ private slots:
         w().btnBeginTest->click();
         SwitchToMeasurement();
         QTRY_COMPARE_WITH_TIMEOUT(sink->count(), 1, 10000);
-        QCOMPARE(sink->texts(), QStringList{"We got several bad responses"});
+        QCOMPARE(sink->texts(), QStringList{QString("We got several bad responses\rThe colorimeter answered the reading with garbage (on Comm Port 1).")});
         QCOMPARE(N5Sent(), 3);
         QCOMPARE(CountOf(sim().commands(), "C"), 2);
         QVERIFY(!w().booTestRunning);

@@ -439,6 +439,7 @@ void afrmMain::TimerPauseBeforeSending_P4cmdBecauseUSBneedsIt_Timer()
             AbandonReplyInProgress();
             gbooWaitingForClmtrReply = false;
         }
+        gintBadReadingRepliesInARow = 0;   // the head hooked up anew starts the count anew
         SendCmdToColorimeterAndSetResponseCascade("P4", 613, 9);
     } catch (...) {
         ShowText(WithCaughtReason("error in sub TimerPauseBeforeSending_P4cmdBecauseUSBneedsIt_Timer"), vbOKOnly);

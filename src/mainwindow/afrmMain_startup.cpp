@@ -45,6 +45,9 @@ void SetMenuEnabled(QMenu* menu, bool enabled)
 
 long RoundLong(double v) { return long(std::lround(v)); }
 
+// How often a hook-up looks again whether the reading in flight is answered.
+constexpr int kHookUpRetryMs = 50;
+
 } // namespace
 
 void afrmMain::BuildStartupControls()
@@ -423,7 +426,7 @@ void afrmMain::RemoveSystemMenuItems()
 void afrmMain::GetStartupStringAndColorMatrix()
 {
     txtCurrentMainFormCalFileName->setText(" seeking colorimeter...");
-    TimerPauseBeforeSending_P4cmdBecauseUSBneedsIt->start();
+    TimerPauseBeforeSending_P4cmdBecauseUSBneedsIt->start(1);
 }
 
 void afrmMain::TimerPauseBeforeSending_P4cmdBecauseUSBneedsIt_Timer()
@@ -431,11 +434,16 @@ void afrmMain::TimerPauseBeforeSending_P4cmdBecauseUSBneedsIt_Timer()
     // One tick between opening a USB head's port and its first command.
     TimerPauseBeforeSending_P4cmdBecauseUSBneedsIt->stop();
     try {
-        // The hook-up goes before a reading sent meanwhile (the live reading resumed on the new
-        // port): waited for, the start-up string would be dropped and the head never hooked up.
+        // A reading sent meanwhile is waited out (answered, resent or given up by the link): sent
+        // now, "P4" would be refused behind it and the head never hooked up. The reading is not
+        // abandoned, so a Measure or run that sent it goes on; the live reading does not send again
+        // before the matrix is loaded, and the loaded matrix starts it. An exchange nothing times
+        // out any more (its measuring stopped) is dropped.
         if (gbooWaitingForClmtrReply) {
-            StopAutoMeasure();
-            StopBadReplyPauseTimers();
+            if (tmrAccumCommMsg->isActive() || timPauseAndReRunQCmd->isActive() || tmrWaitForMsgToClear->isActive()) {
+                TimerPauseBeforeSending_P4cmdBecauseUSBneedsIt->start(kHookUpRetryMs);
+                return;
+            }
             AbandonReplyInProgress();
             gbooWaitingForClmtrReply = false;
         }

@@ -200,6 +200,27 @@ private slots:
         QCOMPARE(sink.count(), 1);
     }
 
+    // A reading on its way when the port is chosen again is waited for: the hook-up's "P4"
+    // follows its reply instead of being refused behind it, and the user's Measure goes on once
+    // the head is hooked up, without a word.
+    void aHookUpWaitsForTheReadingOnItsWay()
+    {
+        ScriptedMessageSink sink;
+        gintCalFileNo = 0;
+        OpenHeadOn(1);
+        ReadyForColourReadings();
+        head->setReplyDelay(300);
+        f().ReRunMeasure();
+        QVERIFY(gbooWaitingForClmtrReply && gbooContinuousMeasure);
+        f().mnuMainComm[1]->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(gbooStartupStringReceived && gbooMatrixLoaded, 10000);
+        QTRY_VERIFY(head->commands().count("N5") >= 2);
+        QCOMPARE(head->commands().mid(0, 2), (QList<QByteArray>{"N5", "P4"}));
+        QVERIFY(gbooContinuousMeasure);
+        QVERIFY2(sink.count() == 0, qPrintable(sink.texts().join(" | ")));
+        f().TurnOffMeasurementProcess();
+    }
+
     // The head on a newly chosen port is a stranger until its own start-up string arrives.
     void choosingAPortForgetsThePreviousHead()
     {

@@ -8,6 +8,7 @@
 #include "factory/FormCalHeaterControl_text.h"
 #include "link/modCommCode.h"
 #include "link/modParse_xyy.h"
+#include "link/modHeadReadings.h"
 #include "link/modPublicVariables.h"
 #include "link/modQfloat.h"
 #include "mainwindow/afrmMain.h"
@@ -150,6 +151,7 @@ void FormCalHeaterControl::BeginReading_N5_LogOlvanRoutineA()
     Trap("error in BeginReading_N5_LogOlvanRoutineA", [this] {
         douAveX = douAveY = douAveZ = 0;
         douReadingCount = 0;
+        lngN5ErrByte = 48;
         booN5RangeChanged = false;
         SendCmdToColorimeterAndSetResponseCascade("N5", 15, 64);
     });
@@ -168,6 +170,13 @@ void FormCalHeaterControl::AverageN5_ReadingInto_LogOlvanRoutineA_MaybeTakeAnoth
         if (i < 0 || i >= kReadingsPerSeries)
             throw std::out_of_range("reading count");
         ParseN5ReplyToXYZ_xyY(HeadReply());
+        if (IsFlaggedErrorByte(gintErrByte)) {
+            // Noted for the series, not averaged: the head is asked again (the link gives up on a
+            // few in a row).
+            lngN5ErrByte = gintErrByte;
+            SendCmdToColorimeterAndSetResponseCascade("N5", 15, 64);
+            return;
+        }
         // The head's own readings, before the live display's low-light averaging.
         const double x = gdouRawX_BeforeAveraging, y = gdouRawY_BeforeAveraging, z = gdouRawZ_BeforeAveraging;
         RecordOL462Condition(i);
@@ -177,10 +186,8 @@ void FormCalHeaterControl::AverageN5_ReadingInto_LogOlvanRoutineA_MaybeTakeAnoth
         douAveY += y;
         douAveZ += z;
         const int status = gintClmtrRange[0];
-        if (i == 0) {
+        if (i == 0)
             douN5FirstStatusByte = status;
-            lngN5ErrByte = 48;
-        }
         if (status != douN5FirstStatusByte)
             booN5RangeChanged = true;
         if (gintErrByte != 48)

@@ -288,7 +288,7 @@ bool GaveUpOnRepeatedBadReadings()
     if (cmd != "N5" && cmd != "N6" && cmd != "N7")
         return false;
     const std::optional<char> code = ReadingErrorCode();
-    if (code && (*code == '0' || *code == 'L')) {
+    if (code && !IsFlaggedErrorByte(*code)) {
         gintBadReadingRepliesInARow = 0;
         return false;
     }

@@ -12,10 +12,17 @@ void NoteHeadReadingParsed()
     gbooHeldReadingIsLive = true;
 }
 
+bool IsFlaggedErrorByte(int errorByte) { return errorByte != '0' && errorByte != 'L'; }
+
+void NoteHeadReadingFlagged() { ++glngHeadReadingsFlagged; }
+
 void NoteMainWindowShow()
 {
+    static long flaggedAtLastShow = 0;
     gbooShownIsNewHeadReading = glngHeadReadingsShown != glngHeadReadingsParsed;
     glngHeadReadingsShown = glngHeadReadingsParsed;
+    gbooShownAfterFlaggedReading = flaggedAtLastShow != glngHeadReadingsFlagged;
+    flaggedAtLastShow = glngHeadReadingsFlagged;
 }
 
 void ForgetHeldHeadReading() { gbooHeldReadingIsLive = false; }

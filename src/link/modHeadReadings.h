@@ -8,7 +8,15 @@ inline long glngHeadReadingsShown = 0;         // the last of them the main wind
 inline bool gbooShownIsNewHeadReading = false; // the main window's last show was a new reading
 inline bool gbooHeldReadingIsLive = false;     // the values held are a reading of the head now linked
 
+inline long glngHeadReadingsFlagged = 0;       // replies the head flagged, taken as no reading
+inline bool gbooShownAfterFlaggedReading = false; // the main window's last show followed one
+
+// A reading's error byte that says the reading is bad: anything but "0" (none) and "L" (the aiming
+// lights on, which the head still measures through). Such a reading is not taken: its values are
+// not kept, shown, logged, saved or averaged; the link gives up after a few in a row.
+bool IsFlaggedErrorByte(int errorByte);
 void NoteHeadReadingParsed();
+void NoteHeadReadingFlagged();
 // The main window shows the values held: a new reading, or a redisplay.
 void NoteMainWindowShow();
 // The head was lost or is hooked up anew: the values held are not its reading.

@@ -54,6 +54,12 @@ void WriteDevelopmentListing(const QByteArray& reply)
 void ParseN5ReplyToXYZ_xyY(const QByteArray& reply)
 {
     try {
+        // A reading the head flagged leaves the values of the last good one as they are.
+        gintErrByte = ByteAt(reply, 14);
+        if (IsFlaggedErrorByte(gintErrByte)) {
+            NoteHeadReadingFlagged();
+            return;
+        }
         gdouRawX = MeasurementValueAt(reply, 3);
         gdouRawY = MeasurementValueAt(reply, 6);
         gdouRawZ = MeasurementValueAt(reply, 9);
@@ -67,7 +73,6 @@ void ParseN5ReplyToXYZ_xyY(const QByteArray& reply)
         gdouRaw_x = gdouRawX / s;
         gdouRaw_y = gdouRawY / s;
         gdouRaw_Y = gdouRawY;
-        gintErrByte = ByteAt(reply, 14);
         if (gbooDevelopmentListShown)
             WriteDevelopmentListing(reply);
         if (gintErrByte == 'L') {

@@ -18,6 +18,7 @@
 #include "mainwindow/afrmMain.h"
 #include "link/modCommCode.h"
 #include "link/modParse_xyy.h"
+#include "link/modHeadReadings.h"
 #include "link/modUserCalRecord.h"
 #include "platform/CaughtReason.h"
 #include "platform/SerialPort.h"
@@ -41,6 +42,9 @@ int ByteOf(const QByteArray& b, int pos1)
 {
     return pos1 >= 1 && pos1 <= b.size() ? static_cast<unsigned char>(b.at(pos1 - 1)) : -1;
 }
+
+// The reply in hand is a reading the head flagged.
+bool IsReplyFlagged() { return IsFlaggedErrorByte(ByteOf(gstrAccumCommMsg[0], 14)); }
 
 // Step 41: the live reading, and the recovery from a bad reply.
 void LiveMeasurementStep()
@@ -75,7 +79,7 @@ void LiveMeasurementStep()
 // Step 43: a reading for the white-point learning.
 void WhiteLearnStep()
 {
-    if (!IsColorimeterResponseValid()) {
+    if (!IsColorimeterResponseValid() || IsReplyFlagged()) {
         ShowText("Invalid measurement. No action taken.", vbOKOnly);
         return;
     }
@@ -88,7 +92,7 @@ void WhiteLearnStep()
 // Step 91: a white reading for the spec editor; a bad reply leaves the spec as it was.
 void WhiteSpecEditStep()
 {
-    if (!IsColorimeterResponseValid()) {
+    if (!IsColorimeterResponseValid() || IsReplyFlagged()) {
         ShowText("Invalid measurement. No action taken.", vbOKOnly);
         return;
     }

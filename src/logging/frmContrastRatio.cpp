@@ -5,6 +5,7 @@
 #include "link/FormMyMessageBox.h"
 #include "link/modCommCode.h"
 #include "link/modParse_xyy.h"
+#include "link/modHeadReadings.h"
 #include "link/TypedBox.h"
 #include "link/modQfloat.h"
 #include "link/modSliderCalc.h"
@@ -223,7 +224,8 @@ void frmContrastRatio::TakeReading()
     intBadReplyCount = 0;
     ParseN5ReplyToXYZ_xyY(gstrAccumCommMsg[0]);
     MainForm().MatrixMultiplyAndPrintxyYToScreen();
-    if (IsPatGenColourUnacknowledged()) {
+    // A reading the head flagged is not averaged (the link gives up on a few in a row).
+    if (IsPatGenColourUnacknowledged() || IsFlaggedErrorByte(gintErrByte)) {
         SendReadingCmd();   // the generator has not taken the level yet: not a reading of it
         return;
     }

@@ -5,6 +5,7 @@
 #include "link/TypedBox.h"
 #include "link/modCommCode.h"
 #include "link/modParse_xyy.h"
+#include "link/modHeadReadings.h"
 #include "link/modPublicVariables.h"
 #include "link/modQfloat.h"
 #include "link/modSliderCalc.h"
@@ -208,6 +209,10 @@ void frmTestQ2::TakeReading()
     intBadReplyCount = 0;
     ParseN5ReplyToXYZ_xyY(reply);
     MainForm().MatrixMultiplyAndPrintxyYToScreen();
+    if (IsFlaggedErrorByte(gintErrByte)) {
+        SendReadingCmd();   // no reading: the head is asked again (the link gives up on a few in a row)
+        return;
+    }
     txtOlvanx->setText(GeneralText(gdouRaw_x));
     txtOlvany->setText(GeneralText(gdouRaw_y));
     txtOlvanL->setText(GeneralText(gdouRaw_Y));

@@ -6,6 +6,7 @@
 #include "link/FormMyMessageBox.h"
 #include "link/TypedBox.h"
 #include "link/modParse_xyy.h"
+#include "link/modHeadReadings.h"
 #include "link/modWhiteSpec.h"
 #include "mainwindow/afrmMain.h"
 #include "mainwindow/afrmMain_reading.h"
@@ -51,6 +52,8 @@ void frmz_LongStability::TakeReading()
         } else {
             txtErrorByte->setText("ok");
         }
+        if (IsFlaggedErrorByte(gintErrByte))
+            return;   // counted above; its slot is the next reading's
         txtRange->setText(QString::number(gintClmtrRange[0]));
         SetSlot(k, gdou_cor_Y);
 

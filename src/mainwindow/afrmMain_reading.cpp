@@ -119,7 +119,8 @@ void afrmMain::MatrixMultiplyAndPrintxyYToScreen()
     // A redisplay (another mode, a re-hook-up's zeroed values) is shown, but is no reading.
     NoteMainWindowShow();
     MatrixMultiply_gsin_cor_x_y_L();
-    if (gbooFrmz_LongStabilityIsOpen && gbooLongStabilityTestRunning && gbooShownIsNewHeadReading)
+    if (gbooFrmz_LongStabilityIsOpen && gbooLongStabilityTestRunning
+        && (gbooShownIsNewHeadReading || gbooShownAfterFlaggedReading))
         frmz_LongStability::UpdateLongTimeDataView();
     gsin_cor_u = Convert_xy_to_u(gsin_cor_x, gsin_cor_y);
     gsin_cor_v = Convert_xy_to_v(gsin_cor_x, gsin_cor_y);

@@ -48,6 +48,7 @@
 #include <QMenu>
 #include <QSet>
 #include <QListWidget>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <functional>
@@ -144,6 +145,8 @@ struct RunUnderTest {
         return {};
     }
     int silentWithinMs = 20000;
+    // The largest luminance the run kept in its lines, records or means.
+    std::function<double()> largestKept;
 };
 
 // A window's word that its run stopped, and that the colorimeter is why.
@@ -341,6 +344,10 @@ class TestRunEndsOnFailure : public QObject {
         r.completed = [] {
             return !gbooLongStabilityTestRunning && frmz_LongStability::Instance()->txtPassNoPass->text() == "Flicker Count  OK";
         };
+        r.largestKept = [] {
+            const std::vector<double>& kept = frmz_LongStability::Instance()->douLongTimeData;
+            return kept.empty() ? 0.0 : *std::max_element(kept.begin(), kept.end());
+        };
         r.close = [] {
             frmz_LongStability::Instance()->close();
             QTRY_VERIFY(!frmz_LongStability::Instance());
@@ -364,6 +371,7 @@ class TestRunEndsOnFailure : public QObject {
             QVERIFY2(IsStoppedText(contrast->txtCR_OK->text(), "Stopped: "), qPrintable(contrast->txtCR_OK->text()));
         };
         r.completed = [this] { return !contrast->booPhaseRunning && !contrast->txtContrastRatio->text().isEmpty(); };
+        r.largestKept = [this] { return std::max(contrast->douWhiteIntensity, contrast->douBlackIntensity); };
         r.close = [this] {
             contrast->close();
             contrast.reset();
@@ -371,10 +379,13 @@ class TestRunEndsOnFailure : public QObject {
         return r;
     }
     // The head back on its device, hooked up again as the user does: its port chosen anew in the
-    // comm menu, which reads the start-up string and the calibration file.
-    void HookUpHeadThroughTheCommMenu(bool vanished)
+    // comm menu, which reads the start-up string and the calibration file. `display` sets what
+    // the head reads from then on.
+    void HookUpHeadThroughTheCommMenu(bool vanished, const std::function<void()>& display = {})
     {
         sim().reset();   // the head answers again
+        if (display)
+            display();
         if (vanished) {
             QVERIFY(sim().start());
             store().values["Ports/Comm1"] = sim().devicePath();   // the device is back
@@ -406,6 +417,10 @@ class TestRunEndsOnFailure : public QObject {
             frmSinglePointDataLogging* w = frmSinglePointDataLogging::Instance();
             return !w->gbooLoggingRunning && w->TextLogTimeRemaining->text() == "0" && w->LogLines()->count() >= 10;
         };
+        r.largestKept = [] {
+            const std::array<double, 3>& max = frmSinglePointDataLogging::Instance()->gdouLogMax;
+            return *std::max_element(max.begin(), max.end());
+        };
         r.close = [] {
             frmSinglePointDataLogging::Instance()->close();
             QTRY_VERIFY(!frmSinglePointDataLogging::Instance());
@@ -434,6 +449,12 @@ class TestRunEndsOnFailure : public QObject {
         };
         // A whole test takes some 250 readings: the second run is seen stepping past its fourth patch.
         r.completed = [] { return frmMeasPanel::Instance()->lngDeltaE_PatchNo > 4; };
+        r.largestKept = [] {
+            double largest = 0;
+            for (const frmMeasPanel::DeltaE_Row& row : frmMeasPanel::Instance()->gdou_RGBxyY_ForDeltaE_test)
+                largest = std::max(largest, row[5]);
+            return largest;
+        };
         r.close = [] { frmMeasPanel::Unload(); };
         return r;
     }
@@ -462,6 +483,13 @@ class TestRunEndsOnFailure : public QObject {
         };
         // Eleven cycles of five seconds and 21 readings: the second run is seen in its second cycle.
         r.completed = [this] { return q2->booTestRunning && q2->intCycleNo >= 1; };
+        r.largestKept = [this] {
+            double largest = 0;
+            for (const auto& cycle : q2->douCycleArray)
+                for (const frmTestQ2::Reading& reading : cycle)
+                    largest = std::max(largest, reading[7]);   // the head's Y
+            return largest;
+        };
         r.close = [this] {
             q2->close();
             q2.reset();
@@ -1083,6 +1111,48 @@ private slots:
 
     // The head fell silent under a run and answers again: the next run logs neither the reading
     // from before the silence nor a re-hook-up's redisplay of the zeroed values.
+    // Readings the head flags in its error byte (fewer in a row than the link gives up on) are
+    // no readings: the run goes on to its end and keeps nothing of them in its lines, records or
+    // means. The flagged ones read ten times brighter than the display.
+    void aFlaggedReadingIsNotKept_data()
+    {
+        QTest::addColumn<QString>("run");
+        for (const char* run : {"data logging", "Test Q2", "stability", "contrast", "Delta E"})
+            QTest::newRow(run) << QString(run);
+    }
+    void aFlaggedReadingIsNotKept()
+    {
+        QFETCH(QString, run);
+        RunUnderTest r = Run(run);
+        QVERIFY(r.largestKept);
+        r.open();
+        if (run == "data logging")   // every reading a line
+            Choose(frmSinglePointDataLogging::Instance()->ComboDataLoggingFrequency, "fast");
+        sink->clear();
+        int readings = 0;
+        r.start();
+        // The sixth and seventh readings from here are flagged: past the contrast run's settling.
+        const QMetaObject::Connection flagging = connect(&sim(), &SimHead::messageReceived, this, [&](const QByteArray& message) {
+            if (message.trimmed() != "N5")
+                return;
+            ++readings;
+            if (readings == 6) {
+                sim().setErrorByte('E');
+                sim().setXYZ(950, 1000, 1090);
+            } else if (readings == 8) {
+                sim().setErrorByte('0');
+                sim().setXYZ(95, 100, 109);
+            }
+        });
+        const auto stopFlagging = qScopeGuard([&] { disconnect(flagging); });
+        QTRY_VERIFY_WITH_TIMEOUT(r.completed(), 30000);
+        QVERIFY(readings > 8);
+        const double kept = r.largestKept();
+        QVERIFY2(kept > 50 && kept < 200, qPrintable(QString::number(kept)));
+        QVERIFY2(sink->count() == 0, qPrintable(sink->texts().join(" | ")));
+        r.close();
+    }
+
     void aReturnedHeadsRunLogsOnlyNewReadings()
     {
         RunUnderTest r = DataLoggingRun();
@@ -1099,9 +1169,9 @@ private slots:
         const QString before = f().txbVal3->text();
         QVERIFY(!before.isEmpty());
 
-        // A re-hook-up starts from zeroed values and shows them: a redisplay, not a reading.
-        HookUpHeadThroughTheCommMenu(false);
-        sim().setXYZ(60, 70, 80);
+        // A re-hook-up starts from zeroed values and shows them: a redisplay, not a reading. Every
+        // reading of the returned head is of the new display.
+        HookUpHeadThroughTheCommMenu(false, [this] { sim().setXYZ(60, 70, 80); });
         sink->clear();
         w->btnBeginRecordingSamples->click();
         QTRY_VERIFY_WITH_TIMEOUT(w->LogLines()->count() >= 4, 20000);

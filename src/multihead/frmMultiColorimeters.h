@@ -103,6 +103,9 @@ inline constexpr int kBoxD1EchoLen = 2;
 inline constexpr int kBoxFileReplyLen = 131;
 inline constexpr int kBoxTimeoutSec = 2;
 inline constexpr int kBoxTicksPerSecond = 15;
+// Readings in a row a head may answer with an error code or garbage before its box is ended,
+// as the main head's link gives up on the fourth.
+inline constexpr int kBoxBadReadingsBeforeGivingUp = 4;
 
 // A control array from the form: elements 1..9 are the controls "stem_1".."stem_9".
 template <class W>
@@ -356,8 +359,18 @@ private:
     QString LostBoxesText(const QList<int>& boxes) const;
     // The message that names the boxes whose heads did not answer a measuring command.
     QString SilentBoxesText(const QList<int>& boxes) const;
-    // Boxes lost in one tick are told in one message of each kind, never stacked on another.
+    // The message that names the boxes whose heads answered readings with an error code or
+    // garbage, and what each answered.
+    QString BadReadingBoxesText(const QList<int>& boxes) const;
+    // Boxes lost in one tick are told in one message of each kind, never stacked on another
+    // (with those whose heads gave bad readings in the tick).
     void TellLostBoxes(const QList<int>& portGone, const QList<int>& silent = {});
+    // A head that failed to answer (silent, or bad readings): it is asked nothing more until it
+    // is hooked up again, and its box's port label says why.
+    void StopBoxUntilHookedUp(int head, const QString& label);
+    // The colour reply in the head's buffer: empty when it is a reading, else what the head
+    // answered ("error code 'E'", "garbage").
+    QString BadReadingOfHead(int head) const;
     static void CheckBox(int box);
     // A box that shows readings: 1..9.
     static void CheckShownBox(int box);
@@ -372,6 +385,10 @@ private:
     BoxArray<bool> m_portLost{};
     QList<int> m_lostBoxesUntold;
     QList<int> m_silentBoxesUntold;
+    QList<int> m_badReadingBoxesUntold;
+    BoxArray<QString> m_badReadingAnswer{};   // what the head last answered in place of a reading
+    BoxArray<int> m_badReadingsInARow{};
+    BoxArray<QByteArray> m_lastBoxCommand{};   // asked again after a bad reading
     bool m_tellingLostBoxes = false;
     BoxArray<bool> m_staleBox{};
     // What each box shows, kept as values: the files take their numbers from here, never

@@ -32,6 +32,7 @@ void frmMultiColorimeters::SendMultiColorMsg(int box, const QByteArray& msg, int
         gstrAccumCommMsg[box].clear();
         gintMultiColorTicks[box] = 0;
         gbooMultiClmtrWaitingForReturnSoDoPrintToThisBox[box] = true;
+        m_lastBoxCommand[box] = msg;
         if (!port->output(msg))
             throw std::runtime_error("write");
         FlashCommIndicator();
@@ -76,11 +77,13 @@ void frmMultiColorimeters::TellLostBoxes(const QList<int>& portGone, const QList
     if (m_tellingLostBoxes)
         return;
     m_tellingLostBoxes = true;
-    while (!m_lostBoxesUntold.isEmpty() || !m_silentBoxesUntold.isEmpty()) {
+    while (!m_lostBoxesUntold.isEmpty() || !m_silentBoxesUntold.isEmpty() || !m_badReadingBoxesUntold.isEmpty()) {
         if (!m_lostBoxesUntold.isEmpty())
             ShowText(LostBoxesText(std::exchange(m_lostBoxesUntold, {})), vbOKOnly);
-        else
+        else if (!m_silentBoxesUntold.isEmpty())
             ShowText(SilentBoxesText(std::exchange(m_silentBoxesUntold, {})), vbOKOnly);
+        else
+            ShowText(BadReadingBoxesText(std::exchange(m_badReadingBoxesUntold, {})), vbOKOnly);
     }
     m_tellingLostBoxes = false;
 }
@@ -116,6 +119,28 @@ QString frmMultiColorimeters::SilentBoxesText(const QList<int>& boxes) const
            + "\rPlease use the menu Setup to reselect the ports";
 }
 
+QString frmMultiColorimeters::BadReadingBoxesText(const QList<int>& boxes) const
+{
+    const QString at = BoxesAt(boxes);
+    QStringList answers;
+    for (int box : boxes)
+        answers << "Box" + BlankSigned(box) + ", comm" + BlankSigned(glngMultiColorPortNo[box]) + ": "
+                       + m_badReadingAnswer[box];
+    return "Bad replies to the measuring command.\rI stopped measuring at " + at
+           + (at.endsWith('\r') ? QString() : QStringLiteral("\r")) + "Answered: " + answers.join("; ")
+           + "\rPlease use the menu Setup to reselect the ports";
+}
+
+void frmMultiColorimeters::StopBoxUntilHookedUp(int head, const QString& label)
+{
+    gbooMultiClmtrWaitingForReturnSoDoPrintToThisBox[head] = false;
+    labelCalFileMsg[head]->setText(label);
+    gbooMeasBtnHasBeenPressed[head] = false;
+    gbooBoxCalFileLoaded[head] = false;
+    gbooBoxInitialized[head] = false;
+    m_badReadingsInARow[head] = 0;
+}
+
 void frmMultiColorimeters::tmrAccumCommMsg_Timer()
 {
     tmrAccumCommMsg->stop();
@@ -146,14 +171,11 @@ void frmMultiColorimeters::tmrAccumCommMsg_Timer()
             if (!TakeBoxReplyBytes(box))
                 anyWaiting = true;
         } else {
-            gbooMultiClmtrWaitingForReturnSoDoPrintToThisBox[box] = false;
-            labelCalFileMsg[box]->setText("comm, but no response to cmd");
-            gbooMeasBtnHasBeenPressed[box] = false;
-            gbooBoxCalFileLoaded[box] = false;
-            gbooBoxInitialized[box] = false;
             // A seek at hook-up only marks the box; a measurement that died is said, and its
             // values go grey and out of the files, with the set's verdict, as a vanished head's.
-            if (glngMultiColorNextStep[box] == kStepBoxColour || glngMultiColorNextStep[box] == kStepBoxFlicker) {
+            const bool measuring = glngMultiColorNextStep[box] == kStepBoxColour || glngMultiColorNextStep[box] == kStepBoxFlicker;
+            StopBoxUntilHookedUp(box, "comm, but no response to cmd");
+            if (measuring) {
                 silent << box;
                 for (int shown : BoxesOfHead(box))
                     ShowBoxAsStale(shown);
@@ -162,7 +184,7 @@ void frmMultiColorimeters::tmrAccumCommMsg_Timer()
     }
     if (anyWaiting || geMultiColorimeterColorChoice == 1)
         tmrAccumCommMsg->start();
-    if (!failures.isEmpty() || !silent.isEmpty())
+    if (!failures.isEmpty() || !silent.isEmpty() || !m_badReadingBoxesUntold.isEmpty())
         TellLostBoxes(failures, silent);
 }
 

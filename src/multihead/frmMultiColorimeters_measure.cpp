@@ -8,6 +8,7 @@
 #include "flicker/modFFT_transform.h"
 #include "link/FormMyMessageBox.h"
 #include "link/modCommCode.h"
+#include "link/modHeadReadings.h"
 #include "link/modParse_xyy.h"
 #include "link/modQfloat.h"
 #include "platform/CaughtReason.h"
@@ -323,9 +324,40 @@ void frmMultiColorimeters::HoldThisBox(int box)
         StopMeasuringBoxesFrom(1);
 }
 
+QString frmMultiColorimeters::BadReadingOfHead(int head) const
+{
+    const QByteArray& reply = gstrAccumCommMsg[head];
+    // Its echo ("N5" or "N7"), "<", the error byte and ">" at the end.
+    const bool whole = reply.size() >= kColourReplyLen && reply.startsWith('N') && reply.at(12) == '<'
+                       && reply.at(14) == '>';
+    if (!whole)
+        return QStringLiteral("garbage");
+    if (IsFlaggedErrorByte(static_cast<unsigned char>(reply.at(13))))
+        return "error code '" + QString(QChar::fromLatin1(reply.at(13))) + "'";
+    return QString();
+}
+
 void frmMultiColorimeters::GotxyYMeasForMultiColorimeterNowParseIt(int head)
 {
     try {
+        // A bad reading is not shown: the head is asked again, and after a few in a row its box
+        // ends as a lost head's.
+        const QString bad = BadReadingOfHead(head);
+        if (!bad.isEmpty()) {
+            if (!IsRovingHead(head) && !gbooMeasBtnHasBeenPressed[head])
+                return;   // held: nothing more is asked
+            if (++m_badReadingsInARow[head] < kBoxBadReadingsBeforeGivingUp) {
+                SendMultiColorMsg(head, m_lastBoxCommand[head], kColourReplyLen, kBoxTimeoutSec, kStepBoxColour);
+                return;
+            }
+            m_badReadingAnswer[head] = bad;
+            StopBoxUntilHookedUp(head, "comm, but bad replies to cmd");
+            for (int shown : BoxesOfHead(head))
+                ShowBoxAsStale(shown);
+            m_badReadingBoxesUntold << head;   // told after the tick, with any other box lost in it
+            return;
+        }
+        m_badReadingsInARow[head] = 0;
         const std::array<double, 3> raw = RawXYZ(gstrAccumCommMsg[head]);
         const CalMatrix& m = gdouBoxColorMatrix[head];
         const double X = m[1] * raw[0] + m[2] * raw[1] + m[3] * raw[2];

@@ -34,6 +34,9 @@ SimCalFile FileOfHead(int k)
 
 QString NameField(const SimCalFile& f) { return SimHead::makeUserCalRecord(f).left(20); }
 
+// How a measuring head fails.
+enum class HeadFault { Vanish, Silent, Refuse, Garbage };
+
 } // namespace
 
 class TestStationLink : public QObject, StationCase {
@@ -432,17 +435,39 @@ private slots:
         QCOMPARE(sink->count(), 0);
     }
 
-    // A head that vanishes and one that falls silent mid-measuring end alike: grey values kept
-    // out of the files, no set verdict resting on them, one message.
+    // A head that vanishes, falls silent, or answers its readings with an error code or garbage
+    // mid-measuring ends alike: grey values kept out of the files, no set verdict resting on
+    // them, one message naming the box, its port and why; hooked up again, it measures.
     void aLostHeadsValuesAreStale_data()
     {
-        QTest::addColumn<bool>("vanish");
-        QTest::newRow("vanished") << true;
-        QTest::newRow("silent") << false;
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("label");
+        const QString reselect = QStringLiteral("\rPlease use the menu Setup to reselect the ports");
+        QTest::newRow("vanished") << int(HeadFault::Vanish)
+                                  << "Error in tmrAccumCommMsg_Timer.\rI stopped checking responses at Box# 3Probable "
+                                     "Cause: Box 3, comm 3" + reselect
+                                  << "no comm / no response";
+        QTest::newRow("silent") << int(HeadFault::Silent)
+                                << "No response to the measuring command in time.\rI stopped measuring at Box# 3\r"
+                                   "Silent: Box 3, comm 3" + reselect
+                                << "comm, but no response to cmd";
+        QTest::newRow("error code") << int(HeadFault::Refuse)
+                                    << "Bad replies to the measuring command.\rI stopped measuring at Box# 3\r"
+                                       "Answered: Box 3, comm 3: error code 'E'" + reselect
+                                    << "comm, but bad replies to cmd";
+        QTest::newRow("garbage") << int(HeadFault::Garbage)
+                                 << "Bad replies to the measuring command.\rI stopped measuring at Box# 3\r"
+                                    "Answered: Box 3, comm 3: garbage" + reselect
+                                 << "comm, but bad replies to cmd";
     }
     void aLostHeadsValuesAreStale()
     {
-        QFETCH(bool, vanish);
+        QFETCH(int, fault);
+        QFETCH(QString, message);
+        QFETCH(QString, label);
+        const HeadFault how = HeadFault(fault);
+        const bool vanish = how == HeadFault::Vanish;
         gstrBaseFilePath = DataRoot();
         gbooMultiColorimterBU_DataAnd_NG_OK_Visible = true;
         frmMultiColorimeters w;
@@ -463,16 +488,21 @@ private slots:
             QVERIFY(HoldPollUntil(w, [&] { return !w.MSCommMultipleColorimeters[3]->portOpen(); }));
             Tick(w);
         } else {
-            // Box 3 times out in the next round; the others answer it.
-            fx->head(3).setSilent(true);
+            // Box 3 fails in the next round; the others answer it.
+            fx->head(3).clearMessages();
+            if (how == HeadFault::Silent)
+                fx->head(3).setSilent(true);
+            else
+                fx->head(3).failAtCommand("N7", 1, how == HeadFault::Refuse ? SimHead::FailAt::Refuse : SimHead::FailAt::Garbage);
             w.btnRunMeas_Click(5);
             QVERIFY(TickUntil(w, [&] { return sink->count() > 0; }));
             w.btnHold_Click(5);
             QVERIFY(RunUntilIdle(w));
         }
-        QCOMPARE(sink->count(), 1);
-        QCOMPARE(w.labelCalFileMsg[3]->text(),
-                 vanish ? QStringLiteral("no comm / no response") : QStringLiteral("comm, but no response to cmd"));
+        QCOMPARE(sink->texts(), QStringList{message});
+        QCOMPARE(w.labelCalFileMsg[3]->text(), label);
+        if (how == HeadFault::Refuse || how == HeadFault::Garbage)   // asked again before it was given up
+            QCOMPARE(CountOf(fx->head(3).commands(), "N7"), kBoxBadReadingsBeforeGivingUp);
         QCOMPARE(w.SetVerdictForFiles(), QStringLiteral(". . ."));
         // Still shown, in grey (a new round cleared the silent box's).
         QCOMPARE(w.textMultiClmtr_L[3]->text(), vanish ? y3 : QString());
@@ -494,15 +524,24 @@ private slots:
         QCOMPARE(fields.mid(5, 3), (QStringList{w.textMultiClmtr_x[1]->text(), w.textMultiClmtr_y[1]->text(), "41.00"}));
         QCOMPARE(fields.mid(8, 3), (QStringList{"", "", ""}));
         QCOMPARE(fields[13], QStringLiteral("45.00"));
-        // A new reading in the box is current again.
-        w.PrintStringsToIndexed_xyY_Box(0.333, 0.333, 60, 3);
+        // The head back and hooked up again: its box measures, current again.
+        if (vanish)
+            QVERIFY(fx->head(3).start());
+        fx->head(3).reset();
+        fx->head(3).setSerial(SimStation::SerialOf(3));
+        fx->head(3).setXYZ(50, 43, 50);
+        fx->station().mapPorts(1);   // a vanished head's device is new
+        sink->clear();
+        HookUpLayout(w, 3, boxes);
+        QVERIFY(RunUntilIdle(w));
+        w.btnRunMeas_Click(5);
+        QVERIFY(TickUntil(w, [&] { return w.textMultiClmtr_L[3]->text() == QStringLiteral("43.00"); }));
+        w.btnHold_Click(5);
+        QVERIFY(RunUntilIdle(w));
         QVERIFY(!w.IsBoxStale(3));
         QVERIFY(w.textMultiClmtr_L[3]->palette().color(QPalette::Text) != kBoxStaleColour);
+        QVERIFY2(sink->count() == 0, qPrintable(sink->texts().join(" | ")));
         gbooMultiColorimterBU_DataAnd_NG_OK_Visible = false;
-        if (vanish)
-            fx->head(3).start();
-        else
-            fx->head(3).setSilent(false);
     }
 
     void headWithoutFlickerCorrectionIsMarked()

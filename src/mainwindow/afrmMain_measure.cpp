@@ -80,8 +80,12 @@ void afrmMain::ReRunMeasure()
         OpenColorimeterCommPort();
         return;
     }
-    if (!gbooMatrixLoaded)
+    if (!gbooMatrixLoaded) {
+        // Nothing is measured before the hook-up loads a matrix (which measures again): the live
+        // reading is not left marked as running, or a run would wait on it for ever.
+        gbooContinuousMeasure = false;
         return;
+    }
     // The calibration-making window drives the head itself.
     if (gbooFormCalFileMakeGeneralIsOpen && !gbooFrmMeasPanelIsOpen && !gbooFormQ_ColorimeterBlackCalibrationIsOpen)
         return;

@@ -438,12 +438,13 @@ void afrmMain::TimerPauseBeforeSending_P4cmdBecauseUSBneedsIt_Timer()
         // now, "P4" would be refused behind it and the head never hooked up. The reading is not
         // abandoned, so a Measure or run that sent it goes on; the live reading does not send again
         // before the matrix is loaded, and the loaded matrix starts it. An exchange nothing times
-        // out any more (its measuring stopped) is dropped.
+        // out any more (its measuring stopped) is dropped, with the measuring it belonged to.
         if (gbooWaitingForClmtrReply) {
             if (tmrAccumCommMsg->isActive() || timPauseAndReRunQCmd->isActive() || tmrWaitForMsgToClear->isActive()) {
                 TimerPauseBeforeSending_P4cmdBecauseUSBneedsIt->start(kHookUpRetryMs);
                 return;
             }
+            StopAutoMeasure();
             AbandonReplyInProgress();
             gbooWaitingForClmtrReply = false;
         }

@@ -3,6 +3,7 @@
 #include "link/FormMyMessageBox.h"
 #include "mainwindow/afrmMain.h"
 #include "link/modCommCode.h"
+#include "link/modHeadReadings.h"
 #include "link/modParse_xyy.h"
 #include "link/modSN_Recognize.h"
 #include "patterns/modVidPatGenComm.h"
@@ -200,9 +201,9 @@ private slots:
         QCOMPARE(sink.count(), 1);
     }
 
-    // A reading on its way when the port is chosen again is waited for: the hook-up's "P4"
-    // follows its reply instead of being refused behind it, and the user's Measure goes on once
-    // the head is hooked up, without a word.
+    // A reading on its way when the port is chosen again is waited for: it is taken, and the
+    // hook-up's "P4" follows its reply instead of being refused behind it; nothing is said. The
+    // live reading sends nothing more before the hook-up has loaded a matrix.
     void aHookUpWaitsForTheReadingOnItsWay()
     {
         ScriptedMessageSink sink;
@@ -210,13 +211,14 @@ private slots:
         OpenHeadOn(1);
         ReadyForColourReadings();
         head->setReplyDelay(300);
+        const long readingsBefore = glngHeadReadingsParsed;
         f().ReRunMeasure();
         QVERIFY(gbooWaitingForClmtrReply && gbooContinuousMeasure);
         f().mnuMainComm[1]->trigger();
-        QTRY_VERIFY_WITH_TIMEOUT(gbooStartupStringReceived && gbooMatrixLoaded, 10000);
-        QTRY_VERIFY(head->commands().count("N5") >= 2);
+        QTRY_VERIFY_WITH_TIMEOUT(gbooStartupStringReceived && gbooMatrixLoaded && !gbooWaitingForClmtrReply, 10000);
         QCOMPARE(head->commands().mid(0, 2), (QList<QByteArray>{"N5", "P4"}));
-        QVERIFY(gbooContinuousMeasure);
+        QCOMPARE(glngHeadReadingsParsed, readingsBefore + 1);
+        QVERIFY(gbooContinuousMeasure || head->commands().count("N5") == 1);
         QVERIFY2(sink.count() == 0, qPrintable(sink.texts().join(" | ")));
         f().TurnOffMeasurementProcess();
     }

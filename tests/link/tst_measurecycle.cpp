@@ -240,6 +240,8 @@ private slots:
         gstrAccumCommMsg[0] = QByteArray(length, '>');
         if (length >= 2)
             gstrAccumCommMsg[0].replace(0, 2, "N5");
+        if (length >= 14)
+            gstrAccumCommMsg[0][13] = '0';   // no error: a flagged reading is no reading
         RunAfterGotResponseCascade();
         RunFor(150);
         QCOMPARE(gdouRawX != -1, parsed);

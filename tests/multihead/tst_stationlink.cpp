@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QtTest>
 
@@ -468,6 +469,12 @@ private slots:
         QFETCH(QString, label);
         const HeadFault how = HeadFault(fault);
         const bool vanish = how == HeadFault::Vanish;
+        int badReplies = 0;   // readings box 3's head answered with an error code or garbage
+        const QMetaObject::Connection counting = connect(&fx->head(3), &SimHead::replyWritten, this, [&](const QByteArray& r) {
+            if (r.size() == 15 && (r.at(13) == 'E' || r.at(0) == '~'))
+                ++badReplies;
+        });
+        const auto stopCounting = qScopeGuard([&] { disconnect(counting); });
         gstrBaseFilePath = DataRoot();
         gbooMultiColorimterBU_DataAnd_NG_OK_Visible = true;
         frmMultiColorimeters w;
@@ -489,7 +496,6 @@ private slots:
             Tick(w);
         } else {
             // Box 3 fails in the next round; the others answer it.
-            fx->head(3).clearMessages();
             if (how == HeadFault::Silent)
                 fx->head(3).setSilent(true);
             else
@@ -501,11 +507,22 @@ private slots:
         }
         QCOMPARE(sink->texts(), QStringList{message});
         QCOMPARE(w.labelCalFileMsg[3]->text(), label);
-        if (how == HeadFault::Refuse || how == HeadFault::Garbage)   // asked again before it was given up
-            QCOMPARE(CountOf(fx->head(3).commands(), "N7"), kBoxBadReadingsBeforeGivingUp);
+        // Asked again after each bad reading until it was given up (a reply of the round before,
+        // still on its way at Hold, may stand first), then no more.
+        if (how == HeadFault::Refuse || how == HeadFault::Garbage) {
+            QVERIFY2(badReplies >= kBoxBadReadingsBeforeGivingUp && badReplies <= kBoxBadReadingsBeforeGivingUp + 1,
+                     qPrintable(QString::number(badReplies)));
+            const qsizetype asked = fx->head(3).commands().size();
+            QVERIFY(RunUntilIdle(w));
+            QCOMPARE(fx->head(3).commands().size(), asked);
+        }
         QCOMPARE(w.SetVerdictForFiles(), QStringLiteral(". . ."));
-        // Still shown, in grey (a new round cleared the silent box's).
-        QCOMPARE(w.textMultiClmtr_L[3]->text(), vanish ? y3 : QString());
+        // Still shown, in grey (a new round cleared the silent box's; a refusing head's may show
+        // the reply of the round before that was still on its way at Hold).
+        if (how == HeadFault::Vanish || how == HeadFault::Silent)
+            QCOMPARE(w.textMultiClmtr_L[3]->text(), vanish ? y3 : QString());
+        else
+            QVERIFY2(QStringList({QString(), y3}).contains(w.textMultiClmtr_L[3]->text()), qPrintable(w.textMultiClmtr_L[3]->text()));
         for (QLineEdit* t : {w.textMultiClmtr_x[3], w.textMultiClmtr_y[3], w.textMultiClmtr_L[3]})
             QCOMPARE(t->palette().color(QPalette::Text), kBoxStaleColour);
         QVERIFY(w.textMultiClmtr_L[1]->palette().color(QPalette::Text) != kBoxStaleColour);

@@ -438,16 +438,19 @@ void afrmMain::TimerPauseBeforeSending_P4cmdBecauseUSBneedsIt_Timer()
         // now, "P4" would be refused behind it and the head never hooked up. The reading is not
         // abandoned, so a Measure or run that sent it goes on; the live reading does not send again
         // before the matrix is loaded, and the loaded matrix starts it. An exchange nothing times
-        // out any more (its measuring stopped) is dropped, with the measuring it belonged to.
+        // out any more (its measuring stopped) is dropped.
+        const bool resending = timPauseAndReRunQCmd->isActive() || tmrWaitForMsgToClear->isActive();
+        if ((gbooWaitingForClmtrReply && tmrAccumCommMsg->isActive()) || resending) {
+            TimerPauseBeforeSending_P4cmdBecauseUSBneedsIt->start(kHookUpRetryMs);
+            return;
+        }
         if (gbooWaitingForClmtrReply) {
-            if (tmrAccumCommMsg->isActive() || timPauseAndReRunQCmd->isActive() || tmrWaitForMsgToClear->isActive()) {
-                TimerPauseBeforeSending_P4cmdBecauseUSBneedsIt->start(kHookUpRetryMs);
-                return;
-            }
-            StopAutoMeasure();
             AbandonReplyInProgress();
             gbooWaitingForClmtrReply = false;
         }
+        // Nothing is on its way: measuring still marked as running is over (the loaded matrix
+        // starts it again), or a run would wait on it for ever.
+        StopAutoMeasure();
         gintBadReadingRepliesInARow = 0;   // the head hooked up anew starts the count anew
         SendCmdToColorimeterAndSetResponseCascade("P4", 613, 9);
     } catch (...) {

@@ -1104,7 +1104,7 @@ private slots:
         HookUpHeadThroughTheCommMenu(true);
         sink->clear();
         r.start();
-        QTRY_VERIFY_WITH_TIMEOUT(r.completed(), 30000);
+        QTRY_VERIFY2_WITH_TIMEOUT(r.completed(), qPrintable(QStringLiteral("lines %1 left %2 run %3 cont %4 wait %5 qty %6 | ").arg(w->LogLines()->count()).arg(w->TextLogTimeRemaining->text()).arg(w->gbooLoggingRunning).arg(gbooContinuousMeasure).arg(gbooWaitingForClmtrReply).arg(gintMultiSpecQty) + QString::fromLatin1(sim().commands().join(" ").right(200)) + " | " + sink->texts().join(" | ")), 30000);
         QVERIFY2(sink->count() == 0, qPrintable(sink->texts().join(" | ")));
         r.close();
     }

@@ -186,6 +186,7 @@ public:
     bool TakeBoxReplyBytes(int box);
     void DispatchMultiColorReply(int box);
     void StopMeasuringThisOneBoxsPort(int box);
+    bool IsAnyExchangeHeld() const;
     bool CheckIfAnyOtherBoxIsRunning(int box) const;
     void StopMeasuringBoxesFrom(int firstBox);
     void CloseCommPortOfBox(int box);
@@ -389,6 +390,19 @@ private:
     BoxArray<QString> m_badReadingAnswer{};   // what the head last answered in place of a reading
     BoxArray<int> m_badReadingsInARow{};
     BoxArray<QByteArray> m_lastBoxCommand{};   // asked again after a bad reading
+    // A reading held while its reply was on its way: the reply is still collected, then
+    // dropped, and a command sent meanwhile goes out after it, so that the reply cannot be
+    // taken for the answer to a later command.
+    BoxArray<bool> m_heldExchange{};
+    struct BoxSend {
+        QByteArray msg;
+        int expectedLen = 0, timeoutSec = 0;
+        long nextStep = 0;
+    };
+    BoxArray<std::optional<BoxSend>> m_sendAfterHeld{};
+    void ForgetHeldExchange(int box);
+    // The held reply is in or given up: what waits for it goes out.
+    void EndHeldExchange(int box);
     bool m_tellingLostBoxes = false;
     BoxArray<bool> m_staleBox{};
     // What each box shows, kept as values: the files take their numbers from here, never

@@ -25,6 +25,14 @@ void frmMultiColorimeters::SendMultiColorMsg(int box, const QByteArray& msg, int
             return;
         }
         SerialPort* port = MSCommMultipleColorimeters[box];
+        // The box awaits this command's reply from now; it goes out after the held one. A
+        // flicker stream needs no wait: it drops what is left of a reading before its first frame.
+        if (m_heldExchange[box] && nextStep != kStepBoxFlicker) {
+            m_sendAfterHeld[box] = BoxSend{msg, expectedLen, timeoutSec, nextStep};
+            gbooMultiClmtrWaitingForReturnSoDoPrintToThisBox[box] = true;
+            return;
+        }
+        ForgetHeldExchange(box);
         port->input();  // stale bytes of an earlier exchange
         gintMultiColorExpectedLenB[box] = expectedLen;
         gintMultiColorTimeoutSec[box] = timeoutSec;
@@ -43,6 +51,22 @@ void frmMultiColorimeters::SendMultiColorMsg(int box, const QByteArray& msg, int
     }
 }
 
+void frmMultiColorimeters::ForgetHeldExchange(int box)
+{
+    m_heldExchange[box] = false;
+    m_sendAfterHeld[box].reset();
+}
+
+void frmMultiColorimeters::EndHeldExchange(int box)
+{
+    const std::optional<BoxSend> next = m_sendAfterHeld[box];
+    ForgetHeldExchange(box);
+    gstrAccumCommMsg[box].clear();
+    gbooMultiClmtrWaitingForReturnSoDoPrintToThisBox[box] = false;
+    if (next)
+        SendMultiColorMsg(box, next->msg, next->expectedLen, next->timeoutSec, next->nextStep);
+}
+
 void frmMultiColorimeters::BoxPortLost(int box)
 {
     // The next tick ends the box, whether it waits or not.
@@ -54,6 +78,7 @@ void frmMultiColorimeters::BoxPortLost(int box)
 void frmMultiColorimeters::EndBoxAfterPortFailure(int box)
 {
     m_portLost[box] = false;
+    ForgetHeldExchange(box);
     gbooMultiClmtrWaitingForReturnSoDoPrintToThisBox[box] = false;
     gbooMultiColorPortOpen[box] = false;
     gbooMeasBtnHasBeenPressed[box] = false;
@@ -147,7 +172,8 @@ void frmMultiColorimeters::tmrAccumCommMsg_Timer()
     bool anyWaiting = false;
     QList<int> failures, silent;
     for (int box = 1; box <= kStationBoxes; ++box) {
-        const bool waiting = gbooMultiClmtrWaitingForReturnSoDoPrintToThisBox[box] && gbooMultiColorPortOpen[box];
+        const bool waiting = (gbooMultiClmtrWaitingForReturnSoDoPrintToThisBox[box] || m_heldExchange[box])
+                             && gbooMultiColorPortOpen[box];
         if (!waiting && !m_portLost[box])
             continue;
         SerialPort* port = MSCommMultipleColorimeters[box];
@@ -170,6 +196,10 @@ void frmMultiColorimeters::tmrAccumCommMsg_Timer()
             }
             if (!TakeBoxReplyBytes(box))
                 anyWaiting = true;
+        } else if (m_heldExchange[box]) {
+            // The held reply never came: what waits for it goes out, timed on its own.
+            EndHeldExchange(box);
+            anyWaiting = anyWaiting || gbooMultiClmtrWaitingForReturnSoDoPrintToThisBox[box];
         } else {
             // A seek at hook-up only marks the box; a measurement that died is said, and its
             // values go grey and out of the files, with the set's verdict, as a vanished head's.
@@ -192,6 +222,10 @@ bool frmMultiColorimeters::TakeBoxReplyBytes(int box)
 {
     if (gstrAccumCommMsg[box].size() < gintMultiColorExpectedLenB[box])
         return false;
+    if (m_heldExchange[box]) {
+        EndHeldExchange(box);
+        return !gbooMultiClmtrWaitingForReturnSoDoPrintToThisBox[box];
+    }
     gbooMultiClmtrWaitingForReturnSoDoPrintToThisBox[box] = false;
     DispatchMultiColorReply(box);
     return true;
@@ -231,12 +265,28 @@ void frmMultiColorimeters::StopMeasuringThisOneBoxsPort(int box)
         gbooFFT_is_Active[box] = false;
         port->input();
     }
-    gstrAccumCommMsg[box].clear();
     gstrAccumFlickerMsg[box].clear();
     gbooMeasBtnHasBeenPressed[box] = false;
+    m_sendAfterHeld[box].reset();
+    // A reading on its way is still collected, and dropped (see m_heldExchange).
+    if ((gbooMultiClmtrWaitingForReturnSoDoPrintToThisBox[box] || m_heldExchange[box])
+        && glngMultiColorNextStep[box] == kStepBoxColour && gbooMultiColorPortOpen[box] && port->portOpen())
+        m_heldExchange[box] = true;
+    else
+        gstrAccumCommMsg[box].clear();
     gbooMultiClmtrWaitingForReturnSoDoPrintToThisBox[box] = false;
-    if (!CheckIfAnyOtherBoxIsRunning(box))
+    if (m_heldExchange[box])
+        tmrAccumCommMsg->start();
+    else if (!CheckIfAnyOtherBoxIsRunning(box) && !IsAnyExchangeHeld())
         tmrAccumCommMsg->stop();
+}
+
+bool frmMultiColorimeters::IsAnyExchangeHeld() const
+{
+    for (int k = 1; k <= kStationBoxes; ++k)
+        if (m_heldExchange[k])
+            return true;
+    return false;
 }
 
 bool frmMultiColorimeters::CheckIfAnyOtherBoxIsRunning(int box) const
@@ -263,6 +313,7 @@ void frmMultiColorimeters::CloseCommPortOfBox(int box)
     glngMultiColorPortNo[box] = 0;
     MSCommMultipleColorimeters[box]->setPortOpen(false);
     gbooMultiColorPortOpen[box] = false;
+    ForgetHeldExchange(box);
 }
 
 void frmMultiColorimeters::CloseAndHideCommPortOfBox(int box)
@@ -275,6 +326,7 @@ void frmMultiColorimeters::CloseAndHideCommPortOfBox(int box)
     gbooMultiColorPortOpen[box] = false;
     gbooBoxInitialized[box] = false;
     gbooBoxCalFileLoaded[box] = false;
+    ForgetHeldExchange(box);
     MSCommMultipleColorimeters[box]->setPortOpen(false);
 }
 

@@ -103,7 +103,8 @@ void frmMultiColorimeters::InitializeGlobals()
 {
     StopMeasuringBoxesFrom(1);
     for (int k = 1; k <= kStationBoxes; ++k) {
-        gstrAccumCommMsg[k].clear();
+        if (!m_heldExchange[k])
+            gstrAccumCommMsg[k].clear();   // a held reply's bytes are still counted
         gstrAccumFlickerMsg[k].clear();
         gbooMultiClmtrWaitingForReturnSoDoPrintToThisBox[k] = false;
     }

@@ -507,22 +507,16 @@ private slots:
         }
         QCOMPARE(sink->texts(), QStringList{message});
         QCOMPARE(w.labelCalFileMsg[3]->text(), label);
-        // Asked again after each bad reading until it was given up (a reply of the round before,
-        // still on its way at Hold, may stand first), then no more.
+        // Asked again after each bad reading until it was given up, then no more.
         if (how == HeadFault::Refuse || how == HeadFault::Garbage) {
-            QVERIFY2(badReplies >= kBoxBadReadingsBeforeGivingUp && badReplies <= kBoxBadReadingsBeforeGivingUp + 1,
-                     qPrintable(QString::number(badReplies)));
+            QCOMPARE(badReplies, kBoxBadReadingsBeforeGivingUp);
             const qsizetype asked = fx->head(3).commands().size();
             QVERIFY(RunUntilIdle(w));
             QCOMPARE(fx->head(3).commands().size(), asked);
         }
         QCOMPARE(w.SetVerdictForFiles(), QStringLiteral(". . ."));
-        // Still shown, in grey (a new round cleared the silent box's; a refusing head's may show
-        // the reply of the round before that was still on its way at Hold).
-        if (how == HeadFault::Vanish || how == HeadFault::Silent)
-            QCOMPARE(w.textMultiClmtr_L[3]->text(), vanish ? y3 : QString());
-        else
-            QVERIFY2(QStringList({QString(), y3}).contains(w.textMultiClmtr_L[3]->text()), qPrintable(w.textMultiClmtr_L[3]->text()));
+        // Still shown, in grey (a new round cleared the box of a head that failed in it).
+        QCOMPARE(w.textMultiClmtr_L[3]->text(), vanish ? y3 : QString());
         for (QLineEdit* t : {w.textMultiClmtr_x[3], w.textMultiClmtr_y[3], w.textMultiClmtr_L[3]})
             QCOMPARE(t->palette().color(QPalette::Text), kBoxStaleColour);
         QVERIFY(w.textMultiClmtr_L[1]->palette().color(QPalette::Text) != kBoxStaleColour);
@@ -559,6 +553,37 @@ private slots:
         QVERIFY(w.textMultiClmtr_L[3]->palette().color(QPalette::Text) != kBoxStaleColour);
         QVERIFY2(sink->count() == 0, qPrintable(sink->texts().join(" | ")));
         gbooMultiColorimterBU_DataAnd_NG_OK_Visible = false;
+    }
+
+    // A reading held while its reply is on its way: Run at once measures anew, and the held
+    // reply is neither shown nor taken for the new reading's (which would be read out of step).
+    void aHeldReadingsReplyIsNotTheNextRunsReading()
+    {
+        frmMultiColorimeters w;
+        HookUpLayout(w, 0, {5});
+        QVERIFY(RunUntilIdle(w));
+        SimHead& h = fx->head(5);
+        h.setXYZ(50, 45, 50);
+        w.btnRunMeas_Click(5);
+        QVERIFY(TickUntil(w, [&] { return w.textMultiClmtr_L[5]->text() == QStringLiteral("45.00"); }));
+        // The "N5" just sent is answered in two pieces; Hold comes between them.
+        h.setXYZ(50, 60, 50);
+        h.splitNextReply(5, 100);
+        QVERIFY(HoldPollUntil(w, [&] { return w.MSCommMultipleColorimeters[5]->inBufferCount() >= 5; }));
+        QStringList shown;
+        connect(w.textMultiClmtr_L[5], &QLineEdit::textChanged, this, [&](const QString& t) { shown << t; });
+        w.btnHold_Click(5);
+        h.setXYZ(50, 70, 50);
+        const qsizetype asked = h.commands().size();
+        w.btnRunMeas_Click(5);
+        QVERIFY(TickUntil(w, [&] { return w.textMultiClmtr_L[5]->text() == QStringLiteral("70.00"); }));
+        w.btnHold_Click(5);
+        QVERIFY(RunUntilIdle(w));
+        QCOMPARE(shown.first(), QString());   // cleared by the press
+        QVERIFY2(!shown.contains(QStringLiteral("60.00")), qPrintable(shown.join(" | ")));
+        QCOMPARE(h.commands().mid(asked, 1), QList<QByteArray>{"N7"});
+        QCOMPARE(CountOf(h.commands().mid(asked), "N7"), 1);   // not asked again: no bad reading
+        QVERIFY2(sink->count() == 0, qPrintable(sink->texts().join(" | ")));
     }
 
     void headWithoutFlickerCorrectionIsMarked()

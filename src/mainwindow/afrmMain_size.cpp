@@ -5,13 +5,18 @@
 #include "platform/Controls.h"
 
 #include <QAction>
+#include <QFont>
+#include <QMenuBar>
 #include <stdexcept>
 #include <QGroupBox>
 
 void afrmMain::BuildSizeControls()
 {
-    // A change of the window's own font must not reach the menu bar.
-    menuBar()->setFont(menuBar()->font());
+    // A change of the window's own font must not reach the menu bar: its font is made its
+    // own in every property (a font merely copied back would still follow the window's).
+    QFont own = menuBar()->font();
+    own.setResolveMask(QFont::AllPropertiesResolved);
+    menuBar()->setFont(own);
     connect(mnuAdjustMainFormToScreenSize, &QAction::triggered, this, [this] { mnuAdjustMainFormToScreenSize_Click(); });
     connect(mnuLarge, &QAction::triggered, this, [this] { mnuLarge_Click(); });
     connect(mnuWindowLarger, &QAction::triggered, this, [this] { mnuWindowLarger_Click(); });

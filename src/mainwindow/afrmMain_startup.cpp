@@ -18,7 +18,6 @@
 #include "platform/Controls.h"
 #include "platform/Twips.h"
 #include "platform/SettingsStore.h"
-#include "platform/SysInfo.h"
 #include "platform/WindowFrame.h"
 
 #include <QAction>
@@ -111,12 +110,10 @@ void afrmMain::showEvent(QShowEvent* e)
     QMainWindow::showEvent(e);
     if (!m_booFormLoaded)
         Form_Load();
-    // The size rules ran before the window manager told its frame: with the frame known,
-    // a window that then reaches past the work area is fitted again.
-    WhenFramed(*this, [this] {
-        if (!SysInfo::WorkArea().contains(frameGeometry()))
-            RescaleMainFormToFitWorkArea();
-    });
+    // The size rules ran before the window manager told its frame: with the frame known they
+    // run again, so that the window holds its outline below the real title and menu bars
+    // and stays on the work area.
+    WhenFramed(*this, [] { RescaleMainFormToFitWorkArea(); });
 }
 
 void afrmMain::closeEvent(QCloseEvent* e)

@@ -9,7 +9,9 @@
 #include "platform/SysInfo.h"
 #include "platform/Twips.h"
 
+#include <QMenuBar>
 #include <QPushButton>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
@@ -180,12 +182,35 @@ void SaveOriginalScaleSize_afrmMain()
 
 void SaveDesignScaleSize_afrmMain() { SaveOriginalScaleSize_afrmMain(); }
 
+namespace {
+// Nothing before the window manager has framed the window.
+QMargins FrameMargins(const QWidget& w)
+{
+    const QWindow* handle = w.windowHandle();
+    return handle ? handle->frameMargins() : QMargins();
+}
+} // namespace
+
+double MainFormExtraWidth()
+{
+    const QMargins frame = FrameMargins(MainForm());
+    return std::max(kMainFormExtraWidth, double(frame.left() + frame.right()) * kTwipsPerPixel);
+}
+
+double MainFormExtraHeight()
+{
+    afrmMain& f = MainForm();
+    const QMargins frame = FrameMargins(f);
+    const int bar = f.menuBar()->isHidden() ? 0 : f.menuBar()->sizeHint().height();
+    return std::max(kMainFormExtraHeight, double(frame.top() + frame.bottom() + bar) * kTwipsPerPixel);
+}
+
 double WorkAreaRatio()
 {
     if (ScaleSize[4] == 0 || ScaleSize[2] == 0)
         throw std::domain_error("division by zero");
-    const double byWidth = (double(SysInfo::WorkAreaWidth()) - kMainFormExtraWidth) / double(ScaleSize[4]);
-    const double byHeight = (double(SysInfo::WorkAreaHeight()) - kMainFormExtraHeight) / double(ScaleSize[2]);
+    const double byWidth = (double(SysInfo::WorkAreaWidth()) - MainFormExtraWidth()) / double(ScaleSize[4]);
+    const double byHeight = (double(SysInfo::WorkAreaHeight()) - MainFormExtraHeight()) / double(ScaleSize[2]);
     return std::min(byWidth, byHeight);
 }
 
@@ -223,21 +248,22 @@ void ScaleSize_afrmMain()
         // At the work-area ratio the window is as wide as the work area. Where the screen's
         // height held the factor lower, the outline alone is widened to it, the controls keep
         // the factor's places.
-        const double shortOfTheWidth = SysInfo::WorkAreaWidth() - (double(WidthOf(f.shpOuterScope)) + kMainFormExtraWidth);
+        const double extraWidth = MainFormExtraWidth();
+        const double shortOfTheWidth = SysInfo::WorkAreaWidth() - (double(WidthOf(f.shpOuterScope)) + extraWidth);
         if (fillsTheWorkArea && shortOfTheWidth > kTwipsPerPixel / 2.0)
-            SetTwips(f.shpOuterScope, TwipsProp::Width, double(SysInfo::WorkAreaWidth()) - kMainFormExtraWidth);
+            SetTwips(f.shpOuterScope, TwipsProp::Width, double(SysInfo::WorkAreaWidth()) - extraWidth);
         step = 2;
         if (TopOf(&f) < 0)
             SetTwips(&f, TwipsProp::Top, 0);
         step = 2.01;
         SetFontSize(&f, ScaledFont(ScaleSize[5]));
         step = 2.02;
-        SetTwips(&f, TwipsProp::Height, double(HeightOf(f.shpOuterScope)) + kMainFormExtraHeight);
+        SetTwips(&f, TwipsProp::Height, double(HeightOf(f.shpOuterScope)) + MainFormExtraHeight());
         step = 2.03;
         if (LeftOf(&f) < 0)
             SetTwips(&f, TwipsProp::Left, 0);
         step = 2.04;
-        SetTwips(&f, TwipsProp::Width, double(WidthOf(f.shpOuterScope)) + kMainFormExtraWidth);
+        SetTwips(&f, TwipsProp::Width, double(WidthOf(f.shpOuterScope)) + extraWidth);
 
         for (const Block& b : Blocks()) {
             if (b.stage >= 0)

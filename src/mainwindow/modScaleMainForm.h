@@ -19,8 +19,13 @@ void SaveDesignScaleSize_afrmMain();   // the same recording, by its other name
 // Lays the main window out again for gsinSizeFactor, which it limits to 0.85..4.0; a
 // failure ends it with four messages and leaves the rest as it was.
 void ScaleSize_afrmMain();
-// The window is this much wider and higher than shpOuterScope: its border, title and menu bars.
+// The window is at least this much wider and higher than shpOuterScope: its border, title
+// and menu bars as designed.
 inline constexpr double kMainFormExtraWidth = 90, kMainFormExtraHeight = 680;
+// What the window is wider and higher than shpOuterScope, in twips: its frame as the window
+// manager draws it and its menu bar, where these take more than the design allows.
+double MainFormExtraWidth();
+double MainFormExtraHeight();
 // The largest factor at which the whole window lies on the screen's work area: as wide
 // as the work area, or as high where that is the nearer limit; throws when entry 2 or 4 is 0.
 double WorkAreaRatio();

@@ -28,6 +28,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QMenuBar>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QScreen>
@@ -215,6 +216,32 @@ QPoint InsideOnX(QWidget& w)
     return XvfbSession::InsideOnScreen(w.winId()).topLeft();
 }
 
+// The window's shown controls that its foot or right edge cuts, or that lie past them: the
+// window's inside as the X server has it, which is what shows.
+QStringList ControlsCutByTheWindowsEdge(QWidget& w, const QString& view)
+{
+    QStringList out;
+    const QRect inside(QPoint(), XvfbSession::InsideOnScreen(w.winId()).size());
+    if (inside.size() != w.size())
+        out << QStringLiteral("%1: %2 is %3 inside on the screen, %4 to the program").arg(view, w.objectName(),
+                                                                                    SizeText(inside.size()), SizeText(w.size()));
+    for (const QWidget* c : w.findChildren<QWidget*>()) {
+        if (!c->isVisible() || c->isWindow() || c->size().isEmpty() || c->objectName().isEmpty())
+            continue;
+        // The menu bar folds what does not fit; what scrolls is cut by what holds it.
+        bool held = false;
+        for (const QWidget* p = c; p && p != &w && !held; p = p->parentWidget())
+            held = qobject_cast<const QMenuBar*>(p) || (p != c && qobject_cast<const QAbstractScrollArea*>(p));
+        if (held)
+            continue;
+        const QRect at(c->mapTo(&w, QPoint()), c->size());
+        if (at.bottom() > inside.bottom() || at.right() > inside.right())
+            out << QStringLiteral("%1: %2 at %3,%4 %5 cut by the window's edge (inside %6)")
+                       .arg(view, c->objectName()).arg(at.x()).arg(at.y()).arg(SizeText(at.size()), SizeText(inside.size()));
+    }
+    return out;
+}
+
 } // namespace
 
 class TestWindowsOnX : public QObject {
@@ -350,6 +377,45 @@ private slots:
         RunFor(300);
         Picture("afrmMain");
         QVERIFY2(WorkArea().contains(f().frameGeometry()), qPrintable(Describe(&f()) + " in " + SizeText(WorkArea().size())));
+    }
+
+    // The main window holds all it shows: after start-up and after each size command that
+    // fits it to the screen, no control is cut by the window's foot or right edge (the
+    // window's inside as the X server has it), and the frame lies inside the work area.
+    void mainWindowHoldsItsControls()
+    {
+        ScriptedMessageSink sink;
+        const double factor = gsinSizeFactor;
+        f().show();
+        QVERIFY(Framed(&f()));
+        QTRY_VERIFY_WITH_TIMEOUT(!f().tmrStartupPause->isActive(), 5000);
+        QStringList faults;
+        const auto check = [&](const QString& after) {
+            InsideOnX(f());
+            Picture("afrmMain-" + after);
+            faults << ControlsCutByTheWindowsEdge(f(), after);
+            FrameInsideTheWorkArea(f(), after, faults);
+        };
+        check("start-up");
+        sink.clear();   // a first start's own notes
+        const struct {
+            QAction* command;
+            const char* name;
+        } commands[] = {{f().mnuAdjustMainFormToScreenSize, "fill-to-screen-width"},
+                        {f().mnuWindowSmaller, "smaller"},
+                        {f().mnuWindowLarger, "larger"},
+                        {f().mnuFillUpEntireScreen, "fill-screen"},
+                        {f().mnuDefaultSize, "normal-size"},
+                        {f().mnuSmall, "small"},
+                        {f().mnuAdjustMainFormToScreenSize, "fill-to-screen-width-again"}};
+        for (const auto& c : commands) {
+            c.command->trigger();
+            check(c.name);
+        }
+        gsinSizeFactor = factor;
+        f().RescaleMainFormToSizeFactor();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join("\n")));
+        QVERIFY2(sink.texts().isEmpty(), qPrintable(sink.texts().join(" | ")));
     }
 
     void everyWindowInSight()

@@ -15,11 +15,13 @@
 #include "support/TestSupport.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtTest>
@@ -194,6 +196,8 @@ private slots:
         QCOMPARE(WidthOf(f().shpOuterScope), float(11415 * factor));
         QCOMPARE(WidthOf(&f()), WidthOf(f().shpOuterScope) + 90);
         QCOMPARE(HeightOf(&f()), HeightOf(f().shpOuterScope) + 680);
+        // The menu bar keeps the desktop's font: the allowance counts it at that height.
+        QCOMPARE(f().menuBar()->font().pointSizeF(), QApplication::font().pointSizeF());
         if (factor == 1.0) {
             QCOMPARE(WidthOf(&f()), 11505.0f);
             QCOMPARE(HeightOf(&f()), 6815.0f);

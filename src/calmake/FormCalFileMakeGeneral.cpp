@@ -19,6 +19,7 @@
 #include "platform/ScrolledContent.h"
 #include "platform/SettingsStore.h"
 #include "platform/SysInfo.h"
+#include "platform/WindowPlacement.h"
 
 #include <QCloseEvent>
 #include <algorithm>
@@ -50,9 +51,9 @@ void FormCalFileMakeGeneral::ShowModal()
         return;
     }
     w.Form_Load();
-    // It fills the work area, but keeps the height its controls need: on a shorter screen the
-    // window placement fits it to the screen with its content scrolling.
-    QRect area = SysInfo::WorkArea();
+    // Its frame fills the work area, but it keeps the height its controls need: on a shorter
+    // screen the window placement fits it to the screen with its content scrolling.
+    QRect area = SysInfo::WorkArea().marginsRemoved(FrameMarginsOf(w));
     area.setHeight(std::max(area.height(), w.m_designedHeight));
     w.setGeometry(area);
     RunModal(w);

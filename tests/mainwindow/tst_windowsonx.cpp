@@ -33,6 +33,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QWindow>
 #include <QXmlStreamReader>
 #include <QtTest>
@@ -217,8 +218,9 @@ QPoint InsideOnX(QWidget& w)
 }
 
 // The window's shown controls that its foot or right edge cuts, or that lie past them: the
-// window's inside as the X server has it, which is what shows.
-QStringList ControlsCutByTheWindowsEdge(QWidget& w, const QString& view)
+// window's inside as the X server has it, which is what shows. Panels the window keeps past
+// its edge until it grows are left alone.
+QStringList ControlsCutByTheWindowsEdge(QWidget& w, const QString& view, const QStringList& untilGrown = {})
 {
     QStringList out;
     const QRect inside(QPoint(), XvfbSession::InsideOnScreen(w.winId()).size());
@@ -226,7 +228,8 @@ QStringList ControlsCutByTheWindowsEdge(QWidget& w, const QString& view)
         out << QStringLiteral("%1: %2 is %3 inside on the screen, %4 to the program").arg(view, w.objectName(),
                                                                                     SizeText(inside.size()), SizeText(w.size()));
     for (const QWidget* c : w.findChildren<QWidget*>()) {
-        if (!c->isVisible() || c->isWindow() || c->size().isEmpty() || c->objectName().isEmpty())
+        if (!c->isVisible() || c->isWindow() || c->size().isEmpty() || c->objectName().isEmpty()
+            || untilGrown.contains(c->objectName()))
             continue;
         // The menu bar folds what does not fit; what scrolls is cut by what holds it.
         bool held = false;
@@ -240,6 +243,25 @@ QStringList ControlsCutByTheWindowsEdge(QWidget& w, const QString& view)
                        .arg(view, c->objectName()).arg(at.x()).arg(at.y()).arg(SizeText(at.size()), SizeText(inside.size()));
     }
     return out;
+}
+
+// A window sized to the screen whose content scrolls although every shown control of it
+// would fit the window: its scroll bars hide the content's edges for nothing.
+QStringList NeedlessScrollBars(const QWidget& w, const QString& view)
+{
+    const QScrollArea* scroll = ContentScrollArea(w);
+    if (!scroll || !scroll->widget())
+        return {};
+    QRect used;
+    for (const QWidget* c : scroll->widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!c->isHidden())
+            used |= c->geometry();
+    const QSize room = scroll->size();
+    const bool barShown = scroll->horizontalScrollBar()->isVisible() || scroll->verticalScrollBar()->isVisible();
+    if (!barShown || used.right() >= room.width() || used.bottom() >= room.height())
+        return {};
+    return {QStringLiteral("%1: scroll bars over content whose controls fit %2 (they take %3,%4 %5)")
+                .arg(view, SizeText(room)).arg(used.x()).arg(used.y()).arg(SizeText(used.size()))};
 }
 
 } // namespace
@@ -333,6 +355,7 @@ class TestWindowsOnX : public QObject {
         for (const QString& c : ControlsOutOfReach(w, kGraphView.untilGrown))
             faults << name + ": out of reach: " + c;
         faults << ControlsCutBy(w, *w.picGamma, name);
+        faults << ControlsCutByTheWindowsEdge(w, name, kGraphView.untilGrown);
         const PageFaults page = FaultsOfPage(w);
         for (const QString& p : page.heading + page.labels)
             faults << name + ": " + p;
@@ -416,6 +439,27 @@ private slots:
         f().RescaleMainFormToSizeFactor();
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join("\n")));
         QVERIFY2(sink.texts().isEmpty(), qPrintable(sink.texts().join(" | ")));
+    }
+
+    // The other windows the program sizes to the screen hold their controls too, on every
+    // screen size.
+    void screenSizedWindowsHoldTheirControls()
+    {
+        QStringList faults;
+        for (const Opener& o : Openers()) {
+            if (QByteArray(o.window) != "FormCalFileMakeGeneral" && QByteArray(o.window) != "frmMeasGamma")
+                continue;
+            OpenCheckAndClose(o, [&](QWidget* w) {
+                if (!Framed(w))
+                    faults << QString(o.window) + " not framed";
+                InsideOnX(*w);
+                Picture(w->objectName() + "-edges");
+                faults << ControlsCutByTheWindowsEdge(*w, o.window, o.untilGrown);
+                faults << NeedlessScrollBars(*w, o.window);
+                FrameInsideTheWorkArea(*w, o.window, faults);
+            });
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join("\n")));
     }
 
     void everyWindowInSight()
@@ -507,6 +551,7 @@ private slots:
         Picture("frmMeasGamma-view7");
         FrameInsideTheWorkArea(w, "view7", faults);
         faults << ChartFaults(w);
+        faults << ControlsCutByTheWindowsEdge(w, "view7", kGraphView.untilGrown);
         for (const QString& c : ControlsOutOfReach(w, kGraphView.untilGrown))
             faults << "view7: out of reach: " + c;
         w.btnCloseGraph->click();
@@ -515,6 +560,7 @@ private slots:
         w.btnShowData->click();
         RunFor(300);
         Picture("frmMeasGamma-datalog");
+        faults << ControlsCutByTheWindowsEdge(w, "data log");
         for (QWidget* c : {static_cast<QWidget*>(w.lstGammaData), static_cast<QWidget*>(w.btnSaveToText),
                            static_cast<QWidget*>(w.btnPrintData)})
             if (!w.rect().contains(c->geometry()))

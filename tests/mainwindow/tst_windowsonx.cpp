@@ -421,18 +421,24 @@ private slots:
         };
         check("start-up");
         sink.clear();   // a first start's own notes
+        const auto chart = [](QAbstractButton* b) { return [b] { b->click(); }; };
+        const auto command = [](QAction* a) { return [a] { a->trigger(); }; };
         const struct {
-            QAction* command;
+            std::function<void()> give;
             const char* name;
-        } commands[] = {{f().mnuAdjustMainFormToScreenSize, "fill-to-screen-width"},
-                        {f().mnuWindowSmaller, "smaller"},
-                        {f().mnuWindowLarger, "larger"},
-                        {f().mnuFillUpEntireScreen, "fill-screen"},
-                        {f().mnuDefaultSize, "normal-size"},
-                        {f().mnuSmall, "small"},
-                        {f().mnuAdjustMainFormToScreenSize, "fill-to-screen-width-again"}};
+        } commands[] = {{command(f().mnuAdjustMainFormToScreenSize), "fill-to-screen-width"},
+                        {chart(f().btn_CIE_BarChart), "bars"},
+                        {chart(f().btn_CIE_MagnifiedChart), "zoom"},
+                        {chart(f().btnCIE_ThreeChart), "three-charts"},
+                        {chart(f().btn_CIE_BigChart), "cie"},
+                        {command(f().mnuWindowSmaller), "smaller"},
+                        {command(f().mnuWindowLarger), "larger"},
+                        {command(f().mnuFillUpEntireScreen), "fill-screen"},
+                        {command(f().mnuDefaultSize), "normal-size"},
+                        {command(f().mnuSmall), "small"},
+                        {command(f().mnuAdjustMainFormToScreenSize), "fill-to-screen-width-again"}};
         for (const auto& c : commands) {
-            c.command->trigger();
+            c.give();
             check(c.name);
         }
         gsinSizeFactor = factor;

@@ -429,6 +429,9 @@ QByteArray frmCalFileMakeFactory::PackFactCalMatrix()
         ShowText(QStringLiteral("you are accessing a nonexistant form"));
     } else {
         FormCalFileMakeGeneral& maker = FormCalFileMakeGeneralInstance();
+        // The record holds whole degrees: a typed text that is no number is no temperature.
+        if (!EditedBoxNumber(maker.textSetupDegC, "the temperature deg C"))
+            return {};
         texts = {maker.textSetupDegC->text(),         maker.textSetupCalLocation->text(),
                  maker.textSetupCalInitials->text(),  maker.textSetupRefClmtrModel->text(),
                  maker.textSetupRefClmtrSN->text(),   maker.textSetupRefClmtrCalDate->text()};

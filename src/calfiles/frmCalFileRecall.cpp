@@ -9,6 +9,7 @@
 #include "link/FormMyMessageBox.h"
 #include "mainwindow/afrmMain.h"
 #include "mainwindow/afrmMain_settings.h"
+#include "link/TypedBox.h"
 #include "link/modCalibCalculations.h"
 #include "link/modCommCode.h"
 #include "link/modParse_xyy.h"
@@ -27,7 +28,6 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QKeyEvent>
-#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTimer>
 #include <cmath>
@@ -41,14 +41,6 @@ constexpr int kGamutFileNo = 100;
 constexpr int kFileReplyLen = 131;    // the record, "<", error byte, ">"
 
 frmCalFileRecall* g_instance = nullptr;
-
-// The leading number of a typed text; a text that does not start with one counts as 0.
-double LeadingNumberOf(const QString& text)
-{
-    static const QRegularExpression number(QStringLiteral("^\\s*[+-]?(\\d+\\.?\\d*|\\.\\d+)"));
-    const QRegularExpressionMatch m = number.match(text);
-    return m.hasMatch() ? m.captured(0).trimmed().toDouble() : 0.0;
-}
 
 // x, y and Y of one colour into three boxes, or "--" for a colour too dark to place.
 void PrintChromaticity(const std::array<QLineEdit*, 13>& boxes, int first, double X, double Y, double Z)
@@ -90,6 +82,7 @@ void frmCalFileRecall::ShowModal()
 frmCalFileRecall::frmCalFileRecall(QWidget* parent) : QDialog(parent)
 {
     setupUi(this);
+    KeepGoodTexts({textByte1, TextByte2, TextByte3});
     for (int k = 1; k <= 9; ++k)
         text_A_matrix[k] = findChild<QLineEdit*>(QStringLiteral("text_A_matrix_%1").arg(k));
     for (int k = 1; k <= 12; ++k) {
@@ -561,8 +554,12 @@ void frmCalFileRecall::btnShowBinaryValues_Click()
 void frmCalFileRecall::btnConvert_Click()
 {
     QByteArray bytes;
+    int k = 0;
     for (QLineEdit* box : {textByte1, TextByte2, TextByte3}) {
-        const double v = std::round(LeadingNumberOf(box->text()));
+        const std::optional<double> typed = EditedBoxNumber(box, QStringLiteral("byte %1").arg(++k));
+        if (!typed)
+            return;
+        const double v = std::round(*typed);
         if (v < 0 || v > 255) {
             ShowText("error in subroutine btnConvert", vbOKOnly);
             return;

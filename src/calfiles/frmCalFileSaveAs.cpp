@@ -10,6 +10,7 @@
 #include "link/modDeviceStore.h"
 #include "link/modCalibCalculations.h"
 #include "link/modCommCode.h"
+#include "link/TypedBox.h"
 #include "link/modQfloat.h"
 #include "link/modSN_Recognize.h"
 #include "link/modUserCalRecord.h"
@@ -35,10 +36,10 @@ frmCalFileSaveAs* g_instance = nullptr;
 
 const char* const kOutOfRange = "Matrix Number is out of range.. exiting routine";
 
-// The typed number's whole part, held to the range of an int.
-int WholeFileNumber(const QString& text)
+// The number's whole part, held to the range of an int.
+int WholeFileNumber(double number)
 {
-    const double v = std::floor(Safe_CDbl(text));
+    const double v = std::floor(number);
     if (std::isnan(v))
         return 0;
     return int(std::clamp(v, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
@@ -54,6 +55,7 @@ frmCalFileSaveAs::frmCalFileSaveAs(QWidget* parent) : UnloadOnCloseDialog(parent
 {
     setupUi(this);
     setWindowFlags(kWindowWithoutMinMax);
+    KeepGoodTexts({txtStoreFileNo});
     for (int i = 0; i < kAutoSaveButtons; ++i) {
         btnAutoSaveCalFileXXX[i] = findChild<QPushButton*>(QStringLiteral("btnAutoSaveCalFileXXX_%1").arg(i));
         connect(btnAutoSaveCalFileXXX[i], &QPushButton::clicked, this,
@@ -351,7 +353,10 @@ void frmCalFileSaveAs::btnStoreOK_Click()
 {
     if (StoreOnTheWire())
         return;   // one store at a time
-    const int n = WholeFileNumber(txtStoreFileNo->text());
+    const std::optional<double> typed = EditedBoxNumber(txtStoreFileNo, "the file number");
+    if (!typed)
+        return;
+    const int n = WholeFileNumber(*typed);
     if (!CheckFileNumberForUserCalFile(n))
         return;
     PackAndStoreUserMatrixToColorimeter(n, txtStoreFileName->text());

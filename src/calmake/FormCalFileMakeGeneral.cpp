@@ -3,6 +3,7 @@
 #include "calmake/modCommRefClmtr.h"
 #include "colour/frmKelvinCalculator.h"
 #include "link/FormMyMessageBox.h"
+#include "link/TypedBox.h"
 #include "link/modCalibCalculations.h"
 #include "link/modCommCode.h"
 #include "link/modSliderCalc.h"
@@ -62,6 +63,7 @@ void FormCalFileMakeGeneral::ShowModal()
 FormCalFileMakeGeneral::FormCalFileMakeGeneral(QWidget* parent) : QDialog(parent, kWindowWithoutMinMax)
 {
     setupUi(this);
+    KeepGoodTexts({textSetupDegC});
     m_designedHeight = height();
     // Too large for a small screen: what does not fit scrolls below the menu bar.
     HoldContentInScrollArea(*this);

@@ -349,10 +349,10 @@ void frmMonochromatorScan::OPM_Single_ReadingGotSoProcessIt()
 
 int frmMonochromatorScan::PortBoxNumber(const QString& text, bool* ok) const
 {
-    const double v = QLocale::c().toDouble(text.trimmed(), ok);
-    if (!*ok || !(std::fabs(v) <= 32767))
-        return *ok = false, 0;
-    return int(std::nearbyint(v));
+    // Typed: a group mark ("1,500" or "1 500") is no port number.
+    const std::optional<double> v = WholeTypedNumber(text);
+    *ok = v && std::fabs(*v) <= 32767;
+    return *ok ? int(std::nearbyint(*v)) : 0;
 }
 
 namespace {

@@ -42,9 +42,9 @@ void SelectYesNo(frmSetupFlickermeter* w, bool yes, QRadioButton* yesButton, Cli
 }
 
 // The whole-number part of a typed value that passes its range check, else nothing.
-std::optional<int> WholeHzInRange(const QString& text, int low, int high)
+std::optional<int> WholeHzInRange(double typed, int low, int high)
 {
-    const double v = std::trunc(Safe_CDbl(text));
+    const double v = std::trunc(typed);
     if (!(v >= low && v <= high))
         return std::nullopt;
     return int(v);
@@ -331,18 +331,25 @@ void frmSetupFlickermeter::btnGraphEIAJ_discount_Click()
 void frmSetupFlickermeter::ApplyCustomDiscountBand()
 {
     try {
-        const std::optional<int> b = WholeHzInRange(TextBeginningCustomFFT_Discount->text(), 1, 100);
-        if (!b) {
-            ShowText("Beginning Custom FFT Hz value must be between 1 and 100 Hz", vbOKOnly);
-            TextBeginningCustomFFT_Discount->setText("1");
+        // A text that is no number keeps the last value; a number out of range is reset.
+        double begin = gintBeginningFFT_CustomDiscount;
+        if (ReadTypedBox(TextBeginningCustomFFT_Discount, "the beginning custom FFT Hz", begin)) {
+            const std::optional<int> b = WholeHzInRange(begin, 1, 100);
+            if (!b) {
+                ShowText("Beginning Custom FFT Hz value must be between 1 and 100 Hz", vbOKOnly);
+                TextBeginningCustomFFT_Discount->setText("1");
+            }
+            gintBeginningFFT_CustomDiscount = b.value_or(1);
         }
-        gintBeginningFFT_CustomDiscount = b.value_or(1);
-        const std::optional<int> e = WholeHzInRange(TextEndingCustomFFT_Discount->text(), 0, 100);
-        if (!e) {
-            ShowText("Ending Custom FFT Hz value must be between 0 and 100 Hz", vbOKOnly);
-            TextEndingCustomFFT_Discount->setText("100");
+        double end = gintEndingFFT_CustomDiscount;
+        if (ReadTypedBox(TextEndingCustomFFT_Discount, "the ending custom FFT Hz", end)) {
+            const std::optional<int> e = WholeHzInRange(end, 0, 100);
+            if (!e) {
+                ShowText("Ending Custom FFT Hz value must be between 0 and 100 Hz", vbOKOnly);
+                TextEndingCustomFFT_Discount->setText("100");
+            }
+            gintEndingFFT_CustomDiscount = e.value_or(100);
         }
-        gintEndingFFT_CustomDiscount = e.value_or(100);
         gbooFrmSetupFlickermeterIsOpen = false;
         UpdateEIAJ_Discount();
     } catch (...) {

@@ -340,7 +340,8 @@ private:
     void AddLine(const QString& line);
     void SendGammaReadingCmd(const char* cmd);
     // A typed gamma value in its range is kept; else the message, the old value stays.
-    void ValidateGammaValue(QLineEdit* box, double low, double high, double& setting, const QString& message);
+    void ValidateGammaValue(QLineEdit* box, const QString& boxName, double low, double high, double& setting,
+                            const QString& message);
 
     long m_eGammaView = 1;
     // Where the window was, and its view, before the large target filled the screen.

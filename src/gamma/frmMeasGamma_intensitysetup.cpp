@@ -4,6 +4,7 @@
 
 #include "gamma/modGammaSettings.h"
 #include "link/FormMyMessageBox.h"
+#include "link/TypedBox.h"
 #include "link/modQfloat.h"
 #include "link/modWhiteSpec.h"
 #include "platform/DesktopMark.h"
@@ -83,7 +84,10 @@ void frmMeasGamma::SaveIntensityTestSettings()
 
 void frmMeasGamma::ValidateIntensityStepsEntry()
 {
-    const double steps = std::nearbyint(Safe_CDbl(comboNumberOfIntensityTestSteps->currentText()));
+    double steps = gintNumberIntensityTestSteps;
+    if (!ReadTypedBox(comboNumberOfIntensityTestSteps, "the number of intensity test steps", steps))
+        return;
+    steps = std::nearbyint(steps);
     if (steps >= 0 && steps <= 256) {
         gintNumberIntensityTestSteps = int(steps);
         return;
@@ -95,7 +99,12 @@ void frmMeasGamma::ValidateIntensityStepsEntry()
 
 void frmMeasGamma::ValidateIntensityTimeEntry()
 {
-    const double seconds = TimeTextToSeconds(comboTimeBetweenIntensityTestSteps->currentText());
+    const QString text = comboTimeBetweenIntensityTestSteps->currentText();
+    if (!TypedNumberOrSay(text, "the step time")) {
+        SetBoxText(comboTimeBetweenIntensityTestSteps, FormatSecondsAsDuration(gintTimeBetweenIntensityTestSteps));
+        return;
+    }
+    const double seconds = TimeTextToSeconds(text);
     if (seconds >= 1 && seconds <= 32000) {
         gintTimeBetweenIntensityTestSteps = int(seconds);
         return;
@@ -107,7 +116,10 @@ void frmMeasGamma::ValidateIntensityTimeEntry()
 
 void frmMeasGamma::ValidateIntensityRepeatsEntry()
 {
-    const double repeats = std::nearbyint(Safe_CDbl(comboNumberOfIntensityTestAutoRepeats->currentText()));
+    double repeats = gintNumberOfIntensityTestRepeats;
+    if (!ReadTypedBox(comboNumberOfIntensityTestAutoRepeats, "the number of autorepeats", repeats))
+        return;
+    repeats = std::nearbyint(repeats);
     if (repeats >= 1 && repeats <= 1000) {
         gintNumberOfIntensityTestRepeats = int(repeats);
         return;
@@ -119,7 +131,9 @@ void frmMeasGamma::ValidateIntensityRepeatsEntry()
 
 void frmMeasGamma::ValidateIntensityBeginEntry()
 {
-    const double level = Safe_CDbl(comboBeginningVideo->currentText());
+    double level = gintVideoIntensityTestBegin;
+    if (!ReadTypedBox(comboBeginningVideo, "the beginning video level", level))
+        return;
     if (level >= 0 && level <= 255) {
         gintVideoIntensityTestBegin = int(std::nearbyint(level));
         return;
@@ -131,7 +145,9 @@ void frmMeasGamma::ValidateIntensityBeginEntry()
 
 void frmMeasGamma::ValidateIntensityEndEntry()
 {
-    const double level = Safe_CDbl(comboEndVideo->currentText());
+    double level = gintVideoIntensityTestEnd;
+    if (!ReadTypedBox(comboEndVideo, "the end video level", level))
+        return;
     if (level >= 0 && level <= 255) {
         gintVideoIntensityTestEnd = int(std::nearbyint(level));
         return;

@@ -7,6 +7,7 @@
 #include "gamma/modGammaStepData.h"
 #include "link/FormMyMessageBox.h"
 #include "platform/DesktopMark.h"
+#include "link/TypedBox.h"
 #include "link/modQfloat.h"
 #include "platform/Controls.h"
 #include "platform/CoveringPanel.h"
@@ -224,9 +225,12 @@ void frmMeasGamma::CmbNoGammaSteps_Click()
     CloseGraphPanel();
 }
 
-void frmMeasGamma::ValidateGammaValue(QLineEdit* box, double low, double high, double& setting, const QString& message)
+void frmMeasGamma::ValidateGammaValue(QLineEdit* box, const QString& boxName, double low, double high, double& setting,
+                                      const QString& message)
 {
-    const double value = Safe_CDbl(box->text());
+    double value = setting;
+    if (!ReadTypedBoxOrZero(box, boxName, value))
+        return;
     if (value >= low && value <= high)
         setting = value;
     else
@@ -235,22 +239,25 @@ void frmMeasGamma::ValidateGammaValue(QLineEdit* box, double low, double high, d
 
 void frmMeasGamma::textGammaSpec_Change()
 {
-    ValidateGammaValue(textGammaSpec, 1, 5, gdouGammaSpec, "Spec value should be '1 < value < 5'");
+    ValidateGammaValue(textGammaSpec, "the gamma spec", 1, 5, gdouGammaSpec, "Spec value should be '1 < value < 5'");
 }
 
 void frmMeasGamma::txtGammaOK_min_Change()
 {
-    ValidateGammaValue(txtGammaOK_min, 0.5, 5, gdouGammaMinSpec, "Min value should be '0.5 < value < 5'");
+    ValidateGammaValue(txtGammaOK_min, "the gamma OK minimum", 0.5, 5, gdouGammaMinSpec, "Min value should be '0.5 < value < 5'");
 }
 
 void frmMeasGamma::txtGammaOK_max_Change()
 {
-    ValidateGammaValue(txtGammaOK_max, 0.6, 10, gdouGammaMaxSpec, "Max value should be '0.6 < value < 10'");
+    ValidateGammaValue(txtGammaOK_max, "the gamma OK maximum", 0.6, 10, gdouGammaMaxSpec, "Max value should be '0.6 < value < 10'");
 }
 
 void frmMeasGamma::textGammaThresholdVidCntSetup_Change()
 {
-    const double value = std::floor(Safe_CDbl(textGammaThresholdVidCntSetup->text()));
+    double typed = double(glngGammaThresholdVidCnt);
+    if (!ReadTypedBoxOrZero(textGammaThresholdVidCntSetup, "the video count threshold", typed))
+        return;
+    const double value = std::floor(typed);
     if (value < 0) {
         ShowText("The minimum number for Video threshold is 0", vbOKOnly);
         glngGammaThresholdVidCnt = 0;

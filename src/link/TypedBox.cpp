@@ -3,6 +3,7 @@
 #include "link/FormMyMessageBox.h"
 #include "link/modQfloat.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QLocale>
 #include <cmath>
@@ -55,6 +56,11 @@ std::optional<double> TypedNumberOrZeroOrSay(const QString& text, const QString&
 {
     if (text.trimmed().isEmpty())
         return 0.0;
+    return TypedNumberOrSay(text, boxName);
+}
+
+std::optional<double> TypedNumberOrSay(const QString& text, const QString& boxName)
+{
     const std::optional<double> v = TypedNumber(text);
     if (!v)
         ShowText(RefusedNumberMessage(boxName, text), vbOKOnly);
@@ -99,14 +105,27 @@ QString EditableText(double value)
     return locale.toString(value, 'f', QLocale::FloatingPointShortest);
 }
 
-bool ReadTypedBox(QLineEdit* box, const QString& boxName, double& value, const QString& message)
+namespace {
+// The text's number into value; on a refusal the box is given value back, then the message.
+template <typename PutBack>
+bool ReadTyped(const QString& text, const QString& boxName, double& value, const QString& message, PutBack putBack)
 {
-    const QString text = box->text();
     if (const std::optional<double> v = TypedNumber(text)) {
         value = *v;
         return true;
     }
-    box->setText(EditableText(value));
+    putBack(EditableText(value));
     ShowText(message.isEmpty() ? RefusedNumberMessage(boxName, text) : message, vbOKOnly);
     return false;
+}
+} // namespace
+
+bool ReadTypedBox(QLineEdit* box, const QString& boxName, double& value, const QString& message)
+{
+    return ReadTyped(box->text(), boxName, value, message, [box](const QString& t) { box->setText(t); });
+}
+
+bool ReadTypedBox(QComboBox* box, const QString& boxName, double& value, const QString& message)
+{
+    return ReadTyped(box->currentText(), boxName, value, message, [box](const QString& t) { box->setEditText(t); });
 }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <optional>
 
+class QComboBox;
 class QLineEdit;
 
 // The message for a refused text in the box of that name.
@@ -16,11 +17,15 @@ QString RefusedDateMessage(const QString& boxName, const QString& text);
 // empty), puts value back into the box (ungrouped, the desktop's mark, shortest form) and
 // returns false with value unchanged.
 bool ReadTypedBox(QLineEdit* box, const QString& boxName, double& value, const QString& message = {});
+// As ReadTypedBox, for an editable combo box.
+bool ReadTypedBox(QComboBox* box, const QString& boxName, double& value, const QString& message = {});
 // As ReadTypedBox, for a box whose empty text stands for 0.
 bool ReadTypedBoxOrZero(QLineEdit* box, const QString& boxName, double& value);
 // A typed text that stands for 0 when empty: its number, or nothing after saying that the box
 // of that name refuses it (the caller puts its last good value back).
 std::optional<double> TypedNumberOrZeroOrSay(const QString& text, const QString& boxName);
+// A typed text's number, or nothing after saying that the box of that name refuses it.
+std::optional<double> TypedNumberOrSay(const QString& text, const QString& boxName);
 // A typed text that is a number and nothing else (blanks aside): "." or the desktop's
 // decimal mark, no group separator. For boxes the window also fills in the desktop's mark.
 std::optional<double> WholeTypedNumber(const QString& text);

@@ -240,7 +240,10 @@ void frmz_LongStability::btnCloseSetup_Click()
 
 void frmz_LongStability::comboSamplesPerSecond_Click()
 {
-    const int v = ToInt16(Safe_CDbl(comboSamplesPerSecond->currentText()));
+    double typed = intSamplesPerSecond;
+    if (!ReadTypedBox(comboSamplesPerSecond, "the samples per second", typed))
+        return;
+    const int v = ToInt16(typed);
     if (v != 8 && v != 4 && v != 2) {
         ShowText("Invalid Number", vbOKOnly);
         return;

@@ -44,14 +44,18 @@ void SetBackColour(QWidget* control, long colour)
     control->setAutoFillBackground(true);
 }
 
-// The number a text starts with, as typed: "50 %" is 50; a text starting with anything
-// else is 0.
-double LeadingValue(const QString& text)
+// The number a typed text starts with: "50 %" is 50, an empty box 0; a text starting with
+// anything else, or a grouped number, is refused by the box's name.
+std::optional<double> LeadingValue(const QString& text, const QString& boxName)
 {
     const QString t = text.trimmed();
-    if (t.isEmpty() || !(t.at(0).isDigit() || t.at(0) == '-' || t.at(0) == '+' || t.at(0) == '.'))
-        return 0;
-    return Safe_CDbl(t);
+    if (t.isEmpty())
+        return 0.0;
+    if (!(t.at(0).isDigit() || t.at(0) == '-' || t.at(0) == '+' || t.at(0) == '.')) {
+        ShowText(RefusedNumberMessage(boxName, text), vbOKOnly);
+        return std::nullopt;
+    }
+    return TypedNumberOrSay(t, boxName);
 }
 } // namespace
 
@@ -302,7 +306,12 @@ void FormPatGenControl::ShowLocatorIfNotOpen()
 
 void FormPatGenControl::TextSmBoxSize_Change()
 {
-    const double v = LeadingValue(TextSmBoxSize->text());
+    const std::optional<double> typed = LeadingValue(TextSmBoxSize->text(), "the small box size");
+    if (!typed) {
+        TextSmBoxSize->setText(GeneralText(gdouSmBoxSize * 100, 6) + " %");   // its last good value
+        return;
+    }
+    const double v = *typed;
     if (v >= 0 && v <= 100) {
         const QString number = EditableText(v);
         gdouSmBoxSize = v / 100;

@@ -240,7 +240,12 @@ void frmMultiPointMeasure::btnYxy_Click()
 
 void frmMultiPointMeasure::ComboMultiPointNumber_Click(const QString& text)
 {
-    const int n = int(std::lround(Safe_CDbl(text)));
+    const std::optional<double> typed = TypedNumberOrSay(text, "the number of measuring points");
+    if (!typed) {
+        ComboMultiPointNumber->setCurrentText(" " + QString::number(gintMultiPoints));
+        return;
+    }
+    const int n = int(std::lround(*typed));
     if (!IsValidMultiPointCount(n)) {
         // Only these counts have buttons to press and a test that can complete.
         ShowText("The number of measuring points must be 1, 4, 5 or 9.", vbOKOnly);

@@ -532,6 +532,11 @@ private slots:
         QTest::newRow("temperature out of field") << "temperature"
             << QStringList{"The calibration temperature does not fit in three characters.",
                            "Data does not pack to 128 bytes.. not sending to head."};
+        // Typed with a group mark: no temperature, not the digits before the mark.
+        QTest::newRow("temperature typed grouped") << "typed temperature"
+            << QStringList{"\"1 024\" in the temperature deg C is not a number (type it without group separators). "
+                           "The temperature deg C keeps its last value.",
+                           "Data does not pack to 128 bytes.. not sending to head."};
         QTest::newRow("huge matrix") << "huge"
             << QStringList{"error in function ConvertReal2_qfloatString",
                            "Data does not pack to 128 bytes.. not sending to head."};
@@ -548,6 +553,12 @@ private slots:
             sim().setModelSNRecord("Q-10   C123     ");
         if (case_ == "temperature")
             FormCalFileMakeGeneralInstance().textSetupDegC->setText("1000");
+        if (case_ == "typed temperature") {
+            QLineEdit* degC = FormCalFileMakeGeneralInstance().textSetupDegC;
+            degC->setText("24");
+            degC->selectAll();
+            QTest::keyClicks(degC, "1 024");
+        }
         if (case_ == "golden") {
             geRefClmtrType = 1;
             gstrRefClmtrModel = "Q-10";
@@ -572,6 +583,8 @@ private slots:
             QVERIFY(sink.count() == 1 && sink.texts().at(0).contains(kNotRead));
         else
             QCOMPARE(sink.texts(), messages);
+        if (case_ == "typed temperature")
+            QCOMPARE(FormCalFileMakeGeneralInstance().textSetupDegC->text(), QString("24"));
         QCOMPARE(sim().commands(), (QList<QByteArray>{"P4", "P1"}));
         QCOMPARE(sim().factoryRecordsStored(), 0);
     }

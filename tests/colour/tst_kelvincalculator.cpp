@@ -12,6 +12,7 @@
 #include "support/PictureProbe.h"
 #include "support/NumberTables.h"
 #include "support/TestSupport.h"
+#include "support/WindowsEnvironment.h"
 
 #include <QAction>
 #include <QLocale>
@@ -49,10 +50,7 @@ class TstKelvinCalculator : public QObject {
 private slots:
     void initTestCase()
     {
-        UseTemporaryEnvironment();
-        settings = std::make_unique<MemorySettings>();
-        InitColorimetryTables();
-        MainForm();
+        settings = UseWindowsEnvironment();
     }
     void cleanupTestCase() { settings.reset(); }
     void init()

@@ -196,7 +196,7 @@ private slots:
         QTest::newRow("-5") << "-5" << "50 %" << 0.5;
         QTest::newRow("100") << "100" << "100 %" << 1.0;
         QTest::newRow("0") << "0" << "0 %" << 0.0;
-        QTest::newRow("letters") << "abc" << "0 %" << 0.0;
+        QTest::newRow("letters, refused") << "abc" << "50 %" << 0.5;
         QTest::newRow("25 with sign") << "25%" << "25 %" << 0.25;
     }
     void boxSizeText()
@@ -204,9 +204,11 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, shown);
         QFETCH(double, size);
+        ScriptedMessageSink sink;
         Open();
         c().TextSmBoxSize->setText(typed);
         QCOMPARE(c().TextSmBoxSize->text(), shown);
+        QCOMPARE(sink.count(), typed == "abc" ? 1 : 0);
         QCOMPARE(gdouSmBoxSize, size);
         QCOMPARE(head->settings().values.value("Settings/gdouSmBoxSize").toDouble(), size);
         // The next pattern uses it: at 0 a one-pixel box.

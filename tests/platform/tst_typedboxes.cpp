@@ -1,11 +1,22 @@
-// Typed numbers in the boxes of the calculator, the calibration windows and the pattern
-// generator set-up, on the American, German and French desktops: a number is read, a
+// Typed numbers in the boxes of the calculator, the calibration windows, the pattern
+// generator set-up and control, the gamma and intensity set-ups, the stability, flicker and
+// measuring-point windows, on the American, German and French desktops: a number is read, a
 // grouped number or a word is said by the box's name and the box shows its last good value
 // again, never read as the digits before the mark or as 0.
 #include "calfiles/frmCalFileMakeFactory.h"
+#include "calfiles/frmCalFileRecall.h"
+#include "calfiles/frmCalFileSaveAs.h"
+#include "flicker/frmSetupFlickermeter.h"
+#include "flicker/modFFT_run.h"
+#include "gamma/frmMeasGamma.h"
+#include "gamma/modGammaSettings.h"
+#include "logging/frmz_LongStability.h"
+#include "patterns/FormPatGenControl.h"
+#include "qc/frmMultiPointMeasure.h"
 #include "calmake/FormCalFileMakeGeneral.h"
 #include "colour/frmKelvinCalculator.h"
 #include "colour/modKelvin_calcs.h"
+#include "link/TypedBox.h"
 #include "link/modCalibCalculations.h"
 #include "link/modPublicVariables.h"
 #include "mainwindow/afrmMain.h"
@@ -14,7 +25,9 @@
 #include "platform/MessageSink.h"
 #include "support/NumberTables.h"
 #include "support/TestSupport.h"
+#include "support/WindowsEnvironment.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -118,15 +131,142 @@ class TestTypedBoxes : public QObject {
         return {VPGTraffic().textAstroProgNumberChoice, read ? double(giAstroProgramNumber) : std::nan("")};
     }
 
+    // ---- the gamma window's set-up panels ----
+    std::unique_ptr<frmMeasGamma> gamma;
+    frmMeasGamma& Gamma()
+    {
+        if (!gamma) {
+            gamma = std::make_unique<frmMeasGamma>();
+            gamma->Form_Load();
+        }
+        return *gamma;
+    }
+    // An intensity set-up box typed into and the panel closed; `value` is the setting it holds.
+    Outcome IntensityBox(QComboBox* frmMeasGamma::*box, void (frmMeasGamma::*validate)(), int& value, int good,
+                         const QString& typed)
+    {
+        frmMeasGamma& g = Gamma();
+        value = good;
+        (g.*box)->setEditText(typed);
+        (g.*validate)();
+        const Outcome out{(g.*box)->currentText(), value == good ? std::nan("") : double(value)};
+        (g.*box)->setEditText(QString::number(good));
+        return out;
+    }
+    Outcome StepTime(const QString& typed)
+    {
+        frmMeasGamma& g = Gamma();
+        gintTimeBetweenIntensityTestSteps = 8;
+        g.comboTimeBetweenIntensityTestSteps->setEditText(typed);
+        g.ValidateIntensityTimeEntry();
+        return {g.comboTimeBetweenIntensityTestSteps->currentText()};
+    }
+    // A gamma set-up box typed into: it is read as it changes.
+    Outcome GammaBox(QLineEdit* frmMeasGamma::*box, double& value, double good, const QString& typed)
+    {
+        frmMeasGamma& g = Gamma();
+        value = good;
+        (g.*box)->setText(EditableText(good));
+        TypeInto(g.*box, typed);
+        const Outcome out{(g.*box)->text(), value};
+        (g.*box)->setText(EditableText(good));
+        return out;
+    }
+    Outcome VideoThreshold(const QString& typed)
+    {
+        frmMeasGamma& g = Gamma();
+        g.textGammaThresholdVidCntSetup->setText("20");
+        TypeInto(g.textGammaThresholdVidCntSetup, typed);
+        const Outcome out{g.textGammaThresholdVidCntSetup->text(), double(glngGammaThresholdVidCnt)};
+        g.textGammaThresholdVidCntSetup->setText("20");
+        return out;
+    }
+
+    Outcome SamplesPerSecond(const QString& typed)
+    {
+        frmz_LongStability::Show();
+        frmz_LongStability& s = *frmz_LongStability::Instance();
+        s.intSamplesPerSecond = 4;
+        s.comboSamplesPerSecond->setEditText("4");
+        s.comboSamplesPerSecond->setEditText(typed);
+        s.comboSamplesPerSecond_Click();
+        return {s.comboSamplesPerSecond->currentText()};
+    }
+
+    Outcome MeasuringPoints(const QString& typed)
+    {
+        frmMultiPointMeasure w;
+        w.Form_Load();
+        sink->clear();   // what loading says (no serial number yet) is not the box's
+        gintMultiPoints = 5;
+        w.ComboMultiPointNumber->setCurrentText(" 5");
+        w.ComboMultiPointNumber->setEditText(typed);
+        w.ComboMultiPointNumber_Click(typed);
+        const Outcome out{w.ComboMultiPointNumber->currentText()};
+        w.close();
+        return out;
+    }
+
+    Outcome StoreFileNumber(const QString& typed)
+    {
+        frmCalFileSaveAs w;
+        w.txtStoreFileNo->setText("12");
+        w.txtStoreFileName->clear();   // a number that reads stops at the name
+        TypeInto(w.txtStoreFileNo, typed);
+        w.btnStoreOK_Click();
+        return {w.txtStoreFileNo->text()};
+    }
+
+    Outcome CustomBand(const QString& typed)
+    {
+        frmSetupFlickermeter w;
+        gintBeginningFFT_CustomDiscount = 5;
+        gintEndingFFT_CustomDiscount = 100;
+        w.TextBeginningCustomFFT_Discount->setText("5");
+        w.TextEndingCustomFFT_Discount->setText("100");
+        TypeInto(w.TextBeginningCustomFFT_Discount, typed);
+        w.ApplyCustomDiscountBand();
+        return {w.TextBeginningCustomFFT_Discount->text(), gintBeginningFFT_CustomDiscount == 5 ? std::nan("")
+                                                                                             : double(gintBeginningFFT_CustomDiscount)};
+    }
+
+    Outcome SmallBoxSize(const QString& typed)
+    {
+        FormPatGenControl::Show();
+        FormPatGenControl& c = *FormPatGenControl::Instance();
+        c.TextSmBoxSize->setText("40 %");
+        const double before = gdouSmBoxSize;
+        TypeInto(c.TextSmBoxSize, typed);
+        const Outcome out{c.TextSmBoxSize->text(), gdouSmBoxSize == before ? std::nan("") : gdouSmBoxSize * 100};
+        c.close();
+        return out;
+    }
+
+    Outcome ConverterByte(const QString& typed)
+    {
+        frmCalFileRecall& w = frmCalFileRecallInstance();
+        sink->clear();   // what making the window says (no port chosen) is not the box's
+        w.TextConvertedQfloat->setText("kept");
+        w.textByte1->setText("64");
+        w.TextByte2->setText("0");
+        w.TextByte3->setText("1");
+        TypeInto(w.textByte1, typed);
+        w.btnConvert_Click();
+        return {w.textByte1->text(), w.TextConvertedQfloat->text() == "kept" ? std::nan("") : 0.0};
+    }
+
 private slots:
     void initTestCase()
     {
-        UseTemporaryEnvironment();
-        settings = std::make_unique<MemorySettings>();
-        InitColorimetryTables();
-        MainForm();
+        settings = UseWindowsEnvironment();
+        ScriptedMessageSink loading;
+        Gamma();
     }
-    void cleanupTestCase() { settings.reset(); }
+    void cleanupTestCase()
+    {
+        gamma.reset();
+        settings.reset();
+    }
     void init()
     {
         gC = WhiteSpecRecord{0, 95.047, 100, 108.883, 0.005, 5};   // D65
@@ -147,7 +287,11 @@ private slots:
         QTest::addColumn<double>("value");
         for (const char* box : {"x", "the colour temperature", "u'", "the wavelength", "X", "L*", "R",
                                 "the Helmholtz wavelength", "the black X", "the typical matrix value 1 of row 1",
-                                "the Energy Master timing number", "the Astro program number"})
+                                "the Energy Master timing number", "the Astro program number",
+                                "the number of intensity test steps", "the beginning video level", "the end video level",
+                                "the number of autorepeats", "the step time", "the gamma spec", "the video count threshold",
+                                "the samples per second", "the number of measuring points", "the file number",
+                                "the beginning custom FFT Hz", "the small box size", "byte 1"})
             for (const TypedTextCase& c : TypedTextCases())
                 QTest::addRow("%s %s", box, qPrintable(c.name)) << QString(box) << c.locale << c.typed << c.refused << c.value;
     }
@@ -161,6 +305,7 @@ private slots:
         QLocale::setDefault(QLocale(locale));
         const QString comma = locale == "en_US" ? "." : ",";
         using K = frmKelvinCalculator;
+        using G = frmMeasGamma;
         // Each box with its last good text, and how the value it takes stands to the typed one.
         struct Box {
             std::function<Outcome(const QString&)> type;
@@ -188,13 +333,47 @@ private slots:
             {"the Energy Master timing number",
              {[this](const QString& t) { return EnergyMasterTiming(t); }, " 35", {}}},
             {"the Astro program number", {[this](const QString& t) { return AstroProgram(t); }, " 77", [](double v) { return std::floor(v); }}},
+            {"the number of intensity test steps",
+             {[this](const QString& t) {
+                  return IntensityBox(&G::comboNumberOfIntensityTestSteps, &G::ValidateIntensityStepsEntry,
+                                      gintNumberIntensityTestSteps, 8, t);
+              },
+              "8", [](double v) { return std::nearbyint(v); }}},
+            {"the beginning video level",
+             {[this](const QString& t) {
+                  return IntensityBox(&G::comboBeginningVideo, &G::ValidateIntensityBeginEntry, gintVideoIntensityTestBegin, 10, t);
+              },
+              "10", [](double v) { return std::nearbyint(v); }}},
+            {"the end video level",
+             {[this](const QString& t) {
+                  return IntensityBox(&G::comboEndVideo, &G::ValidateIntensityEndEntry, gintVideoIntensityTestEnd, 200, t);
+              },
+              "200", [](double v) { return std::nearbyint(v); }}},
+            {"the number of autorepeats",
+             {[this](const QString& t) {
+                  return IntensityBox(&G::comboNumberOfIntensityTestAutoRepeats, &G::ValidateIntensityRepeatsEntry,
+                                      gintNumberOfIntensityTestRepeats, 4, t);
+              },
+              "4", {}}},
+            {"the step time", {[this](const QString& t) { return StepTime(t); }, "8" + comma + "0 sec", {}}},
+            {"the gamma spec",
+             {[this](const QString& t) { return GammaBox(&G::textGammaSpec, gdouGammaSpec, 2.2, t); }, "2" + comma + "2", {}}},
+            {"the video count threshold",
+             {[this](const QString& t) { return VideoThreshold(t); }, "20", [](double v) { return std::floor(v); }, 20}},
+            {"the samples per second", {[this](const QString& t) { return SamplesPerSecond(t); }, "4", {}}},
+            {"the number of measuring points", {[this](const QString& t) { return MeasuringPoints(t); }, " 5", {}}},
+            {"the file number", {[this](const QString& t) { return StoreFileNumber(t); }, "12", {}}},
+            {"the beginning custom FFT Hz", {[this](const QString& t) { return CustomBand(t); }, "5", {}}},
+            {"the small box size",
+             {[this](const QString& t) { return SmallBoxSize(t); }, "40 %", [](double v) { return v; }}},
+            {"byte 1", {[this](const QString& t) { return ConverterByte(t); }, "64", {}}},
         };
         QVERIFY(boxes.contains(box));
         const Box& b = boxes[box];
         const Outcome out = b.type(typed);
         const QString refusal = RefusedTypedText(typed, box);
         if (refused) {
-            QCOMPARE(sink->texts(), QStringList{refusal});
+            QVERIFY2(sink->texts() == QStringList{refusal}, qPrintable(sink->texts().join(" | ")));
             QCOMPARE(out.boxText, b.good);
             if (b.taken)
                 QVERIFY2(std::isnan(b.kept) ? std::isnan(out.taken) : out.taken == b.kept, qPrintable(QString::number(out.taken)));

@@ -313,6 +313,39 @@ private slots:
         QCOMPARE(QcBandLineValues(p, 3), QStringList({"100.0", "110.0", "90.0"}));
     }
 
+    // A luminance of a thousand and more is written as every other number of the page is:
+    // the desktop's decimal mark and no group mark (not "Ave. 2,144.4").
+    void aMeanOfAThousandAndMoreIsUngrouped_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("mean");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("C") << "C" << "  Ave. 2144.4  " << QStringList{"2150.0", "2365.0", "1935.0"};
+        QTest::newRow("en_US") << "en_US" << "  Ave. 2144.4  " << QStringList{"2150.0", "2365.0", "1935.0"};
+        QTest::newRow("de_DE") << "de_DE" << "  Ave. 2144,4  " << QStringList{"2150,0", "2365,0", "1935,0"};
+        QTest::newRow("fr_FR") << "fr_FR" << "  Ave. 2144,4  " << QStringList{"2150,0", "2365,0", "1935,0"};
+    }
+    void aMeanOfAThousandAndMoreIsUngrouped()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, mean);
+        QFETCH(QStringList, lines);
+        const auto restore = qScopeGuard([] { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); });
+        QLocale::setDefault(QLocale(locale));
+        gintDispPrecisionVal = 1;   // one decimal above 50
+        ScriptedMessageSink sink;
+        Row a, b;
+        a.Ls = b.Ls = 2150;
+        a.L = {2100.2};
+        b.L = {2188.6};   // mean 2144.4
+        Report({a, b});
+        QCOMPARE(sink.count(), 0);
+        const QcReportPage& p = w().ShownPage();
+        QCOMPARE(p.n, 2);
+        QCOMPARE(QcBandTexts(p, 3)[1], mean);
+        QCOMPARE(QcBandLineValues(p, 3), lines);
+    }
+
     void uvPageHasARadialBand()
     {
         ScriptedMessageSink sink;

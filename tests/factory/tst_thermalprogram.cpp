@@ -182,39 +182,6 @@ private slots:
         }
     }
 
-    // A program whose numbers were typed the desktop's way is saved and loaded back line for
-    // line, and runs the waits it was made with, on every desktop.
-    void typedProgramSavesAndLoadsBack_data() { AddDesktopRows(); }
-    void typedProgramSavesAndLoadsBack()
-    {
-        QFETCH(QString, locale);
-        QLocale::setDefault(QLocale(locale));
-        const QString mark = QLocale().decimalPoint();
-        w->TextOL462_fL_target->setText("1234" + mark + "5");
-        w->btnOL462_Set_fL->click();
-        w->TextSecondsToWait->setText("1" + mark + "5");
-        w->btnWaitSec->click();
-        w->TextMinutesToWait->setText("1" + mark + "5");
-        w->btnWaitMin->click();
-        w->TextThermalTestComment->setText(QString::fromUtf8("日本 Kalibrierung"));
-        w->btnAddComment->click();
-        const QStringList made{"OL462 Set fL:  1234.5", "Wait: 1.5 sec", "Wait: 1.5 min",
-                               QString::fromUtf8("_**_ 日本 Kalibrierung")};
-        QCOMPARE(Lines(List()), made);
-        dialogs->queuePath(Folder() + "/typed");
-        w->btnSaveThermalTestToFile->click();
-        QCOMPARE(sink->count(), 0);
-        QCOMPARE(ReadAll(Folder() + "/typed.txt"), (made.join("\r\n") + "\r\n\r\n").toUtf8());
-        w->btnEraseAll->click();
-        dialogs->queuePath(Folder() + "/typed.txt");
-        w->btnGetTermalTestFile->click();
-        QCOMPARE(Lines(List()), made);
-        // 1.5 s rounds to 2 (halves to even), 1.5 min is 90 s.
-        QCOMPARE(w->TellMeSecondsInThisWaitString(made[1]), 2L);
-        QCOMPARE(w->TellMeSecondsInThisWaitString(made[2]), 90L);
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    }
-
     void commentRefusalsInOrder_data()
     {
         QTest::addColumn<QString>("comment");

@@ -2,6 +2,7 @@
 // by layout, data lines, append or save as, the remembered file and captions, the marks
 // beside saved values, and a file that cannot be opened.
 #include "support/FileSizeLimit.h"
+#include "support/NumberTables.h"
 #include "support/StationFixture.h"
 
 #include "flicker/modFFT_run.h"
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QtTest>
 
 namespace {
@@ -56,7 +58,7 @@ class TestStationFiles : public QObject, StationCase {
     QString ColourFolder() const { return gstrBaseFilePath + "/Multi Unit Color"; }
     // The station open on the layout, its heads hooked up, every box of the layout showing
     // a reading of its own.
-    void Open(frmMultiColorimeters& w, long layout)
+    void Open(frmMultiColorimeters& w, long layout, const QString& sn = "U\t12\r\n3")
     {
         for (int k : BoxesOfLayout(layout))
             SaveSetting("Settings", QString("gintMultiColorPortNoPanel%1").arg(k), QString::number(k));
@@ -65,7 +67,7 @@ class TestStationFiles : public QObject, StationCase {
         QVERIFY(RunUntilIdle(w));
         // The identity first: a change of it clears the readings.
         w.textModel->setText("LCD-7");
-        w.textSN->setText("U\t12\r\n3");
+        w.textSN->setText(sn);
         // Each box shown through the window's own routines: the files take the values they keep.
         for (int k = 1; k <= 9; ++k) {
             w.PrintStringsToIndexed_xyY_Box((30 + k) / 100.0, (40 + k) / 100.0, 1000.5 + k, k);
@@ -269,6 +271,51 @@ private slots:
         QCOMPARE(lines[0], QStringLiteral("kept"));
         QVERIFY(lines[1].startsWith("3/5/24\t9:07\t"));
         QCOMPARE(w.btnSave_xyY_ColorToExcel->text(), QStringLiteral("Append xyY Data to File 'elsewhere.d/old.xls'"));
+        w.close();
+    }
+
+    // The colour result file on any desktop, with luminances above a thousand and a serial
+    // number outside Latin-1: the data line has the header's fields, its numbers read back
+    // with the desktop's decimal mark (no group mark among the digits) and the serial number
+    // comes back whole.
+    void resultFileReadsBackOnEveryDesktop_data() { AddDesktopRows(); }
+    void resultFileReadsBackOnEveryDesktop()
+    {
+        QFETCH(QString, locale);
+        const auto restore = qScopeGuard([] { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); });
+        const QLocale desktop(locale);
+        QLocale::setDefault(desktop);
+        geMultiColorimeterColorChoice = 0;
+        const QString sn = QString::fromUtf8("日本-7");
+        frmMultiColorimeters w;
+        Open(w, 3, sn);
+        const QString path = gstrBaseFilePath + "/desktop " + locale + ".xls";
+        ScriptedFileDialog dialog;
+        dialog.queuePath(path);
+        w.mnuSaveToNewExcelFile->trigger();
+        QCOMPARE(sink->count(), 0);
+        QStringList lines = QString::fromUtf8(ReadFileBytes(path)).split("\r\n");
+        QCOMPARE(lines.size(), 7);   // five header lines, the data, the end of the last line
+        const QStringList header = lines[4].split(T), fields = lines[5].split(T);
+        QCOMPARE(fields.size(), header.size());
+        QCOMPARE(fields.size(), 5 + 3 * 5 + 1);
+        QCOMPARE(fields[2], QString("LCD-7"));
+        QCOMPARE(fields[3], sn);
+        const auto read = [&desktop](const QString& text) {
+            QLocale l = desktop;
+            l.setNumberOptions(QLocale::RejectGroupSeparator);
+            bool ok = false;
+            const double v = l.toDouble(text, &ok);
+            return ok ? v : -1.0;
+        };
+        // Box k shows x (30 + k) / 100, y (40 + k) / 100, Y 1000.5 + k.
+        const QList<int> boxes{1, 3, 5, 7, 9};
+        for (int g = 0; g < boxes.size(); ++g) {
+            const int k = boxes[g];
+            QCOMPARE(read(fields[5 + 3 * g]), (30 + k) / 100.0);
+            QCOMPARE(read(fields[6 + 3 * g]), (40 + k) / 100.0);
+            QCOMPARE(read(fields[7 + 3 * g]), 1000.5 + k);
+        }
         w.close();
     }
 

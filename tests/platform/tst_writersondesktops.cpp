@@ -7,6 +7,7 @@
 #include "calmake/FormCalFileMakeGeneral.h"
 #include "calmake/modPR650Scan.h"
 #include "colour/modKelvin_calcs.h"
+#include "factory/FormCalHeaterControl.h"
 #include "flicker/modFFT_run.h"
 #include "gamma/frmMeasGamma.h"
 #include "gamma/modGammaSettings.h"
@@ -416,6 +417,51 @@ class TestWritersOnDesktops : public QObject {
         return out;
     }
 
+    QList<int> ThermalProgram()
+    {
+        // Typed the desktop's way; the lines and the file hold ".", whatever the desktop.
+        FormCalHeaterControl w;
+        w.Form_Load();
+        const QString mark = QLocale().decimalPoint();
+        w.TextOL462_fL_target->setText("1234" + mark + "5");
+        w.btnOL462_Set_fL->click();
+        w.TextSecondsToWait->setText("1" + mark + "5");
+        w.btnWaitSec->click();
+        w.TextMinutesToWait->setText("1" + mark + "5");
+        w.btnWaitMin->click();
+        w.TextThermalTestComment->setText(kNote);
+        w.btnAddComment->click();
+        const QStringList made{"OL462 Set fL:  1234.5", "Wait: 1.5 sec", "Wait: 1.5 min", "_**_ " + kNote};
+        const auto shown = [&w] {
+            QStringList lines;
+            for (int i = 0; i < w.ListThermalTestControl->count(); ++i)
+                lines << w.ListThermalTestControl->item(i)->text();
+            return lines;
+        };
+        const QString path = FormCalHeaterControl::ThermalTestFolder() + "/typed.txt";
+        QStringList lines;
+        [&] {
+            QCOMPARE(shown(), made);
+            dialog->queuePath(path.chopped(4));
+            w.btnSaveThermalTestToFile->click();
+            QCOMPARE(ReadFileBytes(path), (made.join("\r\n") + "\r\n\r\n").toUtf8());
+            lines = Lines(path);
+            w.btnEraseAll->click();
+            dialog->queuePath(path);
+            w.btnGetTermalTestFile->click();
+            QCOMPARE(shown(), made);
+            // 1.5 s rounds to 2 (halves to even), 1.5 min is 90 s.
+            QCOMPARE(FormCalHeaterControl::TellMeSecondsInThisWaitString(made[1]), 2L);
+            QCOMPARE(FormCalHeaterControl::TellMeSecondsInThisWaitString(made[2]), 90L);
+            EXPECT_NUMBER(made[0].section(' ', -1), 1234.5, 1, Form::Point);
+        }();
+        // Loaded again, a line is read field by field at its commas.
+        QList<int> counts;
+        for (const QString& line : lines)
+            counts << int(line.split(',').size());
+        return counts;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -489,7 +535,7 @@ private slots:
         QTest::addColumn<QString>("locale");
         for (const char* writer : {"colour data file", "data and daily logs", "Delta E file", "gamma log",
                                    "temporary white", "stability export", "Test Q1 store", "Test Q2 store",
-                                   "QC record", "PR-650 scan", "count log"})
+                                   "QC record", "PR-650 scan", "count log", "thermal program"})
             for (const char* locale : {"C", "en_US", "de_DE", "fr_FR"})
                 QTest::addRow("%s %s", writer, locale) << QString(writer) << QString(locale);
     }
@@ -510,6 +556,7 @@ private slots:
             {"QC record", &TestWritersOnDesktops::QcRecord},
             {"PR-650 scan", &TestWritersOnDesktops::PR650Scan},
             {"count log", &TestWritersOnDesktops::CountLog},
+            {"thermal program", &TestWritersOnDesktops::ThermalProgram},
         };
         QVERIFY(writers.contains(writer));
         const QList<int> fields = (this->*writers[writer])();

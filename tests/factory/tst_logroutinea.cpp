@@ -3,6 +3,7 @@
 // light source's "l", and the head's CSV log written with its header block; the dispatcher's
 // steps 60 to 65, the range decoding, the state codes, and the refusals.
 #include "factory/ClockedInstruments.h"
+#include "factory/LogRoutineARecords.h"
 #include "factory/FormCalHeaterControl.h"
 #include "link/FormMyMessageBox.h"
 #include "link/modCommCode.h"
@@ -16,7 +17,6 @@
 #include "platform/TimeSeam.h"
 #include "sim/SimHead.h"
 #include "sim/SimLightSource.h"
-#include "support/NumberTables.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -31,50 +31,6 @@ QByteArray ReadAll(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-QByteArray Word(int v) { return QByteArray(1, char(v >> 8)) + char(v & 0xFF); }
-
-// The test head's records, as its flash holds them.
-QByteArray P1Reply()
-{
-    QByteArray record = QByteArray("Q-10   A00012345").leftJustified(30, ' ');
-    record += char(10);
-    record += char(20);
-    record += char(30);
-    return "P1" + record.leftJustified(128, ' ') + "<0>";
-}
-QByteArray Q0Reply()
-{
-    QByteArray record;
-    for (int i = 1; i <= 9; ++i)
-        record += (i == 1 || i == 5 || i == 9) ? QByteArray("\x00\x01\x80\x00", 4) : QByteArray(4, '\0');
-    return "Q0" + record.leftJustified(128, '\0') + "<0>";
-}
-QByteArray B8Reply()
-{
-    QByteArray counts;
-    for (int i = 1; i <= 19; ++i)
-        counts += Word(10 * i);
-    return "B8" + counts + "<0>";
-}
-QByteArray S0Reply()
-{
-    QByteArray words;
-    for (int i = 1; i <= 18; ++i)
-        words += Word(1024 * i);  // i / 4 each
-    return "S0" + words.leftJustified(128, '\0') + "<0>";
-}
-QByteArray M6Reply(int status = 0, char error = '0')
-{
-    QByteArray r = Word(1000) + Word(2000) + Word(3000) + Word(100) + Word(200) + Word(300) + Word(5000);
-    r += char(120);
-    r += char(130);
-    r += char(status);
-    r += '<';
-    r += error;
-    r += '>';
-    return r;
 }
 
 QStringList Fields(const QString& line) { return line.split(','); }
@@ -96,23 +52,16 @@ class TestLogRoutineA : public QObject {
     void HeadAnswersRecords()
     {
         sim().setCommandHandler([this](const QByteArray& cmd) {
-            if (cmd == "P1")
-                sim().sendReply(P1Reply());
-            else if (cmd == "Q0")
-                sim().sendReply(Q0Reply());
-            else if (cmd == "B8")
-                sim().sendReply(B8Reply());
-            else if (cmd == "S0")
-                sim().sendReply(S0Reply());
-            else if (cmd == "M6")
+            if (cmd == "M6") {
                 sim().sendReply(M6Reply(m6Status.size() > 1 ? m6Status.takeFirst() : m6Status.value(0, 0)));
-            else if (cmd == "N5") {
+                return true;
+            }
+            if (cmd == "N5") {
                 sim().setStatusByte(quint8(n5Status.size() > 1 ? n5Status.takeFirst() : n5Status.value(0, 0)));
                 sim().setErrorByte(n5Error.size() > 1 ? n5Error.takeFirst() : n5Error.value(0, '0'));
                 return false;  // the head's own reading
-            } else
-                return false;
-            return true;
+            }
+            return AnswerLogRoutineARecord(sim(), cmd);
         });
     }
     // The head's link runs on the wall clock, the light source on the virtual one.
@@ -295,40 +244,6 @@ private slots:
         QCOMPARE(f[10], QString("1.500"));
         QCOMPARE(f[2], QString("2.25"));
         QCOMPARE(f.size(), 105);
-    }
-
-    // The deg F fields hold the values the control step showed, as the file writes numbers,
-    // on every desktop: the line keeps its 104 fields and reads back to the same degrees.
-    void degreesReadBackOnEveryDesktop_data() { AddDesktopRows(); }
-    void degreesReadBackOnEveryDesktop()
-    {
-        QFETCH(QString, locale);
-        QLocale::setDefault(QLocale(locale));
-        // A heater reading of th2 = 100 against a step target of 101 counts.
-        w->booSteppedThermalTestRunning = true;
-        w->douStepTh2Target = 101;
-        w->douTestLengthSec = 1e6;
-        w->booTh2ControlRunning = true;
-        w->booResetAve_th2 = true;
-        w->strHeaterReply = QByteArray("A0") + char(90) + char(100) + "xxx";
-        w->GotHeaterCmdReplyNowCheckToAdjustHeaterRelays();
-        w->booSteppedThermalTestRunning = false;
-        // No heater board here: its poll ends with the step, the shown values stay.
-        w->booTh2ControlRunning = false;
-        w->TimerCalHeater->stop();
-        QVERIFY(!w->TextTargetDegF->text().isEmpty() && !w->TextCurrentDegF->text().isEmpty());
-        sink->clear();
-        RunLogLine();
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        QVERIFY2(sink->texts().isEmpty(), qPrintable(sink->texts().join('|')));
-        const QList<QByteArray> lines = ReadAll(LogPath()).split('\n');
-        QVERIFY(lines.size() >= 2);
-        const QStringList f = Fields(QString::fromUtf8(lines[lines.size() - 2]).trimmed());
-        QCOMPARE(f.size(), 105);
-        // deg F = (124 - th2) * 0.62 + 77: 91.26 for the target 101, 91.88 for the reading 100.
-        QCOMPARE(f[7], QString("91.26"));
-        QCOMPARE(f[8], QString("91.88"));
-        QCOMPARE(f[9], QString());   // the empty field before the averages stays in its place
     }
 
     // The luminance still moving between the source's readings is a ramp; the aperture is

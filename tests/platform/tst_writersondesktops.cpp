@@ -7,7 +7,9 @@
 #include "calmake/FormCalFileMakeGeneral.h"
 #include "calmake/modPR650Scan.h"
 #include "colour/modKelvin_calcs.h"
+#include "factory/ClockedInstruments.h"
 #include "factory/FormCalHeaterControl.h"
+#include "factory/LogRoutineARecords.h"
 #include "flicker/modFFT_run.h"
 #include "gamma/frmMeasGamma.h"
 #include "gamma/modGammaSettings.h"
@@ -26,6 +28,7 @@
 #include "platform/Clock.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageSink.h"
+#include "platform/TimeSeam.h"
 #include "sim/SimHead.h"
 #include "support/TestSupport.h"
 
@@ -36,6 +39,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cmath>
@@ -462,6 +466,70 @@ class TestWritersOnDesktops : public QObject {
         return counts;
     }
 
+    QList<int> LogRoutineA()
+    {
+        // The light source on the virtual clock, the head answering the routine's records.
+        SimLightSource source;
+        TimeSeam::UseVirtualClock(true);
+        const auto back = qScopeGuard([this] {
+            head->sim().setCommandHandler({});
+            TimeSeam::UseVirtualClock(false);
+        });
+        [&] { QVERIFY(source.start()); }();
+        head->settings().values["Ports/Comm5"] = source.devicePath();
+        head->sim().setCommandHandler([this](const QByteArray& cmd) { return AnswerLogRoutineARecord(head->sim(), cmd); });
+        gbooContinuousMeasure = false;
+        source.setFL(1500);
+        FormCalHeaterControl w;
+        w.Form_Load();
+        OpenLightSourcePort(w, source);
+        w.btnOL465_DisableAperture_Acmd->click();
+        TimeSeam::Advance(300);
+        w.btnToggleLamp->click();
+        TimeSeam::Advance(300);
+        // A heater reading of th2 = 100 against a step target of 101 counts; no heater board
+        // here, so its poll ends with the step and the shown degrees stay.
+        w.booSteppedThermalTestRunning = true;
+        w.douStepTh2Target = 101;
+        w.douTestLengthSec = 1e6;
+        w.booTh2ControlRunning = true;
+        w.booResetAve_th2 = true;
+        w.strHeaterReply = QByteArray("A0") + char(90) + char(100) + "xxx";
+        w.GotHeaterCmdReplyNowCheckToAdjustHeaterRelays();
+        w.booSteppedThermalTestRunning = false;
+        w.booTh2ControlRunning = false;
+        w.TimerCalHeater->stop();
+        w.btnEraseAll->click();
+        w.AddItemToListThermalTestControl("Log Olvan Routine A");
+        w.btnRunSteppedThermalTest->click();
+        // The head's link runs on the wall clock, the light source on the virtual one.
+        QElapsedTimer t;
+        t.start();
+        while (w.booSteppedThermalTestRunning && t.elapsed() < 120000) {
+            TimeSeam::Advance(50);
+            QTest::qWait(2);
+        }
+        const QStringList lines = Lines(FormCalHeaterControl::LogRoutineAFilePath());
+        const QStringList f = lines.value(lines.size() - 1).split(',');
+        [&] {
+            QVERIFY(!w.booSteppedThermalTestRunning);
+            QCOMPARE(f.size(), 105);   // 104 fields, each followed by a comma
+            // deg F = (124 - th2) * 0.62 + 77: 91.26 for the target 101, 91.88 for the reading 100.
+            QCOMPARE(f[7], QString("91.26"));
+            QCOMPARE(f[8], QString("91.88"));
+            QCOMPARE(f[9], QString());   // the empty field before the averages stays in its place
+            EXPECT_NUMBER(f[2], 1500, 2, Form::Point);   // the source's fL
+            EXPECT_NUMBER(f[4], 1500 * 171.313 / 50, 1, Form::Point);   // its nits
+            // The head's "M6" averages, a thousand and more, without a group mark.
+            for (const char* average : {"1000", "2000", "3000", "5000.00"})
+                QVERIFY2(f.contains(average), qPrintable(lines.last()));
+        }();
+        QList<int> counts;
+        for (const QString& line : lines)
+            counts << int(line.split(',').size());
+        return counts;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -535,7 +603,8 @@ private slots:
         QTest::addColumn<QString>("locale");
         for (const char* writer : {"colour data file", "data and daily logs", "Delta E file", "gamma log",
                                    "temporary white", "stability export", "Test Q1 store", "Test Q2 store",
-                                   "QC record", "PR-650 scan", "count log", "thermal program"})
+                                   "QC record", "PR-650 scan", "count log", "thermal program",
+                                   "Log Routine A"})
             for (const char* locale : {"C", "en_US", "de_DE", "fr_FR"})
                 QTest::addRow("%s %s", writer, locale) << QString(writer) << QString(locale);
     }
@@ -557,6 +626,7 @@ private slots:
             {"PR-650 scan", &TestWritersOnDesktops::PR650Scan},
             {"count log", &TestWritersOnDesktops::CountLog},
             {"thermal program", &TestWritersOnDesktops::ThermalProgram},
+            {"Log Routine A", &TestWritersOnDesktops::LogRoutineA},
         };
         QVERIFY(writers.contains(writer));
         const QList<int> fields = (this->*writers[writer])();

@@ -50,6 +50,21 @@ std::optional<int> WholeHzInRange(double typed, int low, int high)
     return int(v);
 }
 
+// An edge of the custom band (low to 100 Hz) typed in its box: a text that is no number keeps
+// the last value; a number out of range is said and set to `reset`.
+void ApplyBandEdge(QLineEdit* box, const QString& boxName, int& setting, int low, int reset, const QString& rangeMessage)
+{
+    double typed = setting;
+    if (!ReadTypedBox(box, boxName, typed))
+        return;
+    const std::optional<int> hz = WholeHzInRange(typed, low, 100);
+    if (!hz) {
+        ShowText(rangeMessage, vbOKOnly);
+        box->setText(QString::number(reset));
+    }
+    setting = hz.value_or(reset);
+}
+
 } // namespace
 
 frmSetupFlickermeter* frmSetupFlickermeter::Instance() { return g_instance; }
@@ -331,25 +346,10 @@ void frmSetupFlickermeter::btnGraphEIAJ_discount_Click()
 void frmSetupFlickermeter::ApplyCustomDiscountBand()
 {
     try {
-        // A text that is no number keeps the last value; a number out of range is reset.
-        double begin = gintBeginningFFT_CustomDiscount;
-        if (ReadTypedBox(TextBeginningCustomFFT_Discount, "the beginning custom FFT Hz", begin)) {
-            const std::optional<int> b = WholeHzInRange(begin, 1, 100);
-            if (!b) {
-                ShowText("Beginning Custom FFT Hz value must be between 1 and 100 Hz", vbOKOnly);
-                TextBeginningCustomFFT_Discount->setText("1");
-            }
-            gintBeginningFFT_CustomDiscount = b.value_or(1);
-        }
-        double end = gintEndingFFT_CustomDiscount;
-        if (ReadTypedBox(TextEndingCustomFFT_Discount, "the ending custom FFT Hz", end)) {
-            const std::optional<int> e = WholeHzInRange(end, 0, 100);
-            if (!e) {
-                ShowText("Ending Custom FFT Hz value must be between 0 and 100 Hz", vbOKOnly);
-                TextEndingCustomFFT_Discount->setText("100");
-            }
-            gintEndingFFT_CustomDiscount = e.value_or(100);
-        }
+        ApplyBandEdge(TextBeginningCustomFFT_Discount, "the beginning custom FFT Hz", gintBeginningFFT_CustomDiscount, 1, 1,
+                      "Beginning Custom FFT Hz value must be between 1 and 100 Hz");
+        ApplyBandEdge(TextEndingCustomFFT_Discount, "the ending custom FFT Hz", gintEndingFFT_CustomDiscount, 0, 100,
+                      "Ending Custom FFT Hz value must be between 0 and 100 Hz");
         gbooFrmSetupFlickermeterIsOpen = false;
         UpdateEIAJ_Discount();
     } catch (...) {

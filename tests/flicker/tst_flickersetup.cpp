@@ -346,8 +346,12 @@ private slots:
         // An ending of 0 passes here; the discount table then takes it as 100.
         QTest::newRow("ending 0, fraction") << "12.7" << "0" << "5" << true << 12 << 100 << 5.0 << QStringList{}
                                             << "Showing 12-0 Hz";
-        QTest::newRow("text") << "abc" << "xyz" << "5" << true << 1 << 100 << 5.0 << QStringList{kBegin}
-                              << "Showing 1-0 Hz";
+        // Words are refused by their boxes, each edge keeping its last value (an ending of 0
+        // is not read from a word).
+        QTest::newRow("text") << "abc" << "xyz" << "5" << true << 1 << 100 << 5.0
+                              << QStringList{RefusedTypedText("abc", "the beginning custom FFT Hz"),
+                                             RefusedTypedText("xyz", "the ending custom FFT Hz")}
+                              << all;
         QTest::newRow("both wrong") << "101" << "101" << "5" << true << 1 << 100 << 5.0 << QStringList{kBegin, kEnd}
                                     << all;
         QTest::newRow("percent -2") << "1" << "100" << "-2" << true << 1 << 100 << 0.001 << QStringList{kLimit} << all;

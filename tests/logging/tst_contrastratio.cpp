@@ -262,6 +262,10 @@ private slots:
         QTest::newRow("fraction") << "250.5" << "enter" << "250.5" << false;
         QTest::newRow("fraction below ten") << "2.5" << "window" << "2.5" << false;
         QTest::newRow("grouped") << "1,500" << "enter" << "200" << true;
+        // Any mark some desktop groups digits with: never the digits before it.
+        QTest::newRow("grouped with a blank") << "1 500" << "enter" << "200" << true;
+        QTest::newRow("grouped with a no-break space") << "1\u00a0500" << "enter" << "200" << true;
+        QTest::newRow("grouped with an apostrophe") << "1'500" << "focus" << "200" << true;
         QTest::newRow("exponent") << "1.5E+03" << "enter" << "1500" << false;
         QTest::newRow("not a number") << "abc" << "window" << "200" << true;
     }

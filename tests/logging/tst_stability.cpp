@@ -294,7 +294,11 @@ private slots:
         w().comboSamplesPerSecond_Click();
         QCOMPARE(w().intSamplesPerSecond, taken);
         QCOMPARE(w().Label10->text(), "Intensity Measured at " + QString::number(taken) + "x/sec");
-        QCOMPARE(sink->texts(), taken == 8 ? QStringList{"Invalid Number"} : QStringList{});
+        // A number not in the list is said so; a word is refused by the box's name.
+        const QStringList said = typed == "fast" ? QStringList{RefusedTypedText(typed, "the samples per second")}
+                                 : taken == 8    ? QStringList{"Invalid Number"}
+                                                 : QStringList{};
+        QCOMPARE(sink->texts(), said);
         QVERIFY(WindowWrites().isEmpty());
     }
 

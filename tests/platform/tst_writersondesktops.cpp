@@ -116,6 +116,13 @@ class TestWritersOnDesktops : public QObject {
 
     QString Root() const { return root->path(); }
     static int Fields(const QString& line) { return int(line.split('\t').size()); }
+    static QList<int> CommaFields(const QStringList& lines)
+    {
+        QList<int> counts;
+        for (const QString& line : lines)
+            counts << int(line.split(',').size());
+        return counts;
+    }
 
     // The head's reading, shown by the main window as a live one.
     void ShowReading()
@@ -415,10 +422,7 @@ class TestWritersOnDesktops : public QObject {
             for (int k = 0; k < 9; ++k)
                 EXPECT_NUMBER(fields[k + 1], want[k], 9, Form::Point);
         }();
-        QList<int> out;
-        for (const QString& line : lines)
-            out << int(line.split(',').size());
-        return out;
+        return CommaFields(lines);
     }
 
     QList<int> ThermalProgram()
@@ -460,10 +464,7 @@ class TestWritersOnDesktops : public QObject {
             EXPECT_NUMBER(made[0].section(' ', -1), 1234.5, 1, Form::Point);
         }();
         // Loaded again, a line is read field by field at its commas.
-        QList<int> counts;
-        for (const QString& line : lines)
-            counts << int(line.split(',').size());
-        return counts;
+        return CommaFields(lines);
     }
 
     QList<int> LogRoutineA()
@@ -524,10 +525,7 @@ class TestWritersOnDesktops : public QObject {
             for (const char* average : {"1000", "2000", "3000", "5000.00"})
                 QVERIFY2(f.contains(average), qPrintable(lines.last()));
         }();
-        QList<int> counts;
-        for (const QString& line : lines)
-            counts << int(line.split(',').size());
-        return counts;
+        return CommaFields(lines);
     }
 
 private slots:

@@ -68,6 +68,8 @@ QByteArray SimHead::makeFlickerFrame(const std::array<quint16, 32>& samples, con
 
 void SimHead::sendFlickerFrame()
 {
+    if (m_silent)
+        return;   // a silent head sends nothing, frames included
     std::array<quint16, 32> samples{};
     for (int j = 0; j < FlickerSamplesPerFrame; ++j)
         samples[j] = flickerSample(m_flickerNext + j);

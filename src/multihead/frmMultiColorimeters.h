@@ -369,9 +369,13 @@ private:
     // A head that failed to answer (silent, or bad readings): it is asked nothing more until it
     // is hooked up again, and its box's port label says why.
     void StopBoxUntilHookedUp(int head, const QString& label);
-    // The colour reply in the head's buffer: empty when it is a reading, else what the head
-    // answered ("error code 'E'", "garbage").
-    QString BadReadingOfHead(int head) const;
+    // A colour reply, or a flicker frame's reading: empty when it is a reading, else what the
+    // head answered ("error code 'E'", "garbage").
+    static QString BadReading(const QByteArray& reply);
+    // The head answered its readings so in a row: its box ends as a lost head's, told after the tick.
+    void EndBoxAfterBadReadings(int head, const QString& answer);
+    // Stops the head's frames as Hold does, keeping its box.
+    void EndFlickerStreamOfHead(int head);
     static void CheckBox(int box);
     // A box that shows readings: 1..9.
     static void CheckShownBox(int box);

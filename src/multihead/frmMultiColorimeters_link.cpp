@@ -204,6 +204,8 @@ void frmMultiColorimeters::tmrAccumCommMsg_Timer()
             // A seek at hook-up only marks the box; a measurement that died is said, and its
             // values go grey and out of the files, with the set's verdict, as a vanished head's.
             const bool measuring = glngMultiColorNextStep[box] == kStepBoxColour || glngMultiColorNextStep[box] == kStepBoxFlicker;
+            if (gbooFFT_is_Active[box])
+                EndFlickerStreamOfHead(box);   // as Hold ends it, should the head come back
             StopBoxUntilHookedUp(box, "comm, but no response to cmd");
             if (measuring) {
                 silent << box;

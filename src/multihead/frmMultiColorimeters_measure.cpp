@@ -325,12 +325,11 @@ void frmMultiColorimeters::HoldThisBox(int box)
         StopMeasuringBoxesFrom(1);
 }
 
-QString frmMultiColorimeters::BadReadingOfHead(int head) const
+QString frmMultiColorimeters::BadReading(const QByteArray& reply)
 {
-    const QByteArray& reply = gstrAccumCommMsg[head];
-    // Its echo ("N5" or "N7"), "<", the error byte and ">" at the end.
-    const bool whole = reply.size() >= kColourReplyLen && reply.startsWith('N') && reply.at(12) == '<'
-                       && reply.at(14) == '>';
+    // Its echo ("N5", "N7", or a frame's "T2"), "<", the error byte and ">" at the end.
+    const bool whole = reply.size() >= kColourReplyLen && (reply.startsWith('N') || reply.startsWith('T'))
+                       && reply.at(12) == '<' && reply.at(14) == '>';
     if (!whole)
         return QStringLiteral("garbage");
     if (IsFlaggedErrorByte(static_cast<unsigned char>(reply.at(13))))
@@ -343,19 +342,14 @@ void frmMultiColorimeters::GotxyYMeasForMultiColorimeterNowParseIt(int head)
     try {
         // A bad reading is not shown: the head is asked again, and after a few in a row its box
         // ends as a lost head's.
-        const QString bad = BadReadingOfHead(head);
+        const QString bad = BadReading(gstrAccumCommMsg[head]);
         if (!bad.isEmpty()) {
             if (!IsRovingHead(head) && !gbooMeasBtnHasBeenPressed[head])
                 return;   // held: nothing more is asked
-            if (++m_badReadingsInARow[head] < kBoxBadReadingsBeforeGivingUp) {
+            if (++m_badReadingsInARow[head] < kBoxBadReadingsBeforeGivingUp)
                 SendMultiColorMsg(head, m_lastBoxCommand[head], kColourReplyLen, kBoxTimeoutSec, kStepBoxColour);
-                return;
-            }
-            m_badReadingAnswer[head] = bad;
-            StopBoxUntilHookedUp(head, "comm, but bad replies to cmd");
-            for (int shown : BoxesOfHead(head))
-                ShowBoxAsStale(shown);
-            m_badReadingBoxesUntold << head;   // told after the tick, with any other box lost in it
+            else
+                EndBoxAfterBadReadings(head, bad);
             return;
         }
         m_badReadingsInARow[head] = 0;
@@ -383,6 +377,26 @@ void frmMultiColorimeters::GotxyYMeasForMultiColorimeterNowParseIt(int head)
     }
 }
 
+void frmMultiColorimeters::EndBoxAfterBadReadings(int head, const QString& answer)
+{
+    m_badReadingAnswer[head] = answer;
+    StopBoxUntilHookedUp(head, "comm, but bad replies to cmd");
+    for (int shown : BoxesOfHead(head))
+        ShowBoxAsStale(shown);
+    m_badReadingBoxesUntold << head;   // told after the tick, with any other box lost in it
+}
+
+void frmMultiColorimeters::EndFlickerStreamOfHead(int head)
+{
+    SerialPort* port = MSCommMultipleColorimeters[head];
+    if (port->portOpen()) {
+        port->output("X\r");
+        port->input();
+    }
+    gbooFFT_is_Active[head] = false;
+    gstrAccumFlickerMsg[head].clear();
+}
+
 void frmMultiColorimeters::ParseFFTMultiResponse(int head)
 {
     int progress = 0;
@@ -396,18 +410,29 @@ void frmMultiColorimeters::ParseFFTMultiResponse(int head)
         while (gstrAccumFlickerMsg[head].size() >= kFrameLen) {
             FlashCommIndicator();
             progress = 0;
-            ParseFFTString(gstrAccumFlickerMsg[head].left(kFrameLen), head);
-            if (!gbooFFTStringParsedOK) {
-                // A refused frame ends the head's stream, so that Run starts it again.
-                SerialPort* port = MSCommMultipleColorimeters[head];
-                if (port->portOpen()) {
-                    port->output("X\r");
-                    port->input();
+            const QByteArray frame = gstrAccumFlickerMsg[head].left(kFrameLen);
+            // A frame whose reading the head flags is no reading: its samples are not taken, and
+            // after a few in a row the head's box ends as after bad colour readings.
+            const QString bad = VerifygBstrFFTString(frame) ? BadReading(Parse_NcmdReplyFromFFTstr(frame, head)) : QString();
+            if (!bad.isEmpty()) {
+                gstrAccumFlickerMsg[head].remove(0, kFrameLen);
+                m_flickerTailAllowance[head] = 0;
+                framed = true;
+                if (++m_badReadingsInARow[head] < kBoxBadReadingsBeforeGivingUp) {
+                    gbooMultiClmtrWaitingForReturnSoDoPrintToThisBox[head] = true;   // the next frame
+                    continue;
                 }
-                gbooFFT_is_Active[head] = false;
-                gstrAccumFlickerMsg[head].clear();
+                EndFlickerStreamOfHead(head);
+                EndBoxAfterBadReadings(head, bad);
                 return;
             }
+            ParseFFTString(frame, head);
+            if (!gbooFFTStringParsedOK) {
+                // A garbled frame ends the head's stream, so that Run starts it again.
+                EndFlickerStreamOfHead(head);
+                return;
+            }
+            m_badReadingsInARow[head] = 0;
             gstrAccumFlickerMsg[head].remove(0, kFrameLen);
             m_flickerTailAllowance[head] = 0;
             framed = true;

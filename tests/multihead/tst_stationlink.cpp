@@ -37,11 +37,120 @@ QString NameField(const SimCalFile& f) { return SimHead::makeUserCalRecord(f).le
 
 // How a measuring head fails.
 enum class HeadFault { Vanish, Silent, Refuse, Garbage };
+const char* FaultName(HeadFault how)
+{
+    switch (how) {
+    case HeadFault::Vanish: return "vanished";
+    case HeadFault::Silent: return "silent";
+    case HeadFault::Refuse: return "error code";
+    case HeadFault::Garbage: return "garbage";
+    }
+    return "";
+}
+
+// The one message that ends box 3 when its head fails so under a colour reading.
+QString EndedBoxThreeMessage(HeadFault how)
+{
+    const QString reselect = QStringLiteral("\rPlease use the menu Setup to reselect the ports");
+    switch (how) {
+    case HeadFault::Vanish:
+        return "Error in tmrAccumCommMsg_Timer.\rI stopped checking responses at Box# 3Probable Cause: Box 3, comm 3"
+               + reselect;
+    case HeadFault::Silent:
+        return "No response to the measuring command in time.\rI stopped measuring at Box# 3\rSilent: Box 3, comm 3"
+               + reselect;
+    case HeadFault::Refuse:
+        return "Bad replies to the measuring command.\rI stopped measuring at Box# 3\r"
+               "Answered: Box 3, comm 3: error code 'E'" + reselect;
+    case HeadFault::Garbage:
+        return "Bad replies to the measuring command.\rI stopped measuring at Box# 3\rAnswered: Box 3, comm 3: garbage"
+               + reselect;
+    }
+    return QString();
+}
+
+// When a head fails: before the run, in its middle, or in a run after it failed once and was
+// hooked up again.
+enum class Phase { BeforeTheRun, MidRun, AfterItReturned };
+const char* PhaseName(Phase when)
+{
+    switch (when) {
+    case Phase::BeforeTheRun: return "before the run";
+    case Phase::MidRun: return "mid-run";
+    case Phase::AfterItReturned: return "after it returned";
+    }
+    return "";
+}
+
+// Ticks as the poll would, each after the heads' replies are in (a silent head's tick count is
+// what times it out), until the condition holds.
+bool TickBrieflyUntil(frmMultiColorimeters& w, const std::function<bool()>& done, int maxTicks = 120)
+{
+    for (int i = 0; i < maxTicks; ++i) {
+        if (done())
+            return true;
+        WaitForReplies(w, 100);
+        Tick(w);
+    }
+    return done();
+}
 
 } // namespace
 
 class TestStationLink : public QObject, StationCase {
     Q_OBJECT
+
+    // Head 3 answering again as it did at first, and the layout hooked up again as the user
+    // does, through the station's own port reset.
+    bool MendHeadThree(frmMultiColorimeters& w, bool vanished, const QList<int>& boxes)
+    {
+        SimHead& h = fx->head(3);
+        if (vanished && !h.start())
+            return false;
+        h.reset();
+        h.setSerial(SimStation::SerialOf(3));
+        h.setFlickerWaveform(40000, {{50, 0.2}});
+        fx->station().mapPorts(1);   // a vanished head's device is new
+        sink->clear();
+        HookUpLayout(w, 3, boxes);
+        return RunUntilIdle(w);
+    }
+
+    // Head 3 fails so: at once (before the run; a vanished head is seen gone by the next tick),
+    // or once the run has taken its readings (mid-run).
+    void BreakHeadThree(frmMultiColorimeters& w, HeadFault how, bool flicker, bool beforeTheRun)
+    {
+        SimHead& h = fx->head(3);
+        if (how == HeadFault::Vanish) {
+            h.vanish();
+            QVERIFY(HoldPollUntil(w, [&] { return !w.MSCommMultipleColorimeters[3]->portOpen(); }));
+            Tick(w);
+            return;
+        }
+        if (beforeTheRun || !flicker) {
+            // Its answer to the run's first command, or to the next reading asked for.
+            const SimHead::FailAt at[] = {SimHead::FailAt::Vanish, SimHead::FailAt::Silent, SimHead::FailAt::Refuse,
+                                          SimHead::FailAt::Garbage};
+            h.failAtCommand(flicker ? "T2" : beforeTheRun ? "N7" : "N5", 1, at[int(how)]);
+            return;
+        }
+        // A stream asks for nothing more: the head's frames go wrong from the next.
+        if (how == HeadFault::Silent)
+            h.setSilent(true);
+        else if (how == HeadFault::Refuse)
+            h.setErrorByte('E');
+        else
+            h.corruptNextReply(1, '~');
+    }
+
+    // Every box of the layout shows a value of this run.
+    static bool AllShow(frmMultiColorimeters& w, const QList<int>& boxes, bool flicker)
+    {
+        for (int k : boxes)
+            if (flicker ? w.textFreq[k]->text() != QStringLiteral(" 50 Hz") : w.textMultiClmtr_L[k]->text().isEmpty())
+                return false;
+        return true;
+    }
 
 private slots:
     void initTestCase() { MakeStation(); }
@@ -442,32 +551,18 @@ private slots:
     void aLostHeadsValuesAreStale_data()
     {
         QTest::addColumn<int>("fault");
-        QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("label");
-        const QString reselect = QStringLiteral("\rPlease use the menu Setup to reselect the ports");
-        QTest::newRow("vanished") << int(HeadFault::Vanish)
-                                  << "Error in tmrAccumCommMsg_Timer.\rI stopped checking responses at Box# 3Probable "
-                                     "Cause: Box 3, comm 3" + reselect
-                                  << "no comm / no response";
-        QTest::newRow("silent") << int(HeadFault::Silent)
-                                << "No response to the measuring command in time.\rI stopped measuring at Box# 3\r"
-                                   "Silent: Box 3, comm 3" + reselect
-                                << "comm, but no response to cmd";
-        QTest::newRow("error code") << int(HeadFault::Refuse)
-                                    << "Bad replies to the measuring command.\rI stopped measuring at Box# 3\r"
-                                       "Answered: Box 3, comm 3: error code 'E'" + reselect
-                                    << "comm, but bad replies to cmd";
-        QTest::newRow("garbage") << int(HeadFault::Garbage)
-                                 << "Bad replies to the measuring command.\rI stopped measuring at Box# 3\r"
-                                    "Answered: Box 3, comm 3: garbage" + reselect
-                                 << "comm, but bad replies to cmd";
+        QTest::newRow("vanished") << int(HeadFault::Vanish) << "no comm / no response";
+        QTest::newRow("silent") << int(HeadFault::Silent) << "comm, but no response to cmd";
+        QTest::newRow("error code") << int(HeadFault::Refuse) << "comm, but bad replies to cmd";
+        QTest::newRow("garbage") << int(HeadFault::Garbage) << "comm, but bad replies to cmd";
     }
     void aLostHeadsValuesAreStale()
     {
         QFETCH(int, fault);
-        QFETCH(QString, message);
         QFETCH(QString, label);
         const HeadFault how = HeadFault(fault);
+        const QString message = EndedBoxThreeMessage(how);
         const bool vanish = how == HeadFault::Vanish;
         int badReplies = 0;   // readings box 3's head answered with an error code or garbage
         const QMetaObject::Connection counting = connect(&fx->head(3), &SimHead::replyWritten, this, [&](const QByteArray& r) {
@@ -536,15 +631,8 @@ private slots:
         QCOMPARE(fields.mid(8, 3), (QStringList{"", "", ""}));
         QCOMPARE(fields[13], QStringLiteral("45.00"));
         // The head back and hooked up again: its box measures, current again.
-        if (vanish)
-            QVERIFY(fx->head(3).start());
-        fx->head(3).reset();
-        fx->head(3).setSerial(SimStation::SerialOf(3));
+        MendHeadThree(w, vanish, boxes);
         fx->head(3).setXYZ(50, 43, 50);
-        fx->station().mapPorts(1);   // a vanished head's device is new
-        sink->clear();
-        HookUpLayout(w, 3, boxes);
-        QVERIFY(RunUntilIdle(w));
         w.btnRunMeas_Click(5);
         QVERIFY(TickUntil(w, [&] { return w.textMultiClmtr_L[3]->text() == QStringLiteral("43.00"); }));
         w.btnHold_Click(5);
@@ -584,6 +672,99 @@ private slots:
         QCOMPARE(h.commands().mid(asked, 1), QList<QByteArray>{"N7"});
         QCOMPARE(CountOf(h.commands().mid(asked), "N7"), 1);   // not asked again: no bad reading
         QVERIFY2(sink->count() == 0, qPrintable(sink->texts().join(" | ")));
+    }
+
+    // Each of the station's runs (colour readings, flicker streams) with one head failing in each
+    // way, before the run, mid-run, or after it had failed once and was hooked up again: one
+    // message naming its box, port and why; its reading or stream ended as Hold ends it and the
+    // head asked nothing more; the other heads measure on; hooked up again, it measures.
+    void aStationRunEndsOnEveryFault_data()
+    {
+        QTest::addColumn<bool>("flicker");
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<int>("phase");
+        for (bool flicker : {false, true})
+            for (HeadFault how : {HeadFault::Vanish, HeadFault::Silent, HeadFault::Refuse, HeadFault::Garbage})
+                for (Phase when : {Phase::BeforeTheRun, Phase::MidRun, Phase::AfterItReturned})
+                    QTest::addRow("%s, %s, %s", flicker ? "flicker" : "colour", FaultName(how), PhaseName(when))
+                        << flicker << int(how) << int(when);
+    }
+    void aStationRunEndsOnEveryFault()
+    {
+        QFETCH(bool, flicker);
+        QFETCH(int, fault);
+        QFETCH(int, phase);
+        const HeadFault how = HeadFault(fault);
+        const Phase when = Phase(phase);
+        const bool vanish = how == HeadFault::Vanish;
+        // A garbled frame ends the stream at once and is said by the frame parser; the box keeps
+        // its state, and Run starts the stream again.
+        const bool garbledFrame = flicker && how == HeadFault::Garbage;
+        geMultiColorimeterColorChoice = flicker ? 1 : 0;
+        frmMultiColorimeters w;
+        const QList<int> boxes{1, 3, 5, 7, 9};
+        for (int k : boxes) {
+            fx->head(k).setXYZ(50, 40 + k, 50);
+            fx->head(k).setFlickerWaveform(40000, {{50, 0.2}});
+        }
+        HookUpLayout(w, 3, boxes);
+        QVERIFY(RunUntilIdle(w));
+        const int rounds = when == Phase::AfterItReturned ? 2 : 1;
+        for (int round = 1; round <= rounds; ++round) {
+            sink->clear();
+            const bool beforeTheRun = when == Phase::BeforeTheRun;
+            if (beforeTheRun)
+                BreakHeadThree(w, how, flicker, true);
+            w.btnRunMeas_Click(5);
+            if (!beforeTheRun) {
+                QVERIFY(TickBrieflyUntil(w, [&] { return AllShow(w, boxes, flicker); }, 400));
+                BreakHeadThree(w, how, flicker, false);
+            }
+            QVERIFY(TickBrieflyUntil(w, [&] { return sink->count() > 0; }));
+            TickBrieflyUntil(w, [] { return false; }, 5);   // a stream's "X" reaches the head
+            const qsizetype asked = fx->head(3).commands().size();
+            if (flicker && !vanish)
+                QCOMPARE(fx->head(3).commands().last(), QByteArray("X"));
+            const int framesOfOne = fx->head(1).flickerFramesSent();
+            const qsizetype askedOne = fx->head(1).commands().size();
+            TickBrieflyUntil(w, [] { return false; }, 10);   // nothing more is said or asked
+            if (garbledFrame)
+                QVERIFY2(sink->count() == 1 && sink->texts().first().startsWith(
+                             "multi colorimeter has experienced a parsing data failure on area 3"),
+                         qPrintable(sink->texts().join(" | ")));
+            else
+                QCOMPARE(sink->texts(), QStringList{EndedBoxThreeMessage(how)});
+            QVERIFY(!BoxWaiting(3) && !gbooFFT_is_Active[3]);
+            QCOMPARE(fx->head(3).commands().size(), asked);
+            if (how != HeadFault::Vanish && how != HeadFault::Silent)
+                QVERIFY(HoldPollUntil(w, [&] { return !fx->head(3).isStreamingFlicker(); }));
+            if (vanish && beforeTheRun)   // the run cleared what the box showed
+                QVERIFY(w.textMultiClmtr_L[3]->text().isEmpty() && w.TextFFTval[3]->text().isEmpty());
+            else
+                QCOMPARE(w.IsBoxStale(3), !garbledFrame);
+            QCOMPARE(gbooBoxInitialized[3], garbledFrame);
+            // The other heads measure on.
+            if (flicker)
+                QVERIFY(HoldPollUntil(w, [&] { return fx->head(1).flickerFramesSent() > framesOfOne; }));
+            else
+                QVERIFY(fx->head(1).commands().size() > askedOne);
+            QVERIFY(gbooMeasBtnHasBeenPressed[1]);
+            w.btnHold_Click(5);
+            QVERIFY(RunUntilIdle(w));
+            QVERIFY(MendHeadThree(w, vanish, boxes));
+            fx->head(3).setXYZ(50, 60, 50);
+        }
+        // A run after the head returned measures it, without a word.
+        sink->clear();
+        w.btnRunMeas_Click(5);
+        QVERIFY(TickBrieflyUntil(w, [&] { return AllShow(w, boxes, flicker); }, 400));
+        if (!flicker)
+            QCOMPARE(w.textMultiClmtr_L[3]->text(), QStringLiteral("60.00"));
+        QVERIFY(!w.IsBoxStale(3));
+        w.btnHold_Click(5);
+        QVERIFY(RunUntilIdle(w));
+        QVERIFY2(sink->count() == 0, qPrintable(sink->texts().join(" | ")));
+        geMultiColorimeterColorChoice = 0;
     }
 
     void headWithoutFlickerCorrectionIsMarked()

@@ -1004,28 +1004,23 @@ private slots:
         QTest::addColumn<long>("source");
         QTest::addColumn<int>("fault");
         QTest::addColumn<int>("colour");
+        // Every fault of each generator before the run and at a middle colour (the contrast run
+        // shows two); its refusal is the garbage a Chroma answers. A port the user closed before
+        // a gamma, intensity or contrast run is no fault: the run asks for a connection.
         const struct {
             const char* run;
-            long source;
-            QList<GenFault> faults;
-            QList<int> colours;
-        } table[] = {
-            {"Delta E", kQuantumData, {GenFault::Vanish, GenFault::Disconnect}, {0, 3}},
-            {"Delta E", kChroma, {GenFault::Silent, GenFault::Vanish, GenFault::Garbage, GenFault::Disconnect}, {0, 3}},
-            {"gamma", kChroma, {GenFault::Silent, GenFault::Vanish, GenFault::Garbage, GenFault::Disconnect}, {3}},
-            {"gamma", kChroma, {GenFault::Silent, GenFault::Vanish, GenFault::Garbage}, {0}},
-            {"gamma", kQuantumData, {GenFault::Vanish}, {0}},
-            {"intensity", kChroma, {GenFault::Silent, GenFault::Disconnect}, {3}},
-            {"intensity", kChroma, {GenFault::Vanish}, {0}},
-            {"contrast", kChroma, {GenFault::Silent, GenFault::Disconnect}, {2}},
-            {"contrast", kChroma, {GenFault::Vanish}, {0}},
-        };
-        for (const auto& row : table)
-            for (GenFault fault : row.faults)
-                for (int colour : row.colours)
-                    QTest::addRow("%s, %s, %s, %s", row.run, qPrintable(GetPatGenName(row.source)),
-                                  qPrintable(GenReason(fault)), colour == 0 ? "before the run" : "mid-run")
-                        << QString(row.run) << row.source << int(fault) << colour;
+            int midColour;
+        } runs[] = {{"Delta E", 3}, {"gamma", 3}, {"intensity", 3}, {"contrast", 2}};
+        const QList<GenFault> chromaFaults{GenFault::Silent, GenFault::Vanish, GenFault::Garbage, GenFault::Disconnect};
+        const QList<GenFault> quantumDataFaults{GenFault::Vanish, GenFault::Disconnect};
+        for (const auto& row : runs)
+            for (long source : {kQuantumData, kChroma})
+                for (GenFault fault : source == kChroma ? chromaFaults : quantumDataFaults)
+                    for (int colour : {0, row.midColour})
+                        if (colour != 0 || fault != GenFault::Disconnect || QByteArray(row.run) == "Delta E")
+                                QTest::addRow("%s, %s, %s, %s", row.run, qPrintable(GetPatGenName(source)),
+                                          qPrintable(GenReason(fault)), colour == 0 ? "before the run" : "mid-run")
+                                << QString(row.run) << source << int(fault) << colour;
     }
     void aFailingGeneratorEndsItsRun()
     {

@@ -82,18 +82,6 @@ const char* PhaseName(Phase when)
     return "";
 }
 
-// Ticks as the poll would, each after the heads' replies are in (a silent head's tick count is
-// what times it out), until the condition holds.
-bool TickBrieflyUntil(frmMultiColorimeters& w, const std::function<bool()>& done, int maxTicks = 120)
-{
-    for (int i = 0; i < maxTicks; ++i) {
-        if (done())
-            return true;
-        WaitForReplies(w, 100);
-        Tick(w);
-    }
-    return done();
-}
 
 } // namespace
 
@@ -537,10 +525,7 @@ private slots:
         }
         HookUpLayout(w, 6, boxes);
         QVERIFY(RunUntilIdle(w));
-        w.btnRunMeas_Click(5);
-        QVERIFY(TickUntil(w, [&] { return w.textMultiClmtr_L[9]->text() == QStringLiteral("49.00"); }));
-        w.btnHold_Click(5);
-        QVERIFY(RunUntilIdle(w));
+        QVERIFY(MeasureUntil(w, [&] { return w.textMultiClmtr_L[9]->text() == QStringLiteral("49.00"); }));
         QCOMPARE(w.textMultiClmtr_L[1]->text(), QStringLiteral("41.00"));
         QCOMPARE(sink->count(), 0);
     }
@@ -578,10 +563,7 @@ private slots:
         QVERIFY(RunUntilIdle(w));
         for (int k : boxes)
             fx->head(k).setXYZ(50, 40 + k, 50);
-        w.btnRunMeas_Click(5);
-        QVERIFY(TickUntil(w, [&] { return w.booFreshUniformityResult; }));
-        w.btnHold_Click(5);
-        QVERIFY(RunUntilIdle(w));
+        QVERIFY(MeasureUntil(w, [&] { return w.booFreshUniformityResult; }));
         const QString y3 = w.textMultiClmtr_L[3]->text();
         QCOMPARE(y3, QStringLiteral("43.00"));
         QVERIFY(w.SetVerdictForFiles() != QStringLiteral(". . ."));   // the set was judged
@@ -595,10 +577,7 @@ private slots:
                 fx->head(3).setSilent(true);
             else
                 fx->head(3).failAtCommand("N7", 1, how == HeadFault::Refuse ? SimHead::FailAt::Refuse : SimHead::FailAt::Garbage);
-            w.btnRunMeas_Click(5);
-            QVERIFY(TickUntil(w, [&] { return sink->count() > 0; }));
-            w.btnHold_Click(5);
-            QVERIFY(RunUntilIdle(w));
+            QVERIFY(MeasureUntil(w, [&] { return sink->count() > 0; }));
         }
         QCOMPARE(sink->texts(), QStringList{message});
         QCOMPARE(w.labelCalFileMsg[3]->text(), label);
@@ -633,10 +612,7 @@ private slots:
         // The head back and hooked up again: its box measures, current again.
         MendHeadThree(w, vanish, boxes);
         fx->head(3).setXYZ(50, 43, 50);
-        w.btnRunMeas_Click(5);
-        QVERIFY(TickUntil(w, [&] { return w.textMultiClmtr_L[3]->text() == QStringLiteral("43.00"); }));
-        w.btnHold_Click(5);
-        QVERIFY(RunUntilIdle(w));
+        QVERIFY(MeasureUntil(w, [&] { return w.textMultiClmtr_L[3]->text() == QStringLiteral("43.00"); }));
         QVERIFY(!w.IsBoxStale(3));
         QVERIFY(w.textMultiClmtr_L[3]->palette().color(QPalette::Text) != kBoxStaleColour);
         QVERIFY2(sink->count() == 0, qPrintable(sink->texts().join(" | ")));
@@ -663,10 +639,7 @@ private slots:
         w.btnHold_Click(5);
         h.setXYZ(50, 70, 50);
         const qsizetype asked = h.commands().size();
-        w.btnRunMeas_Click(5);
-        QVERIFY(TickUntil(w, [&] { return w.textMultiClmtr_L[5]->text() == QStringLiteral("70.00"); }));
-        w.btnHold_Click(5);
-        QVERIFY(RunUntilIdle(w));
+        QVERIFY(MeasureUntil(w, [&] { return w.textMultiClmtr_L[5]->text() == QStringLiteral("70.00"); }));
         QCOMPARE(shown.first(), QString());   // cleared by the press
         QVERIFY2(!shown.contains(QStringLiteral("60.00")), qPrintable(shown.join(" | ")));
         QCOMPARE(h.commands().mid(asked, 1), QList<QByteArray>{"N7"});
@@ -717,17 +690,17 @@ private slots:
                 BreakHeadThree(w, how, flicker, true);
             w.btnRunMeas_Click(5);
             if (!beforeTheRun) {
-                QVERIFY(TickBrieflyUntil(w, [&] { return AllShow(w, boxes, flicker); }, 400));
+                QVERIFY(TickUntil(w, [&] { return AllShow(w, boxes, flicker); }, 400, 100));
                 BreakHeadThree(w, how, flicker, false);
             }
-            QVERIFY(TickBrieflyUntil(w, [&] { return sink->count() > 0; }));
-            TickBrieflyUntil(w, [] { return false; }, 5);   // a stream's "X" reaches the head
+            QVERIFY(TickUntil(w, [&] { return sink->count() > 0; }, 120, 100));
+            TickUntil(w, [] { return false; }, 5, 100);   // a stream's "X" reaches the head
             const qsizetype asked = fx->head(3).commands().size();
             if (flicker && !vanish)
                 QCOMPARE(fx->head(3).commands().last(), QByteArray("X"));
             const int framesOfOne = fx->head(1).flickerFramesSent();
             const qsizetype askedOne = fx->head(1).commands().size();
-            TickBrieflyUntil(w, [] { return false; }, 10);   // nothing more is said or asked
+            TickUntil(w, [] { return false; }, 10, 100);   // nothing more is said or asked
             if (garbledFrame)
                 QVERIFY2(sink->count() == 1 && sink->texts().first().startsWith(
                              "multi colorimeter has experienced a parsing data failure on area 3"),
@@ -756,13 +729,9 @@ private slots:
         }
         // A run after the head returned measures it, without a word.
         sink->clear();
-        w.btnRunMeas_Click(5);
-        QVERIFY(TickBrieflyUntil(w, [&] { return AllShow(w, boxes, flicker); }, 400));
+        QVERIFY(MeasureUntil(w, [&] { return AllShow(w, boxes, flicker) && !w.IsBoxStale(3); }, 400, 100));
         if (!flicker)
             QCOMPARE(w.textMultiClmtr_L[3]->text(), QStringLiteral("60.00"));
-        QVERIFY(!w.IsBoxStale(3));
-        w.btnHold_Click(5);
-        QVERIFY(RunUntilIdle(w));
         QVERIFY2(sink->count() == 0, qPrintable(sink->texts().join(" | ")));
         geMultiColorimeterColorChoice = 0;
     }

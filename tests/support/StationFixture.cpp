@@ -137,13 +137,21 @@ bool RunUntilIdle(frmMultiColorimeters& w, int maxTicks)
     return false;
 }
 
-bool TickUntil(frmMultiColorimeters& w, const std::function<bool()>& done, int maxTicks)
+bool TickUntil(frmMultiColorimeters& w, const std::function<bool()>& done, int maxTicks, int replyWaitMs)
 {
     for (int i = 0; i < maxTicks; ++i) {
         if (done())
             return true;
-        WaitForReplies(w, 500);
+        WaitForReplies(w, replyWaitMs);
         Tick(w);
     }
     return done();
+}
+
+bool MeasureUntil(frmMultiColorimeters& w, const std::function<bool()>& done, int maxTicks, int replyWaitMs)
+{
+    w.btnRunMeas_Click(5);
+    const bool came = TickUntil(w, done, maxTicks, replyWaitMs);
+    w.btnHold_Click(5);
+    return RunUntilIdle(w) && came;
 }

@@ -58,5 +58,9 @@ bool HoldPollUntil(frmMultiColorimeters& w, const std::function<bool()>& done, i
 bool WaitForReplies(frmMultiColorimeters& w, int timeoutMs = 3000);
 // Ticks and lets the heads answer until no box waits; false when that does not come.
 bool RunUntilIdle(frmMultiColorimeters& w, int maxTicks = 200);
-// Ticks (letting the heads answer) until the condition holds; its last answer.
-bool TickUntil(frmMultiColorimeters& w, const std::function<bool()>& done, int maxTicks = 120);
+// Ticks (letting the heads answer, up to replyWaitMs before each tick) until the condition
+// holds; its last answer.
+bool TickUntil(frmMultiColorimeters& w, const std::function<bool()>& done, int maxTicks = 120, int replyWaitMs = 500);
+// A press of box 5's Run, ticks until the condition holds, and Hold with every reply on its way
+// taken; false when the condition did not come or a reply stayed out.
+bool MeasureUntil(frmMultiColorimeters& w, const std::function<bool()>& done, int maxTicks = 120, int replyWaitMs = 500);

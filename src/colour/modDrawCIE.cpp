@@ -166,6 +166,18 @@ QString ReferenceTriangleCaption()
     }
 }
 
+// A caption at the print position, in a smaller font where the chart's right edge would cut
+// it (or touch it) at the chart's own size; the font is put back after it.
+void PrintWhole(PictureSurface& s, const QString& text)
+{
+    const double size = s.FontSize();
+    const double room = 0.98 * s.ScaleWidth() - s.CurrentX;
+    for (double smaller = size - 1; smaller >= 1 && s.TextWidth(text) > room; --smaller)
+        s.SetFontSize(smaller);
+    s.Print(text);
+    s.SetFontSize(size);
+}
+
 void DrawLociAndGrid(PictureSurface& s, long target, long chart)
 {
     const double scale = gdouMyScale;
@@ -220,11 +232,11 @@ void DrawLociAndGrid(PictureSurface& s, long target, long chart)
     s.CurrentX = capX;
     s.CurrentY = Ycap;
     if (CalFileGamutShown(target)) {
-        s.Print("Gamut of cal file shown");
+        PrintWhole(s, "Gamut of cal file shown");
         s.CurrentX = capX;
     }
     if (target == kKelvinChart && gbooShowNTSC_D65_RGB)
-        s.Print(ReferenceTriangleCaption());
+        PrintWhole(s, ReferenceTriangleCaption());
 
     const double Yb = uv ? gdouYoffset - 0.055 * scale + 130.0 / 3500 * scale / 1.25
                          : 3050.0 / 3500 * scale + 130.0 / 3500 * scale;

@@ -1,11 +1,14 @@
 // The main window's design-layout table, the rescale pass and the size commands, and a
 // walk over the colour view at several factors: no two controls overlap, no caption is
 // cut off.
+#include "colour/modDrawCIE.h"
 #include "flicker/modFFT_run.h"
 #include "link/FormMyMessageBox.h"
 #include "link/modParse_xyy.h"
+#include "link/modPublicVariables.h"
 #include "link/modSliderCalc.h"
 #include "mainwindow/afrmMain.h"
+#include "mainwindow/afrmMain_settings.h"
 #include "mainwindow/frmSetStartupDefaults.h"
 #include "mainwindow/modScaleMainForm.h"
 #include "platform/MessageSink.h"
@@ -179,6 +182,37 @@ private slots:
         label->setFont(before);
         SetTwips(label, TwipsProp::Top, topBefore);
         SaveDesignScaleSize_afrmMain();
+    }
+
+    // The big chart's caption stands whole on the chart at every window size: nothing dark in
+    // the chart's rightmost pixels beside it.
+    void gamutCaptionWholeOnTheChart_data()
+    {
+        QTest::addColumn<double>("factor");
+        for (double factor : {0.85, 1.0, 1.043, 1.3, 1.6, 2.5})
+            QTest::newRow(qPrintable(QString::number(factor))) << factor;
+    }
+    void gamutCaptionWholeOnTheChart()
+    {
+        QFETCH(double, factor);
+        const int calFile = gintCalFileNo;
+        const long shown = geShowGamutOnCIEchart;
+        gintCalFileNo = 1;
+        geShowGamutOnCIEchart = 0;
+        f().btn_CIE_BigChart->click();
+        Rescale(factor);
+        Draw_picCIE_Background(kMainChart);
+        const QImage image = f().picCIE->Pic().Image();
+        gintCalFileNo = calFile;
+        geShowGamutOnCIEchart = shown;
+        QVERIFY(!image.isNull());
+        int dark = 0;
+        for (int y = 0; y < image.height() / 4; ++y)
+            for (int x = image.width() - 3; x < image.width(); ++x)
+                dark += qGray(image.pixel(x, y)) < 100;
+        QVERIFY2(dark == 0, qPrintable(QStringLiteral("%1 dark pixels at the right edge of the %2 px wide chart")
+                                           .arg(dark).arg(image.width())));
+        QVERIFY2(sink->texts().isEmpty(), qPrintable(sink->texts().join(" | ")));
     }
 
     void windowFollowsTheOutline_data()

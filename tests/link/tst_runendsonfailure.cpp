@@ -392,8 +392,9 @@ class TestRunEndsOnFailure : public QObject {
         }
         sim().clearMessages();
         f().mnuMainComm_Click(1);
-        QTRY_VERIFY_WITH_TIMEOUT(sim().commands().contains("P4"), 8000);
-        QTRY_VERIFY_WITH_TIMEOUT(gbooStartupStringReceived && gbooMatrixLoaded && !gbooWaitingForClmtrReply, 10000);
+        // Roomy limits: on a loaded machine the hook-up's pauses and replies stretch.
+        QTRY_VERIFY_WITH_TIMEOUT(sim().commands().contains("P4"), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(gbooStartupStringReceived && gbooMatrixLoaded && !gbooWaitingForClmtrReply, 30000);
     }
     RunUnderTest DataLoggingRun()
     {
@@ -1087,7 +1088,8 @@ private slots:
         RunFor(300);
         sink->clear();
         r.start();
-        RunFor(500);
+        QTRY_VERIFY_WITH_TIMEOUT(sink->count() > 0, 10000);
+        RunFor(500);   // nothing more is said
         QCOMPARE(sink->texts(), QStringList{"You will need to choose a color device or port in the menu '"
                                             + f().mnuHeadingMainComm->title() + "'"});
         QVERIFY(!r.running());

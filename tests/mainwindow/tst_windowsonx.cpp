@@ -692,11 +692,13 @@ private slots:
         FormPatGenPicture* picture = FormPatGenPicture::Instance();
         QVERIFY2(XvfbSession::ClickAt(picture->mapToGlobal(picture->rect().center()), &why), qPrintable(why));
         QTRY_VERIFY_WITH_TIMEOUT(!gbooFormPatGenPictureIsOpen, 3000);
-        RunFor(300);
+        // As the window manager restacks them: judged when it has, not after a fixed pause.
+        const auto choiceInFront = [&] {
+            const QList<quint64> stack = XvfbSession::StackingOrder();
+            return stack.indexOf(quint64(locator->winId())) > stack.indexOf(quint64(control->winId()));
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(choiceInFront(), "the screen choice behind the control window", 5000);
         Picture("FormPatGenLocator-after-a-pattern");
-        const QList<quint64> stack = XvfbSession::StackingOrder();
-        QVERIFY2(stack.indexOf(quint64(locator->winId())) > stack.indexOf(quint64(control->winId())),
-                 "the screen choice behind the control window");
         // Asked for again: in front, with the focus, and Escape there opens the pattern.
         QVERIFY2(XvfbSession::ClickAt(control->btnShowLocator->mapToGlobal(control->btnShowLocator->rect().center()), &why),
                  qPrintable(why));

@@ -311,6 +311,17 @@ void ReportRepeatedBadReadings()
              vbOKOnly);
 }
 
+void ReportGarbledStartupReply()
+{
+    afrmMain& f = MainForm();
+    if (f.txtCurrentMainFormCalFileName->text().contains("seeking"))
+        f.txtCurrentMainFormCalFileName->clear();
+    TellWindowsTheLinkGaveUp(kHeadGarbageReason);
+    ShowText("The colorimeter answered the start-up request with garbage (on " + HeadPortLabel() + ")." + CR
+                 + "Choose its port again in the menu '" + f.mnuHeadingMainComm->title() + "' to hook it up.",
+             vbOKOnly);
+}
+
 void ReportColorimeterNotResponding()
 {
     afrmMain& f = MainForm();

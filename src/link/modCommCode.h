@@ -65,6 +65,8 @@ bool GaveUpOnRepeatedBadReadings();
 // Bad reading replies, the last one in hand, were too many: the runs on the head end and one
 // message names the colorimeter and what it answered (an error code, or garbage).
 void ReportRepeatedBadReadings();
+// The start-up request answered with garbage and no identity held: the hook-up failed.
+void ReportGarbledStartupReply();
 void FlashCommActivityLamp();
 
 // Date and time as the reports print them.

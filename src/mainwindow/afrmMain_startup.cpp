@@ -434,9 +434,12 @@ void afrmMain::TimerPauseBeforeSending_P4cmdBecauseUSBneedsIt_Timer()
         // A reading sent meanwhile is waited out (answered, resent or given up by the link): sent
         // now, "P4" would be refused behind it and the head never hooked up. The reading is not
         // abandoned, so a Measure or run that sent it goes on; the live reading does not send again
-        // before the matrix is loaded, and the loaded matrix starts it. An exchange nothing times
-        // out any more (its measuring stopped) is dropped.
-        const bool resending = timPauseAndReRunQCmd->isActive() || tmrWaitForMsgToClear->isActive();
+        // before the matrix is loaded, and the loaded matrix starts it. A request resent after a
+        // time-out is on its way too, though the link no longer marks it awaited: its reply would
+        // land in front of the start-up string. An exchange nothing times out any more (its
+        // measuring stopped) is dropped.
+        const bool resending = timPauseAndReRunQCmd->isActive() || tmrWaitForMsgToClear->isActive()
+                               || (gintClmtrResendCount > 0 && tmrAccumCommMsg->isActive());
         if ((gbooWaitingForClmtrReply && tmrAccumCommMsg->isActive()) || resending) {
             TimerPauseBeforeSending_P4cmdBecauseUSBneedsIt->start(kHookUpRetryMs);
             return;

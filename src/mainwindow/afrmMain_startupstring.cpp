@@ -39,9 +39,12 @@ void afrmMain::GotStartupStringNowUseIt()
 {
     QByteArray reply = gstrAccumCommMsg[0];
     ParseStartupStringFromColorimeter(reply);
-    // A garbled reply still goes on when an earlier identification text is held.
-    if (gstrStartupString.isEmpty())
+    // A garbled reply still goes on when an earlier identification text is held; with none,
+    // the hook-up ends here and says so.
+    if (gstrStartupString.isEmpty()) {
+        ReportGarbledStartupReply();
         return;
+    }
     LoadDistributorOfThisSNto_geDistributor(gstrStartupString.mid(7, 9));
     long purpose = 0;
     GetColorMatrixFromHead(purpose);

@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <utility>
 
 class TestCommMenu : public QObject {
     Q_OBJECT
@@ -203,24 +204,40 @@ private slots:
 
     // A reading on its way when the port is chosen again is waited for: it is taken, and the
     // hook-up's "P4" follows its reply instead of being refused behind it; nothing is said. The
-    // live reading sends nothing more before the hook-up has loaded a matrix.
+    // live reading sends nothing more before the hook-up has loaded a matrix. So is a reading
+    // resent after a time-out, which the link no longer marks as awaited.
+    void aHookUpWaitsForTheReadingOnItsWay_data()
+    {
+        QTest::addColumn<bool>("resent");
+        QTest::newRow("first send") << false;
+        QTest::newRow("resent after a time-out") << true;
+    }
     void aHookUpWaitsForTheReadingOnItsWay()
     {
+        QFETCH(bool, resent);
         ScriptedMessageSink sink;
         gintCalFileNo = 0;
         OpenHeadOn(1);
         ReadyForColourReadings();
-        head->setReplyDelay(300);
+        head->setReplyDelay(300);   // the reply lands well after the hook-up's first tick
+        if (resent)   // the first "N5" goes unanswered
+            head->setCommandHandler([unanswered = true](const QByteArray& command) mutable {
+                return command == "N5" && std::exchange(unanswered, false);
+            });
         const long readingsBefore = glngHeadReadingsParsed;
         f().ReRunMeasure();
         QVERIFY(gbooWaitingForClmtrReply && gbooContinuousMeasure);
         f().mnuMainComm[1]->trigger();
-        QTRY_VERIFY_WITH_TIMEOUT(gbooStartupStringReceived && gbooMatrixLoaded && !gbooWaitingForClmtrReply, 10000);
-        QCOMPARE(head->commands().mid(0, 2), (QList<QByteArray>{"N5", "P4"}));
+        QTRY_VERIFY_WITH_TIMEOUT(gbooStartupStringReceived && gbooMatrixLoaded && !gbooWaitingForClmtrReply, 15000);
+        const QList<QByteArray> before = resent ? QList<QByteArray>{"N5", "N5", "P4"} : QList<QByteArray>{"N5", "P4"};
+        QList<QByteArray> sent = head->commands();
+        sent.removeAll("X");   // the stop of the test before may land late
+        QCOMPARE(sent.mid(0, before.size()), before);
         QCOMPARE(glngHeadReadingsParsed, readingsBefore + 1);
-        QVERIFY(gbooContinuousMeasure || head->commands().count("N5") == 1);
+        QVERIFY(gbooContinuousMeasure || sent.count("N5") == before.size() - 1);
         QVERIFY2(sink.count() == 0, qPrintable(sink.texts().join(" | ")));
         f().TurnOffMeasurementProcess();
+        head->setCommandHandler({});
     }
 
     // The head on a newly chosen port is a stranger until its own start-up string arrives.

@@ -345,7 +345,7 @@ private slots:
     }
 
     // A reply that fails the checks: only an identity held from this port lets the
-    // exchange go on; a newly chosen port holds none.
+    // exchange go on; a newly chosen port holds none, and the failed hook-up is said.
     void garbledStartupString_data()
     {
         QTest::addColumn<QString>("held");
@@ -385,7 +385,13 @@ private slots:
             QCOMPARE(gstrStartupString, held);
             QCOMPARE(gstrFactoryCalFileName, QString("Olvan CRT file      "));
         }
-        QCOMPARE(sink.count(), 0);
+        // With no identity held the hook-up has failed, and says so once.
+        const QStringList said = held.isEmpty() || portChosenSince
+            ? QStringList{"The colorimeter answered the start-up request with garbage (on Comm Port 1).\r"
+                          "Choose its port again in the menu '" + f().mnuHeadingMainComm->title() + "' to hook it up."}
+            : QStringList{};
+        QCOMPARE(sink.texts(), said);
+        QVERIFY(!f().txtCurrentMainFormCalFileName->text().contains("seeking"));
     }
 
     void luminanceText_data()

@@ -273,7 +273,8 @@ private slots:
         q1->Form_Load();
         q1->btnCommSetup->click();
         Open();
-        QTRY_COMPARE_WITH_TIMEOUT(w().txtMiny->text(), QString("0.329"), 5000);
+        // The script's reading, not the meter's default one (its y is the same).
+        QTRY_VERIFY_WITH_TIMEOUT(w().txtMinx->text() == "0.312" && w().txtMiny->text() == "0.329", 5000);
         w().btnBeginTest->click();
         QVERIFY(!gbooContinuousMeasure);
         QTRY_VERIFY(CountOf(sim().commands(), "X") >= 1);

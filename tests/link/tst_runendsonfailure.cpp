@@ -298,6 +298,8 @@ class TestRunEndsOnFailure : public QObject {
             gintNumberOfIntensityTestRepeats = 1;
             gintTimeBetweenIntensityTestSteps = 1;
             store().values["Settings/geGammaRunAndGraph4ColorsOrWhiteAndRGBpct"] = "0";
+            for (GammaStepRow& colour : gYGammaVal)
+                colour.fill(-99);
             gamma = std::make_unique<frmMeasGamma>();
             gamma->Form_Load();
             gamma->show();
@@ -319,6 +321,13 @@ class TestRunEndsOnFailure : public QObject {
                      qPrintable(gamma->labelExternalVidSelected->text()));
         };
         r.completed = [this] { return !gamma->booGammaTestRunning && gamma->labelExternalVidSelected->text() == "Test Completed."; };
+        // Every luminance in the run's table (-99: no data; cleared as the window opens).
+        r.largestKept = [] {
+            double largest = -99;
+            for (const GammaStepRow& colour : gYGammaVal)
+                largest = std::max(largest, *std::max_element(colour.begin(), colour.end()));
+            return largest;
+        };
         r.close = [this] {
             gamma->close();
             gamma.reset();
@@ -994,6 +1003,103 @@ private slots:
         r.close();
     }
 
+    // The head gone quiet, or its port gone, before a run on it begins: the run does not start, or
+    // ends at its first reading, with one message naming the colorimeter and why, and nothing
+    // kept; hooked up again through the comm menu, a second run completes. (A head answering the
+    // first reading with an error code or garbage is the "from its first reading" rows above.)
+    void aRunNeedsItsHeadBeforeItBegins_data()
+    {
+        AddHeadSilentAndGoneRows({"maker unit", "gamma", "intensity", "stability", "contrast", "data logging", "Delta E",
+                                  "Test Q2", "head scan", "thermal program"});
+    }
+    void aRunNeedsItsHeadBeforeItBegins()
+    {
+        QFETCH(QString, run);
+        QFETCH(bool, vanished);
+        RunUnderTest r = Run(run);
+        r.open();
+        sink->clear();
+        sink->queue(vbOK);
+        if (vanished) {
+            sim().vanish();
+            QTRY_VERIFY_WITH_TIMEOUT(!f().MSCommColormtr1->portOpen(), 10000);
+        } else {
+            sim().setSilent(true);
+        }
+        r.start();
+        QTRY_VERIFY_WITH_TIMEOUT(sink->count() > 0, r.silentWithinMs);
+        QTRY_VERIFY2(!r.running(), qPrintable(sink->texts().join(" | ")));
+        RunFor(500);   // nothing more is said, nothing more is asked
+        const QStringList said = sink->texts();
+        QVERIFY2(said == QStringList{vanished ? kHeadGone : kHeadSilent}, qPrintable(said.join(" | ")));
+        QVERIFY(!r.running());
+        VerifyNothingKept(run, r);
+        if (run == "head scan")
+            VerifyHeadScanNotBegun();
+        else
+            r.verifyEndedAndUsable();
+        QVERIFY(!QTest::currentTestFailed());
+
+        HookUpHeadAgain(run, vanished);
+        sink->clear();
+        r.start();
+        QTRY_VERIFY2_WITH_TIMEOUT(r.completed(), qPrintable(HeadRunState(r)), 60000);
+        QVERIFY2(sink->count() == 0, qPrintable(sink->texts().join(" | ")));
+        r.close();
+    }
+
+private:
+    // Each run with its head silent, and with its head's port vanished.
+    static void AddHeadSilentAndGoneRows(std::initializer_list<const char*> runs)
+    {
+        QTest::addColumn<QString>("run");
+        QTest::addColumn<bool>("vanished");
+        for (const char* run : runs)
+            for (bool vanished : {false, true})
+                QTest::addRow("%s, %s", run, FaultName(vanished ? Fault::Vanish : Fault::Silent)) << QString(run) << vanished;
+    }
+    // The head hooked up again through the comm menu, which takes the head's own calibration
+    // file: the gamma window's RGB% needs the user's file chosen again.
+    void HookUpHeadAgain(const QString& run, bool vanished, const std::function<void()>& display = {})
+    {
+        HookUpHeadThroughTheCommMenu(vanished, display);
+        if (run == "gamma" || run == "intensity")
+            gintCalFileNo = 1;
+    }
+    // What a run that did not complete was doing: for its failure's message.
+    QString HeadRunState(const RunUnderTest& r)
+    {
+        return QStringLiteral("running %1, awaiting %2, step %3 | head heard: ")
+                   .arg(r.running())
+                   .arg(gbooWaitingForClmtrReply)
+                   .arg(geResponseCascadeStep)
+            + QString::fromLatin1(sim().commands().join(' ').right(200)) + " | said: " + sink->texts().join(" | ");
+    }
+    // A run that never took a reading left nothing in its lines, tables, records or log.
+    void VerifyNothingKept(const QString& run, const RunUnderTest& r)
+    {
+        if (r.largestKept)
+            QVERIFY2(r.largestKept() <= 0, qPrintable(QString::number(r.largestKept())));
+        if (run == "data logging")
+            QVERIFY(frmSinglePointDataLogging::Instance()->LogLines()->count() <= 1);   // its heading at most
+        else if (run == "thermal program")
+            QCOMPARE(ReadFileBytes(FormCalHeaterControl::LogRoutineAFilePath()), QByteArray("ThermTestA\r\n"));
+        else if (run == "head scan")   // the diode's columns stay
+            for (int row = 0; row < scan->MSFlexGrid->Rows(); ++row)
+                for (int col = 0; col < scan->MSFlexGrid->Cols(); ++col)
+                    QVERIFY2(col == 1 || col == 2 || scan->MSFlexGrid->TextMatrix(row, col).isEmpty(),
+                             qPrintable(QStringLiteral("%1, %2").arg(row).arg(col)));
+    }
+    // A head scan that could not hook up its head never began: the window is as its diode scan
+    // left it, with nothing awaited.
+    void VerifyHeadScanNotBegun()
+    {
+        QVERIFY2(DiodeScanDone(), qPrintable(scan->TextDone->text()));
+        QVERIFY(!scan->booScanAfterHookup);
+        QVERIFY(scan->btnQColorimeterScan->isEnabled() && scan->btnRefDiodeScan->isEnabled());
+    }
+
+private slots:
     // Runs whose colours go out through an external generator, the generator failing before the
     // run or at a middle colour: the run ends as Stop ends it with one message naming the
     // generator and why, nothing is saved, no row stands for a level the generator did not
@@ -1179,6 +1285,39 @@ private slots:
             const QString line = w->LogLines()->line(i);
             QVERIFY2(line.contains(QStringLiteral("\t") + now + "\t") && !line.contains("---"), qPrintable(line));
         }
+        QVERIFY2(sink->count() == 0, qPrintable(sink->texts().join(" | ")));
+        r.close();
+    }
+
+    // A run broken by its head (silent or gone) while the display read ten times brighter, the
+    // display changed and the head hooked up again through the comm menu: the next run keeps
+    // only readings of the new display, nothing from before the break.
+    void aReturnedHeadsRunKeepsOnlyNewReadings_data()
+    {
+        AddHeadSilentAndGoneRows({"data logging", "stability", "contrast", "Delta E", "Test Q2", "gamma", "intensity"});
+    }
+    void aReturnedHeadsRunKeepsOnlyNewReadings()
+    {
+        QFETCH(QString, run);
+        QFETCH(bool, vanished);
+        RunUnderTest r = Run(run);
+        QVERIFY(r.largestKept);
+        r.open();
+        sim().setXYZ(950, 1000, 1090);
+        sink->clear();
+        sink->queue(vbOK);
+        r.breakAtAMiddleStep(vanished ? Fault::Vanish : Fault::Silent, false);
+        r.start();
+        QTRY_VERIFY_WITH_TIMEOUT(sink->count() > 0, r.silentWithinMs);
+        QTRY_VERIFY2(!r.running(), qPrintable(sink->texts().join(" | ")));
+        QCOMPARE(sink->texts(), QStringList{vanished ? kHeadGone : kHeadSilent});
+
+        HookUpHeadAgain(run, vanished, [this] { sim().setXYZ(95, 100, 109); });
+        sink->clear();
+        r.start();
+        QTRY_VERIFY2_WITH_TIMEOUT(r.completed(), qPrintable(HeadRunState(r)), 60000);
+        const double kept = r.largestKept();
+        QVERIFY2(kept > 50 && kept < 200, qPrintable(QString::number(kept)));
         QVERIFY2(sink->count() == 0, qPrintable(sink->texts().join(" | ")));
         r.close();
     }

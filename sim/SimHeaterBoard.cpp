@@ -29,6 +29,7 @@ void SimHeaterBoard::reset()
     m_splitFirst = -1;
     m_nextEcho.reset();
     m_wrongEcho.reset();
+    m_errorCode.reset();
     dropPendingOutput();
 }
 
@@ -85,14 +86,18 @@ void SimHeaterBoard::received(const QByteArray& bytes)
 void SimHeaterBoard::command(const QByteArray& cmd)
 {
     advanceModel();
-    if (cmd == "A1")
-        m_powerOn = false;
-    else if (cmd == "A5")
-        m_powerOn = true;
-    else if (cmd == "A2")
-        m_hot = true;
-    else if (cmd == "A6")
-        m_hot = false;
+    const QByteArray status = m_errorCode ? QByteArray("<") + *m_errorCode + ">" : QByteArray("<0>");
+    // A refused command leaves the relays as they are.
+    if (!m_errorCode) {
+        if (cmd == "A1")
+            m_powerOn = false;
+        else if (cmd == "A5")
+            m_powerOn = true;
+        else if (cmd == "A2")
+            m_hot = true;
+        else if (cmd == "A6")
+            m_hot = false;
+    }
     m_log.append({TimeSeam::NowMs(), cmd, m_powerOn, m_hot});
     if (m_silent)
         return;
@@ -106,9 +111,9 @@ void SimHeaterBoard::command(const QByteArray& cmd)
         QByteArray r("A0");
         r += char(quint8(th1));
         r += char(quint8(std::clamp(th2, 0, 255)));
-        reply(r + "<0>");
+        reply(r + status);
     } else if (cmd == "A1" || cmd == "A2" || cmd == "A5" || cmd == "A6" || cmd == "A:") {
-        reply(cmd + "<0>");
+        reply(cmd + status);
     }
 }
 

@@ -47,6 +47,9 @@ public:
     void setNextEcho(const QByteArray& echo) { m_nextEcho = echo; }
     // Until cleared, each reply's echo becomes this text.
     void setWrongEcho(const QByteArray& echo) { m_wrongEcho = echo; }
+    // Until cleared, every command is refused: answered with its echo (and readings) and this
+    // error code in place of "<0>", and not carried out.
+    void setErrorCode(std::optional<char> code) { m_errorCode = code; }
 
     const QList<LogEntry>& log() const { return m_log; }
     QList<QByteArray> commands() const;
@@ -73,4 +76,5 @@ private:
     int m_delayMs = 0;
     int m_splitFirst = -1, m_splitGapMs = 0;
     std::optional<QByteArray> m_nextEcho, m_wrongEcho;
+    std::optional<char> m_errorCode;
 };

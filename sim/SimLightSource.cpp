@@ -35,7 +35,7 @@ void SimLightSource::reset()
     m_nextRaw.reset();
     m_nextEcho.reset();
     m_echoAlways.reset();
-    m_nakCommand = m_nakData = m_drop = m_silent = m_nakAll = false;
+    m_nakCommand = m_nakData = m_drop = m_silent = m_nakAll = m_garbage = false;
     m_loseHandshakeOf.clear();
     m_refuseText.clear();
     m_refuseCountdown = 0;
@@ -202,6 +202,8 @@ void SimLightSource::reply(const QByteArray& bytes, bool data)
         return;
     }
     QByteArray out = bytes;
+    if (m_garbage)
+        out = QByteArray("\x9f#\xfe", 3);
     if (m_nextRaw) {
         out = *m_nextRaw;
         m_nextRaw.reset();

@@ -55,8 +55,10 @@ public:
     void setReplyDelayMs(int ms) { m_delayMs = ms; }
     // The next reply (or the next data reply) goes out in two pieces, the second the gap later.
     void splitNextReply(int firstPieceLength, int gapMs, bool dataReplyOnly = false);
-    // Every reply goes out as these bytes instead (for a single reply: setNextRaw).
+    // The next reply goes out as these bytes instead.
     void setNextRaw(const QByteArray& raw) { m_nextRaw = raw; }
+    // Until cleared, every reply goes out as bytes of no frame (neither ACK, NAK nor STX).
+    void setGarbage(bool on) { m_garbage = on; }
 
     // What arrived: command texts, data requests and acknowledgements, in order
     // ("<data?>" for a request, "<ack>" for an acknowledgement).
@@ -93,6 +95,7 @@ private:
     std::optional<QByteArray> m_nextData, m_nextRaw;
     std::optional<char> m_nextEcho, m_echoAlways;
     bool m_nakCommand = false, m_nakData = false, m_drop = false, m_silent = false, m_nakAll = false;
+    bool m_garbage = false;
     QByteArray m_loseHandshakeOf;
     int m_delayMs = 0;
     QByteArray m_refuseText;

@@ -195,6 +195,10 @@ void FormCalHeaterControl::SendQ_HeaterControlCmd(const QByteArray& cmd, int rep
         SerialPort* port = MSCommColormtrHeaterControl;
         if (!booHeaterWaitingForReply && port->portOpen()) {
             port->input();
+            if (!port->portOpen()) {  // the reading found the device gone
+                HeaterBoardGone();
+                return;
+            }
             strHeaterReply.clear();
             lngHeaterExpectedLen = replyLen;
             lngHeaterMaxTicks = 20L * timeoutSec;
@@ -227,6 +231,10 @@ void FormCalHeaterControl::tmrQ_HeaterAccumCommMsg_Timer()
     ++lngHeaterTicks;
     if (lngHeaterTicks <= lngHeaterMaxTicks) {
         strHeaterReply += MSCommColormtrHeaterControl->input();
+        if (!MSCommColormtrHeaterControl->portOpen()) {
+            HeaterBoardGone();
+            return;
+        }
         if (strHeaterReply.size() >= lngHeaterExpectedLen)
             DispatchHeaterReply();
         else
@@ -243,6 +251,30 @@ void FormCalHeaterControl::tmrQ_HeaterAccumCommMsg_Timer()
     ShowText(timeout, vbOKOnly);
 }
 
+// The port closed under an exchange: the board was unplugged or switched off, not silent.
+void FormCalHeaterControl::HeaterBoardGone()
+{
+    const bool confirmingOff = intHeaterOffTries > 0;
+    booHeaterWaitingForReply = false;
+    if (confirmingOff) {
+        RetryHeaterOff();  // says that the switch-off could not be confirmed
+        return;
+    }
+    const QString gone = QStringLiteral("The heater board is gone: its port closed (unplugged or switched off).");
+    if (EndRunsOnDevice(RunDevice::HeaterBoard, gone))
+        return;
+    ShowText(gone, vbOKOnly);
+}
+
+// The board's status after the echo (and readings): "<0>" done; "<n>" refused, not done.
+QByteArray FormCalHeaterControl::HeaterBoardErrorCode(const QByteArray& reply, long expectedLen)
+{
+    const QByteArray status = reply.mid(expectedLen - 3, 3);
+    if (status.size() == 3 && status.at(0) == '<' && status.at(2) == '>' && status.at(1) != '0')
+        return status;
+    return {};
+}
+
 void FormCalHeaterControl::ShowHeaterMayBeOn()
 {
     TextCoolHeatIndicator->setText(heater_window::kHeatMayBeOn);
@@ -252,7 +284,16 @@ void FormCalHeaterControl::ShowHeaterMayBeOn()
 void FormCalHeaterControl::DispatchHeaterReply()
 {
     booHeaterWaitingForReply = false;
-    if (strHeaterReply.startsWith("A1")) {
+    const QByteArray refused = HeaterBoardErrorCode(strHeaterReply, lngHeaterExpectedLen);
+    // Under control a refused reading or relay command leaves the element as it was: the run ends.
+    if (!refused.isEmpty() && (lngHeaterNextStep == kStepControl || lngHeaterNextStep == kStepNothing)) {
+        const QString why = QStringLiteral("The heater board refused \"%1\" (error reply %2), heating/cooling turned off.")
+                                .arg(QString::fromLatin1(strHeaterReply.left(2)), QString::fromLatin1(refused));
+        if (!EndRunsOnDevice(RunDevice::HeaterBoard, why))
+            EndRunOnFault(why);
+        return;
+    }
+    if (strHeaterReply.startsWith("A1") && refused.isEmpty()) {
         booHeaterMayBeOn = false;
         TextCoolHeatIndicator->setStyleSheet(QString());
     }
@@ -265,7 +306,7 @@ void FormCalHeaterControl::DispatchHeaterReply()
         break;
     case kStepConfirmOff:
         GotHeaterCmdReplyNowShowIt();
-        if (strHeaterReply.startsWith("A1")) {
+        if (strHeaterReply.startsWith("A1") && refused.isEmpty()) {
             intHeaterOffTries = 0;
             SayFaultWhenSettled();
         } else {
@@ -291,7 +332,7 @@ void FormCalHeaterControl::GotHeaterCmdReplyNowShowIt()
             Text_th1->setText(QString::number(th1));
             Text_th2->setText(QString::number(th2));
         }
-        if (r.startsWith("A1"))
+        if (r.startsWith("A1") && HeaterBoardErrorCode(r, 5).isEmpty())
             TextCoolHeatIndicator->setText(QStringLiteral("Heat Off"));
     });
 }

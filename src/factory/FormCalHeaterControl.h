@@ -188,6 +188,8 @@ public:
     void RunOL462ReplyStep();
     // NAK after NAK: the exchange is given up and the run it served ends.
     void OL462RefusesEverything();
+    // The exchange is given up for the reason: the run it served ends, or the reason is said.
+    void OL462GivesUp(const QString& text);
     static long TellMeCheckSum(const QByteArray& s);
     static QString TellMeAsciValuesInString(const QByteArray& s);
     static QString ExtractFromFirstToSecondSpace(const QString& s);
@@ -319,6 +321,8 @@ private:
     bool HandCommandAllowedDuringProgram();
     void RetryHeaterOff();
     void NoHeaterOffConfirmed();
+    void HeaterBoardGone();
+    static QByteArray HeaterBoardErrorCode(const QByteArray& reply, long expectedLen);
     // Control stopped and "A1" sent without a word; with the port closed, a powered element is
     // marked "Heat may be ON".
     void SwitchHeaterOffForFault();

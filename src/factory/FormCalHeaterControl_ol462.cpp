@@ -23,6 +23,7 @@ constexpr int kMostEchoRetries = 2;
 // A source that refuses every request is not asked for ever.
 constexpr int kMostNaks = 5;
 constexpr double kHandCommandSecondsLeft = 3;
+const QString kOL462Gone = QStringLiteral("The light source is gone: its port closed (unplugged or switched off).");
 // The letters of the commands that change what the source does.
 const QList<QByteArray> kChangingCommands = {"B", "S", "A", "L", "T"};
 // Two luminance readings further apart than this share of the latter (beyond the last digit
@@ -248,8 +249,12 @@ void FormCalHeaterControl::SendOL462Message(const QByteArray& msg, long expected
             }
             return;
         }
-        booOL462ReplyReceived = false;
         port->input();
+        if (!port->portOpen()) {  // the reading found the device gone
+            OL462GivesUp(kOL462Gone);
+            return;
+        }
+        booOL462ReplyReceived = false;
         strOL462Reply.clear();
         lngOL462ExpectedLen = expectedLen;
         lngOL462TimeoutSec = timeoutSec;
@@ -294,6 +299,10 @@ void FormCalHeaterControl::TimerAccumulateOL463MsgComm_Timer()
         return;
     }
     const QByteArray arrived = MSComm_OL462->input();
+    if (!MSComm_OL462->portOpen()) {
+        OL462GivesUp(kOL462Gone);
+        return;
+    }
     strOL462Reply += arrived;
     if (!arrived.isEmpty()) {
         if (strOL462Reply.at(0) == kNak || (strOL462Reply.size() > 1 && strOL462Reply.at(1) == kNak)) {
@@ -315,9 +324,13 @@ void FormCalHeaterControl::TimerAccumulateOL463MsgComm_Timer()
 
 void FormCalHeaterControl::OL462RefusesEverything()
 {
+    OL462GivesUp(QStringLiteral("The light source refused %1 requests in a row (NAK): the exchange was given up.")
+                     .arg(kMostNaks + 1));
+}
+
+void FormCalHeaterControl::OL462GivesUp(const QString& text)
+{
     AbandonOL462Exchange();
-    const QString text = QStringLiteral("The light source refused %1 requests in a row (NAK): the exchange was given up.")
-                             .arg(kMostNaks + 1);
     if (EndRunsOnDevice(RunDevice::LightSource, text))
         return;
     if (booOL462LampOffAfterStop)
@@ -356,7 +369,12 @@ void FormCalHeaterControl::ShowReading3Response()
         const QByteArray reply = strOL462Reply;
         TextDetectorNowReads3->setText(QStringLiteral("len=%1  ").arg(reply.size()) + QString::fromLatin1(reply));
         TextDetectorNowReads4->setText(TellMeAsciValuesInString(reply));
-        const qsizetype etx = reply.indexOf(kEtx);  // 0-based: the Part's p - 1
+        // A data reply is a frame from its first byte: anything else is no answer to go on with.
+        if (!reply.isEmpty() && reply.at(0) != kStx) {
+            OL462GivesUp(QStringLiteral("The light source answered with garbage:") + TellMeAsciValuesInString(reply));
+            return;
+        }
+        const qsizetype etx = reply.indexOf(kEtx);
         if (etx < 0 || reply.size() != etx + 2) {
             TimerAccumulateOL463MsgComm->start();  // the reply keeps growing within its time-out
             return;

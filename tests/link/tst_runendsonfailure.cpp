@@ -32,9 +32,11 @@
 #include "platform/MessageSink.h"
 #include "platform/SerialPort.h"
 #include "platform/SysInfo.h"
+#include "platform/TimeSeam.h"
 #include "sim/SimCS2000.h"
 #include "sim/SimChroma.h"
 #include "sim/SimHead.h"
+#include "sim/SimHeaterBoard.h"
 #include "sim/SimHeadUnderTest.h"
 #include "sim/SimLightSource.h"
 #include "sim/SimMonochromator.h"
@@ -934,10 +936,10 @@ private slots:
             {"colorimeter", "flicker calibration store"},
             {"colorimeter", "device store"},
             {"colorimeter", "live reading"},
-            // Elsewhere: tst_heaterfaults (board, source), tst_monochromatorscan and the diode
-            // scan rows below (monochromator, power meter).
+            // aHeaterOrSourceFaultEndsTheProgram (thermal program and cycle).
             {"heater board", "thermal program or cycle"},
             {"light source", "thermal program"},
+            // Elsewhere: tst_monochromatorscan and the diode scan rows below.
             {"monochromator", "monochromator scan"},
             {"power meter", "monochromator scan"},
             // maker CS-2000 and PR-650 below; every fault of the three instruments in tst_refrunfaults.
@@ -1210,6 +1212,239 @@ private slots:
         QTRY_VERIFY2_WITH_TIMEOUT(r.completed(), qPrintable(QStringLiteral("lines %1 left %2 run %3 cont %4 wait %5 qty %6 | ").arg(w->LogLines()->count()).arg(w->TextLogTimeRemaining->text()).arg(w->gbooLoggingRunning).arg(gbooContinuousMeasure).arg(gbooWaitingForClmtrReply).arg(gintMultiSpecQty) + QString::fromLatin1(sim().commands().join(" ").right(200)) + " | " + sink->texts().join(" | ")), 30000);
         QVERIFY2(sink->count() == 0, qPrintable(sink->texts().join(" | ")));
         r.close();
+    }
+
+private:
+    // The heater window's runs on the virtual clock, through the simulated heater board
+    // ("Comm6") and light source ("Comm5"): a stepped program that heats, lights the lamp and
+    // asks the source's status after each of its waits, or a sinusoidal cycle of the board alone.
+    enum class HeaterDevice { Board, Source };
+    std::unique_ptr<SimHeaterBoard> board;
+
+    void OpenHeaterWindow(bool program)
+    {
+        board = std::make_unique<SimHeaterBoard>();
+        QVERIFY(board->start());
+        if (!source->isRunning())
+            QVERIFY(source->start());
+        source->reset();
+        source->setFL(50);
+        store().values["Ports/Comm5"] = source->devicePath();
+        store().values["Ports/Comm6"] = board->devicePath();
+        heater = std::make_unique<FormCalHeaterControl>();
+        heater->Form_Load();
+        heater->show();
+        OpenHeaterPort(*heater);
+        OpenLightSourcePort(*heater, *source);
+        QVERIFY(heater->MSCommColormtrHeaterControl->portOpen() && heater->MSComm_OL462->portOpen());
+        if (program) {
+            for (const char* line : {"Set deg F: 91.9    (th2 = 100)", "OL462 Lamp On", "Wait: 20 sec", "Wait: 20 sec",
+                                     "Wait: 20 sec"})
+                heater->AddItemToListThermalTestControl(line);
+        } else {
+            heater->Text_th2_max->setText("100");
+            heater->Text_th2_min->setText("100");
+            heater->TextThermalTestHours->setText("0.02");   // 72 s
+        }
+    }
+    void StartHeaterRun(bool program)
+    {
+        if (program)
+            heater->btnRunSteppedThermalTest->click();
+        else
+            heater->btnBeginSinusoidalThermalTest->click();
+    }
+    bool HeaterRunning(bool program) const
+    {
+        return program ? heater->booSteppedThermalTestRunning : heater->booTh2ControlRunning;
+    }
+    // The element powered and, in a program, the lamp lit and a wait counting down.
+    bool HeaterRunUnderWay(bool program)
+    {
+        TimeSeam::Settle();
+        return board->powerOn() && (!program || (source->lampOn() && heater->TimerThermalTestSecondClick->isActive()));
+    }
+    void BreakHeaterDevice(HeaterDevice device, Fault fault)
+    {
+        if (device == HeaterDevice::Board) {
+            switch (fault) {
+            case Fault::Silent: board->setSilent(true); break;
+            case Fault::Vanish: board->vanish(); break;
+            case Fault::Refuse: board->setErrorCode('1'); break;
+            case Fault::Garbage: board->setWrongEcho("#\x9f"); break;
+            }
+            return;
+        }
+        switch (fault) {
+        case Fault::Silent: source->setSilent(true); break;
+        case Fault::Vanish: source->vanish(); break;
+        case Fault::Refuse: source->setNakEverything(true); break;
+        case Fault::Garbage: source->setGarbage(true); break;
+        }
+    }
+    // The device answering again (what it left switched on switched off by hand, as the
+    // message asked) and hooked up anew with the window's own "Comm" button.
+    void MendHeaterDevice(HeaterDevice device)
+    {
+        if (device == HeaterDevice::Board) {
+            if (!board->isRunning()) {
+                QVERIFY(board->start());
+                store().values["Ports/Comm6"] = board->devicePath();
+            }
+            board->reset();
+            OpenHeaterPort(*heater);
+            QVERIFY(heater->MSCommColormtrHeaterControl->portOpen());
+            return;
+        }
+        if (!source->isRunning()) {
+            QVERIFY(source->start());
+            store().values["Ports/Comm5"] = source->devicePath();
+        }
+        source->reset();
+        source->setFL(50);
+        OpenLightSourcePort(*heater, *source);
+        QVERIFY(heater->MSComm_OL462->portOpen());
+    }
+    // How the one message begins: the device and the reason.
+    static QString HeaterFaultSaid(bool program, HeaterDevice device, Fault fault, bool beforeTheRun)
+    {
+        if (device == HeaterDevice::Board) {
+            switch (fault) {
+            case Fault::Silent: return "comm timeout while waiting for Heater Comm reply.";
+            case Fault::Vanish:
+                if (beforeTheRun)   // a program does not start; the cycle's first poll finds no port
+                    return program ? "Need to open comm port for Heater." : "Heater Control Q Colorimeter Board Comm Port not open yet.";
+                return "The heater board is gone: its port closed (unplugged or switched off).";
+            case Fault::Refuse: return "The heater board refused \"A";   // the poll's or a relay's
+            case Fault::Garbage: return "th2 reading not valid, heating/cooling turned off.";
+            }
+        }
+        switch (fault) {
+        case Fault::Silent: return "Timeout occured waiting for response from OL462.";
+        case Fault::Vanish:
+            return beforeTheRun ? "Need to open comm port for OL462"
+                                : "The light source is gone: its port closed (unplugged or switched off).";
+        case Fault::Refuse: return "The light source refused 6 requests in a row (NAK): the exchange was given up.";
+        case Fault::Garbage: return "The light source answered with garbage:";
+        }
+        return {};
+    }
+
+private slots:
+    // The heater window's stepped program (board and source) and sinusoidal cycle (board), the
+    // device silent, gone, refusing (the source's NAK, the board's error reply) or answering
+    // garbage before the run, mid-run, or mid-run again after it returned and was hooked up
+    // anew: the run ends as End ends it; when the one message naming the device and the reason
+    // shows, the element is off and the lamp dark wherever the device still answers (else the
+    // message says what may still be on); the controls are usable and, mended, a run completes.
+    void aHeaterOrSourceFaultEndsTheProgram_data()
+    {
+        QTest::addColumn<bool>("program");
+        QTest::addColumn<int>("device");
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<int>("phase");   // 0 before the run, 1 mid-run, 2 mid-run after it returned
+        for (bool program : {true, false})
+            for (HeaterDevice device : {HeaterDevice::Board, HeaterDevice::Source}) {
+                if (!program && device == HeaterDevice::Source)
+                    continue;   // the cycle drives the board alone
+                for (Fault fault : {Fault::Silent, Fault::Vanish, Fault::Refuse, Fault::Garbage})
+                    for (int phase : {0, 1, 2})
+                        QTest::addRow("%s, %s, %s, %s", program ? "thermal program" : "thermal cycle",
+                                      device == HeaterDevice::Board ? "heater board" : "light source",
+                                      FaultName(fault),
+                                      phase == 0 ? "before the run" : phase == 1 ? "mid-run" : "after it returned")
+                            << program << int(device) << int(fault) << phase;
+            }
+    }
+    void aHeaterOrSourceFaultEndsTheProgram()
+    {
+        QFETCH(bool, program);
+        QFETCH(int, device);
+        QFETCH(int, fault);
+        QFETCH(int, phase);
+        const HeaterDevice where = HeaterDevice(device);
+        const Fault how = Fault(fault);
+        TimeSeam::UseVirtualClock(true);
+        const auto wallClock = qScopeGuard([this] {
+            if (heater)
+                heater->close();
+            heater.reset();
+            board.reset();
+            TimeSeam::UseVirtualClock(false);
+            if (!source->isRunning())   // the head's thermal program rows use it
+                source->start();
+            source->reset();
+        });
+        OpenHeaterWindow(program);
+        const QString reason = HeaterFaultSaid(program, where, how, phase == 0);
+
+        for (int round = 0; round < (phase == 2 ? 2 : 1); ++round) {
+            if (round > 0)
+                MendHeaterDevice(where);
+            sink->clear();
+            // The element and the lamp as they stand when the message shows.
+            bool heaterOnAtMessage = true, lampOnAtMessage = true;
+            sink->queue(ScriptedMessageSink::Answer{vbOK, 0, [&] {
+                                                        TimeSeam::Settle();
+                                                        heaterOnAtMessage = board->powerOn();
+                                                        lampOnAtMessage = source->lampOn();
+                                                    }});
+            if (phase == 0) {
+                BreakHeaterDevice(where, how);
+                if (how == Fault::Vanish) {   // the port sees its device gone, as an idle window does
+                    SerialPort* port = where == HeaterDevice::Board ? heater->MSCommColormtrHeaterControl : heater->MSComm_OL462;
+                    QTRY_VERIFY_WITH_TIMEOUT(!port->portOpen(), 10000);
+                }
+                StartHeaterRun(program);
+            } else {
+                StartHeaterRun(program);
+                QVERIFY(HeaterRunning(program));
+                QVERIFY(TimeSeam::AdvanceUntil([&] { return HeaterRunUnderWay(program); }, 60'000));
+                QVERIFY(sink->count() == 0);
+                BreakHeaterDevice(where, how);
+            }
+            QVERIFY2(TimeSeam::AdvanceUntil([&] { return sink->count() > 0; }, 120'000), "no message");
+            TimeSeam::Advance(10'000);   // nothing more is said
+            const QStringList said = sink->texts();
+            QVERIFY2(said.size() == 1 && said[0].startsWith(reason), qPrintable(said.join(" | ")));
+            const QString text = said[0];
+            if (program && !text.startsWith("Need to open"))
+                QVERIFY2(text.contains("The thermal test program was stopped."), qPrintable(text));
+            // Switched off before the message where the device still answers; else the message says so.
+            if (where == HeaterDevice::Board) {
+                QVERIFY2(!heaterOnAtMessage || text.contains("Heat may be ON"), qPrintable(text));
+                QVERIFY2(!lampOnAtMessage && !text.contains("lamp"), qPrintable(text));
+            } else {
+                QVERIFY2(!heaterOnAtMessage && !text.contains("Heat may be ON"), qPrintable(text));
+                QVERIFY2(!lampOnAtMessage || text.contains("the lamp may still be on"), qPrintable(text));
+            }
+            // Ended as End ends it, nothing more asked of either device, the controls usable.
+            QVERIFY(!HeaterRunning(program));
+            QVERIFY(!heater->booTh2ControlRunning);
+            QVERIFY(!heater->TimerCalHeater->isActive());
+            QVERIFY(!heater->TimerThermalTestSecondClick->isActive());
+            QVERIFY(!heater->TimerAccumulateOL463MsgComm->isActive() && !heater->TimerPauseAndAskForDataAgain->isActive());
+            QVERIFY(heater->ListStatus->findItems("Test is Done", Qt::MatchExactly).isEmpty());
+            for (QWidget* b : std::initializer_list<QWidget*>{heater->btnRunSteppedThermalTest, heater->btnBeginSinusoidalThermalTest,
+                                                               heater->btnToggleLamp, heater->btnSelectOL462Comm,
+                                                               heater->btnTryHeaterComm})
+                QVERIFY(b->isEnabled());
+        }
+
+        MendHeaterDevice(where);
+        sink->clear();
+        StartHeaterRun(program);
+        QVERIFY(HeaterRunning(program));
+        QVERIFY(TimeSeam::AdvanceUntil([&] { return !HeaterRunning(program); }, 600'000));
+        TimeSeam::Advance(5000);
+        if (program) {
+            QVERIFY2(sink->count() == 0, qPrintable(sink->texts().join(" | ")));
+            QCOMPARE(heater->ListStatus->findItems("Test is Done", Qt::MatchExactly).size(), 1);
+        } else {
+            QCOMPARE(sink->texts(), QStringList{"Test is complete, turned off heating/cooling."});
+        }
+        QVERIFY(!board->powerOn());
+        QVERIFY(!source->lampOn());
     }
 
     // The head fell silent under a run and answers again: the next run logs neither the reading

@@ -1223,11 +1223,16 @@ private:
 
     void OpenHeaterWindow(bool program)
     {
-        board = std::make_unique<SimHeaterBoard>();
-        QVERIFY(board->start());
-        if (!source->isRunning())
-            QVERIFY(source->start());
+        // One board for the rows: a terminal number freed and taken again at once may still be
+        // locked by another test program's port.
+        if (!board)
+            board = std::make_unique<SimHeaterBoard>();
+        for (SimClockedPty* instrument : {static_cast<SimClockedPty*>(board.get()), static_cast<SimClockedPty*>(source)})
+            if (!instrument->isRunning())
+                QVERIFY(instrument->start());
+        board->reset();
         source->reset();
+        sink->clear();
         source->setFL(50);
         store().values["Ports/Comm5"] = source->devicePath();
         store().values["Ports/Comm6"] = board->devicePath();
@@ -1235,8 +1240,17 @@ private:
         heater->Form_Load();
         heater->show();
         OpenHeaterPort(*heater);
+        for (int tries = 0; tries < 3 && !heater->MSCommColormtrHeaterControl->portOpen(); ++tries) {
+            // Its terminal's number still locked by another test program's port: another terminal.
+            auto fresh = std::make_unique<SimHeaterBoard>();
+            QVERIFY(fresh->start());
+            board = std::move(fresh);
+            store().values["Ports/Comm6"] = board->devicePath();
+            OpenHeaterPort(*heater);
+        }
         OpenLightSourcePort(*heater, *source);
-        QVERIFY(heater->MSCommColormtrHeaterControl->portOpen() && heater->MSComm_OL462->portOpen());
+        QVERIFY2(heater->MSCommColormtrHeaterControl->portOpen() && heater->MSComm_OL462->portOpen(),
+                 qPrintable(sink->texts().join(" | ")));
         if (program) {
             for (const char* line : {"Set deg F: 91.9    (th2 = 100)", "OL462 Lamp On", "Wait: 20 sec", "Wait: 20 sec",
                                      "Wait: 20 sec"})
@@ -1293,7 +1307,7 @@ private:
             }
             board->reset();
             OpenHeaterPort(*heater);
-            QVERIFY(heater->MSCommColormtrHeaterControl->portOpen());
+            QVERIFY2(heater->MSCommColormtrHeaterControl->portOpen(), qPrintable(sink->texts().join(" | ")));
             return;
         }
         if (!source->isRunning()) {
@@ -1303,7 +1317,7 @@ private:
         source->reset();
         source->setFL(50);
         OpenLightSourcePort(*heater, *source);
-        QVERIFY(heater->MSComm_OL462->portOpen());
+        QVERIFY2(heater->MSComm_OL462->portOpen(), qPrintable(sink->texts().join(" | ")));
     }
     // How the one message begins: the device and the reason.
     static QString HeaterFaultSaid(bool program, HeaterDevice device, Fault fault, bool beforeTheRun)
@@ -1369,7 +1383,6 @@ private slots:
             if (heater)
                 heater->close();
             heater.reset();
-            board.reset();
             TimeSeam::UseVirtualClock(false);
             if (!source->isRunning())   // the head's thermal program rows use it
                 source->start();
@@ -1377,6 +1390,7 @@ private slots:
         });
         OpenHeaterWindow(program);
         const QString reason = HeaterFaultSaid(program, where, how, phase == 0);
+        sink->clear();
 
         for (int round = 0; round < (phase == 2 ? 2 : 1); ++round) {
             if (round > 0)

@@ -367,13 +367,15 @@ private slots:
         source->vanish();
         w->btn_l->click();
         Ticks(2);
+        // The port closed with it: said at once as gone, not waited out as a silence, and the
+        // link is free again.
+        QVERIFY(!w->MSComm_OL462->portOpen());
+        QVERIFY(w->booOL462ReplyReceived);
+        QCOMPARE(sink->texts(), QStringList{"The light source is gone: its port closed (unplugged or switched off)."});
         w->btn_l->click();
         Ticks(2);
-        // The port closed with it; the exchange it held stays open until its time-out.
-        QVERIFY(!w->MSComm_OL462->portOpen());
-        QCOMPARE(w->TextDetectorNowReads3->text(), QString("No Cmd until prev received."));
         TimeSeam::Advance(3500);
-        QCOMPARE(sink->count(), 1);
+        QCOMPARE(sink->texts().mid(1), QStringList{"OL462 comm port must be opened first."});
         OpenPort();
         QCOMPARE(w->TextSelectOl462Comm->text(), QString("5 Nope"));
     }

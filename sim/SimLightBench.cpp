@@ -30,6 +30,7 @@ void SimBenchPort::reset()
     m_splitFirst = -1;
     m_cutAt = -1;
     m_failLeft = 0;
+    m_answeringFaults = false;
 }
 
 void SimBenchPort::received(const QByteArray& bytes)
@@ -38,7 +39,8 @@ void SimBenchPort::received(const QByteArray& bytes)
         if (c == '\n') {
             m_log.append({TimeSeam::NowMs(), m_line});
             failIfDue(m_line);
-            command(m_line);
+            if (!answerFault(m_line))
+                command(m_line);
             m_line.clear();
         } else if (m_line.size() < 256) {
             m_line += c;

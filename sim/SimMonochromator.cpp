@@ -63,3 +63,8 @@ void SimMonochromator::command(const QByteArray& line)
         return;
     echo(line, kCommandMs);
 }
+
+QByteArray SimMonochromator::refusal(const QByteArray& line) const
+{
+    return line.left(line.indexOf(' ')) + '\n';
+}

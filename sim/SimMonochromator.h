@@ -3,7 +3,8 @@
 // wavelength. Each command is echoed with its LF once done ("GOWAVE" after a time that
 // grows with the distance, under 20 s); "WAVE?" is answered with 15 characters ending
 // CR LF. Its light is the bench spectrum at the set wavelength plus 0.2 nm (grating 1)
-// or less 1.2 nm (grating 2); none while the shutter is shut.
+// or less 1.2 nm (grating 2); none while the shutter is shut. A command it refuses is
+// echoed as its word alone, without the setting, and not carried out.
 #include "sim/SimLightBench.h"
 
 #include <optional>
@@ -35,6 +36,7 @@ public:
 
 protected:
     void command(const QByteArray& line) override;
+    QByteArray refusal(const QByteArray& line) const override;
 
 private:
     void echo(const QByteArray& line, int afterMs);

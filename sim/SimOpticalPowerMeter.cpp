@@ -35,3 +35,5 @@ void SimOpticalPowerMeter::command(const QByteArray& line)
         return;
     reply(m_fixed.value_or(Format(current())) + "\r\n", kReadMs);
 }
+
+QByteArray SimOpticalPowerMeter::refusal(const QByteArray&) const { return QByteArray(kRefusal) + "\r\n"; }

@@ -2,7 +2,8 @@
 // The optical power meter on its own pseudo-terminal, reading the reference diode in the
 // monochromator's beam. "DATA?" is answered in one write with the diode current in
 // amperes, e.g. "-1.234567E-06" CR LF: minus the light times the diode's calibration
-// value at that wavelength, plus a small dark current.
+// value at that wavelength, plus a small dark current. A reading it refuses is answered
+// "ERR: OVER RANGE".
 #include "sim/SimLightBench.h"
 
 #include <optional>
@@ -25,8 +26,11 @@ public:
     void setFixedReply(std::optional<QByteArray> text) { m_fixed = text; }
     void reset() override;
 
+    static constexpr const char* kRefusal = "ERR: OVER RANGE";
+
 protected:
     void command(const QByteArray& line) override;
+    QByteArray refusal(const QByteArray& line) const override;
 
 private:
     const SimMonochromator* m_beam = nullptr;

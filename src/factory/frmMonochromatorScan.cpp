@@ -247,6 +247,20 @@ bool frmMonochromatorScan::SendOPM_Msg(const QByteArray& text, long nextStep, lo
     return true;
 }
 
+bool frmMonochromatorScan::ScanInstrumentsThere(long mode)
+{
+    if (!MSCommMonochromator->portOpen()) {
+        EndScanAndTell(RunDevice::Monochromator, kMonochromatorPortNotOpen);
+        return false;
+    }
+    // The head scan reads the head, not the meter.
+    if (mode != 2 && !MSCommOPM->portOpen()) {
+        EndScanAndTell(RunDevice::PowerMeter, kOPMPortNotOpen);
+        return false;
+    }
+    return true;
+}
+
 void frmMonochromatorScan::TimerMonochromatorMsgAccum_Timer()
 {
     TimerMonochromatorMsgAccum->stop();

@@ -236,6 +236,9 @@ private:
     void EndScanAndTell(const QString& message);
     // The same for a fault of one of its instruments, through the table of runs on devices.
     void EndScanAndTell(RunDevice device, const QString& message);
+    // Whether the ports of the instruments the scan mode drives are open; else the scan ends
+    // before anything moves, with the closed port's message.
+    bool ScanInstrumentsThere(long mode);
     void BeginFilterRecordStore(const char* which, int location, long step);
     // A store chain's frame after the head echoed "D9"; else the chain ends with its message.
     void SendRecordAfterD9Echo(int location, const QByteArray& record, long nextStep);

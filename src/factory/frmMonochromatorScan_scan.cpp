@@ -268,6 +268,9 @@ void frmMonochromatorScan::BeginScan()
             ShowText("The ending scan value must be greater than the beginning scan value.");
             return;
         }
+        // A scan cannot begin on an instrument that is gone.
+        if (!ScanInstrumentsThere(mode))
+            return;
         // Halves go to the even neighbour, as the rounding of the original did.
         long rows = long(std::nearbyint((gdouMaxScan_nm - gdouMinScan_nm) / gdouScanStep_nm + 5));
         if (mode == 0)
@@ -373,7 +376,7 @@ void frmMonochromatorScan::OPM_ReadingGotSoProcessIt()
     try {
         double reading = 0;
         if (!ReadMeterNumber(OPM.reply, &reading))
-            throw std::invalid_argument("meter reply");
+            throw std::invalid_argument(("The OPM's reply is no number: " + QString::fromLatin1(OPM.reply.trimmed())).toStdString());
         const double r = reading * 1000000.0;
         TextOPM_Data->setText(GeneralText(r));
         const size_t point = Checked(lngScanPoint, douRefDiodeResponse.size());

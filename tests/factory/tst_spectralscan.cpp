@@ -556,7 +556,7 @@ private slots:
         QVERIFY(TimeSeam::AdvanceUntil([this] { return !sink->texts().isEmpty(); }, 60000));
         QCOMPARE(sink->texts(), QStringList{QStringLiteral("error in subroutine OPM_ReadingGotSoProcessIt.") + '\r'
                                             + "Perhaps Reading was Out of Range, perhaps the OPM Range Select needs "
-                                              "to be adjusted.\rmeter reply"});
+                                              "to be adjusted.\rThe OPM's reply is no number: abcdefghij"});
         const int sent = int(opm->commands().size()) + int(mono->commands().size());
         TimeSeam::Advance(5000);
         QCOMPARE(int(opm->commands().size()) + int(mono->commands().size()), sent);

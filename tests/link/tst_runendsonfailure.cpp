@@ -939,7 +939,7 @@ private slots:
             // aHeaterOrSourceFaultEndsTheProgram (thermal program and cycle).
             {"heater board", "thermal program or cycle"},
             {"light source", "thermal program"},
-            // Elsewhere: tst_monochromatorscan and the diode scan rows below.
+            // Elsewhere: tst_monochromatorscan; the diode scan rows and aBenchInstrumentFaultEndsTheScan below.
             {"monochromator", "monochromator scan"},
             {"power meter", "monochromator scan"},
             // maker CS-2000 and PR-650 below; every fault of the three instruments in tst_refrunfaults.
@@ -1179,6 +1179,157 @@ private slots:
         sink->clear();
         r.start();
         QTRY_VERIFY_WITH_TIMEOUT(r.completed(), 30000);
+        QVERIFY2(sink->count() == 0, qPrintable(sink->texts().join(" | ")));
+        r.close();
+    }
+
+private:
+    // Where a bench instrument breaks: failing from its first command (or gone) before the scan
+    // starts, at a middle point, or at a middle point again after it failed so once and was mended.
+    enum class BenchWhen { BeforeTheRun, MidRun, AfterItReturned };
+    static const char* BenchWhenName(BenchWhen when)
+    {
+        switch (when) {
+        case BenchWhen::BeforeTheRun: return "before the run";
+        case BenchWhen::MidRun: return "mid-run";
+        case BenchWhen::AfterItReturned: return "after it returned";
+        }
+        return "";
+    }
+    // The diode scan, or the head scan after one, with the bench instrument mended through the
+    // window's own connect button when it vanished.
+    RunUnderTest BenchScanRun(bool headScan, bool meter)
+    {
+        RunUnderTest r = headScan ? HeadScanRun() : DiodeScanRun(meter);
+        r.mendInstrument = [this, meter](bool vanished) {
+            if (meter)
+                MendBench(*opm, kMeterPort, scan->btnConnectOPMComm, vanished);
+            else
+                MendBench(*mono, kMonochromatorPort, scan->btnConnectMonochromatorComm, vanished);
+        };
+        return r;
+    }
+    // Before the run the instrument fails from its first command on (or is gone, and the
+    // window has seen its port close); mid-run at the second lit point of the scan: the
+    // monochromator's refusal is a wrong echo of the move itself.
+    void BreakBench(bool meter, Fault fault, bool beforeTheRun)
+    {
+        SimBenchPort& instrument = meter ? static_cast<SimBenchPort&>(*opm) : *mono;
+        const SimBenchPort::FailAt how[] = {SimBenchPort::FailAt::Silent, SimBenchPort::FailAt::Vanish,
+                                            SimBenchPort::FailAt::Refuse, SimBenchPort::FailAt::Garbage};
+        if (beforeTheRun && fault == Fault::Vanish) {
+            instrument.vanish();
+            SerialPort* port = meter ? scan->MSCommOPM : scan->MSCommMonochromator;
+            QTRY_VERIFY_WITH_TIMEOUT(!port->portOpen(), 10000);
+        } else if (beforeTheRun) {
+            instrument.failAtCommand("", 1, how[int(fault)]);
+        } else if (meter) {
+            opm->failAtCommand("DATA?", 8, how[int(fault)]);   // the dark point takes six
+        } else if (fault == Fault::Refuse) {
+            mono->failAtCommand("GOWAVE", 3, how[int(fault)]);   // the dark point's and the first lit one's
+        } else {
+            mono->failAtCommand("SHUTTER O", 2, how[int(fault)]);
+        }
+    }
+    // The one message: the link's time-out names what the instrument answered; a meter reading
+    // that is no number is said by the reading's handler.
+    static QString BenchSaid(bool meter, Fault fault, bool beforeTheRun)
+    {
+        const QString instrument = meter ? "OPM" : "Monochromator";
+        if (fault == Fault::Silent)
+            return BenchSilent(instrument, meter ? kMeterPort : kMonochromatorPort);
+        if (fault == Fault::Vanish)
+            return BenchGone(instrument);
+        const QByteArray answer = fault == Fault::Garbage ? SimBenchPort::kGarbage
+                                  : meter                 ? QByteArray(SimOpticalPowerMeter::kRefusal) + "\r\n"
+                                  : beforeTheRun          ? QByteArray("SHUTTER\n")   // the dark point's "SHUTTER C"
+                                                          : QByteArray("GOWAVE\n");
+        if (meter)
+            return "error in subroutine OPM_ReadingGotSoProcessIt.\rPerhaps Reading was Out of Range, perhaps the OPM "
+                   "Range Select needs to be adjusted.\rThe OPM's reply is no number: "
+                + QString::fromLatin1(answer.trimmed());
+        const int waitedMs = fault == Fault::Refuse && !beforeTheRun ? 20000 : 1000;   // a move is given 20 s
+        return "Inadequate Response from Monochromator.\r\rThe Comm Port (Comm Port# 3) is OK, but..\rComm Timeout: "
+            + QString::number(waitedMs) + " milliseconds.\rResponse: " + QString::fromLatin1(answer)
+            + "\rResponse Length: " + QString::number(answer.size()) + " chrs.";
+    }
+    // Nothing is kept for the point under way when the instrument failed, nor beyond it.
+    void VerifyNothingKeptPastTheBreak(bool headScan)
+    {
+        if (headScan) {
+            const double nm = scan->douScanNow_nm;
+            for (size_t n = 0; n < gdouQ_X.size(); ++n)
+                if (double(n) >= nm - 0.5)
+                    QVERIFY2(gdouQ_X[n] == 0 && gdouQ_Y[n] == 0 && gdouQ_Z[n] == 0, qPrintable(QString::number(n)));
+            return;
+        }
+        for (size_t i = size_t(std::max(0L, scan->lngScanPoint)); i < scan->douRefDiodeResponse.size(); ++i)
+            QVERIFY2(scan->douRefDiodeResponse[i] == 0, qPrintable(QString::number(i)));
+    }
+
+private slots:
+    // The monochromator scan's bench instruments failing every way: before the scan, at a
+    // middle point, and again after they came back. One message naming the instrument and what
+    // it did, the scan ended as "Stop Meas." ends it with nothing kept past the break, and the
+    // mended instrument serves the next scan. The head scan reads the head, not the meter: its
+    // meter rows are left out (its head's faults are the runs table's "head scan" rows).
+    void aBenchInstrumentFaultEndsTheScan_data()
+    {
+        QTest::addColumn<bool>("headScan");
+        QTest::addColumn<bool>("meter");
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<int>("when");
+        for (bool headScan : {false, true})
+            for (bool meter : {false, true}) {
+                if (headScan && meter)
+                    continue;
+                for (Fault fault : {Fault::Silent, Fault::Vanish, Fault::Refuse, Fault::Garbage})
+                    for (BenchWhen when : {BenchWhen::BeforeTheRun, BenchWhen::MidRun, BenchWhen::AfterItReturned})
+                        QTest::addRow("%s, %s, %s, %s", headScan ? "head scan" : "diode scan",
+                                      meter ? "power meter" : "monochromator", FaultName(fault), BenchWhenName(when))
+                            << headScan << meter << int(fault) << int(when);
+            }
+    }
+    void aBenchInstrumentFaultEndsTheScan()
+    {
+        QFETCH(bool, headScan);
+        QFETCH(bool, meter);
+        QFETCH(int, fault);
+        QFETCH(int, when);
+        const Fault how = Fault(fault);
+        const BenchWhen at = BenchWhen(when);
+        RunUnderTest r = BenchScanRun(headScan, meter);
+        r.open();
+        if (QTest::currentTestFailed())
+            return;
+        for (int round = at == BenchWhen::AfterItReturned ? 2 : 1; round > 0; --round) {
+            sink->clear();
+            sink->queue(vbOK);
+            BreakBench(meter, how, at == BenchWhen::BeforeTheRun);
+            if (QTest::currentTestFailed())
+                return;
+            mono->clearLog();
+            r.start();
+            // A move's wrong echo is waited out for its 20 s.
+            QTRY_VERIFY_WITH_TIMEOUT(sink->count() > 0, 60000);
+            QTRY_VERIFY_WITH_TIMEOUT(!r.running(), 10000);
+            RunFor(500);   // nothing more is said, nothing more is asked
+            QVERIFY2(sink->texts() == QStringList{BenchSaid(meter, how, at == BenchWhen::BeforeTheRun)},
+                     qPrintable(sink->texts().join(" | ")));
+            r.verifyEndedAndUsable();
+            VerifyNothingKeptPastTheBreak(headScan);
+            if (at == BenchWhen::BeforeTheRun && how == Fault::Vanish)   // nothing moved for a scan that cannot be read
+                QVERIFY2(mono->commands().isEmpty(), mono->commands().join(' ').constData());
+            if (QTest::currentTestFailed())
+                return;
+            sink->clear();
+            r.mendInstrument(how == Fault::Vanish);
+            if (QTest::currentTestFailed())
+                return;
+            QVERIFY2(sink->count() == 0, qPrintable(sink->texts().join(" | ")));   // hooked up without a word
+        }
+        r.start();
+        QTRY_VERIFY_WITH_TIMEOUT(r.completed(), 90000);
         QVERIFY2(sink->count() == 0, qPrintable(sink->texts().join(" | ")));
         r.close();
     }

@@ -369,9 +369,7 @@ void frmCalFileMakeRefClmtrSetup::ClearRefClmtrStuffBecauseOfCommFailureOrNewRef
     }
     gbooPR650ScanLoaded = false;
     // A spectral scan under way has lost its instrument: it ends, the next scan starts afresh.
-    TimerPauseThenSendPR650ScanCmd->stop();
-    gePR650ScanStep = 5;   // finished
-    gbooPR650MeasPending = false;
+    EndPR650Scan();
 }
 
 // ---- the link's echo

@@ -41,6 +41,8 @@ public:
     void GotPR650SpectrumNowParse();
     void PrintPR650ScanColorCoordinates(long step, const std::array<float, 102>& points);
     void btnSavePR650ScanToTextFile_Click();
+    // The reference link gave up: a scan under way ends where it is (true when one was).
+    static bool ScanEndedByTheLink(const QString& why);
 
     void HookupRefClmtr();
     void ArrangeSetupFormForRefClmtrType();
@@ -88,6 +90,10 @@ private:
     float m_graphGain = 0;         // set by a white or one-colour scan, shared by the colour scans
     bool m_fourColourScan = false;
     void ClearPR650ScanArrays();
+    // Starts a scan sequence at the step, on a hooked-up instrument only.
+    void BeginPR650Scan(long step, bool fourColours);
+    // Nothing more is asked for or awaited; the colours read stay as they are.
+    void EndPR650Scan();
     void AdvancePR650ScanStep();
     // One curve with its grid (steps 0, 1), 1 nm spectrum, peaks and colour figures.
     bool DrawScanCurve(long step, const std::array<float, 102>& points);

@@ -60,22 +60,39 @@ void frmCalFileMakeRefClmtrSetup::ClearPR650ScanArrays()
     gdouPR650Scan_x = gdouPR650Scan_y = gdouPR650Scan_Y = {};
     gstrRefClmtrReply.clear();
     gbooPR650ScanLoaded = false;
+    // A scan of this sequence cut short is no scan to save.
+    btnSavePR650ScanToTextFile->setEnabled(false);
 }
 
-void frmCalFileMakeRefClmtrSetup::BtnPR650_1color_SpectralScan_Click()
+void frmCalFileMakeRefClmtrSetup::BeginPR650Scan(long step, bool fourColours)
 {
+    // An instrument that is gone or not hooked up is said so, and nothing is started.
+    if (!RefClmtrHookupIsComplete())
+        return;
     ClearPR650ScanArrays();
-    m_fourColourScan = false;
-    gePR650ScanStep = 0;
+    m_fourColourScan = fourColours;
+    gePR650ScanStep = step;
     SendPR650_ScanCmd();
 }
 
-void frmCalFileMakeRefClmtrSetup::BtnPR650_4color_SpectralScan_Click()
+void frmCalFileMakeRefClmtrSetup::BtnPR650_1color_SpectralScan_Click() { BeginPR650Scan(0, false); }
+
+void frmCalFileMakeRefClmtrSetup::BtnPR650_4color_SpectralScan_Click() { BeginPR650Scan(1, true); }
+
+void frmCalFileMakeRefClmtrSetup::EndPR650Scan()
 {
-    ClearPR650ScanArrays();
-    m_fourColourScan = true;
-    gePR650ScanStep = 1;
-    SendPR650_ScanCmd();
+    TimerPauseThenSendPR650ScanCmd->stop();
+    gePR650ScanStep = 5;   // finished
+    gbooPR650MeasPending = false;
+}
+
+bool frmCalFileMakeRefClmtrSetup::ScanEndedByTheLink(const QString& why)
+{
+    Q_UNUSED(why);   // the link's own message says it
+    if (gePR650ScanStep == 5 || !gbooFrmCalFileMakeRefClmtrSetupIsOpen)
+        return false;
+    RefClmtrSetupInstance().EndPR650Scan();
+    return true;
 }
 
 void frmCalFileMakeRefClmtrSetup::SendPR650_ScanCmd() { TimerPauseThenSendPR650ScanCmd->start(); }
@@ -102,10 +119,9 @@ void frmCalFileMakeRefClmtrSetup::GotPR650SpectrumNowParse()
     PR650ScanPoints points{};
     const QString error = ParsePR650ScanReply(gstrRefClmtrReply, points);
     if (!error.isEmpty()) {
-        // The scan sequence ends here: no later colour is asked for, and nothing waits on it.
-        gbooPR650MeasPending = false;
-        gePR650ScanStep = 5;
-        ShowText(error);
+        // A refused or unreadable scan ends the sequence as a lost instrument does; the
+        // instrument answered, so it stays hooked up.
+        EndRefClmtrRunWithFault(error);
         return;
     }
     gsinPR650Scan = points;

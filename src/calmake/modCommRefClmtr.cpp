@@ -148,9 +148,12 @@ void RefClmtrCommAccumTimerSub()
     // A CS-2000 reply ends with its carriage return: the length alone may cut it short. Its
     // error reply ("ER" and a code) is shorter than most answers and complete at its return.
     const bool cs2000 = RefClmtrStepIsCS2000(geRefClmtrNextStep);
+    // A PR-650 that refuses a reading or a scan may say only its code: complete at its line's end.
+    const bool pr650Reading = geRefClmtrType == 2 && (geRefClmtrNextStep == 3 || geRefClmtrNextStep == 5);
     const bool complete = (gstrRefClmtrReply.size() >= giRefClmtrReplyLength
                            && (!cs2000 || gstrRefClmtrReply.contains('\r')))
-        || (cs2000 && IsCS2000ErrorReply(gstrRefClmtrReply) && gstrRefClmtrReply.contains('\r'));
+        || (cs2000 && IsCS2000ErrorReply(gstrRefClmtrReply) && gstrRefClmtrReply.contains('\r'))
+        || (pr650Reading && IsPR650ErrorReply(gstrRefClmtrReply));
     if (complete) {
         GotRefClmtrCommMsgNowRunNext();
         return;

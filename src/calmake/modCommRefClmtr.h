@@ -102,6 +102,8 @@ void ParsePR650MeasurementData();                      // step 3
 void PrintPR650ReplyToSetupForm();                     // step 4
 void RequestPR650SerialNumber();
 void GotPR650SerialNumberNowDisplayIt();               // step 14
+// A reading or scan refused: its first line, CR LF ended, starts with a code other than "00".
+bool IsPR650ErrorReply(const QByteArray& reply);
 
 // ---- a second head of the line (modCommRefClmtr_head.cpp)
 inline int giRefClmtrMatrixNo = 0;                    // 0 identity, 1..96 a user file of that head

@@ -11,6 +11,7 @@
 #include "platform/SerialPort.h"
 
 #include <QTimer>
+#include <cctype>
 #include <cmath>
 #include <optional>
 #include <stdexcept>
@@ -92,6 +93,12 @@ void GotPR650SerialNumberNowDisplayIt()
     } catch (...) {
         ShowText(WithCaughtReason("error in GotPR650SerialNumberNowDisplayIt"));
     }
+}
+
+bool IsPR650ErrorReply(const QByteArray& reply)
+{
+    return reply.size() >= 4 && std::isdigit(quint8(reply.at(0))) && std::isdigit(quint8(reply.at(1)))
+        && !reply.startsWith("00") && reply.contains("\r\n");
 }
 
 void ParsePR650MeasurementData()

@@ -1,13 +1,16 @@
 // The PR-650's spectral scan data: reply parse, 1 nm spectrum, peaks, colour figures, file.
 #include "calmake/modPR650Scan.h"
 
+#include "calmake/modCommRefClmtr.h"
 #include "colour/ModLoadXYZforPR650.h"
 #include "colour/ModuleCurveSmoothing.h"
 #include "link/modQfloat.h"
 #include "platform/FileWrites.h"
 
 #include <QStringList>
+#include <cctype>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -30,14 +33,28 @@ QString Num(double v, int digits) { return QString::number(v, 'g', digits); }
 
 QString ParsePR650ScanReply(const QByteArray& reply, PR650ScanPoints& points)
 {
+    // The header's first two characters are the instrument's code: anything but "00" is a
+    // refused scan, whose points are not the display's.
+    const QByteArray code = reply.left(2);
+    if (code != "00") {
+        if (code.size() == 2 && std::isdigit(quint8(code[0])) && std::isdigit(quint8(code[1])))
+            return "The PR-650 reported code " + QString::fromLatin1(code) + " with its scan; the scan was not used.";
+        return "The PR-650's scan could not be read (its header: '" + RefClmtrReplyForMessage(reply.left(kHeader))
+            + "'); the scan was not used.";
+    }
     QString text = QString::fromLatin1(reply).mid(kHeader);
     PR650ScanPoints read{};
     int count = 0;
     while (text.size() >= 16) {
         if (count == 101)
             return QStringLiteral("PR650 sent back too long a data string, exiting routine.");
+        const QString field = text.mid(6, 9);
+        const std::optional<double> number = RefClmtrReadingNumber(field);
+        if (!number)
+            return "The PR-650's scan could not be read (point " + QString::number(count + 1) + ": '"
+                + RefClmtrReplyForMessage(field.toLatin1()) + "'); the scan was not used.";
         // Kept in single precision, as the scan's points are.
-        const float value = float(DeviceCDbl(text.mid(6, 9)) * 100000.0);
+        const float value = float(*number * 100000.0);
         if (!std::isfinite(value))
             return QStringLiteral("PR650 sent back a spectral value too large to use, exiting routine.");
         read[size_t(++count)] = value;

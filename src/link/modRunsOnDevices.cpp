@@ -2,6 +2,7 @@
 
 #include "calfiles/frmCalFileSaveAs.h"
 #include "calmake/FormCalFileMakeGeneral.h"
+#include "calmake/frmCalFileMakeRefClmtrSetup.h"
 #include "factory/FormCalHeaterControl.h"
 #include "factory/frmMonochromatorScan.h"
 #include "flicker/modFFTcal.h"
@@ -51,6 +52,7 @@ const std::array kRuns{
     RunOnDevice{D::PowerMeter, "monochromator scan", &frmMonochromatorScan::ScanEndedByItsInstrument},
     // The reference link ends the maker's reference run here (CS-2000, PR-650, second head).
     RunOnDevice{D::ReferenceInstrument, "calibration-file maker", &FormCalFileMakeGeneral::RunEndedByTheLink},
+    RunOnDevice{D::ReferenceInstrument, "PR-650 spectral scan", &frmCalFileMakeRefClmtrSetup::ScanEndedByTheLink},
     // Their colours go out through the generator (gamma and intensity share a window).
     RunOnDevice{D::PatternGenerator, "gamma", &frmMeasGamma::RunEndedByTheLink},
     RunOnDevice{D::PatternGenerator, "contrast", &frmContrastRatio::RunEndedByTheLink},

@@ -29,22 +29,15 @@ namespace {
 
 using namespace refclmtr;
 
-enum Device { CS2000, PR650, RefHead };
-enum Fault { Silent, Vanished, Refusal, Garbage };
+constexpr RefDevice CS2000 = RefDevice::CS2000, PR650 = RefDevice::PR650, RefHead = RefDevice::Head;
+constexpr RefFault Silent = RefFault::Silent, Vanished = RefFault::Vanished, Refusal = RefFault::Refusal,
+                   Garbage = RefFault::Garbage;
 enum When { BeforeRun, MidRun, AfterReturn };
 
 SerialPort& Port() { return *MainForm().MSCommRefClmtr; }
 FormCalFileMakeGeneral& W() { return FormCalFileMakeGeneralInstance(); }
 const QStringList kColours = {"White", "Red", "Green", "Blue"};
-const int kFirstSlot[5] = {0, 10, 1, 4, 7};
 const QString kCompleted = QStringLiteral("Reference Colorimeter Measurement Completed.");
-const QString kNotResponding = QStringLiteral("but the Reference Colorimeter is not responding on its comm port.");
-
-// The reference's X, Y, Z of each target (1 white .. 4 red, green, blue), as every
-// instrument is set to read it.
-const std::array<double, 3> kTarget[5] = {{0, 0, 0}, {95.05, 100, 108.9}, {41.2, 21.3, 1.9}, {35.8, 71.5, 11.9}, {18.1, 7.2, 95.1}};
-
-long RefType(Device d) { return d == CS2000 ? 4 : d == PR650 ? 2 : 1; }
 
 QLineEdit* Box(const QString& kind, int colour, const QString& e)
 {
@@ -77,103 +70,24 @@ class TestRefRunFaults : public QObject {
     SimPR650* pr = nullptr;
     SimHead* ref = nullptr;
     std::unique_ptr<LineRecorder> lines;
-    Device device = CS2000;
-    int readings = 0;            // reading commands the instrument heard since the last arm
-    int faultAt = 0;             // the reading command the fault comes with (0: none)
-    Fault fault = Silent;
+    std::unique_ptr<ReferenceFaults> faults;
     MemorySettings& store() { return head->settings(); }
 
-    QString devicePath() const
-    {
-        return device == CS2000 ? cs->devicePath() : device == PR650 ? pr->devicePath() : ref->devicePath();
-    }
-
-    // The target the display shows is what the instrument reads.
-    void showTarget()
-    {
-        const auto& t = kTarget[geCalTargetColor >= 1 && geCalTargetColor <= 4 ? geCalTargetColor : 1];
-        const double s = t[0] + t[1] + t[2];
-        if (device == CS2000)
-            cs->setXYZ(t[0], t[1], t[2]);
-        else if (device == PR650)
-            pr->setxyY(t[0] / s, t[1] / s, t[1]);
-        else
-            ref->setXYZ(t[0], t[1], t[2]);
-    }
-
-    // A reading command reached the instrument: the armed fault comes with the faultAt-th.
-    void onReading()
-    {
-        showTarget();
-        if (++readings != faultAt)
-            return;
-        switch (fault) {
-        case Silent:
-        case Vanished: break;   // armed with the simulator's own fail-at
-        case Refusal:
-            if (device == CS2000)
-                cs->setNextMeasurementEnd("ER10\r");
-            else if (device == PR650)
-                pr->setNextReply("M", "19,0,100.00000,.3127,.3290\r\n");
-            else
-                ref->setErrorByte('E');
-            break;
-        case Garbage:
-            if (device == CS2000)
-                cs->setNextReply("MEDR,2,0,01", "OK00,nan,nan,nan,padding...\r");
-            else if (device == PR650)
-                pr->setNextReply("M", "00,0,#########,#####,#####\r\n");
-            else
-                ref->corruptNextReply(15, '#');
-            break;
-        }
-    }
-
-    void arm(int at)
-    {
-        readings = 0;
-        faultAt = at;
-        if (fault != Silent && fault != Vanished)
-            return;
-        const auto how = fault == Silent ? SimPatGen::FailAt::Silent : SimPatGen::FailAt::Vanish;
-        if (device == CS2000)
-            cs->failAtMessage("MEAS,1\r", at, how);
-        else if (device == PR650)
-            pr->failAtMessage("M\r", at, how);
-        else
-            ref->failAtCommand("N7", at, fault == Silent ? SimHead::FailAt::Silent : SimHead::FailAt::Vanish);
-    }
-
-    // The instrument answers again; a vanished one is plugged in anew under a new path.
+    // The instrument answers again under the port's number.
     void comeBack()
     {
-        faultAt = 0;
-        if (device == CS2000) {
-            if (fault == Vanished)
-                QVERIFY(cs->start());
-            cs->resetFaults();
-            cs->setMeasureMs(50);
-        } else if (device == PR650) {
-            if (fault == Vanished)
-                QVERIFY(pr->start());
-            pr->resetFaults();
-        } else {
-            if (fault == Vanished)
-                QVERIFY(ref->start());
-            ref->setSilent(false);
-            ref->setErrorByte('0');
-        }
-        store().values[QStringLiteral("Ports/Comm%1").arg(kPort)] = devicePath();
+        faults->comeBack();
+        store().values[QStringLiteral("Ports/Comm%1").arg(kPort)] = faults->devicePath();
     }
 
     // The second target's reading (for the head, its second of six, so a part-read target is
     // there to be forgotten).
-    int midRunReading() const { return device == RefHead ? 6 + 2 : 2; }
+    int midRunReading() const { return faults->device == RefHead ? 6 + 2 : 2; }
 
     void comeBackAndHookUp()
     {
         comeBack();
-        if (fault == Silent || fault == Vanished)
+        if (faults->fault == Silent || faults->fault == Vanished)
             hookUpAgain();
     }
 
@@ -183,47 +97,9 @@ class TestRefRunFaults : public QObject {
         ScriptedMessageSink sink;
         W().TryToConnectRefClmtr();
         QTRY_VERIFY_WITH_TIMEOUT(gbooRefClmtrHookupComplete, 5000);
-        if (device == PR650)
+        if (faults->device == PR650)
             QTRY_VERIFY(!gstrRefClmtrSN.isEmpty());
         QTRY_VERIFY(!MainForm().tmrCommRefClmtrMsgAccum->isActive());
-    }
-
-    // Until the one message, advancing the link's own clock past an unanswered reading's
-    // time-out once the instrument heard the command it stays silent on.
-    void waitForTheMessage(ScriptedMessageSink& sink)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (sink.count() == 0 && clock.elapsed() < 20000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            if (fault == Silent && faultAt > 0 && readings >= faultAt && MainForm().tmrCommRefClmtrMsgAccum->isActive())
-                giRefClmtrTickCount = std::max(giRefClmtrTickCount, 20 * giRefClmtrTimeoutSec);
-        }
-        RunFor(300);   // nothing more follows
-    }
-
-    QString reasonOf(Fault f) const
-    {
-        switch (f) {
-        case Silent: return kNotResponding;
-        case Vanished: return QStringLiteral("is gone");
-        case Refusal:
-            return device == CS2000 ? QStringLiteral("ER10") : device == PR650 ? QStringLiteral("code 19")
-                                                                              : QStringLiteral("flagged");
-        case Garbage:
-            return device == CS2000 ? QStringLiteral("could not be read")
-                : device == PR650   ? QStringLiteral("error parsing")
-                                    : QStringLiteral("garbled");
-        }
-        return {};
-    }
-    QString nameOf() const
-    {
-        // The silent instrument is named as the link's message names it.
-        if (fault == Silent)
-            return QStringLiteral("Reference Colorimeter");
-        return device == CS2000 ? QStringLiteral("CS-2000") : device == PR650 ? QStringLiteral("PR-650")
-                                                                             : QStringLiteral("reference colorimeter");
     }
 
     // The run ended as Stop ends it: the targets read whole before the fault kept, none after.
@@ -238,14 +114,7 @@ class TestRefRunFaults : public QObject {
         QVERIFY(!W().tmrTimeAfterColorChange->isActive());
         QVERIFY(!MainForm().tmrCommRefClmtrMsgAccum->isActive());
         QVERIFY(!gbooCS2000MeasPending && !gbooPR650MeasPending);
-        for (int c = 1; c <= 4; ++c) {
-            for (int k = 0; k < 3; ++k) {
-                const double want = c <= targetsDone ? kTarget[c][k] : 0.0;
-                QVERIFY2(std::fabs(gRef[kFirstSlot[c] + k] - want) <= 2e-3 * std::max(1.0, want),
-                         qPrintable(QString("target %1, %2: %3, not %4").arg(c).arg(k).arg(gRef[kFirstSlot[c] + k]).arg(want)));
-            }
-            QCOMPARE(Box("Ref", c, "_x")->text().isEmpty(), c > targetsDone);
-        }
+        VerifyRefTargetsKept(targetsDone);
         QCOMPARE(gMeasured, CalTargetXYZSet{});
     }
 
@@ -258,21 +127,20 @@ class TestRefRunFaults : public QObject {
         QVERIFY2(sink.count() == 0, qPrintable(sink.texts().join(" | ")));
         for (int c = 1; c <= 4; ++c)
             for (int k = 0; k < 3; ++k)
-                QVERIFY(std::fabs(gRef[kFirstSlot[c] + k] - kTarget[c][k]) <= 2e-3 * std::max(1.0, kTarget[c][k]));
+                QVERIFY(std::fabs(gRef[RefTargetSlot(c) + k] - kRefTarget[c][k]) <= 2e-3 * std::max(1.0, kRefTarget[c][k]));
     }
 
     // One run with the fault on the at-th reading command: one message, the run ended.
     void runFailsAt(int at)
     {
         ScriptedMessageSink sink;
-        arm(at);
+        faults->arm(faults->fault, at);
         W().btnMeasureTargetsWithRefColorimeter->click();
-        waitForTheMessage(sink);
+        WaitForTheMessage(sink, *faults);
         QCOMPARE(sink.count(), 1);
         const QString text = sink.texts().value(0);
-        QVERIFY2(text.contains(nameOf()) && text.contains(reasonOf(fault)), qPrintable(text));
-        const int perTarget = device == RefHead ? 6 : 1;
-        verifyEndedKeeping((at - 1) / perTarget);
+        QVERIFY2(text.contains(faults->name()) && text.contains(faults->reason()), qPrintable(text));
+        verifyEndedKeeping((at - 1) / faults->perTarget());
     }
 
 private slots:
@@ -299,9 +167,7 @@ private slots:
     }
     void cleanup()
     {
-        disconnect(cs, nullptr, this, nullptr);
-        disconnect(pr, nullptr, this, nullptr);
-        ref->setCommandHandler({});
+        faults.reset();
         lines.reset();
         CloseMaker();
         ResetLinkState();
@@ -316,8 +182,8 @@ private slots:
         const char* devices[] = {"CS-2000", "PR-650", "second head"};
         const char* kinds[] = {"silent", "gone", "refusal", "garbage"};
         const char* whens[] = {"before the run", "mid-run", "after it came back"};
-        for (int d : {CS2000, PR650, RefHead})
-            for (int k : {Silent, Vanished, Refusal, Garbage})
+        for (int d = 0; d < 3; ++d)
+            for (int k = 0; k < 4; ++k)
                 for (int w : {BeforeRun, MidRun, AfterReturn})
                     QTest::addRow("%s, %s, %s", devices[d], kinds[k], whens[w]) << d << k << w;
     }
@@ -326,47 +192,34 @@ private slots:
         QFETCH(int, dev);
         QFETCH(int, kind);
         QFETCH(int, when);
-        device = Device(dev);
-        fault = Fault(kind);
-        faultAt = 0;
         store().values.clear();
         head->reset();
         cs->reset();
         cs->setMeasureMs(50);
         pr->reset();
-        ref->reset();
+        ref->reset();   // its command handler too: the faults' comes after
         ref->setModel("Q-10");
         ref->setSerial("B00054321");
-        ResetLink(store(), devicePath());
+        faults = std::make_unique<ReferenceFaults>(*cs, *pr, *ref);
+        faults->device = RefDevice(dev);
+        faults->fault = RefFault(kind);
+        ResetLink(store(), faults->devicePath());
         geVideoSource = 0;
         geToleranceMode = 0;
         gbooFactoryMenusVisible = false;
         gdouRefClmtrMatrix = kIdentityMatrix;
         gstrStartupString = "Q-10   A00012345v01.12aA";
-        // The PR-650 hears the port's RTS line; every instrument reads the target on view.
+        // The PR-650 hears the port's RTS line.
         lines = std::make_unique<LineRecorder>([this](const SerialLineChange& c) {
-            if (device == PR650 && c.line == QLatin1String("RTS"))
+            if (faults->device == PR650 && c.line == QLatin1String("RTS"))
                 pr->rtsChanged(c.on);
-        });
-        connect(cs, &SimPatGen::bytesReceived, this, [this](const QByteArray& b) {
-            if (device == CS2000 && b.contains("MEAS,1\r"))
-                onReading();
-        });
-        connect(pr, &SimPatGen::bytesReceived, this, [this](const QByteArray& b) {
-            if (device == PR650 && b == "M\r" && gbooPR650MeasPending)
-                onReading();
-        });
-        ref->setCommandHandler([this](const QByteArray& cmd) {
-            if (cmd == "N7")
-                onReading();
-            return false;
         });
 
         {
             ScriptedMessageSink sink;
-            OpenMaker(store(), RefType(device), kPort);
+            OpenMaker(store(), RefType(faults->device), kPort);
             QTRY_VERIFY_WITH_TIMEOUT(gbooRefClmtrHookupComplete, 5000);
-            if (device == PR650)
+            if (faults->device == PR650)
                 QTRY_VERIFY(!gstrRefClmtrSN.isEmpty());
             QTRY_VERIFY(!MainForm().tmrCommRefClmtrMsgAccum->isActive());
         }
@@ -375,24 +228,18 @@ private slots:
         if (QTest::currentTestFailed())
             return;
 
-        if (when == BeforeRun && fault == Vanished) {
+        if (when == BeforeRun && faults->fault == Vanished) {
             // Gone while idle: the run does not start, nothing is stashed, cleared or sent.
             const QStringList refBefore = RefTexts(), stashBefore = StashTexts();
             const CalTargetXYZSet gRefBefore = gRef;
             ScriptedMessageSink sink;
-            if (device == CS2000)
-                cs->vanish();
-            else if (device == PR650)
-                pr->vanish();
-            else
-                ref->vanish();
+            faults->vanish();
             QTRY_VERIFY_WITH_TIMEOUT(!Port().portOpen(), 5000);
-            readings = 0;
             W().btnMeasureTargetsWithRefColorimeter->click();
             RunFor(300);
             QCOMPARE(sink.count(), 1);
-            QVERIFY2(sink.texts()[0].contains(nameOf()) && sink.texts()[0].contains("is gone"), qPrintable(sink.texts()[0]));
-            QCOMPARE(readings, 0);
+            QVERIFY2(sink.texts()[0].contains(faults->name()) && sink.texts()[0].contains("is gone"), qPrintable(sink.texts()[0]));
+            QCOMPARE(faults->readings, 0);
             QCOMPARE(RefTexts(), refBefore);
             QCOMPARE(StashTexts(), stashBefore);
             QCOMPARE(gRef, gRefBefore);

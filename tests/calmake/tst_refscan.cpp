@@ -155,7 +155,15 @@ private slots:
         Spectrum huge = s;
         huge[50] = 1e300;
         QTest::addRow("too large a value") << SimPR650::ScanReply(huge) << "PR650 sent back a spectral value too large to use, exiting routine.";
-        QTest::addRow("junk") << QByteArray(1734, '\xff') << QString();
+        // A refused or unreadable scan is no scan of the display.
+        QTest::addRow("junk") << QByteArray(1734, '\xff')
+                              << "The PR-650's scan could not be read (its header: ''); the scan was not used.";
+        QTest::addRow("error code") << SimPR650::ScanReply(s).replace(0, 2, "19")
+                                    << "The PR-650 reported code 19 with its scan; the scan was not used.";
+        QByteArray unreadable = SimPR650::ScanReply(s);
+        unreadable.replace(17 + 3 * 17 + 6, 9, "###.#####");
+        QTest::addRow("unreadable point") << unreadable
+                                          << "The PR-650's scan could not be read (point 4: '###.#####'); the scan was not used.";
     }
     void parse()
     {

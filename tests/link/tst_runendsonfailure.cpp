@@ -942,8 +942,10 @@ private slots:
             // Elsewhere: tst_monochromatorscan; the diode scan rows and aBenchInstrumentFaultEndsTheScan below.
             {"monochromator", "monochromator scan"},
             {"power meter", "monochromator scan"},
-            // maker CS-2000 and PR-650 below; every fault of the three instruments in tst_refrunfaults.
+            // Every fault of the three instruments and of the PR-650's scan in
+            // aReferenceFaultEndsTheMakersRun.
             {"reference colorimeter", "calibration-file maker"},
+            {"reference colorimeter", "PR-650 spectral scan"},
             {"pattern generator", "gamma"},              // gamma, intensity
             {"pattern generator", "contrast"},
             {"pattern generator", "Delta E"},
@@ -1102,6 +1104,201 @@ private:
     }
 
 private slots:
+    // The maker's reference run on each reference instrument, and the set-up window's
+    // four-colour scan on the PR-650, with the instrument silent, gone, refusing a reading or
+    // answering garbage: before the run, mid-run, and again after it came back and was hooked
+    // up through the set-up window's own button. One message naming the instrument and why,
+    // the run ended as Stop ends it, nothing kept that was not read in the run, the windows
+    // usable, and the next run completes.
+private:
+    std::unique_ptr<SimHead> refHead;   // a second head as the reference
+    std::unique_ptr<ReferenceFaults> refFaults;
+
+    RunUnderTest ReferenceRun(bool scan)
+    {
+        RunUnderTest r;
+        r.open = [this, scan] {
+            ResetLink(store(), refFaults->devicePath());
+            OpenMaker(store(), RefType(refFaults->device), kPort);
+            QTRY_VERIFY_WITH_TIMEOUT(ReferenceIdle() && gbooRefClmtrHookupComplete, 10000);
+            if (scan) {
+                RefClmtrSetupInstance().Form_Load();
+                RefClmtrSetupInstance().show();
+            }
+        };
+        if (scan) {
+            r.start = [] { RefClmtrSetupInstance().BtnPR650_4color_SpectralScan->click(); };
+            r.running = [] { return gePR650ScanStep != 5; };
+            r.completed = [] {
+                return gePR650ScanStep == 5 && RefClmtrSetupInstance().btnSavePR650ScanToTextFile->isEnabled() && ReferenceIdle();
+            };
+        } else {
+            r.start = [] { Maker().btnMeasureTargetsWithRefColorimeter->click(); };
+            r.running = [] { return gbooCalAutoSequenceOn; };
+            r.completed = [] { return Maker().windowTitle() == "Reference Colorimeter Measurement Completed." && ReferenceIdle(); };
+        }
+        // Readings done (targets or colours) before the fault.
+        r.verifyEndedAndUsable = [this, scan] {
+            VerifyMakerUsable();
+            QVERIFY(!gbooCS2000MeasPending && !gbooPR650MeasPending);
+            const bool lost = refFaults->fault == RefFault::Silent || refFaults->fault == RefFault::Vanished;
+            QCOMPARE(gbooRefClmtrHookupComplete, !lost);   // an instrument that answered stays hooked up
+            const int done = (refFaults->faultAt - 1) / refFaults->perTarget();
+            if (!scan) {
+                VerifyRefTargetsKept(done);
+                return;
+            }
+            frmCalFileMakeRefClmtrSetup& s = RefClmtrSetupInstance();
+            QVERIFY(!s.TimerPauseThenSendPR650ScanCmd->isActive());
+            QVERIFY(s.BtnPR650_1color_SpectralScan->isEnabled() && s.BtnPR650_4color_SpectralScan->isEnabled());
+            QVERIFY(!s.btnSavePR650ScanToTextFile->isEnabled());
+            for (int column = 0; column < 4; ++column) {
+                const auto& points = gsinPR650ScanByColour[size_t(column)];
+                const bool held = std::any_of(points.begin() + 1, points.end(), [](float v) { return v != 0; });
+                QVERIFY2(held == (column < done), qPrintable(QString("colour %1").arg(column)));
+            }
+        };
+        r.close = [scan] {
+            if (scan)
+                RefClmtrSetupInstance().close();
+            CloseMaker();
+            MainForm().MSCommRefClmtr->setPortOpen(false);
+        };
+        return r;
+    }
+    static bool ReferenceIdle()
+    {
+        return !MainForm().tmrCommRefClmtrMsgAccum->isActive() && !MainForm().TimerRefClmtrStartupDelay->isActive()
+            && (geRefClmtrType != 2 || !gstrRefClmtrSN.isEmpty());
+    }
+    // The instrument back under the port's number and hooked up as the user does: the set-up
+    // window's hook-up button (the window then closed again unless it was open).
+    void MendReferenceInTheSetup()
+    {
+        refFaults->comeBack();
+        store().values[QStringLiteral("Ports/Comm%1").arg(kPort)] = refFaults->devicePath();
+        gstrRefClmtrSN.clear();
+        frmCalFileMakeRefClmtrSetup& s = RefClmtrSetupInstance();
+        const bool wasOpen = gbooFrmCalFileMakeRefClmtrSetupIsOpen;
+        if (!wasOpen) {
+            s.Form_Load();
+            s.show();
+        }
+        QVERIFY(s.btnHookupRefClmtr->isVisible() && s.btnHookupRefClmtr->isEnabled());
+        s.btnHookupRefClmtr->click();
+        QTRY_VERIFY_WITH_TIMEOUT(gbooRefClmtrHookupComplete && ReferenceIdle(), 20000);
+        if (!wasOpen)
+            s.close();
+    }
+    // One run with the fault at the at-th reading command: one message, the run ended.
+    void ReferenceRunFailsAt(const RunUnderTest& r, RefFault fault, int at)
+    {
+        sink->clear();
+        sink->queue(vbOK);
+        refFaults->arm(fault, at);
+        r.start();
+        QVERIFY(r.running());
+        WaitForTheMessage(*sink, *refFaults, 60000);
+        QTRY_VERIFY2(!r.running(), qPrintable(sink->texts().join(" | ")));
+        RunFor(500);   // nothing more is said, nothing more is asked
+        VerifyReferenceSaidOnce();
+        r.verifyEndedAndUsable();
+    }
+    void VerifyReferenceSaidOnce()
+    {
+        const QStringList said = sink->texts();
+        QVERIFY2(said.size() == 1, qPrintable(said.join(" | ")));
+        const char* const names[] = {"CS-2000", "PR-650", "reference colorimeter head"};
+        switch (refFaults->fault) {
+        case RefFault::Silent: QCOMPARE(said[0], kRefSilent); break;
+        case RefFault::Vanished: QCOMPARE(said[0], RefGone(names[int(refFaults->device)])); break;
+        default:
+            QVERIFY2(said[0].contains(refFaults->name()) && said[0].contains(refFaults->reason()), qPrintable(said[0]));
+        }
+    }
+
+private slots:
+    void aReferenceFaultEndsTheMakersRun_data()
+    {
+        QTest::addColumn<QString>("run");
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<int>("when");
+        const char* const whens[] = {"before the run", "mid-run", "after it returned"};
+        for (const char* run : {"maker CS-2000", "maker PR-650", "maker second head", "PR-650 spectral scan"})
+            for (Fault fault : {Fault::Silent, Fault::Vanish, Fault::Refuse, Fault::Garbage})
+                for (int when = 0; when < 3; ++when)
+                    QTest::addRow("%s, %s, %s", run, FaultName(fault), whens[when]) << QString(run) << int(fault) << when;
+    }
+    void aReferenceFaultEndsTheMakersRun()
+    {
+        QFETCH(QString, run);
+        QFETCH(int, fault);
+        QFETCH(int, when);
+        const RefFault how = RefFault(fault);   // in the order of Fault
+        const bool scan = run == "PR-650 spectral scan";
+        if (!refHead)
+            refHead = std::make_unique<SimHead>();
+        if (!refHead->isRunning())
+            QVERIFY(refHead->start());
+        refHead->reset();   // its command handler too: the faults' comes after
+        refHead->setModel("Q-10");
+        refHead->setSerial("B00054321");
+        cs2000->setMeasureMs(50);
+        SimPR650::Spectrum light{};
+        light.fill(0.01);
+        pr650->setSpectrum(light);
+        gdouRefClmtrMatrix = kIdentityMatrix;
+        refFaults = std::make_unique<ReferenceFaults>(*cs2000, *pr650, *refHead);
+        const auto dropFaults = qScopeGuard([this] { refFaults.reset(); });
+        refFaults->device = run == "maker CS-2000" ? RefDevice::CS2000 : run == "maker second head" ? RefDevice::Head : RefDevice::PR650;
+        refFaults->scan = scan;
+        // The second target's (colour's) reading; the head's second of six, a target read in part.
+        const int midRun = refFaults->perTarget() + 1 + (refFaults->device == RefDevice::Head ? 1 : 0);
+        RunUnderTest r = ReferenceRun(scan);
+        r.open();
+        if (QTest::currentTestFailed())
+            return;
+
+        if (when == 0 && how == RefFault::Vanished) {
+            // Gone while idle: the run does not start, nothing is measured, cleared or kept.
+            const CalTargetXYZSet refBefore = gRef;
+            const auto scanBefore = gsinPR650ScanByColour;
+            refFaults->vanish();
+            QTRY_VERIFY_WITH_TIMEOUT(!MainForm().MSCommRefClmtr->portOpen(), 10000);
+            sink->clear();
+            sink->queue(vbOK);
+            r.start();
+            QTRY_VERIFY_WITH_TIMEOUT(sink->count() > 0, 10000);
+            RunFor(700);   // nothing more is said, nothing is sent for
+            VerifyReferenceSaidOnce();
+            QCOMPARE(refFaults->readings, 0);
+            QVERIFY(!r.running());
+            QCOMPARE(gRef, refBefore);
+            QVERIFY(gsinPR650ScanByColour == scanBefore);
+            VerifyMakerUsable();
+        } else {
+            ReferenceRunFailsAt(r, how, when == 0 ? 1 : midRun);
+        }
+        if (QTest::currentTestFailed())
+            return;
+        MendReferenceInTheSetup();
+        if (when == 2) {
+            ReferenceRunFailsAt(r, how, midRun);
+            if (QTest::currentTestFailed())
+                return;
+            MendReferenceInTheSetup();
+        }
+        if (QTest::currentTestFailed())
+            return;
+        sink->clear();
+        r.start();
+        QTRY_VERIFY_WITH_TIMEOUT(r.completed(), 60000);
+        QVERIFY2(sink->count() == 0, qPrintable(sink->texts().join(" | ")));
+        if (!scan)
+            VerifyRefTargetsKept(4);
+        r.close();
+    }
+
     // Runs whose colours go out through an external generator, the generator failing before the
     // run or at a middle colour: the run ends as Stop ends it with one message naming the
     // generator and why, nothing is saved, no row stands for a level the generator did not

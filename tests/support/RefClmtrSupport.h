@@ -6,10 +6,16 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QObject>
 #include <QString>
+#include <array>
 #include <functional>
 
 class MemorySettings;
+class ScriptedMessageSink;
+class SimCS2000;
+class SimHead;
+class SimPR650;
 
 namespace refclmtr {
 
@@ -34,5 +40,61 @@ public:
     ~LineRecorder();
     QList<SerialLineChange> changes;   // of the reference port only
 };
+
+enum class RefDevice { CS2000, PR650, Head };
+enum class RefFault { Silent, Vanished, Refusal, Garbage };
+// The maker's reference type of the instrument.
+long RefType(RefDevice device);
+
+// The reference's X, Y, Z of each target (1 white .. 4 red, green, blue), as every
+// instrument is set to read it.
+inline const std::array<double, 3> kRefTarget[5] = {
+    {0, 0, 0}, {95.05, 100, 108.9}, {41.2, 21.3, 1.9}, {35.8, 71.5, 11.9}, {18.1, 7.2, 95.1}};
+// The first of the target's three places in gRef.
+int RefTargetSlot(int target);
+// Targets 1..done hold the reference's reading of them (gRef and the window's boxes), the
+// others nothing.
+void VerifyRefTargetsKept(int done);
+
+// The three reference instruments, the one in use reading the target on view, with a fault
+// of the in-use one armed at its at-th reading command (for the PR-650 its colour reading,
+// or with `scan` its spectral scan).
+class ReferenceFaults : public QObject {
+public:
+    ReferenceFaults(SimCS2000& cs, SimPR650& pr, SimHead& head);
+    ~ReferenceFaults() override;
+
+    RefDevice device = RefDevice::CS2000;
+    bool scan = false;
+    RefFault fault = RefFault::Silent;
+    int faultAt = 0;    // the reading command the fault comes with (0: none)
+    int readings = 0;   // reading commands the instrument heard since the last arm
+
+    QString devicePath() const;
+    // Reading commands per target: the head averages six.
+    int perTarget() const { return device == RefDevice::Head ? 6 : 1; }
+    void arm(RefFault how, int at);
+    // Gone from its port while idle.
+    void vanish();
+    // The instrument answers again; a vanished one is plugged in anew under a new path.
+    void comeBack();
+    // The silent instrument heard the command it leaves unanswered.
+    bool silenceHeard() const { return fault == RefFault::Silent && faultAt > 0 && readings >= faultAt; }
+    // How the one message names the instrument and the reason.
+    QString name() const;
+    QString reason() const;
+
+private:
+    void onReading();
+    void showTarget();
+    SimCS2000& m_cs;
+    SimPR650& m_pr;
+    SimHead& m_head;
+};
+
+// Until the sink holds a message (at most limitMs), moving the link's own clock past an
+// unanswered reading's time-out once the silent instrument heard its command; then a
+// moment more, in which nothing more may follow.
+void WaitForTheMessage(ScriptedMessageSink& sink, const ReferenceFaults& faults, int limitMs = 20000);
 
 } // namespace refclmtr

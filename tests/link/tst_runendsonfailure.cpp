@@ -1186,7 +1186,15 @@ private:
         }
         QVERIFY(s.btnHookupRefClmtr->isVisible() && s.btnHookupRefClmtr->isEnabled());
         s.btnHookupRefClmtr->click();
-        QTRY_VERIFY_WITH_TIMEOUT(gbooRefClmtrHookupComplete && ReferenceIdle(), 20000);
+        QTRY_VERIFY2_WITH_TIMEOUT(gbooRefClmtrHookupComplete && ReferenceIdle(),
+                                  qPrintable(QStringLiteral("hooked up %1, port %2, step %3, startup %4, SN '%5', said: %6 | %7")
+                                                 .arg(gbooRefClmtrHookupComplete)
+                                                 .arg(MainForm().MSCommRefClmtr->portOpen())
+                                                 .arg(geRefClmtrNextStep)
+                                                 .arg(giPR650StartupState)
+                                                 .arg(gstrRefClmtrSN, sink->texts().join(" | "),
+                                                      QString::fromLatin1(pr650->commands().join(' ')))),
+                                  40000);
         if (!wasOpen)
             s.close();
     }

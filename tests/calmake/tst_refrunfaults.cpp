@@ -19,9 +19,7 @@
 #include "support/RefClmtrSupport.h"
 #include "support/TestSupport.h"
 
-#include <QElapsedTimer>
 #include <QtTest>
-#include <array>
 #include <cmath>
 #include <memory>
 

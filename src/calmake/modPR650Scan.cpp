@@ -52,7 +52,7 @@ QString ParsePR650ScanReply(const QByteArray& reply, PR650ScanPoints& points)
         const std::optional<double> number = RefClmtrReadingNumber(field);
         if (!number)
             return "The PR-650's scan could not be read (point " + QString::number(count + 1) + ": '"
-                + RefClmtrReplyForMessage(field.toLatin1()) + "'); the scan was not used.";
+                + RefClmtrReplyForMessage(reply.mid(kHeader + count * kRecord + 6, 9)) + "'); the scan was not used.";
         // Kept in single precision, as the scan's points are.
         const float value = float(*number * 100000.0);
         if (!std::isfinite(value))

@@ -327,17 +327,23 @@ void ReportColorimeterNotResponding()
     afrmMain& f = MainForm();
     ShowTheHeadAsLost();
     const QString label = HeadPortLabel();
+    // The failed exchange as it stood, for the details; then the runs on the head end (a lamp or
+    // heater a run drives goes to its safe state) before any box waits for the user.
+    const QString sent = LastMsgWithoutCR();
+    const QByteArray got = gstrAccumCommMsg[0];
+    const int expected = gintClmtrExpectedReplyLen, retries = gintClmtrResendCount;
+    gintClmtrResendCount = 0;   // the next exchange counts its own resends
+    TellWindowsTheLinkGaveUp(kHeadSilentReason);
     const int answer = ShowText("This program attempted to auto hookup with the colorimeter." + CR
                                     + "The Colorimeter is not responding (on " + label + ").",
                                 vbOKCancel);
     if (answer != vbOK) {
-        const QByteArray& got = gstrAccumCommMsg[0];
         ShowText(label + " is selected. The PC failed to receive expected bytes." + CR + CR
-                     + "Message Sent: " + LastMsgWithoutCR() + CR
+                     + "Message Sent: " + sent + CR
                      + "Message Received: " + Latin1(got) + CR
-                     + "Number of Bytes Expected = " + QString::number(gintClmtrExpectedReplyLen) + CR
+                     + "Number of Bytes Expected = " + QString::number(expected) + CR
                      + "Number of Bytes Received" + QString::number(got.size()) + CR
-                     + "ReTry Count: " + QString::number(gintClmtrResendCount) + CR
+                     + "ReTry Count: " + QString::number(retries) + CR
                      + "Time Meas Btn  : " + (gvarTimeMeasBtn.isValid() ? DesktopMomentText(gvarTimeMeasBtn) : QString()) + CR
                      + "Time of Failure: " + NowText() + CR + CR
                      + "Please check that the proper Comm Port is selected." + CR
@@ -356,9 +362,6 @@ void ReportColorimeterNotResponding()
                      + " " + gstrProductName + "  v " + VersionText(),
                  vbOKOnly);
     }
-    // The next exchange counts its own resends.
-    gintClmtrResendCount = 0;
-    TellWindowsTheLinkGaveUp(kHeadSilentReason);
 }
 
 void FlashCommActivityLamp()

@@ -335,8 +335,10 @@ private slots:
         QCOMPARE(wire, want);
         QCOMPARE(sim().flickerCalBlock(), g2 + oldBlock.mid(128));
         QCOMPARE(w->Text8->text(), QString("stored: 2; not stored: 4, 6"));
-        QCOMPARE(sink.texts().last(), QString("The flicker ratio store stopped. Ranges stored in the head: 2. "
-                                              "Ranges not stored: 4, 6."));
+        // The store ends before the head's silence is reported; what it stored is said once.
+        const QString stored("The flicker ratio store stopped. Ranges stored in the head: 2. Ranges not stored: 4, 6.");
+        QCOMPARE(sink.texts().count(stored), 1);
+        QVERIFY2(sink.texts().first() == stored, qPrintable(sink.texts().join(" | ").left(400)));
     }
 
     void lookedAt()

@@ -147,6 +147,9 @@ struct RunUnderTest {
         return {};
     }
     int silentWithinMs = 20000;
+    // The run drives a lamp or heater: it has ended (and switched them off) before its message
+    // waits for the user.
+    bool endsBeforeItsMessage = false;
     // The largest luminance the run kept in its lines, records or means.
     std::function<double()> largestKept;
 };
@@ -628,6 +631,7 @@ class TestRunEndsOnFailure : public QObject {
     RunUnderTest ThermalProgramRun()
     {
         RunUnderTest r = OnTheHead("N5", 4);
+        r.endsBeforeItsMessage = true;
         r.open = [this] {
             store().values["Ports/Comm5"] = source->devicePath();
             heater = std::make_unique<FormCalHeaterControl>();
@@ -987,7 +991,9 @@ private slots:
         RunUnderTest r = Run(run);
         r.open();
         sink->clear();
-        sink->queue(vbOK);   // the user takes the message as read; Cancel would ask for the details
+        bool runningAtMessage = false;
+        // The user takes the message as read; Cancel would ask for the details.
+        sink->queue({vbOK, 0, [&] { runningAtMessage = r.running(); }});
         r.breakAtAMiddleStep(how, atFirstReading);
         r.start();
         QVERIFY(r.running());
@@ -996,6 +1002,7 @@ private slots:
         RunFor(500);   // nothing more is said, nothing more is asked
         const QStringList said = sink->texts();
         QVERIFY2(said == QStringList{r.said(how, atFirstReading)}, qPrintable(said.join(" | ")));
+        QVERIFY(!(r.endsBeforeItsMessage && runningAtMessage));
         r.verifyEndedAndUsable();
         QVERIFY(!r.running());
 

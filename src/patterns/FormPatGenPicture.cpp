@@ -96,8 +96,10 @@ void FormPatGenPicture::Form_Load()
     locator->Answered();
     move(at);
     winId();
-    if (QWindow* window = windowHandle())
+    if (QWindow* window = windowHandle()) {
         window->setScreen(screen);
+        window->installEventFilter(this);
+    }
     showMaximized();
     TestPatPicture->move(0, 0);
     TestPatPicture->SetBackColor(qRgb(0, 0, 0));
@@ -175,6 +177,20 @@ void FormPatGenPicture::mouseReleaseEvent(QMouseEvent* e)
         close();
     else
         QWidget::mouseReleaseEvent(e);
+}
+
+// Opened by a click on the control window, the window manager may keep it under the window
+// clicked (the user was working there): once it is on the screen it is brought to the front,
+// as the pattern is what the head reads.
+bool FormPatGenPicture::eventFilter(QObject* watched, QEvent* e)
+{
+    QWindow* window = windowHandle();
+    if (watched == window && e->type() == QEvent::Expose && window->isExposed()) {
+        window->removeEventFilter(this);
+        raise();
+        activateWindow();
+    }
+    return PatGenWindow::eventFilter(watched, e);
 }
 
 // Maximised by the window manager later than the first measuring (a busy machine), or

@@ -65,4 +65,5 @@ protected:
     void UnloadOnClose() override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 };

@@ -514,7 +514,10 @@ class TestWritersOnDesktops : public QObject {
         const QStringList f = lines.value(lines.size() - 1).split(',');
         [&] {
             QVERIFY(!w.booSteppedThermalTestRunning);
-            QCOMPARE(f.size(), 105);   // 104 fields, each followed by a comma
+            // 104 fields, each followed by a comma; short of them, what the run said.
+            QVERIFY2(f.size() == 105, qPrintable(QStringLiteral("%1 fields in \"%2\"; messages: %3")
+                                                     .arg(f.size())
+                                                     .arg(lines.value(lines.size() - 1), sink->texts().join(" | "))));
             // deg F = (124 - th2) * 0.62 + 77: 91.26 for the target 101, 91.88 for the reading 100.
             QCOMPARE(f[7], QString("91.26"));
             QCOMPARE(f[8], QString("91.88"));

@@ -30,6 +30,7 @@
 #include <QDir>
 #include <QMenuBar>
 #include <QPointer>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
@@ -735,6 +736,51 @@ private slots:
         QCOMPARE(picture->TestPatPicture->geometry(), picture->rect());
         RunFor(200);
         Picture("FormPatGenPicture-full");
+        FormPatGenPicture::Unload();
+        control->close();
+        RunFor(100);
+    }
+
+    // A run shows the pattern while the user works in another program: the pattern, which
+    // the head reads, comes in front of that program's window all the same.
+    void patternInFrontOfTheProgramInUse()
+    {
+        ScriptedMessageSink sink;
+        FormPatGenControl::Show();
+        FormPatGenControl* control = FormPatGenControl::Instance();
+        QVERIFY(control);
+        QVERIFY(Framed(control));
+        QVERIFY(Framed(FormPatGenLocator::Instance()));
+        const QList<quint64> ours = XvfbSession::StackingOrder();
+        QProcess other;
+        other.start(QStringLiteral("xmessage"), {QStringLiteral("-geometry"), QStringLiteral("+20+20"),
+                                                  QStringLiteral("another program")});
+        QVERIFY2(other.waitForStarted(5000), qPrintable(other.errorString()));
+        const auto kill = qScopeGuard([&other] {
+            other.kill();
+            other.waitForFinished(3000);
+        });
+        quint64 otherWindow = 0;
+        const auto shown = [&] {
+            for (quint64 id : XvfbSession::StackingOrder())
+                if (!ours.contains(id))
+                    otherWindow = id;
+            return otherWindow != 0;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(shown(), 5000);
+        // The user clicks into it: the focus, and the newest user action, are there.
+        QString why;
+        QTRY_VERIFY_WITH_TIMEOUT(!XvfbSession::FrameOnScreen(otherWindow).isEmpty(), 5000);
+        QVERIFY2(XvfbSession::ClickAt(XvfbSession::FrameOnScreen(otherWindow).center(), &why), qPrintable(why));
+        QTRY_COMPARE_WITH_TIMEOUT(XvfbSession::ActiveWindow(), otherWindow, 5000);
+        // The run's pattern, with no action of the user in this program.
+        control->btnPicture_Click(3);
+        const auto patternOnTop = [] {
+            const FormPatGenPicture* picture = FormPatGenPicture::Instance();
+            return gbooFormPatGenPictureInitialized && picture && XvfbSession::StackingOrder().endsWith(quint64(picture->winId()));
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(patternOnTop(), "the pattern behind the window in use", 5000);
+        Picture("FormPatGenPicture-over-another-program");
         FormPatGenPicture::Unload();
         control->close();
         RunFor(100);

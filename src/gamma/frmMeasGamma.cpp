@@ -651,8 +651,10 @@ void frmMeasGamma::RestoreNormalWindowSize()
     if (windowState() & Qt::WindowMaximized)
         setWindowState(windowState() & ~Qt::WindowMaximized);
     const GammaWindowGeometry& g = geometryAtLoad;
-    SetWindowWidth(g.windowWidth);
-    SetWindowHeight(g.windowHeight);
+    // The size it loaded with, measured before the window manager framed it: never past the
+    // screen, or the window would reach past its foot until the placement rule shrinks it.
+    SetWindowWidth(std::min(g.windowWidth, AvailableWidth()));
+    SetWindowHeight(std::min(g.windowHeight, AvailableHeight()));
     SetTwips(frameGammaTarget, TwipsProp::Width, g.targetWidth);
     SetTwips(frameGammaTarget, TwipsProp::Height, g.targetHeight);
     SetTwips(picGammaTarget, TwipsProp::Width, g.pictureWidth);

@@ -163,6 +163,23 @@ PageFaults FaultsOfPage(const frmMeasGamma& g)
 }
 
 // `w` has the focus and stands above `under`, as the window manager says: not Qt's idea of it.
+// The pattern control window and its screen choice, shown and framed; nullptr when either
+// is not.
+FormPatGenControl* ShownPatternControl()
+{
+    FormPatGenControl::Show();
+    FormPatGenControl* control = FormPatGenControl::Instance();
+    FormPatGenLocator* locator = FormPatGenLocator::Instance();
+    return control && locator && Framed(control) && Framed(locator) ? control : nullptr;
+}
+
+// The pattern window set up and on top of every window, as the window manager stacks them.
+bool PatternOnTop()
+{
+    const FormPatGenPicture* picture = FormPatGenPicture::Instance();
+    return gbooFormPatGenPictureInitialized && picture && XvfbSession::StackingOrder().endsWith(quint64(picture->winId()));
+}
+
 bool InFrontWithFocus(QWidget* w, QWidget* under)
 {
     const QList<quint64> stack = XvfbSession::StackingOrder();
@@ -635,13 +652,9 @@ private slots:
         if (!Full())
             QSKIP("the graph views alone on this screen");
         ScriptedMessageSink sink;
-        FormPatGenControl::Show();
-        FormPatGenControl* control = FormPatGenControl::Instance();
+        FormPatGenControl* control = ShownPatternControl();
         QVERIFY(control);
-        QVERIFY(Framed(control));
         FormPatGenLocator* locator = FormPatGenLocator::Instance();
-        QVERIFY(locator);
-        QVERIFY(Framed(locator));
         RunFor(300);
         Picture("FormPatGenLocator");
         const QPoint centre = locator->frameGeometry().center();
@@ -663,22 +676,14 @@ private slots:
     void screenChoiceStaysInFrontOfTheControlWindow()
     {
         ScriptedMessageSink sink;
-        FormPatGenControl::Show();
-        FormPatGenControl* control = FormPatGenControl::Instance();
+        FormPatGenControl* control = ShownPatternControl();
         QVERIFY(control);
-        QVERIFY(Framed(control));
         FormPatGenLocator* locator = FormPatGenLocator::Instance();
-        QVERIFY(locator);
-        QVERIFY(Framed(locator));
         QTRY_VERIFY_WITH_TIMEOUT(InFrontWithFocus(locator, control), 3000);
-        const auto patternOnTop = [] {
-            const FormPatGenPicture* picture = FormPatGenPicture::Instance();
-            return gbooFormPatGenPictureInitialized && picture && XvfbSession::StackingOrder().endsWith(quint64(picture->winId()));
-        };
         // The first pattern by Escape, closed again by Escape.
         QString why;
         QVERIFY2(XvfbSession::PressKey("Escape", &why), qPrintable(why));
-        QTRY_VERIFY_WITH_TIMEOUT(patternOnTop(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(PatternOnTop(), 5000);
         QVERIFY2(XvfbSession::PressKey("Escape", &why), qPrintable(why));
         QTRY_VERIFY_WITH_TIMEOUT(!gbooFormPatGenPictureIsOpen, 3000);
         // A pattern chosen with a click on the control window, closed with a click on it.
@@ -688,7 +693,7 @@ private slots:
                 choice = b;
         QVERIFY(choice);
         QVERIFY2(XvfbSession::ClickAt(choice->mapToGlobal(choice->rect().center()), &why), qPrintable(why));
-        QTRY_VERIFY_WITH_TIMEOUT(patternOnTop(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(PatternOnTop(), 5000);
         Picture("FormPatGenPicture");
         FormPatGenPicture* picture = FormPatGenPicture::Instance();
         QVERIFY2(XvfbSession::ClickAt(picture->mapToGlobal(picture->rect().center()), &why), qPrintable(why));
@@ -705,7 +710,7 @@ private slots:
                  qPrintable(why));
         QTRY_VERIFY_WITH_TIMEOUT(InFrontWithFocus(locator, control), 3000);
         QVERIFY2(XvfbSession::PressKey("Escape", &why), qPrintable(why));
-        QTRY_VERIFY_WITH_TIMEOUT(patternOnTop(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(PatternOnTop(), 5000);
         FormPatGenPicture::Unload();
         control->close();
         RunFor(100);
@@ -717,11 +722,8 @@ private slots:
     void patternWindowFillsTheScreen()
     {
         ScriptedMessageSink sink;
-        FormPatGenControl::Show();
-        FormPatGenControl* control = FormPatGenControl::Instance();
+        FormPatGenControl* control = ShownPatternControl();
         QVERIFY(control);
-        QVERIFY(Framed(control));
-        QVERIFY(Framed(FormPatGenLocator::Instance()));
         // The cross, corner to corner: the grab shows whether it reaches every edge.
         control->btnPicture_Click(3);
         QTRY_VERIFY_WITH_TIMEOUT(gbooFormPatGenPictureInitialized, 5000);
@@ -746,11 +748,8 @@ private slots:
     void patternInFrontOfTheProgramInUse()
     {
         ScriptedMessageSink sink;
-        FormPatGenControl::Show();
-        FormPatGenControl* control = FormPatGenControl::Instance();
+        FormPatGenControl* control = ShownPatternControl();
         QVERIFY(control);
-        QVERIFY(Framed(control));
-        QVERIFY(Framed(FormPatGenLocator::Instance()));
         const QList<quint64> ours = XvfbSession::StackingOrder();
         QProcess other;
         other.start(QStringLiteral("xmessage"), {QStringLiteral("-geometry"), QStringLiteral("+20+20"),
@@ -775,11 +774,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(XvfbSession::ActiveWindow(), otherWindow, 5000);
         // The run's pattern, with no action of the user in this program.
         control->btnPicture_Click(3);
-        const auto patternOnTop = [] {
-            const FormPatGenPicture* picture = FormPatGenPicture::Instance();
-            return gbooFormPatGenPictureInitialized && picture && XvfbSession::StackingOrder().endsWith(quint64(picture->winId()));
-        };
-        QTRY_VERIFY2_WITH_TIMEOUT(patternOnTop(), "the pattern behind the window in use", 5000);
+        QTRY_VERIFY2_WITH_TIMEOUT(PatternOnTop(), "the pattern behind the window in use", 5000);
         Picture("FormPatGenPicture-over-another-program");
         FormPatGenPicture::Unload();
         control->close();

@@ -179,9 +179,9 @@ void FormPatGenPicture::mouseReleaseEvent(QMouseEvent* e)
         QWidget::mouseReleaseEvent(e);
 }
 
-// Opened by a click on the control window, the window manager may keep it under the window
-// clicked (the user was working there): once it is on the screen it is brought to the front,
-// as the pattern is what the head reads.
+// Opened while the user works in another window (a click on the control window, another
+// program), the window manager may keep it under that window: once it is on the screen it
+// is brought to the front, as the pattern is what the head reads.
 bool FormPatGenPicture::eventFilter(QObject* watched, QEvent* e)
 {
     QWindow* window = windowHandle();

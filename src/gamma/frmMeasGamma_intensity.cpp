@@ -134,7 +134,9 @@ void frmMeasGamma::ProcessIntensityReading()
     if (!booGammaTestRunning)
         return;   // stopped while the reply waited
     if (!IsPatGenCommPortOpenOrWarn()) {
-        EndGammaRunBecause(kGeneratorPortClosedReason);
+        // A generator lost under the run has ended it already, with its own reason.
+        if (booGammaTestRunning)
+            EndGammaRunBecause(kGeneratorPortClosedReason);
         return;
     }
     if (iGammaReadingCount >= iGammaReadingsToAverage && IsPatGenColourUnacknowledged()) {

@@ -260,7 +260,9 @@ void frmMeasGamma::WriteGammaListHeadingAndStart()
 void frmMeasGamma::ProcessGammaReading()
 {
     if (!IsPatGenCommPortOpenOrWarn()) {
-        EndGammaRunBecause(kGeneratorPortClosedReason);
+        // A generator lost under the run has ended it already, with its own reason.
+        if (booGammaTestRunning)
+            EndGammaRunBecause(kGeneratorPortClosedReason);
         return;
     }
     if (iGammaReadingCount >= iGammaReadingsToAverage + SettlingReadings(iAddedGammaTestStabilityPause)

@@ -217,6 +217,8 @@ public:
     void setSilent(bool silent) { m_silent = silent; }
     void silenceNextReplies(int count) { m_silenceCount = count; }
     void setReplyDelay(int ms) { m_delayMs = ms; }
+    // The next reply only goes out after this long (a reply past the link's time-out).
+    void delayNextReply(int ms) { m_oneReplyDelayMs = ms; }
     void splitNextReply(int firstPieceLength, int gapMs);
     void corruptNextReply(int position, std::optional<quint8> value = std::nullopt);  // from 1
     void appendToNextReply(const QByteArray& extra) { m_extra += extra; }

@@ -276,6 +276,9 @@ public:
     int iGammaReplyCount = 0;
     int iGammaReadingsToAverage = 4;
     double dblAvgX = 0, dblAvgY = 0, dblAvgZ = 0;
+    // The newest request asked before the level on view was set and taken by the generator:
+    // replies to it and to earlier requests are no reading of the level.
+    long lngStepMark = 0;
 
     std::array<QRadioButton*, 5> btnSetColor{};
     std::array<QRadioButton*, 6> btnAddedPause{};

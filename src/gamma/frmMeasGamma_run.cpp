@@ -11,6 +11,7 @@
 #include "gamma/modGammaStepData.h"
 #include "link/FormMyMessageBox.h"
 #include "link/modCommCode.h"
+#include "link/modHeadReadings.h"
 #include "link/modParse_xyy.h"
 #include "link/modPublicVariables.h"
 #include "link/modWhiteSpec.h"
@@ -56,6 +57,11 @@ void frmMeasGamma::Run_GammaRecording()
     frmMeasGamma* w = Instance();
     if (!w || !gbooFrmMeasGammaOpen || !w->booGammaTestRunning)
         return;
+    if (!IsReplyToRequestAfter(w->lngStepMark)) {
+        // Asked before the level was set or taken: the level's readings begin with the next.
+        w->SendGammaReadingCmd("N5");
+        return;
+    }
     if (geGammaTestMode == 1)
         w->ScheduleIntensityTestStep();
     else
@@ -81,6 +87,9 @@ void frmMeasGamma::AddLine(const QString& line)
 void frmMeasGamma::SendGammaReadingCmd(const char* cmd)
 {
     SendCmdToColorimeterAndSetResponseCascade(cmd, 15, kGammaReplyStep);
+    // Until the generator has taken the level, what the head reads is the colour before it.
+    if (IsPatGenColourUnacknowledged())
+        lngStepMark = HeadStepMark();
 }
 
 // ---- start ----
@@ -454,9 +463,8 @@ void frmMeasGamma::EndGammaTestRun()
         btnSetColor_Click(0);
     }
     MainForm().txtPassNoPass->clear();
-    MainForm().MeasureButtonActivated();
     UnlockGraphAndColorButtons();
-    StopGammaTest();
+    StopGammaTest();   // live measuring goes on from here
     QFont font = labelExternalVidSelected->font();
     font.setPointSize(16);
     font.setBold(true);

@@ -6,6 +6,7 @@
 #include "gamma/modGammaSettings.h"
 #include "gamma/modGammaStepData.h"
 #include "link/FormMyMessageBox.h"
+#include "link/modHeadReadings.h"
 #include "patterns/modVidPatGenComm.h"
 
 #include <QApplication>
@@ -111,6 +112,7 @@ void frmMeasGamma::SetTestVideoLevel(int level)
 {
     int red, green, blue;
     ColourOfLevel(iGammaTestColor, level, red, green, blue);
+    lngStepMark = HeadStepMark();   // requests asked so far read the colour before this one
     if (geVideoSource == 0)
         PaintTarget(picGammaTarget, red, green, blue);
     else

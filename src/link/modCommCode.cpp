@@ -48,8 +48,59 @@ void ShowTheHeadAsLost()
     AddNoteToMainFormCaption(QString());
 }
 
+// The request the link holds back until an abandoned reply is in (or past its time).
+bool gbooSendDeferred = false;
+
+QTimer& DeferredSendTimer();
+
+// Polls the port while a request waits: the abandoned reply's bytes are dropped as they come.
+void DeferredSendTick()
+{
+    afrmMain& f = MainForm();
+    if (!gbooSendDeferred)
+        return;
+    if (!gbooWaitingForClmtrReply) {   // abandoned in turn (Stop, Hold, a run's end)
+        gbooSendDeferred = false;
+        return;
+    }
+    if (f.Is_USB_gSN_Valid_or_Comm_Port_Open()) {
+        QByteArray got = f.MSCommColormtr1->input();
+        DropAbandonedReplyBytes(got);
+        if (IsAbandonedReplyStillDue()) {
+            DeferredSendTimer().start();
+            return;
+        }
+    }
+    gbooSendDeferred = false;
+    // A port gone meanwhile is reported here, as for any send.
+    SendMsgToColorimeterAndStartAccumTimer(gstrClmtrLastMsg);
+}
+
+QTimer& DeferredSendTimer()
+{
+    static QTimer* timer = [] {
+        auto* t = new QTimer(&MainForm());
+        t->setObjectName("tmrDeferredClmtrSend");
+        t->setSingleShot(true);
+        t->setInterval(50);
+        QObject::connect(t, &QTimer::timeout, t, [] { DeferredSendTick(); });
+        return t;
+    }();
+    return *timer;
+}
+
+// The exchange already on its way asks for the same reply with the same step next.
+bool IsSameExchangeOnItsWay(const QByteArray& cmd, long nextStep)
+{
+    return gbooWaitingForClmtrReply && cmd == gstrClmtrLastCmd && nextStep == geResponseCascadeStep
+           && (gbooSendDeferred || MainForm().tmrAccumCommMsg->isActive());
+}
+
 void BookkeepingSend(const QByteArray& cmd, const QByteArray& msg, int replyLen, long nextStep)
 {
+    // A second send of the request on its way would start a second chain of replies.
+    if (IsSameExchangeOnItsWay(cmd, nextStep))
+        return;
     if (cmd != gstrClmtrLastCmd && gbooWaitingForClmtrReply) {
         ShowText("We are waiting for a response from the previous command", vbOKOnly);
         // The tick kept running while the box was up; the reply may have come meanwhile.
@@ -57,6 +108,10 @@ void BookkeepingSend(const QByteArray& cmd, const QByteArray& msg, int replyLen,
             return;
         ShowText("It will be sent now, the comm was received or timed out", vbOKOnly);
     }
+    // The reply to an earlier request may still come: it is nobody's now, and this request
+    // goes out once it is in (dropped) or long overdue.
+    if (gbooClmtrReplyOutstanding)
+        AbandonReplyInProgress();
     gstrClmtrLastCmd = cmd;
     gbooNameListWindowWarned = false;
     if (cmd.startsWith("J8"))
@@ -65,17 +120,54 @@ void BookkeepingSend(const QByteArray& cmd, const QByteArray& msg, int replyLen,
     geResponseCascadeStep = nextStep;
     gintClmtrExpectedReplyLen = replyLen;
     gstrClmtrLastMsg = msg + '\r';
+    ++glngClmtrExchangeAsked;
+    if (IsAbandonedReplyStillDue() && MainForm().Is_USB_gSN_Valid_or_Comm_Port_Open()) {
+        MainForm().tmrAccumCommMsg->stop();
+        gbooSendDeferred = true;
+        DeferredSendTimer().start();
+        return;
+    }
+    gbooSendDeferred = false;
     SendMsgToColorimeterAndStartAccumTimer(gstrClmtrLastMsg);
 }
 } // namespace
+
+bool IsClmtrSendDeferred() { return gbooSendDeferred && gbooWaitingForClmtrReply; }
+
+bool IsAbandonedReplyStillDue()
+{
+    return gintAbandonedReplyBytesDue > 0 && TimeSeam::NowMs() <= glngAbandonedReplyDeadlineMs;
+}
+
+void NoteClmtrReplyComplete()
+{
+    glngClmtrExchangeAnswered = glngClmtrExchangeAsked;
+    gbooClmtrReplyOutstanding = false;
+    // Each earlier send of this exchange may still be answered: those replies are dropped.
+    if (gintClmtrResendCount > 0) {
+        gintAbandonedReplyBytesDue = gintClmtrResendCount * gintClmtrExpectedReplyLen;
+        glngAbandonedReplyDeadlineMs = TimeSeam::NowMs() + kAbandonedReplyGraceMs + 3 * gintAbandonedReplyBytesDue;
+    }
+}
+
+void ForgetAbandonedReplies()
+{
+    gintAbandonedReplyBytesDue = 0;
+    gbooClmtrReplyOutstanding = false;
+    gbooSendDeferred = false;
+}
 
 void AbandonReplyInProgress()
 {
     constexpr qint64 kSlowestMsPerByte = 3;   // 9600 baud takes about 1.04 ms a byte
     const int due = gintClmtrExpectedReplyLen - int(gstrAccumCommMsg[0].size());
     gstrAccumCommMsg[0].clear();
+    gbooClmtrReplyOutstanding = false;
+    // A flicker stream stops at "X" mid-frame: nothing of it is owed.
+    if (geResponseCascadeStep == 44)
+        return;
     gintAbandonedReplyBytesDue = std::max(0, due);
-    glngAbandonedReplyDeadlineMs = TimeSeam::NowMs() + 2000 + kSlowestMsPerByte * gintAbandonedReplyBytesDue;
+    glngAbandonedReplyDeadlineMs = TimeSeam::NowMs() + kAbandonedReplyGraceMs + kSlowestMsPerByte * gintAbandonedReplyBytesDue;
 }
 
 void DropAbandonedReplyBytes(QByteArray& got)
@@ -111,6 +203,7 @@ void SendMsgToColorimeterAndStartAccumTimer(const QByteArray& msg)
     f.tmrAccumCommMsg->stop();
     if (f.Is_USB_gSN_Valid_or_Comm_Port_Open()) {
         PurgeAndSendRawMsgToColorimeter(msg);
+        gbooClmtrReplyOutstanding = true;
         // The purge cut short any flicker frame being collected: the stream resumes at a new frame.
         gstrAccumFlickerMsg[0].clear();
         f.tmrAccumCommMsg->start();
@@ -126,6 +219,8 @@ void SendUnawaitedMsgToColorimeter(const QByteArray& msg)
         return;
     }
     // Collecting on would wait for the previous exchange's length and resend its command.
+    if (gbooClmtrReplyOutstanding)
+        AbandonReplyInProgress();
     gbooWaitingForClmtrReply = false;
     geResponseCascadeStep = 52;   // no handler
     StopBadReplyPauseTimers();
@@ -184,6 +279,7 @@ void OpenColorimeterCommPort()
         message = QStringLiteral("Com Error: Error caused by setting MSCommColormtr1.PortOpen where port no =  %1").arg(n);
     if (message.isEmpty()) {
         gbooClmtrHookedUp = true;
+        ForgetAbandonedReplies();
         return;
     }
     ShowText(message, vbOKOnly);
@@ -195,7 +291,7 @@ void InitializePublicCommVariables()
     gintClmtrSilentTicks = 0;
     gstrAccumCommMsg[0].clear();
     gstrAccumFlickerMsg[0].clear();
-    gintAbandonedReplyBytesDue = 0;
+    ForgetAbandonedReplies();
     gbooContinuousMeasure = false;
     gdouRaw_x = gdouRaw_y = gdouRaw_Y = 0;
     gdouRawX = gdouRawY = gdouRawZ = 0;
@@ -230,6 +326,7 @@ void ReportCommPortNotOpenAtSend(int code)
     // waiting flag left set would make every later command wait behind it.
     gbooWaitingForClmtrReply = false;
     gintClmtrResendCount = 0;
+    ForgetAbandonedReplies();
     TellWindowsTheLinkGaveUp(kHeadPortClosedReason);
     f.TurnOffMeasurementProcess();
     ShowTheHeadAsLost();
@@ -305,6 +402,9 @@ void ReportRepeatedBadReadings()
     const QString codeText = code ? "'" + QString(QChar::fromLatin1(*code)) + "'" : QString();
     // Nothing more goes to the head: a resend still armed would start another round.
     StopBadReplyPauseTimers();
+    // The link gave up on the head: what it last measured well is no reading of it now, and
+    // no run starts on it until it is hooked up again.
+    ShowTheHeadAsLost();
     TellWindowsTheLinkGaveUp(code ? kHeadErrorCodeReason + " " + codeText : kHeadGarbageReason);
     ShowText("We got several bad responses" + CR + "The colorimeter answered the reading with "
                  + (code ? "error code " + codeText : QStringLiteral("garbage")) + " (on " + HeadPortLabel() + ").",

@@ -39,9 +39,28 @@ inline int ClmtrMaxSends() { return ClmtrExchangeIsBlackMeasure() ? 1 : kClmtrMa
 // are dropped as they arrive (until they are all in, or long past the time they would take),
 // so the next exchange does not take them for its reply.
 inline int gintAbandonedReplyBytesDue = 0;
+// How long past its own time an abandoned reply is still awaited: the head's time-out and a half second.
+inline constexpr qint64 kAbandonedReplyGraceMs = 2500;
 inline qint64 glngAbandonedReplyDeadlineMs = 0;
 void AbandonReplyInProgress();
 void DropAbandonedReplyBytes(QByteArray& got);
+bool IsAbandonedReplyStillDue();
+
+// Provenance: every request to the head is one exchange, numbered when it is asked for (a
+// resend is the same exchange). At most one is on its way: a request asked for while an
+// abandoned reply may still come (after "X", a time-out's resend, a run's end) goes out only
+// once that reply is in and dropped, or long past its time, so no reply is ever taken for a
+// later request's.
+inline long glngClmtrExchangeAsked = 0;      // the newest exchange asked for
+inline long glngClmtrExchangeAnswered = 0;   // the exchange whose reply is in hand
+inline bool gbooClmtrReplyOutstanding = false;   // a request went out and its reply is not in
+// A request waits for an abandoned reply before it goes out.
+bool IsClmtrSendDeferred();
+// The reply to the exchange on its way is complete: it answers that exchange; replies the
+// head still owes for earlier sends of it (resends after time-outs) are awaited and dropped.
+void NoteClmtrReplyComplete();
+// The port was opened or closed: nothing the head owed can still come on it.
+void ForgetAbandonedReplies();
 
 void SendCmdToColorimeterAndSetResponseCascade(const QByteArray& cmd, int replyLen, long nextStep);
 void SendBinaryCmdToColorimeterAndSetResponseCascade(const QByteArray& block, int replyLen, long nextStep);

@@ -9,7 +9,36 @@
 void NoteHeadReadingParsed()
 {
     ++glngHeadReadingsParsed;
+    glngHeadReadingExchange = glngClmtrExchangeAnswered;
     gbooHeldReadingIsLive = true;
+}
+
+long HeadStepMark() { return glngClmtrExchangeAsked; }
+
+bool IsReplyToRequestAfter(long stepMark) { return glngClmtrExchangeAnswered > stepMark; }
+
+bool IsReadingOfRequestAfter(long stepMark)
+{
+    return gbooHeldReadingIsLive && glngHeadReadingExchange > stepMark;
+}
+
+bool IsHeadReadyForARunOrSay()
+{
+    if (!IsHeadPortChosenOrSay())
+        return false;
+    afrmMain& f = MainForm();
+    if (!f.Is_USB_gSN_Valid_or_Comm_Port_Open()) {
+        ReportCommPortNotOpenAtSend(1);   // said as a send to a port gone says it
+        return false;
+    }
+    if (gbooStartupStringReceived && gbooMatrixLoaded)
+        return true;
+    // The link gave up on the head (silent, error codes, garbage): nothing is asked of it
+    // until it is hooked up again.
+    ShowText("The colorimeter is not hooked up (on Comm Port " + QString::number(gintMScommColormtr1PortNo) + ")." + "\r"
+                 + "Choose its port again in the menu '" + f.mnuHeadingMainComm->title() + "' to hook it up.",
+             vbOKOnly);
+    return false;
 }
 
 bool IsFlaggedErrorByte(int errorByte) { return errorByte != '0' && errorByte != 'L'; }

@@ -23,3 +23,16 @@ void NoteMainWindowShow();
 void ForgetHeldHeadReading();
 // True when a port is chosen for the head; else the one message Measure gives.
 bool IsHeadPortChosenOrSay();
+
+// The exchange the newest reading parsed answers (see modCommCode.h).
+inline long glngHeadReadingExchange = 0;
+// A run's step begins: the mark is the newest exchange asked for, so only readings of later
+// requests count for the step.
+long HeadStepMark();
+// The reading in hand answers a request asked for after the mark, on the link now alive.
+bool IsReadingOfRequestAfter(long stepMark);
+// The reply in hand answers a request asked for after the mark.
+bool IsReplyToRequestAfter(long stepMark);
+// True when a run can take readings of the head: a port chosen and open, the head's start-up
+// string and matrix in; else the one message the run gives, naming what to do.
+bool IsHeadReadyForARunOrSay();

@@ -20,6 +20,7 @@
 #include "link/modParse_xyy.h"
 #include "link/modHeadReadings.h"
 #include "link/modUserCalRecord.h"
+#include "link/modRunsOnDevices.h"
 #include "platform/CaughtReason.h"
 #include "platform/SerialPort.h"
 
@@ -64,6 +65,8 @@ void LiveMeasurementStep()
     f.If_MSCommColormtr1_IsOpenThenCloseIt();
     f.MSCommColormtr1->setPortOpen(true);
     if (!f.Is_USB_gSN_Valid_or_Comm_Port_Open()) {
+        // The link has lost the head: the runs on it end before the message waits for the user.
+        EndRunsOnDevice(RunDevice::Head, kHeadPortClosedReason);
         ShowText("Colorimeter comm port is not opening, not valid to send", vbOKOnly);
         return;
     }

@@ -14,6 +14,7 @@
 #include "logging/frmz_LongStability.h"
 #include "mainwindow/afrmMain.h"
 #include "patterns/frmMeasPanel.h"
+#include "qc/frmMultiPointMeasure.h"
 
 #include <array>
 
@@ -43,6 +44,7 @@ const std::array kRuns{
     RunOnDevice{D::Head, "data logging", &frmSinglePointDataLogging::RunEndedByTheLink},
     RunOnDevice{D::Head, "Test Q2", &frmTestQ2::RunEndedByTheLink},
     RunOnDevice{D::Head, "Delta E", &frmMeasPanel::RunEndedByTheLink},
+    RunOnDevice{D::Head, "QC test", &frmMultiPointMeasure::RunEndedByTheLink},
     RunOnDevice{D::Head, "monochromator scan", &Untold<frmMonochromatorScan::RunEndedByTheLink>},
     RunOnDevice{D::Head, "thermal program", &Untold<FormCalHeaterControl::RunEndedByTheLink>},
     // The heater window's and the monochromator window's own links end their runs here.

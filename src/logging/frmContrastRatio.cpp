@@ -121,6 +121,8 @@ bool frmContrastRatio::IsHeadAndVideoHookupReady()
         MainForm().RestartProgram();
         return false;
     }
+    if (!IsHeadReadyForARunOrSay())
+        return false;
     if (!IsPatGenReadyForARunOrSay("First, select internal video, or set connection to external pattern generator"))
         return false;
     return true;
@@ -144,6 +146,7 @@ void frmContrastRatio::ClearContrastRatioReadings(long mode)
 
 void frmContrastRatio::SetContrastRatioTargetLevel(long level)
 {
+    lngStepMark = HeadStepMark();   // requests asked so far read the level before this one
     PictureImage& pic = picContrastRatioTarget->Pic();
     const int v = int(level);
     const QColor grey(v, v, v);
@@ -186,7 +189,12 @@ void frmContrastRatio::StartPhase(long mode, long level)
     SendReadingCmd();
 }
 
-void frmContrastRatio::SendReadingCmd() { SendCmdToColorimeterAndSetResponseCascade("N5", 15, 3); }
+void frmContrastRatio::SendReadingCmd()
+{
+    SendCmdToColorimeterAndSetResponseCascade("N5", 15, 3);
+    if (IsPatGenColourUnacknowledged())
+        lngStepMark = HeadStepMark();   // asked before the generator took the level
+}
 
 void frmContrastRatio::btnRunContrastRatioTest_Click() { StartPhase(kFullTest, 255); }
 void frmContrastRatio::btnReRunWhite_Click() { StartPhase(kWhiteOnly, 255); }
@@ -222,6 +230,10 @@ void frmContrastRatio::TakeReading()
         return;
     }
     intBadReplyCount = 0;
+    if (!IsReplyToRequestAfter(lngStepMark)) {
+        SendReadingCmd();   // asked before the level was on view: no reading of it
+        return;
+    }
     ParseN5ReplyToXYZ_xyY(gstrAccumCommMsg[0]);
     MainForm().MatrixMultiplyAndPrintxyYToScreen();
     // A reading the head flagged is not averaged (the link gives up on a few in a row).

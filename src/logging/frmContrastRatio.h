@@ -62,6 +62,7 @@ public:
     // A chain of readings is under way; replies outside one are not ours.
     bool booPhaseRunning = false;
     int intBadReplyCount = 0;
+    long lngStepMark = 0;   // the newest request asked before the level was on view
 
 protected:
     void UnloadOnClose() override { Form_Unload(); }

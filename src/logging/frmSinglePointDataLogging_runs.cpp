@@ -64,7 +64,7 @@ bool frmSinglePointDataLogging::RefuseTooManySamples()
 void frmSinglePointDataLogging::btnBeginRecordingSamples_Click()
 {
     SetFocusOnAndSelectSN_Text();
-    if (!IsHeadPortChosenOrSay())
+    if (!IsHeadReadyForARunOrSay())
         return;   // nothing to log from
     if (TellMeExpectedSampleCount() >= kSampleLimit) {
         ShowDataLoggingSetupFrame();
@@ -85,7 +85,7 @@ void frmSinglePointDataLogging::BeginLogging()
 void frmSinglePointDataLogging::btnContinueRecordingSamples_Click()
 {
     SetFocusOnAndSelectSN_Text();
-    if (!IsHeadPortChosenOrSay())
+    if (!IsHeadReadyForARunOrSay())
         return;
     gbooLoggingRunning = true;
     gbooLogSinglePending = false;
@@ -100,7 +100,7 @@ void frmSinglePointDataLogging::btnLogSingle_xyY_or_Flicker_Measurement_Click()
 
 void frmSinglePointDataLogging::LogSingleMeasurement()
 {
-    if (!IsHeadPortChosenOrSay())
+    if (!IsHeadReadyForARunOrSay())
         return;
     gbooLogSinglePending = true;
     StartLoggingTimerAndMeasure();
@@ -155,8 +155,9 @@ void frmSinglePointDataLogging::StartLoggingTimerAndMeasure()
     // A run's first line takes the result shown, unless the signal view shows no peaks: then
     // the peaks shown are old, and the first line waits for the dB view's.
     const bool peaksAreOld = gbooLoggingRunning && InSignalView();
-    // Values held from before the head was lost or re-hooked are no reading of it: the first
-    // line waits for one.
+    m_stepMark = HeadStepMark();
+    // Values held from before the head was lost or re-hooked, or from before the link gave up
+    // on it, are no reading of it: the first line waits for one.
     m_resultsAtLastLine = IsFlickerType(TellMeLoggingDataType()) || gbooHeldReadingIsLive ? kNoLineYet
                                                                                           : ResultsHandedOver();
     RequestMainFormMeasurement();

@@ -2,6 +2,7 @@
 // samples-per-second choice, range buttons, run control, printing and the About text.
 #include "logging/frmz_LongStability.h"
 
+#include "link/modHeadReadings.h"
 #include "link/FormMyMessageBox.h"
 #include "link/modCommCode.h"
 #include "link/modParse_xyy.h"
@@ -280,6 +281,8 @@ void frmz_LongStability::AdviseRangeLock()
 
 void frmz_LongStability::btnRunTest_Click()
 {
+    if (!IsHeadReadyForARunOrSay())
+        return;
     tmrDelayStart->stop();
     txtDelayStartCnt->clear();
     AdviseRangeLock();
@@ -288,6 +291,8 @@ void frmz_LongStability::btnRunTest_Click()
 
 void frmz_LongStability::btnRunDelayed_Click()
 {
+    if (!IsHeadReadyForARunOrSay())
+        return;
     InitializeLongTimeDataView();
     picStableIntensity->Pic().Cls();
     m_graph.valid = false;
@@ -326,6 +331,7 @@ void frmz_LongStability::StartLongStabilityTest()
     douGreatestFlickerValue = 0;
     txtGreatestFlickerValue->clear();
     InitializeLongTimeDataView();
+    glngStabilityStepMark = HeadStepMark();
     gbooLongStabilityTestRunning = true;
     gdouLongTimeDataCount = 0;
     m_toldTooSmallToProcess = m_toldTooSmallToCheck = false;

@@ -14,6 +14,7 @@ class QTimer;
 
 inline bool gbooFrmz_LongStabilityIsOpen = false;
 inline bool gbooLongStabilityTestRunning = false;
+inline long glngStabilityStepMark = 0;   // the newest head request asked before the run began
 // Readings counted in the run (see UpdateLongTimeDataView).
 inline double gdouLongTimeDataCount = 0;
 

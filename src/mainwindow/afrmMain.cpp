@@ -163,6 +163,7 @@ void afrmMain::AccumTick()
     if (reply.size() >= gintClmtrExpectedReplyLen) {
         FlashCommActivityLamp();
         gbooWaitingForClmtrReply = false;
+        NoteClmtrReplyComplete();
         gintClmtrResendCount = 0;
         RunAfterGotResponseCascade();
         return;

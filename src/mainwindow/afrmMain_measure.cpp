@@ -116,8 +116,11 @@ void afrmMain::TurnOffMeasurementProcess()
     if (txtCurrentMainFormCalFileName->text().contains("seeking"))
         txtCurrentMainFormCalFileName->clear();
     if (Is_USB_gSN_Valid_or_Comm_Port_Open()) {
+        // A reply still on its way is dropped as it comes, never taken for a later request's.
+        if (gbooClmtrReplyOutstanding)
+            AbandonReplyInProgress();
         SendStopCmdToColorimeter();
-        gbooWaitingForClmtrReply = false;  // a reply still on its way is dropped
+        gbooWaitingForClmtrReply = false;
     }
 }
 

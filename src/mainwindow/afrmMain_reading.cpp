@@ -120,7 +120,7 @@ void afrmMain::MatrixMultiplyAndPrintxyYToScreen()
     NoteMainWindowShow();
     MatrixMultiply_gsin_cor_x_y_L();
     if (gbooFrmz_LongStabilityIsOpen && gbooLongStabilityTestRunning
-        && (gbooShownIsNewHeadReading || gbooShownAfterFlaggedReading))
+        && ((gbooShownIsNewHeadReading && IsReadingOfRequestAfter(glngStabilityStepMark)) || gbooShownAfterFlaggedReading))
         frmz_LongStability::UpdateLongTimeDataView();
     gsin_cor_u = Convert_xy_to_u(gsin_cor_x, gsin_cor_y);
     gsin_cor_v = Convert_xy_to_v(gsin_cor_x, gsin_cor_y);

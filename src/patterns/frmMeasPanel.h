@@ -81,6 +81,7 @@ public:
 
     long lngDeltaE_PatchNo = 0;          // 0 idle, 1..46 the patch measured, 47 done
     long lngDeltaE_ReadingsAtPatch = 0;  // readings since the patch was sent
+    long lngDeltaE_StepMark = 0;         // the newest request asked before the patch was on view
     std::array<DeltaE_Row, kDeltaE_Patches + 1> gdou_RGBxyY_ForDeltaE_test{};   // patch 0 unused
 
     int intSmallPanelHeight = 0, intSmallPanelWidth = 0;

@@ -4,6 +4,7 @@
 #include "patterns/frmMeasPanel.h"
 
 #include "colour/modKelvin_calcs.h"
+#include "link/modHeadReadings.h"
 #include "link/FormMyMessageBox.h"
 #include "link/modQfloat.h"
 #include "mainwindow/afrmMain.h"
@@ -92,6 +93,7 @@ void frmMeasPanel::StartDeltaE_Test()
 void frmMeasPanel::SendDeltaE_PatchColor(long patch)
 {
     std::array<int, 3> levels{};
+    lngDeltaE_StepMark = HeadStepMark();
     if (DeltaE_PatchLevels(patch, levels))
         SetVideoColor(levels[0], levels[1], levels[2]);
 }
@@ -104,6 +106,8 @@ void frmMeasPanel::btnBeginDeltaE_test_Click()
         lngDeltaE_PatchNo = 0;
         return;
     }
+    if (!IsHeadReadyForARunOrSay())
+        return;
     btnBeginDeltaE_test->setText("Stop Test");
     StartDeltaE_Test();
 }
@@ -121,8 +125,12 @@ void frmMeasPanel::DeltaE_Step()
 {
     if (lngDeltaE_PatchNo < 1 || lngDeltaE_PatchNo > kDeltaE_Patches)
         return;
-    // A reading before the generator took the patch is of the last one: not counted.
-    if (IsPatGenColourUnacknowledged())
+    // A reading asked for before the generator took the patch is of the last one: not counted.
+    if (IsPatGenColourUnacknowledged()) {
+        lngDeltaE_StepMark = HeadStepMark();
+        return;
+    }
+    if (!IsReadingOfRequestAfter(lngDeltaE_StepMark))
         return;
     if (lngDeltaE_ReadingsAtPatch < kDeltaE_ReadingsDropped) {
         ++lngDeltaE_ReadingsAtPatch;

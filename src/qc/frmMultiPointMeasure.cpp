@@ -3,6 +3,7 @@
 #include "qc/frmMultiPointMeasure.h"
 
 #include "flicker/modFFT_run.h"
+#include "link/modHeadReadings.h"
 #include "link/FormMyMessageBox.h"
 #include "link/modParse_xyy.h"
 #include "link/TypedBox.h"
@@ -477,6 +478,10 @@ void frmMultiPointMeasure::RequestMultiPtMeasurement()
         ShowText("Enter a SN# before taking a measurement.", vbOKOnly);
         return;
     }
+    if (!IsHeadReadyForARunOrSay())
+        return;
+    // Only readings of requests asked from here on are of this point.
+    glngMultiPtStepMark = HeadStepMark();
     if (!gbooContinuousMeasure && !gbooFFT_WindowShowing)
         MainForm().MeasureButtonActivated();
     if (booFormReady)
@@ -488,10 +493,22 @@ void frmMultiPointMeasure::MaybeStoreMultiSpecAndMarkMultiSpecPass_NoPass()
     frmMultiPointMeasure* w = g_instance;
     if (!w || !gbooFrmMultiPointMeasureOpen)
         return;
+    // A redisplay (another view, a re-hook-up's zeroed values) or a reading asked for before the
+    // point is no reading of the point.
+    if (!gbooShownIsNewHeadReading || !IsReadingOfRequestAfter(glngMultiPtStepMark))
+        return;
     if (gintMultiPtStoreCountdown == 1)
         w->StoreReading();
     if (gintMultiPtStoreCountdown > 0)
         --gintMultiPtStoreCountdown;
+}
+
+bool frmMultiPointMeasure::RunEndedByTheLink(const QString&)
+{
+    if (gintMultiPtStoreCountdown <= 0)
+        return false;
+    gintMultiPtStoreCountdown = 0;
+    return true;
 }
 
 void frmMultiPointMeasure::StoreReading()

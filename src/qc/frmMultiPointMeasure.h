@@ -83,6 +83,8 @@ public:
     void ShowWhatIsStillToBeMeasured();
     // The main window's verdict on a reading: the second after a request is stored.
     static void MaybeStoreMultiSpecAndMarkMultiSpecPass_NoPass();
+    // The head's link gave up: a point being measured is not stored.
+    static bool RunEndedByTheLink(const QString& why);
 
     // Handlers.
     void btnMultiPt_Click(int point);

@@ -15,6 +15,7 @@ inline std::array<double, 4> gdouMultiSpecYUniformity{};         // percent, per
 inline int gintMultiSpecCurrentSlot = 1;
 // Verdicts still to come before a reading is stored: 2 armed, 1 the next one stores.
 inline int gintMultiPtStoreCountdown = 0;
+inline long glngMultiPtStepMark = 0;   // the newest head request asked before the point was asked for
 inline bool gbooMultiPtMeasShowYonly = false;
 
 // The order in which a slot's points are evaluated; an N-point test uses the first N.

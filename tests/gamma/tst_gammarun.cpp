@@ -336,6 +336,85 @@ private slots:
         geVideoSource = 4;
     }
 
+    // Each step keeps only readings of requests asked after its level was on view, one request
+    // on its way at a time: a second run right after a finished one (live measuring on again),
+    // live measuring on at the start, a head slower than the poll, a reply past the link's
+    // time-out (the resend's reply comes after it). The display's luminance differs at every
+    // level, so a reading of another level shows.
+    void everyStepReadsItsOwnLevel_data()
+    {
+        QTest::addColumn<long>("source");
+        QTest::addColumn<QString>("condition");
+        for (long source : {4L, 0L})
+            for (const char* c : {"second run", "live measuring on", "slow head", "reply past its time-out"})
+                QTest::newRow(qPrintable(QString(source == 4 ? "Quantum Data, " : "PC target, ") + c))
+                    << source << QString(c);
+    }
+    void everyStepReadsItsOwnLevel()
+    {
+        QFETCH(long, source);
+        QFETCH(QString, condition);
+        glngNumberOfGammaSteps = 5;
+        std::unique_ptr<QObject> target;
+        if (source == 0) {
+            disconnect(coupling);   // not the Quantum Data
+            geVideoSource = 0;
+        }
+        Open(0, 0);
+        if (source == 0)
+            target = display.coupleTarget(*w().picGammaTarget, sim());
+        // Requests the head took and readings it sent: never more than one on its way, but for
+        // the resend of a request whose reply is late.
+        int outstanding = 0, most = 0;
+        const auto asked = connect(&sim(), &SimHead::messageReceived, this, [&](const QByteArray& m) {
+            if (m == "N5\r" || m == "N6\r")
+                most = std::max(most, ++outstanding);
+        });
+        const auto answered = connect(&sim(), &SimHead::replyWritten, this, [&](const QByteArray& r) {
+            if (r.size() == SimHead::MeasurementReplyLength && (r.startsWith("N5") || r.startsWith("N6")))
+                --outstanding;
+        });
+        const auto untie = qScopeGuard([&] {
+            disconnect(asked);
+            disconnect(answered);
+            sim().setReplyDelay(0);
+            geVideoSource = 4;
+        });
+        if (condition == "slow head")
+            sim().setReplyDelay(450);
+        if (condition == "reply past its time-out") {
+            sim().setReplyDelay(300);
+            auto seen = std::make_shared<int>(0);
+            connect(&sim(), &SimHead::messageReceived, w().btnRunGammaRGBW, [this, seen](const QByteArray& m) {
+                if (w().booGammaTestRunning && (m == "N5\r" || m == "N6\r") && ++*seen == 8)
+                    sim().delayNextReply(2300);
+            });
+        }
+        if (condition == "live measuring on") {
+            f().MeasureButtonActivated();
+            RunFor(300);
+        }
+        if (condition == "second run") {
+            w().btnRunGammaRGBW->click();
+            QVERIFY(RunDone());
+            QVERIFY(gbooContinuousMeasure);
+        }
+        w().btnRunGammaRGBW->click();
+        QVERIFY(RunDone(120000));
+        for (int s = 0; s <= 5; ++s) {
+            const int L = int(gGammaVidCnt[s]);
+            const double Y = display.XYZ(L, L, L)[1];
+            QVERIFY2(qAbs(gYGammaVal[0][s] - Y) < 1e-3 * std::max(1.0, Y),
+                     qPrintable(QString("level %1: %2 where the display gives %3").arg(L).arg(gYGammaVal[0][s]).arg(Y)));
+        }
+        QVERIFY2(Log().contains("Y Gamma of White Field: 2.20"), qPrintable(Log().join(" | ")));
+        QCOMPARE(w().labelExternalVidSelected->text(), QString("Test Completed."));
+        QVERIFY2(sink->count() == 0, qPrintable(sink->texts().join(" | ")));
+        // Live measuring goes on after the run with one request at a time.
+        RunFor(600);
+        QCOMPARE(most, condition == "reply past its time-out" ? 2 : 1);
+    }
+
     void aSilentHeadGivesTheLinksReport()
     {
         Open(0, 0);

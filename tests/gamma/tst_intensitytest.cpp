@@ -16,12 +16,14 @@
 #include "patterns/modVidPatGenComm.h"
 #include "platform/MessageSink.h"
 #include "platform/Twips.h"
+#include "sim/SimChroma.h"
 #include "sim/SimDisplay.h"
 #include "sim/SimHead.h"
 #include "sim/SimQuantumData.h"
 #include "support/PatGenSupport.h"
 #include "support/TestSupport.h"
 
+#include <QScopeGuard>
 #include <QtTest>
 #include <memory>
 
@@ -475,6 +477,58 @@ private slots:
         QCOMPARE(Log(), QStringList{kHeading});
         QCOMPARE(gYGammaVal[0][0], -99.0);
         QVERIFY(gbooContinuousMeasure);
+    }
+
+    // A Chroma that puts each level on view and acknowledges it well after the head's replies
+    // but inside its own time-out: no row averages a reading asked for before its level was on
+    // view (the first rows would hold the white shown before the run).
+    void aLateAcknowledgementKeepsEveryRowAtItsLevel()
+    {
+        auto chroma = std::make_unique<SimChroma>();
+        QVERIFY(chroma->start());
+        DisconnectPatternGeneratorCommPort();
+        gbooVPGCommPortOpen = false;
+        store()[QStringLiteral("Ports/Comm%1").arg(patgen::kPort)] = chroma->devicePath();
+        geVideoSource = 14;
+        geChromaPattern = 0;
+        QVERIFY(patgen::OpenOnGenerator());
+        gbooPatGenHookupInitialized = true;
+        const auto back = qScopeGuard([this] {
+            DisconnectPatternGeneratorCommPort();
+            gbooVPGCommPortOpen = false;
+            gbooPatGenHookupInitialized = false;
+            geVideoSource = 4;
+        });
+        constexpr int kAckMs = 1200;
+        chroma->setReplyDelay(kAckMs);
+        // The level is on view when the generator says so.
+        auto onView = std::make_shared<int>(255);
+        connect(chroma.get(), &SimPatGen::colourShown, chroma.get(), [c = chroma.get(), onView](int r, int, int) {
+            QTimer::singleShot(kAckMs - 50, c, [onView, r] { *onView = r; });
+        });
+        followGenerator = false;
+        sim().setCommandHandler([this, onView](const QByteArray& cmd) {
+            if (cmd == "N5") {
+                const auto XYZ = display.XYZ(*onView, *onView, *onView);
+                sim().setXYZ(XYZ[0], XYZ[1], XYZ[2]);
+            }
+            return false;
+        });
+        const QList<int> rows{0, 64, 128, 192, 255};
+        Sweep(0, 255, 4);
+        Open();
+        w().btnRunGammaRGBW->click();
+        QVERIFY(RunDone());
+        QCOMPARE(RowLevels(int(rows.size())), rows);
+        const QStringList log = Log();
+        for (int r = 0; r < rows.size(); ++r) {
+            const double expected = display.XYZ(rows[r], rows[r], rows[r])[1];
+            QVERIFY2(qAbs(gYGammaVal[0][r] - expected) < 1e-3 * std::max(1.0, expected),
+                     qPrintable(QString("%1 where the display gives %2: %3").arg(gYGammaVal[0][r]).arg(expected).arg(log.value(r + 1))));
+        }
+        QCOMPARE(w().labelExternalVidSelected->text(), QString("Test Completed."));
+        QVERIFY2(sink->count() == 0, qPrintable(sink->texts().join(" | ")));
+        CloseWindow();
     }
 
     void aLateReplyChangesNothing()

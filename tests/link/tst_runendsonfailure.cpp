@@ -940,6 +940,7 @@ private slots:
             {"colorimeter", "flicker calibration store"},
             {"colorimeter", "device store"},
             {"colorimeter", "live reading"},
+            {"colorimeter", "QC test"},                  // tst_multipoint aFailingHeadStoresNothingForThePoint
             // aHeaterOrSourceFaultEndsTheProgram (thermal program and cycle).
             {"heater board", "thermal program or cycle"},
             {"light source", "thermal program"},
@@ -1052,6 +1053,52 @@ private slots:
         QVERIFY(!QTest::currentTestFailed());
 
         HookUpHeadAgain(run, vanished);
+        sink->clear();
+        r.start();
+        QTRY_VERIFY2_WITH_TIMEOUT(r.completed(), qPrintable(HeadRunState(r)), 60000);
+        QVERIFY2(sink->count() == 0, qPrintable(sink->texts().join(" | ")));
+        r.close();
+    }
+
+    // The link gave up on the head while it was measuring live, and said so; a run asked for
+    // then does not take a held value: one message, nothing kept, the run ended and usable; once
+    // the head is hooked up again through the comm menu the run completes.
+    void aRunAfterTheLinkGaveUpKeepsNothing_data()
+    {
+        QTest::addColumn<QString>("run");
+        QTest::addColumn<int>("fault");
+        for (const char* run : {"gamma", "intensity", "stability", "contrast", "data logging", "Delta E", "Test Q2"})
+            for (Fault fault : {Fault::Silent, Fault::Refuse, Fault::Garbage})
+                QTest::addRow("%s, %s, after the link gave up", run, FaultName(fault)) << QString(run) << int(fault);
+    }
+    void aRunAfterTheLinkGaveUpKeepsNothing()
+    {
+        QFETCH(QString, run);
+        QFETCH(int, fault);
+        RunUnderTest r = Run(run);
+        r.open();
+        sink->clear();
+        if (!gbooContinuousMeasure)
+            f().MeasureButtonActivated();
+        const SimHead::FailAt how = fault == int(Fault::Silent)   ? SimHead::FailAt::Silent
+                                    : fault == int(Fault::Refuse) ? SimHead::FailAt::Refuse
+                                                                  : SimHead::FailAt::Garbage;
+        sim().failAtCommand("N5", 1, how);
+        QTRY_VERIFY_WITH_TIMEOUT(sink->count() > 0, 40000);
+        RunFor(500);
+        QVERIFY2(sink->count() == 1, qPrintable(sink->texts().join(" | ")));
+        sink->clear();
+        r.start();
+        QTRY_VERIFY_WITH_TIMEOUT(sink->count() > 0, r.silentWithinMs);
+        QTRY_VERIFY2(!r.running(), qPrintable(sink->texts().join(" | ")));
+        RunFor(500);
+        QVERIFY2(sink->count() == 1, qPrintable(sink->texts().join(" | ")));
+        QVERIFY2(sink->texts().first().contains("olorimeter"), qPrintable(sink->texts().first()));
+        VerifyNothingKept(run, r);
+        r.verifyEndedAndUsable();
+        QVERIFY(!QTest::currentTestFailed());
+
+        HookUpHeadAgain(run, false);
         sink->clear();
         r.start();
         QTRY_VERIFY2_WITH_TIMEOUT(r.completed(), qPrintable(HeadRunState(r)), 60000);

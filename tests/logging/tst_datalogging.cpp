@@ -1,6 +1,7 @@
 // Logged readings end to end with the simulated head: the lines and headers of each kind
 // of data, the running statistics, the user's log file and the daily log, the file choice
 // and the list saved as a whole. The clock and the locale are fixed.
+#include "link/FormMyMessageBox.h"
 #include "colour/modKelvin_calcs.h"
 #include "flicker/modFFT_run.h"
 #include "flicker/modFFT_run_graph.h"
@@ -794,6 +795,43 @@ private slots:
         QVERIFY2(w().LogLines()->count() == 2, qPrintable(Lines(w().LogLines()).join("\n")));
         QCOMPARE(w().LogLines()->line(1).split(T).at(2), QString("Pass"));
         QCOMPARE(HeaderRows()[6], "Pass: " + T + "1" + T + "NoPass" + T + "0");
+    }
+
+    // After the link gave up on the head (its one message shown), neither a run nor a single
+    // line starts: one message says the head is not hooked up, nothing is logged, the run is
+    // not left marked as running.
+    void noLineFromAHeadTheLinkGaveUpOn_data()
+    {
+        QTest::addColumn<int>("how");
+        QTest::addColumn<QString>("button");
+        for (const char* button : {"btnBeginRecordingSamples", "btnLogSingle_xyY_or_Flicker_Measurement"}) {
+            QTest::newRow(qPrintable(QString("silent, ") + button)) << int(SimHead::FailAt::Silent) << QString(button);
+            QTest::newRow(qPrintable(QString("error code, ") + button)) << int(SimHead::FailAt::Refuse) << QString(button);
+            QTest::newRow(qPrintable(QString("vanished, ") + button)) << int(SimHead::FailAt::Vanish) << QString(button);
+            QTest::newRow(qPrintable(QString("garbage, ") + button)) << int(SimHead::FailAt::Garbage) << QString(button);
+        }
+    }
+    void noLineFromAHeadTheLinkGaveUpOn()
+    {
+        QFETCH(int, how);
+        QFETCH(QString, button);
+        sink->queue(vbOK);   // each message taken as read (Cancel would ask for the details)
+        sink->queue(vbOK);
+        sim().failAtCommand("N5", 1, SimHead::FailAt(how));
+        QTRY_VERIFY_WITH_TIMEOUT(sink->count() >= 1, 40000);
+        RunFor(500);
+        QVERIFY2(sink->count() == 1, qPrintable(sink->texts().join(" | ")));
+        const int lines = w().LogLines()->count();
+        w().findChild<QPushButton*>(button)->click();
+        RunFor(1500);
+        QVERIFY2(sink->count() == 2, qPrintable(sink->texts().join(" | ")));
+        const QString told = how == int(SimHead::FailAt::Vanish) ? "not responding" : "not hooked up";
+        QVERIFY2(sink->texts().last().contains(told), qPrintable(sink->texts().last()));
+        QCOMPARE(w().LogLines()->count(), lines);
+        QVERIFY(!w().gbooLoggingRunning);
+        QVERIFY(!w().gbooLogSinglePending);
+        QVERIFY(!w().tmrSinglePointDataLoggingTimer->isActive());
+        QCOMPARE(w().shpMeasIndicator->fillColor(), frmSinglePointDataLogging::kIndicatorStopped);
     }
 
     void rangeLockWritesNoStaleColourLines()

@@ -1,5 +1,6 @@
 // The multi-point test window: layout and entries, slot verdicts, the Quick Spec buttons
 // and readings of the simulated head judged and stored point by point.
+#include "link/FormMyMessageBox.h"
 #include "calfiles/frmCalFileRecall.h"
 #include "colour/modKelvin_calcs.h"
 #include "flicker/modFFT_run.h"
@@ -552,6 +553,59 @@ private slots:
         QCOMPARE(w().PointButton(1)->text(), QString("np"));
         QCOMPARE(w().PointButton(9)->text(), QString("OK"));
         QCOMPARE(sink.count(), 1);
+    }
+
+    // The head fails while a point is measured: the point is not marked or stored (not with the
+    // point measured before, nor with a re-hook-up's zeroed values), one message says why, and
+    // the point measures right once the head is back.
+    void aFailingHeadStoresNothingForThePoint_data()
+    {
+        QTest::addColumn<int>("how");
+        QTest::newRow("error code") << int(SimHead::FailAt::Refuse);
+        QTest::newRow("silent") << int(SimHead::FailAt::Silent);
+        QTest::newRow("vanished") << int(SimHead::FailAt::Vanish);
+        QTest::newRow("garbage") << int(SimHead::FailAt::Garbage);
+    }
+    void aFailingHeadStoresNothingForThePoint()
+    {
+        QFETCH(int, how);
+        ScriptedMessageSink sink;
+        // Each message is taken as read (Cancel would ask for the details); a point being
+        // measured is no more by the time it shows.
+        int armedAtMessage = -1;
+        sink.queue({vbOK, 0, [&] { armedAtMessage = gintMultiPtStoreCountdown; }});
+        sink.queue(vbOK);
+        store()["Ports/Comm1"] = sim().devicePath();   // as the program keeps it
+        Open();
+        w().txtSN->setText("A123");
+        sim().setReadingScript({D65At(130)});
+        Measure(1);
+        StopMeasuring();
+        QCOMPARE(gintMultiPtStatus[1][1], 2);
+        sim().setReadingScript({});   // a script's reading would carry its own error byte
+        sim().setXYZ(kD65[0], kD65[1], kD65[2]);
+        sim().failAtCommand("N5", 1, SimHead::FailAt(how));
+        w().PointButton(3)->click();
+        QTRY_VERIFY2_WITH_TIMEOUT(sink.count() >= 1,
+                                  qPrintable(QStringLiteral("waiting %1 deferred %2 due %3 measuring %4 step %5 | ")
+                                                 .arg(gbooWaitingForClmtrReply).arg(IsClmtrSendDeferred())
+                                                 .arg(gintAbandonedReplyBytesDue).arg(gbooContinuousMeasure)
+                                                 .arg(geResponseCascadeStep)
+                                             + QString::fromLatin1(sim().commands().join(' ').right(300))),
+                                  40000);
+        RunFor(2500);
+        QVERIFY2(sink.count() == 1, qPrintable(sink.texts().join(" | ")));
+        QVERIFY2(sink.texts().first().contains("olorimeter"), qPrintable(sink.texts().first()));
+        QCOMPARE(gintMultiPtStatus[1][3], 0);
+        QCOMPARE(w().PointButton(3)->text(), QString("3"));
+        QVERIFY2(armedAtMessage == 0, qPrintable(sink.texts().join(" | ")));
+        QCOMPARE(gintMultiPtStoreCountdown, 0);
+        // A point asked for on the head the link gave up on says so once and stores nothing.
+        w().PointButton(3)->click();
+        RunFor(1500);
+        QCOMPARE(gintMultiPtStatus[1][3], 0);
+        QVERIFY2(sink.count() == 2, qPrintable(sink.texts().join(" | ")));
+        QCOMPARE(gintMultiPtStatus[1][1], 2);   // the earlier point is as it was
     }
 
     // A point read at a thousand and more is stored as read on every desktop, and the recent

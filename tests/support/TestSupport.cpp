@@ -171,6 +171,8 @@ void HeadOnComm1::reset()
 {
     ResetLinkState();
     m_sim->reset();
+    if (!m_sim->isRunning())
+        m_sim->start();   // a test before made it vanish
     gintMScommColormtr1PortNo = 1;
     SaveSetting("Ports", "Comm1", m_sim->devicePath());  // a test may have cleared the store
     OpenColorimeterCommPort();  // (re)opens and marks the head hooked up

@@ -207,7 +207,6 @@ private:
     long m_readingsHandedOver = 0;
     long m_integratedFlickerHandedOver = 0;
     long m_resultsAtLastLine = kNoLineYet;
-    long m_stepMark = 0;   // the newest head request asked before the run or single line began
     DataLogList* m_lines = nullptr;
     bool m_loaded = false;
 };

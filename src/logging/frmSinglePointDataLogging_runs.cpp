@@ -155,7 +155,6 @@ void frmSinglePointDataLogging::StartLoggingTimerAndMeasure()
     // A run's first line takes the result shown, unless the signal view shows no peaks: then
     // the peaks shown are old, and the first line waits for the dB view's.
     const bool peaksAreOld = gbooLoggingRunning && InSignalView();
-    m_stepMark = HeadStepMark();
     // Values held from before the head was lost or re-hooked, or from before the link gave up
     // on it, are no reading of it: the first line waits for one.
     m_resultsAtLastLine = IsFlickerType(TellMeLoggingDataType()) || gbooHeldReadingIsLive ? kNoLineYet

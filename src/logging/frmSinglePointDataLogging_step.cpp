@@ -50,7 +50,7 @@ void frmSinglePointDataLogging::CheckIfPrintToSinglePointDataLoggingFormFromMain
     w->Text_x->setText(main.txbVal1->text());
     w->Text_y->setText(main.txbVal2->text());
     w->Text_L->setText(main.txbVal3->text());
-    if (!gbooFFT_WindowShowing && !(gbooShownIsNewHeadReading && IsReadingOfRequestAfter(w->m_stepMark))) {
+    if (!gbooFFT_WindowShowing && !gbooShownIsNewHeadReading) {
         w->ShowVerdict(w->ReadingPasses());   // a redisplay: shown, not logged as a reading
         return;
     }

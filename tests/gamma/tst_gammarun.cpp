@@ -249,7 +249,12 @@ private slots:
         Open(0, 0);
         w().btnRunGammaRGBW->click();
         QVERIFY(RunDone());
-        QCOMPARE(Requests(), 6 * perLevel);
+        // A request asked before the Chroma acknowledged its level is no reading of it: one more
+        // is asked for, at most one or two a level.
+        if (source == 14)
+            QVERIFY2(Requests() >= 6 * perLevel && Requests() <= 6 * (perLevel + 2), qPrintable(QString::number(Requests())));
+        else
+            QCOMPARE(Requests(), 6 * perLevel);
         QCOMPARE(other->unexpected(), QList<QByteArray>());
         // Each step read at its level on that generator's display.
         for (int s = 0; s <= 5; ++s) {

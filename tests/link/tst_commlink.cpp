@@ -135,7 +135,14 @@ private slots:
         SendCmdToColorimeterAndSetResponseCascade("D7", 1925, 13);
         RunFor(1000);
         QCOMPARE(sink.texts(), QStringList{"You are accessing a nonexistant form CalFileRecallForm"});
-        SendCmdToColorimeterAndSetResponseCascade("D7", 1925, 13);  // a new exchange warns again
+        // The same request while it is on its way is that exchange still: no second warning.
+        SendCmdToColorimeterAndSetResponseCascade("D7", 1925, 13);
+        RunFor(1000);
+        QCOMPARE(sink.count(), 1);
+        // Abandoned, a new exchange warns again (once the abandoned reply is past its time).
+        MainForm().TurnOffMeasurementProcess();
+        SendCmdToColorimeterAndSetResponseCascade("D7", 1925, 13);
+        QTRY_COMPARE_WITH_TIMEOUT(sink.count(), 2, 20000);
         RunFor(1000);
         QCOMPARE(sink.count(), 2);
         MainForm().TurnOffMeasurementProcess();
@@ -160,15 +167,23 @@ private slots:
         }
     }
 
-    void sameCommandWhileWaitingIsSentWithoutAsking()
+    // The same request while it is on its way starts no second chain of replies: it is not
+    // sent again, nothing is asked, and the one reply answers it.
+    void sameRequestWhileItWaitsIsNotSentAgain()
     {
         ScriptedMessageSink sink;
         sim().setSilent(true);
-        SendCmdToColorimeterAndSetResponseCascade("N5", 15, 41);
-        SendCmdToColorimeterAndSetResponseCascade("N5", 15, 41);
+        SendCmdToColorimeterAndSetResponseCascade("N5", 15, 52);
+        SendCmdToColorimeterAndSetResponseCascade("N5", 15, 52);
         RunFor(100);
-        QCOMPARE(sim().messages(), QList<QByteArray>(2, "N5\r"));
+        QCOMPARE(sim().messages(), QList<QByteArray>(1, "N5\r"));
         QCOMPARE(sink.count(), 0);
+        const long asked = glngClmtrExchangeAsked;
+        sim().setSilent(false);
+        sim().sendReply(QByteArray("N5") + QByteArray(10, '\x01') + "<0>");
+        QTRY_VERIFY(!gbooWaitingForClmtrReply);
+        QCOMPARE(glngClmtrExchangeAnswered, asked);
+        QCOMPARE(sim().messages(), QList<QByteArray>(1, "N5\r"));
     }
 
     void differentCommandWhileWaitingIsDropped()

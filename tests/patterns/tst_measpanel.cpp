@@ -5,6 +5,8 @@
 // which share one simulated display.
 #include <cerrno>
 
+#include "link/modHeadReadings.h"
+#include "link/modCommCode.h"
 #include "colour/modKelvin_calcs.h"
 #include "link/FormMyMessageBox.h"
 #include "link/modParse_xyy.h"
@@ -179,6 +181,9 @@ class TestMeasPanel : public QObject {
             gsin_cor_x = x;
             gsin_cor_y = y;
             gsin_cor_L = Y;
+            // Each stands for a reading of its own request, asked after the patch was sent.
+            glngClmtrExchangeAnswered = ++glngClmtrExchangeAsked;
+            NoteHeadReadingParsed();
             frmMeasPanel::Print_xyY_To_MeasPanel();
         }
     }

@@ -385,8 +385,9 @@ private slots:
             sim().setReplyDelay(0);
             geVideoSource = 4;
         });
-        if (condition == "slow head")
-            sim().setReplyDelay(450);
+        // A head that takes its time, as a real one does: a reply to a request sent twice, or to
+        // one abandoned, arrives after the next request went out.
+        sim().setReplyDelay(condition == "slow head" ? 450 : 120);
         if (condition == "reply past its time-out") {
             sim().setReplyDelay(300);
             auto seen = std::make_shared<int>(0);

@@ -55,3 +55,22 @@ void SimStation::restorePorts()
     m_savedBoxPorts.clear();
     m_mapped = false;
 }
+
+void SimStation::traceReadings(bool on)
+{
+    for (const QMetaObject::Connection& c : std::as_const(m_tracing))
+        QObject::disconnect(c);
+    m_tracing.clear();
+    m_requests = QList<int>(count(), 0);
+    if (!on)
+        return;
+    for (int k = 1; k <= count(); ++k) {
+        SimHead* h = &head(k);
+        // Each message is announced before the head answers it.
+        m_tracing << QObject::connect(h, &SimHead::messageReceived, h, [this, h, k](const QByteArray& raw) {
+            const QByteArray command = raw.trimmed();
+            if (command == "N5" || command == "N7")
+                h->setXYZ(50, ++m_requests[k - 1], 50);
+        });
+    }
+}

@@ -5,6 +5,7 @@
 #include "sim/SimHead.h"
 #include "sim/SimPortKeys.h"
 
+#include <QList>
 #include <QMap>
 #include <QString>
 #include <memory>
@@ -33,10 +34,19 @@ public:
     // heads' keys hid it is dropped, so the device has its earlier number again.
     void restorePorts();
 
+    // Traceable readings: from now every head answers its n-th reading request ("N5" or
+    // "N7", counted as it arrives, answered or not) with X 50, Y n, Z 50, so that a shown
+    // value names the request it answers. Off again, the heads keep their last reading.
+    void traceReadings(bool on);
+    // Reading requests head k received since tracing began.
+    int readingRequests(int k) const { return m_requests.value(k - 1); }
+
 private:
     std::vector<std::unique_ptr<SimHead>> m_heads;
     SimPortKeys m_savedPorts;
     QMap<QString, QString> m_savedBoxPorts;   // key -> earlier box port number ("" none)
     bool m_mapped = false;
+    QList<int> m_requests;
+    QList<QMetaObject::Connection> m_tracing;
     QString m_error;
 };

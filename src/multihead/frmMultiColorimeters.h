@@ -186,7 +186,7 @@ public:
     bool TakeBoxReplyBytes(int box);
     void DispatchMultiColorReply(int box);
     void StopMeasuringThisOneBoxsPort(int box);
-    bool IsAnyExchangeHeld() const;
+    bool IsAnyExchangeAbandoned() const;
     bool CheckIfAnyOtherBoxIsRunning(int box) const;
     void StopMeasuringBoxesFrom(int firstBox);
     void CloseCommPortOfBox(int box);
@@ -394,19 +394,27 @@ private:
     BoxArray<QString> m_badReadingAnswer{};   // what the head last answered in place of a reading
     BoxArray<int> m_badReadingsInARow{};
     BoxArray<QByteArray> m_lastBoxCommand{};   // asked again after a bad reading
-    // A reading held while its reply was on its way: the reply is still collected, then
+    // An exchange given up while its reply may still come (Hold, a time-out, a command sent
+    // over it): the reply is still collected, until it is in or well past its time-out, then
     // dropped, and a command sent meanwhile goes out after it, so that the reply cannot be
     // taken for the answer to a later command.
-    BoxArray<bool> m_heldExchange{};
+    BoxArray<bool> m_abandonedExchange{};
     struct BoxSend {
         QByteArray msg;
         int expectedLen = 0, timeoutSec = 0;
         long nextStep = 0;
     };
-    BoxArray<std::optional<BoxSend>> m_sendAfterHeld{};
-    void ForgetHeldExchange(int box);
-    // The held reply is in or given up: what waits for it goes out.
-    void EndHeldExchange(int box);
+    BoxArray<std::optional<BoxSend>> m_sendAfterAbandoned{};
+    void ForgetAbandonedExchange(int box);
+    // The exchange on its way is given up, its reply still awaited to be dropped.
+    void AbandonExchange(int box);
+    // The abandoned reply is in or given up: what waits for it goes out.
+    void EndAbandonedExchange(int box);
+    // The link gave up on the box's head in a run (port lost, silent, bad readings) and said
+    // so; a Run does not measure it until it is hooked up again.
+    BoxArray<bool> m_linkGaveUp{};
+    // The one message of a Run on heads the link gave up on.
+    QString GivenUpBoxesText(const QList<int>& boxes) const;
     bool m_tellingLostBoxes = false;
     BoxArray<bool> m_staleBox{};
     // What each box shows, kept as values: the files take their numbers from here, never

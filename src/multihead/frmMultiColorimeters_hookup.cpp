@@ -30,6 +30,7 @@ bool frmMultiColorimeters::SeekHeadOnPort(int box, long portNo)
     bool opened = false;
     try {
         CheckBox(box);
+        m_linkGaveUp[box] = false;
         gbooBoxInitialized[box] = false;
         gbooBoxCalFileLoaded[box] = false;
         SerialPort* port = MSCommMultipleColorimeters[box];

@@ -25,14 +25,19 @@ void frmMultiColorimeters::SendMultiColorMsg(int box, const QByteArray& msg, int
             return;
         }
         SerialPort* port = MSCommMultipleColorimeters[box];
-        // The box awaits this command's reply from now; it goes out after the held one. A
+        // One exchange on its way per box: a command sent while another awaits its reply
+        // abandons that one (its reply is dropped, its chain ends) and goes out after it. A
         // flicker stream needs no wait: it drops what is left of a reading before its first frame.
-        if (m_heldExchange[box] && nextStep != kStepBoxFlicker) {
-            m_sendAfterHeld[box] = BoxSend{msg, expectedLen, timeoutSec, nextStep};
+        const bool replyOnItsWay = gbooMultiClmtrWaitingForReturnSoDoPrintToThisBox[box] && !gbooFFT_is_Active[box];
+        if ((m_abandonedExchange[box] || replyOnItsWay) && nextStep != kStepBoxFlicker) {
+            m_abandonedExchange[box] = true;
+            m_sendAfterAbandoned[box] = BoxSend{msg, expectedLen, timeoutSec, nextStep};
             gbooMultiClmtrWaitingForReturnSoDoPrintToThisBox[box] = true;
+            if (!tmrAccumCommMsg->isActive())
+                tmrAccumCommMsg->start();
             return;
         }
-        ForgetHeldExchange(box);
+        ForgetAbandonedExchange(box);
         port->input();  // stale bytes of an earlier exchange
         gintMultiColorExpectedLenB[box] = expectedLen;
         gintMultiColorTimeoutSec[box] = timeoutSec;
@@ -51,16 +56,23 @@ void frmMultiColorimeters::SendMultiColorMsg(int box, const QByteArray& msg, int
     }
 }
 
-void frmMultiColorimeters::ForgetHeldExchange(int box)
+void frmMultiColorimeters::ForgetAbandonedExchange(int box)
 {
-    m_heldExchange[box] = false;
-    m_sendAfterHeld[box].reset();
+    m_abandonedExchange[box] = false;
+    m_sendAfterAbandoned[box].reset();
 }
 
-void frmMultiColorimeters::EndHeldExchange(int box)
+void frmMultiColorimeters::AbandonExchange(int box)
 {
-    const std::optional<BoxSend> next = m_sendAfterHeld[box];
-    ForgetHeldExchange(box);
+    m_abandonedExchange[box] = true;
+    if (!tmrAccumCommMsg->isActive())
+        tmrAccumCommMsg->start();
+}
+
+void frmMultiColorimeters::EndAbandonedExchange(int box)
+{
+    const std::optional<BoxSend> next = m_sendAfterAbandoned[box];
+    ForgetAbandonedExchange(box);
     gstrAccumCommMsg[box].clear();
     gbooMultiClmtrWaitingForReturnSoDoPrintToThisBox[box] = false;
     if (next)
@@ -78,7 +90,8 @@ void frmMultiColorimeters::BoxPortLost(int box)
 void frmMultiColorimeters::EndBoxAfterPortFailure(int box)
 {
     m_portLost[box] = false;
-    ForgetHeldExchange(box);
+    m_linkGaveUp[box] = true;
+    ForgetAbandonedExchange(box);
     gbooMultiClmtrWaitingForReturnSoDoPrintToThisBox[box] = false;
     gbooMultiColorPortOpen[box] = false;
     gbooMeasBtnHasBeenPressed[box] = false;
@@ -156,6 +169,13 @@ QString frmMultiColorimeters::BadReadingBoxesText(const QList<int>& boxes) const
            + "\rPlease use the menu Setup to reselect the ports";
 }
 
+QString frmMultiColorimeters::GivenUpBoxesText(const QList<int>& boxes) const
+{
+    const QString at = BoxesAt(boxes);
+    return "Not measured at " + at + (at.endsWith('\r') ? QString() : QStringLiteral("\r")) + "Comm given up: "
+           + BoxesWithPorts(boxes) + "\rPlease use the menu Setup to reselect the ports";
+}
+
 void frmMultiColorimeters::StopBoxUntilHookedUp(int head, const QString& label)
 {
     gbooMultiClmtrWaitingForReturnSoDoPrintToThisBox[head] = false;
@@ -172,7 +192,7 @@ void frmMultiColorimeters::tmrAccumCommMsg_Timer()
     bool anyWaiting = false;
     QList<int> failures, silent;
     for (int box = 1; box <= kStationBoxes; ++box) {
-        const bool waiting = (gbooMultiClmtrWaitingForReturnSoDoPrintToThisBox[box] || m_heldExchange[box])
+        const bool waiting = (gbooMultiClmtrWaitingForReturnSoDoPrintToThisBox[box] || m_abandonedExchange[box])
                              && gbooMultiColorPortOpen[box];
         if (!waiting && !m_portLost[box])
             continue;
@@ -187,7 +207,10 @@ void frmMultiColorimeters::tmrAccumCommMsg_Timer()
             continue;
         }
         ++gintMultiColorTicks[box];
-        if (gintMultiColorTicks[box] < kBoxTicksPerSecond * gintMultiColorTimeoutSec[box]) {
+        // An abandoned reply is awaited well past its time-out: one that comes late is still
+        // dropped, not taken for the answer to the next command.
+        const int limit = kBoxTicksPerSecond * gintMultiColorTimeoutSec[box] * (m_abandonedExchange[box] ? 2 : 1);
+        if (gintMultiColorTicks[box] < limit) {
             port->inputInto(gstrAccumCommMsg[box]);
             if (!port->portOpen()) {
                 EndBoxAfterPortFailure(box);
@@ -196,9 +219,9 @@ void frmMultiColorimeters::tmrAccumCommMsg_Timer()
             }
             if (!TakeBoxReplyBytes(box))
                 anyWaiting = true;
-        } else if (m_heldExchange[box]) {
-            // The held reply never came: what waits for it goes out, timed on its own.
-            EndHeldExchange(box);
+        } else if (m_abandonedExchange[box]) {
+            // The abandoned reply never came: what waits for it goes out, timed on its own.
+            EndAbandonedExchange(box);
             anyWaiting = anyWaiting || gbooMultiClmtrWaitingForReturnSoDoPrintToThisBox[box];
         } else {
             // A seek at hook-up only marks the box; a measurement that died is said, and its
@@ -207,7 +230,13 @@ void frmMultiColorimeters::tmrAccumCommMsg_Timer()
             if (gbooFFT_is_Active[box])
                 EndFlickerStreamOfHead(box);   // as Hold ends it, should the head come back
             StopBoxUntilHookedUp(box, "comm, but no response to cmd");
+            // Its reply may still come: it must not answer the hook-up's "P4".
+            if (glngMultiColorNextStep[box] != kStepBoxFlicker) {
+                AbandonExchange(box);
+                anyWaiting = true;
+            }
             if (measuring) {
+                m_linkGaveUp[box] = true;
                 silent << box;
                 for (int shown : BoxesOfHead(box))
                     ShowBoxAsStale(shown);
@@ -224,8 +253,8 @@ bool frmMultiColorimeters::TakeBoxReplyBytes(int box)
 {
     if (gstrAccumCommMsg[box].size() < gintMultiColorExpectedLenB[box])
         return false;
-    if (m_heldExchange[box]) {
-        EndHeldExchange(box);
+    if (m_abandonedExchange[box]) {
+        EndAbandonedExchange(box);
         return !gbooMultiClmtrWaitingForReturnSoDoPrintToThisBox[box];
     }
     gbooMultiClmtrWaitingForReturnSoDoPrintToThisBox[box] = false;
@@ -269,24 +298,24 @@ void frmMultiColorimeters::StopMeasuringThisOneBoxsPort(int box)
     }
     gstrAccumFlickerMsg[box].clear();
     gbooMeasBtnHasBeenPressed[box] = false;
-    m_sendAfterHeld[box].reset();
-    // A reading on its way is still collected, and dropped (see m_heldExchange).
-    if ((gbooMultiClmtrWaitingForReturnSoDoPrintToThisBox[box] || m_heldExchange[box])
+    m_sendAfterAbandoned[box].reset();
+    // A reading on its way is still collected, and dropped (see m_abandonedExchange).
+    if ((gbooMultiClmtrWaitingForReturnSoDoPrintToThisBox[box] || m_abandonedExchange[box])
         && glngMultiColorNextStep[box] == kStepBoxColour && gbooMultiColorPortOpen[box] && port->portOpen())
-        m_heldExchange[box] = true;
+        m_abandonedExchange[box] = true;
     else
         gstrAccumCommMsg[box].clear();
     gbooMultiClmtrWaitingForReturnSoDoPrintToThisBox[box] = false;
-    if (m_heldExchange[box])
+    if (m_abandonedExchange[box])
         tmrAccumCommMsg->start();
-    else if (!CheckIfAnyOtherBoxIsRunning(box) && !IsAnyExchangeHeld())
+    else if (!CheckIfAnyOtherBoxIsRunning(box) && !IsAnyExchangeAbandoned())
         tmrAccumCommMsg->stop();
 }
 
-bool frmMultiColorimeters::IsAnyExchangeHeld() const
+bool frmMultiColorimeters::IsAnyExchangeAbandoned() const
 {
     for (int k = 1; k <= kStationBoxes; ++k)
-        if (m_heldExchange[k])
+        if (m_abandonedExchange[k])
             return true;
     return false;
 }
@@ -315,7 +344,7 @@ void frmMultiColorimeters::CloseCommPortOfBox(int box)
     glngMultiColorPortNo[box] = 0;
     MSCommMultipleColorimeters[box]->setPortOpen(false);
     gbooMultiColorPortOpen[box] = false;
-    ForgetHeldExchange(box);
+    ForgetAbandonedExchange(box);
 }
 
 void frmMultiColorimeters::CloseAndHideCommPortOfBox(int box)
@@ -328,7 +357,7 @@ void frmMultiColorimeters::CloseAndHideCommPortOfBox(int box)
     gbooMultiColorPortOpen[box] = false;
     gbooBoxInitialized[box] = false;
     gbooBoxCalFileLoaded[box] = false;
-    ForgetHeldExchange(box);
+    ForgetAbandonedExchange(box);
     MSCommMultipleColorimeters[box]->setPortOpen(false);
 }
 

@@ -103,8 +103,8 @@ void frmMultiColorimeters::InitializeGlobals()
 {
     StopMeasuringBoxesFrom(1);
     for (int k = 1; k <= kStationBoxes; ++k) {
-        if (!m_heldExchange[k])
-            gstrAccumCommMsg[k].clear();   // a held reply's bytes are still counted
+        if (!m_abandonedExchange[k])
+            gstrAccumCommMsg[k].clear();   // an abandoned reply's bytes are still counted
         gstrAccumFlickerMsg[k].clear();
         gbooMultiClmtrWaitingForReturnSoDoPrintToThisBox[k] = false;
     }
@@ -228,9 +228,16 @@ void frmMultiColorimeters::RunMeasurementForBox(int box)
         gintRovingProbeBox = rovingTo;
     if (heads.size() > 1)
         ClearAllBoxReadings();
+    // Heads the link gave up on are said once for the press, not once a box.
+    QList<int> givenUp;
+    for (int head : heads)
+        if (m_linkGaveUp[head] && !busy.contains(head))
+            givenUp << head;
     for (int head : heads)
         if (!busy.contains(head))
             StartMeasurementOnPort(head);
+    if (!givenUp.isEmpty())
+        ShowText(GivenUpBoxesText(givenUp), vbOKOnly);
 }
 
 bool frmMultiColorimeters::IsHeadBusy(int head) const
@@ -246,7 +253,7 @@ void frmMultiColorimeters::StartMeasurementOnPort(int head)
         ClearBoxColorTexts(shownIn);
     else
         ClearBoxFlickerTexts(shownIn);
-    if (!gbooMultiColorPortOpen[head])
+    if (!gbooMultiColorPortOpen[head] || m_linkGaveUp[head])
         return;
     gbooMeasBtnHasBeenPressed[head] = true;
     if (geMultiColorimeterColorChoice == 0) {
@@ -380,6 +387,7 @@ void frmMultiColorimeters::GotxyYMeasForMultiColorimeterNowParseIt(int head)
 void frmMultiColorimeters::EndBoxAfterBadReadings(int head, const QString& answer)
 {
     m_badReadingAnswer[head] = answer;
+    m_linkGaveUp[head] = true;
     StopBoxUntilHookedUp(head, "comm, but bad replies to cmd");
     for (int shown : BoxesOfHead(head))
         ShowBoxAsStale(shown);

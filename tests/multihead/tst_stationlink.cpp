@@ -20,6 +20,7 @@
 #include <QScopeGuard>
 #include <QTimer>
 #include <QtTest>
+#include <cmath>
 
 namespace {
 const QString kFactoryName = QStringLiteral("Olvan LCD file      ");
@@ -82,6 +83,98 @@ const char* PhaseName(Phase when)
     return "";
 }
 
+
+// What breaks the run's readings, one row each.
+enum class Stale { SecondRun, SlowReplies, ReplyAfterTimeOut, ReplyCrossingHold, HeadLostMidStep, GivenUpBeforeRun };
+
+// Every colour value the boxes show, with the Run it was shown under, checked against the
+// reading requests each head had received when that Run was pressed: the traceable heads
+// answer their n-th request with Y n, so a value answers a request of its Run only when it is
+// above that count.
+class ShownReadings {
+public:
+    ShownReadings(frmMultiColorimeters& w, SimStation& station, const QList<int>& boxes)
+        : m_station(station)
+    {
+        for (int k : boxes)
+            m_watching << QObject::connect(w.textMultiClmtr_L[k], &QLineEdit::textChanged, w.textMultiClmtr_L[k],
+                                           [this, k](const QString& t) {
+                                               if (!t.isEmpty())
+                                                   m_shown << Shown{k, gdouMultiClmtr_L[k], m_held ? 0 : m_run};
+                                           });
+    }
+    ~ShownReadings()
+    {
+        for (const QMetaObject::Connection& c : std::as_const(m_watching))
+            QObject::disconnect(c);
+    }
+    void pressRun(frmMultiColorimeters& w)
+    {
+        ++m_run;
+        m_held = false;
+        for (int k = 1; k <= m_station.count(); ++k)
+            m_floor[m_run][k] = m_station.readingRequests(k);
+        w.btnRunMeas_Click(5);
+    }
+    void pressHold(frmMultiColorimeters& w)
+    {
+        w.btnHold_Click(5);
+        m_held = true;
+    }
+    // Every box given showed a value under the current Run.
+    bool allShown(const QList<int>& boxes) const
+    {
+        for (int k : boxes) {
+            bool seen = false;
+            for (const Shown& s : m_shown)
+                seen = seen || (s.box == k && s.run == m_run);
+            if (!seen)
+                return false;
+        }
+        return true;
+    }
+    int valuesShownIn(int box) const
+    {
+        int n = 0;
+        for (const Shown& s : m_shown)
+            n += s.box == box && s.run == m_run;
+        return n;
+    }
+    // What was shown that does not answer a request of its own Run (held: shown after Hold).
+    QStringList stale() const
+    {
+        QStringList bad;
+        for (const Shown& s : m_shown) {
+            const bool own = s.run > 0 && s.Y > m_floor.value(s.run)[s.box] && s.Y == std::round(s.Y);
+            if (!own)
+                bad << QStringLiteral("box %1: %2 under run %3 (its requests from %4 on)")
+                           .arg(s.box).arg(s.Y).arg(s.run).arg(m_floor.value(s.run)[s.box] + 1);
+        }
+        return bad;
+    }
+    int shownCount() const { return int(m_shown.size()); }
+
+private:
+    struct Shown {
+        int box;
+        double Y;
+        int run;
+    };
+    SimStation& m_station;
+    QList<Shown> m_shown;
+    int m_run = 0;
+    bool m_held = false;
+    QMap<int, BoxArray<int>> m_floor;
+    QList<QMetaObject::Connection> m_watching;
+};
+
+bool StationIdle(const frmMultiColorimeters& w)
+{
+    for (int k = 1; k <= kStationBoxes; ++k)
+        if (gbooMultiClmtrWaitingForReturnSoDoPrintToThisBox[k] && gbooMultiColorPortOpen[k])
+            return false;
+    return !w.IsAnyExchangeAbandoned();
+}
 
 } // namespace
 
@@ -205,7 +298,8 @@ private slots:
         for (int k : {1, 5, 9})
             QVERIFY(gbooBoxCalFileLoaded[k]);
         QVERIFY(gstrAccumCommMsg[7].size() >= 100);
-        QVERIFY(!Tick(w));  // the 30th: both time out, nothing else waits
+        // The 30th: both time out; their replies are still taken, to be dropped, until well past it.
+        QVERIFY(Tick(w));
         for (int k : {3, 7}) {
             QVERIFY(!BoxWaiting(k));
             QCOMPARE(w.labelCalFileMsg[k]->text(), QStringLiteral("comm, but no response to cmd"));
@@ -213,6 +307,10 @@ private slots:
             QVERIFY(gbooMultiColorPortOpen[k]);
             QCOMPARE(CountOf(fx->head(k).commands(), "P4"), 1);  // not sent again
         }
+        for (int tick = 31; tick <= 59; ++tick)
+            QVERIFY(Tick(w));
+        QVERIFY(!Tick(w));   // the 60th: nothing else waits
+        QVERIFY(!w.IsAnyExchangeAbandoned());
         for (int k : {1, 5, 9})
             QCOMPARE(w.labelCalFileMsg[k]->text(), "cal file: # 0 " + kFactoryName);
         QCOMPARE(sink->count(), 0);
@@ -734,6 +832,148 @@ private slots:
             QCOMPARE(w.textMultiClmtr_L[3]->text(), QStringLiteral("60.00"));
         QVERIFY2(sink->count() == 0, qPrintable(sink->texts().join(" | ")));
         geMultiColorimeterColorChoice = 0;
+    }
+
+    // Every value a station run shows answers a request that run sent after it began, however
+    // the replies come: a Run right after a finished one, replies slower than the poll, a reply
+    // after its time-out, a reply crossing Hold, a head lost mid-step, heads the link gave up on
+    // before the Run. A head that failed is said once, and the next Run is right.
+    void aRunShowsOnlyReadingsOfItsOwnRequests_data()
+    {
+        QTest::addColumn<int>("stale");
+        QTest::newRow("second run right after a finished one") << int(Stale::SecondRun);
+        QTest::newRow("replies slower than the poll") << int(Stale::SlowReplies);
+        QTest::newRow("reply after its time-out") << int(Stale::ReplyAfterTimeOut);
+        QTest::newRow("reply crossing Hold") << int(Stale::ReplyCrossingHold);
+        QTest::newRow("head lost mid-step") << int(Stale::HeadLostMidStep);
+        QTest::newRow("link given up before Run") << int(Stale::GivenUpBeforeRun);
+    }
+    void aRunShowsOnlyReadingsOfItsOwnRequests()
+    {
+        QFETCH(int, stale);
+        const Stale how = Stale(stale);
+        const QString reselect = QStringLiteral("\rPlease use the menu Setup to reselect the ports");
+        frmMultiColorimeters w;
+        const QList<int> boxes{1, 3, 5, 7, 9};
+        HookUpLayout(w, 3, boxes);
+        QVERIFY(RunUntilIdle(w));
+        fx->station().traceReadings(true);
+        ShownReadings shown(w, fx->station(), boxes);
+        SimHead& h3 = fx->head(3);
+        QList<int> failed;          // heads that fail in the row
+        QStringList said;           // what the station must say, in order
+        if (how == Stale::SlowReplies)
+            for (int k : boxes)
+                fx->head(k).setReplyDelay(300 + 75 * (k - 1) / 2);   // 300 to 600 ms
+        if (how == Stale::GivenUpBeforeRun) {
+            failed = {3, 7};
+            h3.setSilent(true);
+            fx->head(7).setSilent(true);
+            said << "No response to the measuring command in time.\rI stopped measuring at Boxes# 3, 7.\r"
+                    "Silent: Box 3, comm 3; Box 7, comm 7" + reselect;
+        }
+        const QList<int> working = [&] {
+            QList<int> b;
+            for (int k : boxes)
+                if (!failed.contains(k))
+                    b << k;
+            return b;
+        }();
+
+        shown.pressRun(w);
+        QTRY_VERIFY_WITH_TIMEOUT(shown.allShown(working) && sink->count() == said.size(), 30000);
+        switch (how) {
+        case Stale::SecondRun:
+        case Stale::GivenUpBeforeRun:
+            break;
+        case Stale::SlowReplies:
+            QTRY_VERIFY_WITH_TIMEOUT(shown.valuesShownIn(9) >= 3, 30000);
+            break;
+        case Stale::ReplyAfterTimeOut: {
+            // Head 3's next reading comes 1.5 s late; the poll, ticked at once, times its box out
+            // before, and box 3's port is chosen again while that reply is still to come.
+            h3.setReplyDelay(1500);
+            const int asked = fx->station().readingRequests(3);
+            int repliesOut = 0;
+            const QMetaObject::Connection counting =
+                connect(&h3, &SimHead::replyWritten, this, [&](const QByteArray&) { ++repliesOut; });
+            const auto stopCounting = qScopeGuard([&] { disconnect(counting); });
+            QVERIFY(TickUntil(w, [&] { return fx->station().readingRequests(3) > asked + 1; }, 60, 20));
+            const int before = repliesOut;
+            QVERIFY(TickUntil(w, [&] { return sink->count() > 0; }, 40, 0));
+            QCOMPARE(repliesOut, before);   // the late reply is not out yet
+            said << "No response to the measuring command in time.\rI stopped measuring at Box# 3\rSilent: Box 3, comm 3"
+                        + reselect;
+            h3.setReplyDelay(0);
+            w.cmboCommList_Click(3, 3);
+            QTRY_VERIFY_WITH_TIMEOUT(repliesOut > before && gbooBoxCalFileLoaded[3], 30000);
+            QCOMPARE(w.labelProbeCommMsg[3]->text(), "SN#" + SimStation::SerialOf(3) + "  comm 3");
+            break;
+        }
+        case Stale::ReplyCrossingHold: {
+            // Head 3 answers its next reading 1.8 s late, after the poll's time-out; Hold comes
+            // while it is on its way.
+            h3.setReplyDelay(1800);
+            const int asked = fx->station().readingRequests(3);
+            QTRY_VERIFY_WITH_TIMEOUT(fx->station().readingRequests(3) > asked, 30000);
+            break;
+        }
+        case Stale::HeadLostMidStep: {
+            failed = {3};
+            h3.setReplyDelay(1000);
+            const int asked = fx->station().readingRequests(3);
+            QTRY_VERIFY_WITH_TIMEOUT(fx->station().readingRequests(3) > asked, 30000);
+            h3.vanish();
+            said << "Error in tmrAccumCommMsg_Timer.\rI stopped checking responses at Box# 3Probable Cause: Box 3, comm 3"
+                        + reselect;
+            QTRY_VERIFY_WITH_TIMEOUT(sink->count() == said.size(), 30000);
+            break;
+        }
+        }
+        // Hold, and Run again at once.
+        shown.pressHold(w);
+        if (how == Stale::ReplyCrossingHold)
+            h3.setReplyDelay(0);
+        shown.pressRun(w);
+        const QList<int> measured = [&] {
+            QList<int> b;
+            for (int k : boxes)
+                if (!failed.contains(k))
+                    b << k;
+            return b;
+        }();
+        if (!failed.isEmpty())
+            said << (failed.size() == 1 ? "Not measured at Box# 3\rComm given up: Box 3, comm 3" + reselect
+                                        : "Not measured at Boxes# 3, 7.\rComm given up: Box 3, comm 3; Box 7, comm 7"
+                                              + reselect);
+        QTRY_VERIFY_WITH_TIMEOUT(shown.allShown(measured) && shown.valuesShownIn(1) >= 2, 30000);
+        for (int k : failed) {
+            QVERIFY(w.textMultiClmtr_L[k]->text().isEmpty());   // nothing of before, nothing logged
+            QVERIFY(!w.TakeBU_Set().Y[k]);
+        }
+        shown.pressHold(w);
+        QTRY_VERIFY_WITH_TIMEOUT(StationIdle(w), 30000);
+        QCOMPARE(sink->texts(), said);
+        QVERIFY2(shown.stale().isEmpty(), qPrintable(shown.stale().join("\n")));
+        // The failed heads back and hooked up again: the next Run measures them, without a word.
+        if (failed.isEmpty())
+            return;
+        for (int k : failed) {
+            if (how == Stale::HeadLostMidStep)
+                QVERIFY(fx->head(k).start());
+            fx->head(k).reset();
+            fx->head(k).setSerial(SimStation::SerialOf(k));
+        }
+        fx->station().mapPorts(1);
+        sink->clear();
+        HookUpLayout(w, 3, boxes);
+        QVERIFY(RunUntilIdle(w));
+        shown.pressRun(w);
+        QTRY_VERIFY_WITH_TIMEOUT(shown.allShown(boxes), 30000);
+        shown.pressHold(w);
+        QTRY_VERIFY_WITH_TIMEOUT(StationIdle(w), 30000);
+        QVERIFY2(sink->count() == 0, qPrintable(sink->texts().join(" | ")));
+        QVERIFY2(shown.stale().isEmpty(), qPrintable(shown.stale().join("\n")));
     }
 
     void headWithoutFlickerCorrectionIsMarked()

@@ -27,6 +27,7 @@ StationOnComms::~StationOnComms() { InitializeMultiColorimeterGlobals(); }
 void StationOnComms::reset()
 {
     InitializeMultiColorimeterGlobals();
+    m_station->traceReadings(false);
     for (int k = 1; k <= m_station->count(); ++k) {
         head(k).reset();
         head(k).setSerial(SimStation::SerialOf(k));

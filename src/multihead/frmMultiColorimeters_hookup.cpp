@@ -55,6 +55,7 @@ bool frmMultiColorimeters::SeekHeadOnPort(int box, long portNo)
         gbooBoxInitialized[box] = false;
         gbooBoxCalFileLoaded[box] = false;
         gbooMultiColorPortOpen[box] = false;
+        ForgetAbandonedExchange(box);   // its port is closed: nothing more comes
         labelProbeCommMsg[box]->setText("Select Comm");
         labelCalFileMsg[box]->setText("no comm / no response");
         InitialCommFailedSoClearAllGlobalArrays(box);

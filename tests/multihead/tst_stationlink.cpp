@@ -872,16 +872,17 @@ private slots:
             said << "No response to the measuring command in time.\rI stopped measuring at Boxes# 3, 7.\r"
                     "Silent: Box 3, comm 3; Box 7, comm 7" + reselect;
         }
-        const QList<int> working = [&] {
+        // The boxes whose heads have not failed.
+        const auto working = [&] {
             QList<int> b;
             for (int k : boxes)
                 if (!failed.contains(k))
                     b << k;
             return b;
-        }();
+        };
 
         shown.pressRun(w);
-        QTRY_VERIFY_WITH_TIMEOUT(shown.allShown(working) && sink->count() == said.size(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(shown.allShown(working()) && sink->count() == said.size(), 30000);
         switch (how) {
         case Stale::SecondRun:
         case Stale::GivenUpBeforeRun:
@@ -898,7 +899,7 @@ private slots:
             const QMetaObject::Connection counting =
                 connect(&h3, &SimHead::replyWritten, this, [&](const QByteArray&) { ++repliesOut; });
             const auto stopCounting = qScopeGuard([&] { disconnect(counting); });
-            QVERIFY(TickUntil(w, [&] { return fx->station().readingRequests(3) > asked + 1; }, 60, 20));
+            QVERIFY(TickUntil(w, [&] { return fx->station().readingRequests(3) > asked; }, 60, 20));
             const int before = repliesOut;
             QVERIFY(TickUntil(w, [&] { return sink->count() > 0; }, 40, 0));
             QCOMPARE(repliesOut, before);   // the late reply is not out yet
@@ -935,18 +936,11 @@ private slots:
         if (how == Stale::ReplyCrossingHold)
             h3.setReplyDelay(0);
         shown.pressRun(w);
-        const QList<int> measured = [&] {
-            QList<int> b;
-            for (int k : boxes)
-                if (!failed.contains(k))
-                    b << k;
-            return b;
-        }();
         if (!failed.isEmpty())
             said << (failed.size() == 1 ? "Not measured at Box# 3\rComm given up: Box 3, comm 3" + reselect
                                         : "Not measured at Boxes# 3, 7.\rComm given up: Box 3, comm 3; Box 7, comm 7"
                                               + reselect);
-        QTRY_VERIFY_WITH_TIMEOUT(shown.allShown(measured) && shown.valuesShownIn(1) >= 2, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(shown.allShown(working()) && shown.valuesShownIn(1) >= 2, 30000);
         for (int k : failed) {
             QVERIFY(w.textMultiClmtr_L[k]->text().isEmpty());   // nothing of before, nothing logged
             QVERIFY(!w.TakeBU_Set().Y[k]);

@@ -803,6 +803,10 @@ private slots:
                 QVERIFY2(sink->count() == 1 && sink->texts().first().startsWith(
                              "multi colorimeter has experienced a parsing data failure on area 3"),
                          qPrintable(sink->texts().join(" | ")));
+            else if (vanish && beforeTheRun)   // lost before the Run, which says it measures it not
+                QCOMPARE(sink->texts(), (QStringList{EndedBoxThreeMessage(how),
+                                                     "Not measured at Box# 3\rComm given up: Box 3, comm 3\r"
+                                                     "Please use the menu Setup to reselect the ports"}));
             else
                 QCOMPARE(sink->texts(), QStringList{EndedBoxThreeMessage(how)});
             QVERIFY(!BoxWaiting(3) && !gbooFFT_is_Active[3]);

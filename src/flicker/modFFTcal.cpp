@@ -347,7 +347,9 @@ void SendFlickerCalRatioGroup(const QByteArray& cmd, int range, long step, bool 
         ShowFFTcalStatus(status);
     if (!gbooWaitingForClmtrReply)
         return;   // the command did not go out (port closed): no frame without it
+    // The frame belongs to the command's exchange: the one reply to come answers both.
     gbooWaitingForClmtrReply = false;
+    gbooClmtrReplyOutstanding = false;
     SendBinaryCmdToColorimeterAndSetResponseCascade(PackFlickerCalRatioBytes(data), gintClmtrExpectedReplyLen,
                                                     geResponseCascadeStep);
     // A frame without its command is no store: a resend repeats both.

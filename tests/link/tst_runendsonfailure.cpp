@@ -1046,9 +1046,11 @@ private slots:
         QVERIFY2(said == QStringList{vanished ? kHeadGone : kHeadSilent}, qPrintable(said.join(" | ")));
         QVERIFY(!r.running());
         VerifyNothingKept(run, r);
+        // These do not begin on a head whose port is gone: there is no run to have ended.
+        const bool neverBegun = vanished && (run == "stability" || run == "contrast" || run == "data logging");
         if (run == "head scan")
             VerifyHeadScanNotBegun();
-        else
+        else if (!neverBegun)
             r.verifyEndedAndUsable();
         QVERIFY(!QTest::currentTestFailed());
 

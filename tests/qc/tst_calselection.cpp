@@ -243,6 +243,9 @@ private slots:
         head->sim().setSilent(silent);
         w().btnChangeCalFileToTheSN_IndicatedCalFile->click();
         RunFor(500);
+        // The file request waits for the reading the silent head still owes, or its time.
+        if (silent)
+            QTRY_VERIFY_WITH_TIMEOUT(head->sim().commands().endsWith(QByteArray("D1")), 10000);
         head->sim().setSilent(false);
         QCOMPARE(sink.texts(), messages);
         QVERIFY(!head->sim().commands().contains("D7"));

@@ -238,7 +238,7 @@ void frmTestQ2::TakeReading()
     txtOlvanL->setText(GeneralText(gdouRaw_Y));
     intMSecCount = TicksBetween(m_switchMs, MonotonicMs());
     // The meter's latest reading of this cycle (the switch waited for one), never its texts read back.
-    const std::array<double, 3>& m = *m_meter;
+    const std::array<double, 3>& m = m_meter.value();
     const Reading r{intMSecCount * 1000.0 / 60, double(intCycleNo), double(intMeasNo), gdouRaw_x, m[0], gdouRaw_y, m[1],
                     gdouRaw_Y, m[2], double(gintErrByte)};
     douCycleArray[size_t(intCycleNo)][size_t(intMeasNo)] = r;

@@ -45,6 +45,7 @@
 #include "sim/SimOpticalPowerMeter.h"
 #include "sim/SimPR650.h"
 #include "sim/SimQuantumData.h"
+#include "support/HeadFaultTexts.h"
 #include "support/RefClmtrSupport.h"
 #include "support/TestSupport.h"
 
@@ -64,14 +65,6 @@ using namespace refclmtr;
 afrmMain& f() { return MainForm(); }
 FormCalFileMakeGeneral& Maker() { return FormCalFileMakeGeneralInstance(); }
 
-const QString kHeadSilent = "This program attempted to auto hookup with the colorimeter.\r"
-                            "The Colorimeter is not responding (on Comm Port 1).";
-const QString kHeadGone = "Error: 1.  We are trying to automatically connect to a Colorimeter, but\r"
-                          "the Colorimeter is not responding (on Comm Port 1).";
-const QString kHeadRefused = "We got several bad responses\r"
-                             "The colorimeter answered the reading with error code 'E' (on Comm Port 1).";
-const QString kHeadGarbled = "We got several bad responses\r"
-                             "The colorimeter answered the reading with garbage (on Comm Port 1).";
 const QString kRefSilent =
     "A Reference Colorimeter is specified to be used in the Reference Colorimeter Setup Menu,\r"
     "but the Reference Colorimeter is not responding on its comm port.\r"

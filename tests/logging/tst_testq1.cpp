@@ -15,6 +15,7 @@
 #include "sim/SimCA100.h"
 #include "sim/SimHead.h"
 #include "support/LayoutCheck.h"
+#include "support/HeadFaultTexts.h"
 #include "support/TestSupport.h"
 
 #include <QTimer>
@@ -26,14 +27,6 @@ namespace {
 afrmMain& f() { return MainForm(); }
 const QDateTime kMoment(QDate(2026, 3, 14), QTime(6, 0));   // serial 46095.25
 const QString kNoData = "xyY data not valid for 5 seconds.. did xyY measurement stop?";
-const QString kHeadSilent = "This program attempted to auto hookup with the colorimeter.\r"
-                            "The Colorimeter is not responding (on Comm Port 1).";
-const QString kHeadGone = "Error: 1.  We are trying to automatically connect to a Colorimeter, but\r"
-                          "the Colorimeter is not responding (on Comm Port 1).";
-const QString kHeadRefused = "We got several bad responses\r"
-                             "The colorimeter answered the reading with error code 'E' (on Comm Port 1).";
-const QString kHeadGarbled = "We got several bad responses\r"
-                             "The colorimeter answered the reading with garbage (on Comm Port 1).";
 
 // How the CA-100 fails, and what the meter link says of it.
 enum class MeterFault { Vanish, Silent, Garble };

@@ -5,6 +5,7 @@
 #include "logging/frmTestQ2.h"
 #include "mainwindow/afrmMain.h"
 #include "mainwindow/afrmMain_reading.h"
+#include "link/modParse_xyy.h"
 #include "link/modPublicVariables.h"
 #include "platform/Clock.h"
 #include "platform/DataRoot.h"
@@ -92,7 +93,8 @@ void frmTestQ1::tmrVideoStabalize_Timer()
     if (!booRunning)
         return;
     if (!gbooNewReadingShown) {
-        if (++intNoDataCount < 6) {
+        // While the main window measures, its link tells of a failing head and ends this run.
+        if (++intNoDataCount < 6 || gbooContinuousMeasure) {
             tmrVideoStabalize->start();
             return;
         }

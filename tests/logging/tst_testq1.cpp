@@ -121,19 +121,33 @@ class TestQ1 : public QObject {
         w().btnCommSetup->click();
         QTRY_VERIFY_WITH_TIMEOUT(w().txtMinL->text().toDouble() > 0 && frmTestQ1::MeterNotThereReason().isEmpty(), 10000);
     }
-    // The port opened on a meter that sends only what the test gives it.
-    void OpenWithQuietMeter()
+    // The port opened on a meter that sends only what the test gives it. Frames it sent while no
+    // port was open wait in the terminal: taken in, then emptied by opening again.
+    void OpenOnQuietMeter()
     {
         ca->setSilent(true);
         Open();
         w().btnCommSetup->click();
+        w().tmrMinTestAccum_Timer();
+        w().btnCommSetup->click();
+    }
+    // The port opened on a meter that streams one reading.
+    void OpenWithSteadyMeter()
+    {
+        ca->setScript({{0.312, 0.329, 123}});
+        Open();
+        w().btnCommSetup->click();
         QVERIFY(frmTestQ1::MeterNotThereReason().isEmpty());
     }
-    // A record of the step's level from the quiet meter, taken in at once.
+    // The steady meter's record of the step's level, sent and taken in at once rather than
+    // waited for (a record already waiting is of the level before).
     void FreshMeterValue()
     {
-        ca->sendText(SimCA100::Frame({0.312, 0.329, 123}) + "P1");
-        QTRY_VERIFY((w().tmrMinTestAccum_Timer(), w().stepMeter.has_value()));
+        for (int i = 0; i < 3 && !w().stepMeter; ++i) {
+            ca->sendText(SimCA100::Frame({0.312, 0.329, 123}) + "P1");
+            w().tmrMinTestAccum_Timer();
+        }
+        QTRY_VERIFY(w().stepMeter.has_value());
     }
     void MapPort(const QString& path) { head->settings().values["Ports/Comm5"] = path; }
     QColor Background()
@@ -149,15 +163,15 @@ class TestQ1 : public QObject {
         QTRY_COMPARE(w().MinTestComm->inBufferCount(), before + int(text.size()));
         w().tmrMinTestAccum_Timer();
     }
-    // One tick of the level timer once the head has shown a new reading and the quiet meter sent one.
+    // One tick of the level timer once the head has shown a new reading and the meter sent one.
     void TickAfterReading()
     {
         QTRY_VERIFY_WITH_TIMEOUT(gbooNewReadingShown, 5000);
         FreshMeterValue();
         w().tmrVideoStabalize_Timer();
     }
-    // One level recorded with a head reading handed over as the main window does and the quiet
-    // meter's record.
+    // One level recorded with a head reading handed over as the main window does and the meter's
+    // record.
     void RecordLevel()
     {
         FreshMeterValue();
@@ -422,9 +436,7 @@ private slots:
         QFETCH(QString, x);
         QFETCH(QString, y);
         QFETCH(QString, L);
-        ca->setSilent(true);
-        Open();
-        w().btnCommSetup->click();
+        OpenOnQuietMeter();
         w().btnHalt->click();   // the test ticks the receive timer itself
         QVERIFY(!w().tmrMinTestAccum->isActive());
         ReceiveOnce(text);
@@ -442,9 +454,7 @@ private slots:
 
     void streamWithoutP1KeepsItsLatestCharacters()
     {
-        ca->setSilent(true);
-        Open();
-        w().btnCommSetup->click();
+        OpenOnQuietMeter();
         w().btnHalt->click();
         const QByteArray noise = QByteArray("0123456789abcdef").repeated(20);   // 320 characters
         ReceiveOnce(noise);
@@ -523,7 +533,7 @@ private slots:
     void greyLevelsOfOneRow()
     {
         head->sim().setXYZ(30, 32, 40);
-        OpenWithQuietMeter();
+        OpenWithSteadyMeter();
         f().ReRunMeasure();
         w().btn100quickMeas->click();
         const int levels[] = {255, 228, 201, 173, 146, 119, 92, 64, 37, 10};
@@ -564,7 +574,7 @@ private slots:
     void readingBetweenChecksIsTakenAtTheNextSecond()
     {
         head->sim().setSilent(true);
-        OpenWithQuietMeter();
+        OpenWithSteadyMeter();
         w().btn100quickMeas->click();
         w().tmrVideoStabalize_Timer();
         QCOMPARE(w().intNoDataCount, qint16(1));
@@ -578,10 +588,10 @@ private slots:
         QCOMPARE(w().intVideoStep, qint16(2));
     }
 
-    void silentHeadStopsAtTheSixthCheck()
+    // The main window not measuring: no head reading comes, and the sixth check ends the run.
+    // (A head that fails while it measures is the link's to report: see the head-fault table.)
+    void noHeadReadingStopsAtTheSixthCheck()
     {
-        head->sim().setSilent(true);
-        f().ReRunMeasure();
         OpenWithMeter();
         w().btnBeginTest->click();
         for (int check = 1; check <= 5; ++check) {
@@ -600,7 +610,7 @@ private slots:
 
     void quickRunEndsAfterRow99()
     {
-        OpenWithQuietMeter();
+        OpenWithSteadyMeter();
         w().btn100quickMeas->click();
         RunToEnd();
         QCOMPARE(sink->texts(), QStringList{"Array Size Limit (100 elements) has been Reached."});
@@ -613,7 +623,7 @@ private slots:
 
     void longRunWaits1200SecondsAndEndsAfterRow299()
     {
-        OpenWithQuietMeter();
+        OpenWithSteadyMeter();
         w().btnBeginTest->click();
         for (int s = 1; s <= 10; ++s)
             RecordLevel();
@@ -636,7 +646,7 @@ private slots:
 
     void secondStartBeginsAgain()
     {
-        OpenWithQuietMeter();
+        OpenWithSteadyMeter();
         w().btnBeginTest->click();
         for (int s = 1; s <= 10; ++s)
             RecordLevel();
@@ -653,8 +663,10 @@ private slots:
 
     void aRecordBegunBeforeTheStepIsNotKept()
     {
-        OpenWithQuietMeter();
+        OpenOnQuietMeter();
         f().ReRunMeasure();
+        ca->sendText("P1 300 310 0050\rP1");
+        QTRY_COMPARE(w().txtMinL->text(), QString("50"));
         ca->sendText("P1 312 329 0");   // half a frame, before the run
         QTRY_COMPARE(w().strMinTestAccum, QString("P1 312 329 0"));
         w().btn100quickMeas->click();
@@ -763,12 +775,13 @@ private slots:
         OpenWithMeter();
         w().btn100quickMeas->click();
         QTRY_VERIFY_WITH_TIMEOUT(w().intVideoStep >= 2, 20000);
+        sink->queue(vbOK);   // the message taken as read; Cancel would ask for the details
         head->sim().failAtCommand("N5", 2, SimHead::FailAt(how));
         QTRY_VERIFY_WITH_TIMEOUT(sink->count() > 0, 30000);
         QVERIFY(!w().booRunning);
         QVERIFY(!w().tmrVideoStabalize->isActive() && !w().tmrMinOneSec->isActive());
         RunFor(500);
-        QCOMPARE(sink->texts(), QStringList{said});
+        QVERIFY2(sink->texts() == QStringList{said}, qPrintable(sink->texts().join(" | ")));
     }
 
     // --- the file ---
@@ -787,7 +800,7 @@ private slots:
 
     void storeAfterRows()
     {
-        OpenWithQuietMeter();
+        OpenWithSteadyMeter();
         gsin_cor_x = 0.3125;
         gsin_cor_y = 0.33;
         gsin_cor_L = 99.5;

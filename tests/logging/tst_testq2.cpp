@@ -211,6 +211,7 @@ private slots:
         QFETCH(QString, setupShown);
         QFETCH(int, measLevel);
         Open();
+        ConnectMeter(0.31, 0.32, 100);
         w().txtSUintensityPercent->setText(setup);
         w().txtMEASintensityPercent->setText(meas);
         w().btnBeginTest->click();
@@ -253,6 +254,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(double, value);
         Open();
+        ConnectMeter(0.31, 0.32, 100);
         QLineEdit* box = setupBox ? w().txtSUintensityPercent : w().txtMEASintensityPercent;
         box->setText(typed);
         QLocale::setDefault(QLocale(locale));

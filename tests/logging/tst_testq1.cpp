@@ -236,12 +236,12 @@ class TestQ1 : public QObject {
         }
     }
     bool Running(bool testQ2) { return testQ2 ? q2->booTestRunning : w().booRunning; }
-    // Two levels recorded (Test Q1), or the first cycle's readings begun once the meter has read
-    // its set-up grey (Test Q2).
+    // A level recorded (Test Q1), or the first cycle's readings begun once the meter has read its
+    // set-up grey (Test Q2).
     void StepOn(bool testQ2)
     {
         if (!testQ2) {
-            QTRY_VERIFY_WITH_TIMEOUT(w().intVideoStep >= 3, 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(w().intVideoStep >= 2, 20000);
             return;
         }
         QTRY_VERIFY_WITH_TIMEOUT(q2->HasMeterReadingOfThisCycle(), 10000);

@@ -1,6 +1,6 @@
 // The CA-100's stream into Test Q1: any bytes in pieces through the window's port and its
 // receive tick (the buffer's displays, the search for a record, the cut of a stream without
-// one), the record's fields and the boxes of Test Q2 while it is open.
+// one), the record's fields, whether a run may keep it, and the boxes of Test Q2 while it is open.
 #include "support/FuzzHead.h"
 
 #include "logging/frmTestQ1.h"
@@ -60,6 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray record(reinterpret_cast<const char*>(data), qsizetype(std::min<size_t>(size, 18)));
     const MinoltaReading r = frmTestQ1::MinoltaRecordValues(QString::fromLatin1(record));
     if (!std::isfinite(r.x) || !std::isfinite(r.y) || !std::isfinite(r.L))
+        std::abort();
+    // A record a run may keep reads as plain numbers.
+    if (frmTestQ1::IsReadableMinoltaRecord(QString::fromLatin1(record)) && (r.x < 0 || r.y < 0 || r.L < 0))
         std::abort();
     gbooFrmTestQ2IsOpen = true;
     fuzz::EndCase();

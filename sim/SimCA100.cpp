@@ -33,7 +33,11 @@ void SimCA100::setScript(const QList<SimCA100Reading>& script)
     m_next = 0;
 }
 
-void SimCA100::sendText(const QByteArray& text) { sendAt(TimeSeam::NowMs(), text); }
+void SimCA100::sendText(const QByteArray& text)
+{
+    sendAt(TimeSeam::NowMs(), text);
+    settle();
+}
 
 void SimCA100::splitNextFrame(int firstPieceLength, int gapMs)
 {
@@ -49,6 +53,8 @@ void SimCA100::reset()
     m_next = 0;
     m_framesSent = 0;
     m_silent = false;
+    m_counting = false;
+    m_garbled = false;
     m_splitFirst = -1;
     m_stopAfter = -1;
     m_received.clear();
@@ -66,20 +72,26 @@ void SimCA100::sendFrame()
         r = m_script.at(std::min<qsizetype>(m_next, m_script.size() - 1));
         m_next = int(std::min<qsizetype>(m_next + 1, m_script.size()));
     }
-    QByteArray frame = Frame(r);
-    const qint64 now = TimeSeam::NowMs();
     ++m_framesSent;
+    if (m_counting)
+        r.Y = m_framesSent % 10000;
+    QByteArray frame = Frame(r);
+    if (m_garbled)
+        for (qsizetype i = 3; i < frame.size() - 1; ++i)
+            if (frame.at(i) != ' ')
+                frame[i] = '#';
+    const qint64 now = TimeSeam::NowMs();
     if (m_stopAfter >= 0) {
         sendAt(now, frame.left(m_stopAfter));
         m_stopAfter = -1;
         m_silent = true;
-        return;
-    }
-    if (m_splitFirst >= 0) {
+    } else if (m_splitFirst >= 0) {
         sendAt(now, frame.left(m_splitFirst));
         sendAt(now + m_splitGapMs, frame.mid(m_splitFirst));
         m_splitFirst = -1;
-        return;
+    } else {
+        sendAt(now, frame);
     }
-    sendAt(now, frame);
+    // On the terminal as it is counted.
+    settle();
 }

@@ -2,7 +2,8 @@
 // A CA-100 colour analyser on its own pseudo-terminal. Every 200 ms it sends a 16-character
 // frame "P1 xxx yyy YYYY" and CR (x and y times 1000, Y whole) from its script of readings,
 // the last repeating, and logs what it receives ("F1", "F0", "P1" and CR). It can stay
-// silent, send any text, split a frame, stop in the middle of one or vanish.
+// silent, send any text, split a frame, stop in the middle of one, garble its fields or vanish.
+// Counting, each frame's Y is its own number, so a kept value names the frame it came from.
 #include "sim/SimClockedPty.h"
 
 #include <QList>
@@ -25,7 +26,12 @@ public:
     // The frame of a reading, CR included.
     static QByteArray Frame(const SimCA100Reading& r);
     void setScript(const QList<SimCA100Reading>& script);
+    // Frames begun so far: a frame is on the terminal when it is counted (a split one's first piece).
     int framesSent() const { return m_framesSent; }
+    // Y of each frame is its number (1, 2, ...; modulo 10000) in place of the script's.
+    void setCounting(bool on) { m_counting = on; }
+    // Every digit of the fields goes out as '#'.
+    void setGarbled(bool on) { m_garbled = on; }
 
     void setSilent(bool on) { m_silent = on; }
     // Sends the text at once, apart from the frames.
@@ -51,6 +57,8 @@ private:
     int m_next = 0;
     int m_framesSent = 0;
     bool m_silent = false;
+    bool m_counting = false;
+    bool m_garbled = false;
     int m_splitFirst = -1, m_splitGapMs = 0;
     int m_stopAfter = -1;
     QByteArray m_received;

@@ -10,6 +10,7 @@
 #include "link/modDeviceStore.h"
 #include "logging/frmContrastRatio.h"
 #include "logging/frmSinglePointDataLogging.h"
+#include "logging/frmTestQ1.h"
 #include "logging/frmTestQ2.h"
 #include "logging/frmz_LongStability.h"
 #include "mainwindow/afrmMain.h"
@@ -43,6 +44,7 @@ const std::array kRuns{
     RunOnDevice{D::Head, "contrast", &frmContrastRatio::RunEndedByTheLink},
     RunOnDevice{D::Head, "data logging", &frmSinglePointDataLogging::RunEndedByTheLink},
     RunOnDevice{D::Head, "Test Q2", &frmTestQ2::RunEndedByTheLink},
+    RunOnDevice{D::Head, "Test Q1", &frmTestQ1::RunEndedByTheLink},
     RunOnDevice{D::Head, "Delta E", &frmMeasPanel::RunEndedByTheLink},
     RunOnDevice{D::Head, "QC test", &frmMultiPointMeasure::RunEndedByTheLink},
     RunOnDevice{D::Head, "monochromator scan", &Untold<frmMonochromatorScan::RunEndedByTheLink>},
@@ -59,6 +61,9 @@ const std::array kRuns{
     RunOnDevice{D::PatternGenerator, "gamma", &frmMeasGamma::RunEndedByTheLink},
     RunOnDevice{D::PatternGenerator, "contrast", &frmContrastRatio::RunEndedByTheLink},
     RunOnDevice{D::PatternGenerator, "Delta E", &frmMeasPanel::RunEndedByTheLink},
+    // Test Q1's meter link ends the runs that pair the head with the CA-100.
+    RunOnDevice{D::CA100, "Test Q1", &frmTestQ1::RunEndedByTheLink},
+    RunOnDevice{D::CA100, "Test Q2", &frmTestQ2::RunEndedByTheMeter},
 };
 } // namespace
 
@@ -75,6 +80,7 @@ QString RunDeviceName(RunDevice device)
     case D::Monochromator: return QStringLiteral("monochromator");
     case D::PowerMeter: return QStringLiteral("power meter");
     case D::StationHead: return QStringLiteral("station colorimeter");
+    case D::CA100: return QStringLiteral("CA-100");
     case D::Count: break;
     }
     return QString();

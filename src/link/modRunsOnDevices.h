@@ -26,6 +26,7 @@ enum class RunDevice {
     Monochromator,
     PowerMeter,
     StationHead,          // a head of the multi-head station
+    CA100,                // the CA-100 colour analyser on Test Q1's port
     Count
 };
 

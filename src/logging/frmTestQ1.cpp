@@ -42,6 +42,9 @@ frmTestQ1::frmTestQ1(QWidget* parent) : UnloadOnCloseDialog(parent), douMinTestA
     tmrMinTestAccum = timer("tmrMinTestAccum", 50, &frmTestQ1::tmrMinTestAccum_Timer);
     tmrVideoStabalize = timer("tmrVideoStabalize", 1000, &frmTestQ1::tmrVideoStabalize_Timer);
     tmrMinOneSec = timer("tmrMinOneSec", 1000, &frmTestQ1::tmrMinOneSec_Timer);
+    tmrMeterWatch = timer("tmrMeterWatch", kMeterSilentMs, &frmTestQ1::tmrMeterWatch_Timer);
+    tmrMeterWatch->setSingleShot(true);
+    ConnectMeterLink();
 
     using F = frmTestQ1;
     auto onClick = [this](QAbstractButton* b, const char* name, void (F::*handler)()) {
@@ -83,11 +86,12 @@ void frmTestQ1::Form_Load()
 void frmTestQ1::Form_Unload()
 {
     m_loaded = false;
-    for (QTimer* t : {tmrMinTestAccum, tmrVideoStabalize, tmrMinOneSec})
-        t->stop();
+    EndMinTestRun();
+    tmrMinTestAccum->stop();
     gbooFrmTestQ1IsOpen = false;
     if (MinTestComm->portOpen())
         MinTestComm->setPortOpen(false);
+    MeterReceptionEnded("port closed");
 }
 
 // ---- the CA-100's port ----
@@ -109,12 +113,14 @@ void frmTestQ1::StartReceivingIfOpen(bool emptyBuffer)
 {
     // Every button says so when the port did not open: a silent failure looks like a quiet CA-100.
     if (!MinTestComm->portOpen()) {
+        MeterReceptionEnded("port not open");
         ShowText("Com not opening on comm port " + QString::number(kPort), vbOKOnly);
         return;
     }
     if (emptyBuffer)
         strMinTestAccum.clear();
     tmrMinTestAccum->start();
+    MeterReceptionStarted();
 }
 
 void frmTestQ1::btnCommSetup_Click()
@@ -139,18 +145,25 @@ void frmTestQ1::btn9600_n81_Click()
 void frmTestQ1::btnF1_Click() { MinTestComm->output("F1"); }
 void frmTestQ1::btnF0_Click() { MinTestComm->output("F0"); }
 void frmTestQ1::btnSendP1ToMinolta_Click() { MinTestComm->output("P1\r"); }
-void frmTestQ1::btnHalt_Click() { tmrMinTestAccum->stop(); }
+void frmTestQ1::btnHalt_Click()
+{
+    tmrMinTestAccum->stop();
+    // A run cannot go on with the meter's last values.
+    MeterReceptionEnded("reception halted");
+}
 
 void frmTestQ1::btnMeas_5_at_ea_meas_Click() { frmTestQ2::ShowModal(); }
 
 // ---- receiving ----
 
-bool frmTestQ1::TakeMinoltaRecord(QString& buffer, QString& record)
+bool frmTestQ1::TakeMinoltaRecord(QString& buffer, QString& record, qsizetype* at)
 {
     if (buffer.size() >= kRecordLength) {
         const qsizetype p = buffer.indexOf(QLatin1String("P1"));
         if (p >= 0 && p + 16 < buffer.size() && buffer.at(p + 16) == QLatin1Char('P')) {
             record = buffer.mid(p, kRecordLength);
+            if (at)
+                *at = p;
             buffer.clear();
             return true;
         }
@@ -167,11 +180,22 @@ MinoltaReading frmTestQ1::MinoltaRecordValues(const QString& record)
 
 void frmTestQ1::tmrMinTestAccum_Timer()
 {
-    strMinTestAccum += QString::fromLatin1(MinTestComm->input());
+    AlignArrivalStamps();
+    const QString got = QString::fromLatin1(MinTestComm->input());
+    ++m_receivePass;
+    strMinTestAccum += got;
+    m_arrival.insert(m_arrival.size(), got.size(), m_receivePass);
+    m_charsSinceReading += got.size();
     ShowReceiveBuffer();
+    const qsizetype held = strMinTestAccum.size();
     QString record;
-    if (!TakeMinoltaRecord(strMinTestAccum, record))
+    qsizetype at = 0;
+    if (!TakeMinoltaRecord(strMinTestAccum, record, &at)) {
+        m_arrival.remove(0, held - strMinTestAccum.size());   // the cut to the latest characters
         return;
+    }
+    m_recordArrival = m_arrival.value(at);
+    m_arrival.clear();
     try {
         ParseMinoltaRecord(record);
     } catch (...) {
@@ -189,7 +213,8 @@ void frmTestQ1::ShowReceiveBuffer()
 
 void frmTestQ1::ParseMinoltaRecord(const QString& record)
 {
-    const MinoltaReading r = MinoltaRecordValues(record);
+    const MeterRecord taken{MinoltaRecordValues(record), IsReadableMinoltaRecord(record), m_recordArrival};
+    const MinoltaReading& r = taken.values;
     douMinx = r.x;
     douMiny = r.y;
     douMinL = r.L;
@@ -200,12 +225,13 @@ void frmTestQ1::ParseMinoltaRecord(const QString& record)
     txtMinL->setText(L);
     if (gbooFrmTestQ2IsOpen) {
         if (frmTestQ2* q2 = frmTestQ2::Instance()) {
-            q2->ShowMeterReading(douMinx, douMiny, douMinL);
+            q2->MeterRecordTaken(taken);
         }
     }
     txtOlvanx->setText(RegionalUngrouped(gsin_cor_x, 4));
     txtOlvany->setText(RegionalUngrouped(gsin_cor_y, 4));
     txtOlvanL->setText(RegionalUngrouped(gsin_cor_L, 2));
+    MeterRecordTaken(taken);
 }
 
 void frmTestQ1::PaintBackground(int level)

@@ -7,6 +7,8 @@
 #include "ui_frmTestQ1.h"
 
 #include <array>
+#include <limits>
+#include <optional>
 #include <vector>
 
 class QTimer;
@@ -19,6 +21,15 @@ struct MinoltaReading {
     double x = 0, y = 0, L = 0;
 };
 
+// A record as the meter link took it from the stream.
+struct MeterRecord {
+    MinoltaReading values;
+    // Every field a number: a reading. Any other record is shown, never kept by a run.
+    bool readable = false;
+    // The receive pass that brought its first character (see MeterMark).
+    qint64 arrival = 0;
+};
+
 class frmTestQ1 : public UnloadOnCloseDialog, public Ui::frmTestQ1 {
     Q_OBJECT
 public:
@@ -29,6 +40,10 @@ public:
     static constexpr int kRows = 300, kColumns = 61;
     static constexpr int kSteps = 10;
     static constexpr int kLongRunWaitSeconds = 1200;
+    // The CA-100 streams a record about every 200 ms; the search takes every other one. Fifteen
+    // frames without a readable record (some seven missed in a row): the meter stopped.
+    static constexpr int kMeterFrameMs = 200;
+    static constexpr int kMeterSilentMs = 15 * kMeterFrameMs;
 
     explicit frmTestQ1(QWidget* parent = nullptr);  // shown through ShowModal
     ~frmTestQ1() override;
@@ -38,14 +53,31 @@ public:
 
     // One look at the receive buffer: when a whole record is there it is moved to
     // `record` with the buffer emptied; a buffer without one is cut to its latest
-    // characters. True when a record was taken.
-    static bool TakeMinoltaRecord(QString& buffer, QString& record);
+    // characters. True when a record was taken; `at` gets its place in the buffer.
+    static bool TakeMinoltaRecord(QString& buffer, QString& record, qsizetype* at = nullptr);
     // The values of a record: characters 4-6 and 8-10 in thousandths, 12-15 whole.
     static MinoltaReading MinoltaRecordValues(const QString& record);
     // Grey level of step 1 (255) to 10 (10).
     static int GreyLevelOfStep(int step);
     // The moment as days since 30 December 1899, the time of day as the fraction.
     static double DateSerial(const QDateTime& moment);
+    // True when the record's three fields are numbers (digits, at most one point).
+    static bool IsReadableMinoltaRecord(const QString& record);
+
+    // ---- the meter link: the CA-100 on this window's port, for the runs that read it ----
+    // Why the CA-100 cannot serve a run now ("port not open", "port gone", "reception halted",
+    // a give-up's reason); empty when it streams or its port was just opened.
+    static QString MeterNotThereReason();
+    // Takes in what the port holds now and returns the mark of the next receive pass: a record
+    // whose arrival is at or after the mark began to arrive after this call.
+    static qint64 MeterMark();
+    // The link gives up on the meter: the runs on it end, and when one was under way one
+    // message names the meter and why.
+    static void GiveUpOnMeter(const QString& why);
+    static QString MeterStoppedText(const QString& why);
+    static QString MeterNotThereText(const QString& why);
+    // The head's or the meter's link gave up: a run under way ends, quietly; true when one was.
+    static bool RunEndedByTheLink(const QString& why);
 
     void Form_Load();
     void Form_Unload();
@@ -88,6 +120,11 @@ public:
     qint16 intNoDataCount = 0;
     qint16 intWaitSeconds = 0;
     bool booLongRun = false;
+    // A run is under way: stepping through its levels or waiting between rows.
+    bool booRunning = false;
+    // The latest readable CA-100 record that began to arrive after the step began.
+    std::optional<MinoltaReading> stepMeter;
+    QTimer* tmrMeterWatch;
 
 protected:
     void UnloadOnClose() override { Form_Unload(); }
@@ -98,5 +135,25 @@ private:
     void StartReceivingIfOpen(bool emptyBuffer);
     void PaintBackground(int level);
     void ShowReceiveBuffer();
+    // Ends the run as its end would, without a word.
+    void EndMinTestRun();
+    // frmTestQ1_meter.cpp
+    void ConnectMeterLink();
+    void MeterReceptionStarted();
+    void MeterReceptionEnded(const QString& why);
+    void MeterRecordTaken(const MeterRecord& record);
+    void tmrMeterWatch_Timer();
+    // The stamps follow the buffer when something else changed it.
+    void AlignArrivalStamps();
     bool m_loaded = false;
+    // Per character of strMinTestAccum: the receive pass that brought it.
+    QList<qint64> m_arrival;
+    qint64 m_receivePass = 0;
+    qint64 m_recordArrival = 0;
+    qint64 m_stepMark = std::numeric_limits<qint64>::max();
+    // Since the last readable record: characters received, records that were no reading.
+    qsizetype m_charsSinceReading = 0;
+    int m_unreadableSinceReading = 0;
+    // Why the link gave up on the meter; empty while it streams.
+    QString m_meterGaveUp;
 };

@@ -5,6 +5,7 @@
 #include "logging/frmTestQ2.h"
 #include "mainwindow/afrmMain.h"
 #include "mainwindow/afrmMain_reading.h"
+#include "link/modParse_xyy.h"
 #include "link/modPublicVariables.h"
 #include "platform/Clock.h"
 #include "platform/DataRoot.h"
@@ -27,13 +28,36 @@ void frmTestQ1::btn100quickMeas_Click() { BeginMinTestRun(1); }
 
 void frmTestQ1::BeginMinTestRun(int kind)
 {
+    const QString why = MeterNotThereReason();
+    if (!why.isEmpty()) {
+        ShowText(MeterNotThereText(why), vbOKOnly);
+        return;
+    }
     // A second start begins again: what the first run had under way stops.
-    tmrVideoStabalize->stop();
-    tmrMinOneSec->stop();
-    intNoDataCount = 0;
+    EndMinTestRun();
     booLongRun = kind == 0;
     ClearMinTestArray();
+    booRunning = true;
     StartMinTestRows();
+}
+
+void frmTestQ1::EndMinTestRun()
+{
+    tmrVideoStabalize->stop();
+    tmrMinOneSec->stop();
+    booRunning = false;
+    intNoDataCount = 0;
+    stepMeter.reset();
+    m_stepMark = std::numeric_limits<qint64>::max();
+}
+
+bool frmTestQ1::RunEndedByTheLink(const QString&)
+{
+    frmTestQ1* w = Instance();
+    if (!w || !w->booRunning)
+        return false;
+    w->EndMinTestRun();
+    return true;
 }
 
 void frmTestQ1::ClearMinTestArray()
@@ -52,9 +76,13 @@ void frmTestQ1::StartMinTestRows()
 void frmTestQ1::SetMinTestVideoStep()
 {
     gbooNewReadingShown = false;
+    stepMeter.reset();
+    m_stepMark = std::numeric_limits<qint64>::max();
     const int level = GreyLevelOfStep(intVideoStep);
     PaintBackground(level);
     txtRGBvalue->setText(QString::number(level));
+    // What the meter sent before now is of the level before.
+    m_stepMark = MeterMark();
     tmrVideoStabalize->setInterval(1000);
     tmrVideoStabalize->start();
 }
@@ -62,13 +90,22 @@ void frmTestQ1::SetMinTestVideoStep()
 void frmTestQ1::tmrVideoStabalize_Timer()
 {
     tmrVideoStabalize->stop();
+    if (!booRunning)
+        return;
     if (!gbooNewReadingShown) {
-        if (++intNoDataCount < 6) {
+        // While the main window measures, its link tells of a failing head and ends this run.
+        if (++intNoDataCount < 6 || gbooContinuousMeasure) {
             tmrVideoStabalize->start();
             return;
         }
-        intNoDataCount = 0;
+        EndMinTestRun();
         ShowText("xyY data not valid for 5 seconds.. did xyY measurement stop?", vbOKOnly);
+        return;
+    }
+    if (!stepMeter) {
+        // The meter's first record of this level is still on its way; the meter link ends the
+        // run when none comes in time.
+        tmrVideoStabalize->start();
         return;
     }
     intNoDataCount = 0;
@@ -76,7 +113,8 @@ void frmTestQ1::tmrVideoStabalize_Timer()
     if (intVideoStep == 1)
         row[1] = DateSerial(CurrentDateTime());
     const int c = 6 * intVideoStep - 4;
-    const double values[6] = {gsin_cor_x, douMinx, gsin_cor_y, douMiny, gsin_cor_L, douMinL};
+    const MinoltaReading& m = *stepMeter;
+    const double values[6] = {gsin_cor_x, m.x, gsin_cor_y, m.y, gsin_cor_L, m.L};
     for (int i = 0; i < 6; ++i)
         row[size_t(c + i)] = values[i];
     ++intVideoStep;
@@ -93,12 +131,15 @@ void frmTestQ1::tmrVideoStabalize_Timer()
         tmrMinOneSec->start();
         return;
     }
+    EndMinTestRun();
     ShowText(QString("Array Size Limit ") + (booLongRun ? "(300" : "(100") + " elements) has been Reached.", vbOKOnly);
 }
 
 void frmTestQ1::tmrMinOneSec_Timer()
 {
     tmrMinOneSec->stop();
+    if (!booRunning)
+        return;
     ++intWaitSeconds;
     if (booLongRun && intWaitSeconds <= kLongRunWaitSeconds) {
         QLocale l;

@@ -10,6 +10,7 @@
 #include "link/modQfloat.h"
 #include "link/modSliderCalc.h"
 #include "logging/MeasurementReply.h"
+#include "logging/frmTestQ1.h"
 #include "mainwindow/afrmMain.h"
 #include "platform/AppVersion.h"
 #include "platform/Clock.h"
@@ -18,7 +19,6 @@
 #include <QTimer>
 #include <cmath>
 #include <limits>
-#include <stdexcept>
 
 namespace {
 frmTestQ2* g_instance = nullptr;
@@ -27,12 +27,14 @@ frmTestQ2* g_instance = nullptr;
 
 frmTestQ2* frmTestQ2::Instance() { return g_instance; }
 
-void frmTestQ2::ShowMeterReading(double x, double y, double L)
+void frmTestQ2::MeterRecordTaken(const MeterRecord& record)
 {
-    m_meter = {x, y, L};
-    txtMinx->setText(GeneralText(x));
-    txtMiny->setText(GeneralText(y));
-    txtMinL->setText(GeneralText(L));
+    const MinoltaReading& r = record.values;
+    txtMinx->setText(GeneralText(r.x));
+    txtMiny->setText(GeneralText(r.y));
+    txtMinL->setText(GeneralText(r.L));
+    if (booTestRunning && record.readable && record.arrival >= m_meterMark)
+        m_meter = {r.x, r.y, r.L};
 }
 
 void frmTestQ2::ShowModal() { ShowNewModal(g_instance); }
@@ -113,6 +115,11 @@ void frmTestQ2::btnBeginTest_Click()
         ShowText("Need valid setup and meas values.", vbOKOnly);
         return;
     }
+    const QString meterMissing = frmTestQ1::MeterNotThereReason();
+    if (!meterMissing.isEmpty()) {
+        ShowText(frmTestQ1::MeterNotThereText(meterMissing), vbOKOnly);
+        return;
+    }
     // A second start begins again; a reading still awaited would land in the new test.
     tmrWaitBeforeRun->stop();
     tmrMSecCntClock->stop();
@@ -137,7 +144,11 @@ void frmTestQ2::btnBeginTest_Click()
 
 void frmTestQ2::StartSetupPhase()
 {
+    m_meter.reset();
+    m_meterMark = std::numeric_limits<qint64>::max();
     ShowSetupLevel();
+    // What the meter sent before now belongs to the cycle before.
+    m_meterMark = frmTestQ1::MeterMark();
     tmrWaitBeforeRun->setInterval(kSetupMs);
     txtTestCount->setText(QString::number(intCycleNo));
     tmrWaitBeforeRun->start();
@@ -153,6 +164,15 @@ void frmTestQ2::ShowSetupLevel()
 void frmTestQ2::tmrWaitBeforeRun_Timer()
 {
     tmrWaitBeforeRun->stop();
+    if (!booTestRunning)
+        return;
+    if (!m_meter) {
+        // No reading of the meter in this cycle yet: the set-up grey stays until one comes (the
+        // meter link ends the test when none does).
+        tmrWaitBeforeRun->setInterval(frmTestQ1::kMeterFrameMs);
+        tmrWaitBeforeRun->start();
+        return;
+    }
     intMeasNo = 0;
     ShowMeasLevelAndStartClock();
     SendReadingCmd();
@@ -217,13 +237,8 @@ void frmTestQ2::TakeReading()
     txtOlvany->setText(GeneralText(gdouRaw_y));
     txtOlvanL->setText(GeneralText(gdouRaw_Y));
     intMSecCount = TicksBetween(m_switchMs, MonotonicMs());
-    if (!m_meter) {
-        // No meter reading to pair it with: the test ends here; the dispatcher reports it.
-        EndTest();
-        throw std::runtime_error("not a number");
-    }
-    // The values shown, never their texts read back.
-    const std::array<double, 3>& m = *m_meter;
+    // The meter's latest reading of this cycle (the switch waited for one), never its texts read back.
+    const std::array<double, 3>& m = m_meter.value();
     const Reading r{intMSecCount * 1000.0 / 60, double(intCycleNo), double(intMeasNo), gdouRaw_x, m[0], gdouRaw_y, m[1],
                     gdouRaw_Y, m[2], double(gintErrByte)};
     douCycleArray[size_t(intCycleNo)][size_t(intMeasNo)] = r;
@@ -242,6 +257,15 @@ void frmTestQ2::TakeReading()
     ShowSetupLevel();
     ShowText("The " + QString::number(10) + " sets have been taken.. now store them please.", vbOKOnly);
     EndTest();
+}
+
+bool frmTestQ2::RunEndedByTheMeter(const QString&)
+{
+    frmTestQ2* w = Instance();
+    if (!w || !w->booTestRunning)
+        return false;
+    w->EndTest();
+    return true;
 }
 
 bool frmTestQ2::RunEndedByTheLink(const QString&)

@@ -2,7 +2,8 @@
 // Test Q2: how the head and the CA-100 follow a step in luminance. The window's background
 // shows a set-up grey for five seconds, then the measurement grey, and at once 21 head
 // readings are taken in a row, each stamped with the ticks since the switch and stored
-// beside the CA-100's current values (Test Q1 writes them into this window's boxes).
+// beside the CA-100's latest reading of the cycle (Test Q1's meter link hands its records
+// over and shows them in this window's boxes).
 // Eleven cycles make a test; the file gives differences against a baseline reading.
 // Modal; one instance while open.
 #include "platform/ModalWindow.h"
@@ -12,6 +13,7 @@
 #include <optional>
 
 class QTimer;
+struct MeterRecord;
 
 inline bool gbooFrmTestQ2IsOpen = false;
 
@@ -31,11 +33,16 @@ public:
     // The head link gave up: the test ends and measuring is not restarted on that head; true
     // when one was under way.
     static bool RunEndedByTheLink(const QString& why);
+    // The CA-100's link gave up or its reception ended: the test ends as its end does, the head
+    // given back to measuring; true when one was under way.
+    static bool RunEndedByTheMeter(const QString& why);
 
     // A head reply of the running cycle (the reply dispatcher's step 54).
     static void Q2testComeToHereAfterOlvan_xyYvaluesGot();
-    // The reference meter's reading (x, y, L), shown in its boxes and kept for the cycles.
-    void ShowMeterReading(double x, double y, double L);
+    // A record of the CA-100, shown in the boxes; a readable one that began to arrive after the
+    // cycle began is the cycle's meter reading.
+    void MeterRecordTaken(const MeterRecord& record);
+    bool HasMeterReadingOfThisCycle() const { return m_meter.has_value(); }
 
     // Whole sixtieths of a second from one steady-clock reading to another, held to the
     // 16-bit count's range.
@@ -82,7 +89,8 @@ private:
     bool m_loaded = false;
     bool m_restoreMeasuring = false;
     qint64 m_switchMs = 0;   // steady clock at the switch to the measurement level
-    std::optional<std::array<double, 3>> m_meter;   // the meter's last reading, none yet
+    std::optional<std::array<double, 3>> m_meter;   // the meter's latest reading of the cycle
+    qint64 m_meterMark = 0;   // a record is of the cycle when it arrived from this mark on
     // The levels of the last start, in percent: the boxes' first texts until then.
     double m_setupPercent = 20, m_measPercent = 80;
 };

@@ -22,6 +22,7 @@
 #include "link/modWhiteSpec.h"
 #include "logging/frmContrastRatio.h"
 #include "logging/frmSinglePointDataLogging.h"
+#include "logging/frmTestQ1.h"
 #include "logging/frmTestQ2.h"
 #include "logging/frmz_LongStability.h"
 #include "mainwindow/afrmMain.h"
@@ -33,6 +34,7 @@
 #include "platform/SerialPort.h"
 #include "platform/SysInfo.h"
 #include "platform/TimeSeam.h"
+#include "sim/SimCA100.h"
 #include "sim/SimCS2000.h"
 #include "sim/SimChroma.h"
 #include "sim/SimHead.h"
@@ -43,6 +45,7 @@
 #include "sim/SimOpticalPowerMeter.h"
 #include "sim/SimPR650.h"
 #include "sim/SimQuantumData.h"
+#include "support/HeadFaultTexts.h"
 #include "support/RefClmtrSupport.h"
 #include "support/TestSupport.h"
 
@@ -62,14 +65,6 @@ using namespace refclmtr;
 afrmMain& f() { return MainForm(); }
 FormCalFileMakeGeneral& Maker() { return FormCalFileMakeGeneralInstance(); }
 
-const QString kHeadSilent = "This program attempted to auto hookup with the colorimeter.\r"
-                            "The Colorimeter is not responding (on Comm Port 1).";
-const QString kHeadGone = "Error: 1.  We are trying to automatically connect to a Colorimeter, but\r"
-                          "the Colorimeter is not responding (on Comm Port 1).";
-const QString kHeadRefused = "We got several bad responses\r"
-                             "The colorimeter answered the reading with error code 'E' (on Comm Port 1).";
-const QString kHeadGarbled = "We got several bad responses\r"
-                             "The colorimeter answered the reading with garbage (on Comm Port 1).";
 const QString kRefSilent =
     "A Reference Colorimeter is specified to be used in the Reference Colorimeter Setup Menu,\r"
     "but the Reference Colorimeter is not responding on its comm port.\r"
@@ -179,6 +174,8 @@ class TestRunEndsOnFailure : public QObject {
     std::unique_ptr<frmMeasGamma> gamma;
     std::unique_ptr<frmContrastRatio> contrast;
     std::unique_ptr<frmTestQ2> q2;
+    std::unique_ptr<SimCA100> ca100;   // Test Q2's meter, on Test Q1's port
+    std::unique_ptr<frmTestQ1> q1;
     SimMonochromator* mono = nullptr;
     SimOpticalPowerMeter* opm = nullptr;
     std::unique_ptr<SimHeadUnderTest> uut;
@@ -479,13 +476,21 @@ class TestRunEndsOnFailure : public QObject {
     {
         RunUnderTest r = OnTheHead("N5", 5);   // in the first cycle's readings
         r.open = [this] {
+            // The CA-100 streaming to Test Q1's port, whose link hands its readings over.
+            if (!ca100) {
+                ca100 = std::make_unique<SimCA100>();
+                QVERIFY(ca100->start());
+            }
+            store().values["Ports/Comm5"] = ca100->devicePath();
+            q1 = std::make_unique<frmTestQ1>();
+            q1->Form_Load();
+            q1->btnCommSetup->click();
+            QTRY_VERIFY_WITH_TIMEOUT(!q1->txtMinL->text().isEmpty(), 10000);
             q2 = std::make_unique<frmTestQ2>();
             q2->Form_Load();
             q2->show();
             q2->txtSUintensityPercent->setText("20");
             q2->txtMEASintensityPercent->setText("80");
-            // The CA-100's reading, handed over as Test Q1 hands it (the boxes are read-only).
-            q2->ShowMeterReading(0.3127, 0.329, 100);
         };
         r.start = [this] { q2->btnBeginTest->click(); };
         r.running = [this] { return q2->booTestRunning; };
@@ -508,6 +513,8 @@ class TestRunEndsOnFailure : public QObject {
         r.close = [this] {
             q2->close();
             q2.reset();
+            q1->close();
+            q1.reset();
         };
         return r;
     }
@@ -856,6 +863,7 @@ private slots:
         DisconnectPatternGeneratorCommPort();
         delete qd;
         delete chroma;
+        ca100.reset();
         delete sink;
         delete head;
     }
@@ -902,6 +910,9 @@ private slots:
         if (q2)
             q2->close();
         q2.reset();
+        if (q1)
+            q1->close();
+        q1.reset();
         if (scan)
             scan->close();
         scan.reset();
@@ -932,6 +943,10 @@ private slots:
             {"colorimeter", "contrast"},
             {"colorimeter", "data logging"},
             {"colorimeter", "Test Q2"},
+            // Elsewhere: tst_testq1 (aHeadFaultEndsTestQ1WithTheLinksMessageOnly, aMeterFaultEndsTheRun).
+            {"colorimeter", "Test Q1"},
+            {"CA-100", "Test Q1"},
+            {"CA-100", "Test Q2"},
             {"colorimeter", "Delta E"},
             {"colorimeter", "monochromator scan"},       // head scan
             {"colorimeter", "thermal program"},

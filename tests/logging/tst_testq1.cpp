@@ -1,6 +1,7 @@
 // Test Q1 against a simulated CA-100 and the simulated head, each on a pseudo-terminal:
 // the port buttons, the receive table, the grey-level runs on the fixed clock, the no-data
-// stop, the run limits and the file.
+// stop, the run limits and the file; the meter's faults under Test Q1's and Test Q2's runs
+// (the counting meter names the frame of every kept value) and the head's under Test Q1's.
 #include "link/FormMyMessageBox.h"
 #include "logging/frmTestQ1.h"
 #include "logging/frmTestQ2.h"
@@ -14,6 +15,7 @@
 #include "sim/SimCA100.h"
 #include "sim/SimHead.h"
 #include "support/LayoutCheck.h"
+#include "support/HeadFaultTexts.h"
 #include "support/TestSupport.h"
 
 #include <QTimer>
@@ -25,6 +27,43 @@ namespace {
 afrmMain& f() { return MainForm(); }
 const QDateTime kMoment(QDate(2026, 3, 14), QTime(6, 0));   // serial 46095.25
 const QString kNoData = "xyY data not valid for 5 seconds.. did xyY measurement stop?";
+
+// How the CA-100 fails, and what the meter link says of it.
+enum class MeterFault { Vanish, Silent, Garble };
+const char* MeterFaultName(MeterFault fault)
+{
+    switch (fault) {
+    case MeterFault::Vanish: return "meter vanishes";
+    case MeterFault::Silent: return "meter stops streaming";
+    case MeterFault::Garble: return "meter garbles";
+    }
+    return "";
+}
+QString MeterReason(MeterFault fault)
+{
+    switch (fault) {
+    case MeterFault::Vanish: return "port gone";
+    case MeterFault::Silent: return "no reading in 3 seconds";
+    case MeterFault::Garble: return "garbled readings";
+    }
+    return {};
+}
+QString MeterStopped(const QString& reason) { return "CA-100 on comm port 5: " + reason + ".\rThe test was stopped."; }
+QString MeterNotStarted(const QString& reason)
+{
+    return "CA-100 on comm port 5: " + reason
+        + ".\rThe test was not started. Hook the meter up with \"Min Com 1 Setup\" in Test Q1, then start it again.";
+}
+enum class When { BeforeTheRun, MidRun, AfterItReturned };
+const char* WhenName(When when)
+{
+    switch (when) {
+    case When::BeforeTheRun: return "before the run";
+    case When::MidRun: return "mid-run";
+    case When::AfterItReturned: return "after it returned";
+    }
+    return "";
+}
 } // namespace
 
 class TestQ1 : public QObject {
@@ -33,7 +72,11 @@ class TestQ1 : public QObject {
     ScriptedMessageSink* sink = nullptr;
     std::unique_ptr<SimCA100> ca;
     std::unique_ptr<frmTestQ1> win;
+    std::unique_ptr<frmTestQ2> q2;
     QTemporaryDir data;
+    // Frames the meter had sent when each step (row, step) or Test Q2 cycle began.
+    QMap<QPair<int, int>, int> framesAtStep;
+    QMap<int, int> framesAtCycle;
     frmTestQ1& w() { return *win; }
 
     void Open()
@@ -41,12 +84,70 @@ class TestQ1 : public QObject {
         win = std::make_unique<frmTestQ1>();
         w().Form_Load();
         w().show();
+        connect(w().txtRGBvalue, &QLineEdit::textChanged, this, [this](const QString& level) {
+            if (!level.isEmpty())
+                framesAtStep[{w().intMinTestRow, w().intVideoStep}] = ca->framesSent();
+        });
+    }
+    // Test Q2 on top of Test Q1, as its button shows it (here not modal).
+    void OpenQ2()
+    {
+        q2 = std::make_unique<frmTestQ2>();
+        q2->Form_Load();
+        q2->show();
+        connect(q2->txtTestCount, &QLineEdit::textChanged, this, [this](const QString& cycle) {
+            if (cycle == QString::number(q2->intCycleNo) && !framesAtCycle.contains(q2->intCycleNo))
+                framesAtCycle[q2->intCycleNo] = ca->framesSent();
+        });
     }
     void CloseWindow()
     {
+        if (q2 && q2->isVisible())
+            q2->close();
+        q2.reset();
         if (win && win->isVisible())
             win->close();
         win.reset();
+    }
+    // The window's port opened on the meter, which has sent a readable record.
+    void OpenWithMeter()
+    {
+        Open();
+        HookUpMeter();
+    }
+    void HookUpMeter()
+    {
+        w().txtMinL->clear();
+        w().btnCommSetup->click();
+        QTRY_VERIFY_WITH_TIMEOUT(w().txtMinL->text().toDouble() > 0 && frmTestQ1::MeterNotThereReason().isEmpty(), 10000);
+    }
+    // The port opened on a meter that sends only what the test gives it. Frames it sent while no
+    // port was open wait in the terminal: taken in, then emptied by opening again.
+    void OpenOnQuietMeter()
+    {
+        ca->setSilent(true);
+        Open();
+        w().btnCommSetup->click();
+        w().tmrMinTestAccum_Timer();
+        w().btnCommSetup->click();
+    }
+    // The port opened on a meter that streams one reading.
+    void OpenWithSteadyMeter()
+    {
+        ca->setScript({{0.312, 0.329, 123}});
+        Open();
+        w().btnCommSetup->click();
+        QVERIFY(frmTestQ1::MeterNotThereReason().isEmpty());
+    }
+    // The steady meter's record of the step's level, sent and taken in at once rather than
+    // waited for (a record already waiting is of the level before).
+    void FreshMeterValue()
+    {
+        for (int i = 0; i < 3 && !w().stepMeter; ++i) {
+            ca->sendText(SimCA100::Frame({0.312, 0.329, 123}) + "P1");
+            w().tmrMinTestAccum_Timer();
+        }
+        QTRY_VERIFY(w().stepMeter.has_value());
     }
     void MapPort(const QString& path) { head->settings().values["Ports/Comm5"] = path; }
     QColor Background()
@@ -62,22 +163,31 @@ class TestQ1 : public QObject {
         QTRY_COMPARE(w().MinTestComm->inBufferCount(), before + int(text.size()));
         w().tmrMinTestAccum_Timer();
     }
-    // One tick of the level timer once the head has shown a new reading.
+    // One tick of the level timer once the head has shown a new reading and the meter sent one.
     void TickAfterReading()
     {
         QTRY_VERIFY_WITH_TIMEOUT(gbooNewReadingShown, 5000);
+        FreshMeterValue();
         w().tmrVideoStabalize_Timer();
     }
-    // Ticks a run on to its end with readings handed over as the main window does.
+    // One level recorded with a head reading handed over as the main window does and the meter's
+    // record.
+    void RecordLevel()
+    {
+        FreshMeterValue();
+        gbooNewReadingShown = true;
+        w().tmrVideoStabalize_Timer();
+    }
+    // Ticks a run on to its end.
     void RunToEnd()
     {
         while (w().tmrVideoStabalize->isActive() || w().tmrMinOneSec->isActive()) {
-            if (w().tmrVideoStabalize->isActive()) {
-                gbooNewReadingShown = true;
-                w().tmrVideoStabalize_Timer();
-            } else {
+            if (w().tmrVideoStabalize->isActive())
+                RecordLevel();
+            else
                 w().tmrMinOneSec_Timer();
-            }
+            if (QTest::currentTestFailed())
+                return;
         }
     }
     QStringList StoredLines(const QString& path)
@@ -89,6 +199,95 @@ class TestQ1 : public QObject {
         if (!lines.isEmpty() && lines.last().isEmpty())
             lines.removeLast();
         return lines;
+    }
+
+    // ---- the meter's faults ----
+    void BreakMeter(MeterFault how)
+    {
+        switch (how) {
+        case MeterFault::Vanish: ca->vanish(); break;
+        case MeterFault::Silent: ca->setSilent(true); break;
+        case MeterFault::Garble: ca->setGarbled(true); break;
+        }
+    }
+    // The meter back and hooked up again as the user does it.
+    void MendMeter(MeterFault how)
+    {
+        switch (how) {
+        case MeterFault::Vanish:
+            QVERIFY(ca->start());
+            MapPort(ca->devicePath());
+            break;
+        case MeterFault::Silent: ca->setSilent(false); break;
+        case MeterFault::Garble: ca->setGarbled(false); break;
+        }
+        HookUpMeter();
+    }
+    void StartRun(bool testQ2)
+    {
+        framesAtStep.clear();
+        framesAtCycle.clear();
+        w().txtRGBvalue->clear();
+        if (testQ2) {
+            q2->txtTestCount->clear();
+            q2->btnBeginTest->click();
+        } else {
+            w().btn100quickMeas->click();
+        }
+    }
+    bool Running(bool testQ2) { return testQ2 ? q2->booTestRunning : w().booRunning; }
+    // A level recorded (Test Q1), or the first cycle's readings begun once the meter has read its
+    // set-up grey (Test Q2).
+    void StepOn(bool testQ2)
+    {
+        if (!testQ2) {
+            QTRY_VERIFY_WITH_TIMEOUT(w().intVideoStep >= 2, 20000);
+            return;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(q2->HasMeterReadingOfThisCycle(), 10000);
+        if (q2->tmrWaitBeforeRun->isActive())   // the five seconds are up
+            q2->tmrWaitBeforeRun_Timer();
+        QVERIFY(q2->booReplyAwaited || q2->intMeasNo > 0);
+    }
+    void VerifyRunEnded(bool testQ2)
+    {
+        if (testQ2) {
+            QVERIFY(!q2->tmrWaitBeforeRun->isActive() && !q2->tmrMSecCntClock->isActive());
+            QVERIFY(!q2->booReplyAwaited);
+            QVERIFY(q2->btnBeginTest->isEnabled());
+        } else {
+            QVERIFY(!w().tmrVideoStabalize->isActive() && !w().tmrMinOneSec->isActive());
+            QVERIFY(w().btn100quickMeas->isEnabled() && w().btnBeginTest->isEnabled());
+        }
+    }
+    // Every meter value kept is a frame sent after its step or cycle began (the counting meter's
+    // Y is the frame's number).
+    void VerifyKeptFresh(bool testQ2)
+    {
+        if (testQ2) {
+            for (int c = 0; c < frmTestQ2::kCycles; ++c)
+                for (const frmTestQ2::Reading& r : q2->douCycleArray[size_t(c)]) {
+                    if (r[6] == 0)
+                        continue;
+                    QVERIFY2(framesAtCycle.contains(c) && r[8] > framesAtCycle[c],
+                             qPrintable(QStringLiteral("cycle %1: frame %2 kept, %3 sent before it began")
+                                            .arg(c).arg(r[8]).arg(framesAtCycle.value(c, -1))));
+                    QCOMPARE(r[6], 0.329);
+                }
+            return;
+        }
+        for (int row = 1; row <= frmTestQ1::kRows; ++row)
+            for (int step = 1; step <= frmTestQ1::kSteps; ++step) {
+                const auto& values = w().douMinTestArray[size_t(row)];
+                const size_t c = size_t(6 * step - 4);
+                if (values[c + 3] == 0)
+                    continue;
+                const QPair<int, int> at{row, step};
+                QVERIFY2(framesAtStep.contains(at) && values[c + 5] > framesAtStep[at],
+                         qPrintable(QStringLiteral("row %1 step %2: frame %3 kept, %4 sent before it began")
+                                        .arg(row).arg(step).arg(values[c + 5]).arg(framesAtStep.value(at, -1))));
+                QCOMPARE(values[c + 3], 0.329);
+            }
     }
 
 private slots:
@@ -112,11 +311,18 @@ private slots:
     }
     void init()
     {
+        // A row that failed may have left either gone.
+        if (!head->sim().isRunning())
+            QVERIFY(head->sim().start());
         head->reset();
+        if (!ca->isRunning())
+            QVERIFY(ca->start());
         ca->reset();
         sink->clear();
         ReadyForColourReadings();
         MapPort(ca->devicePath());
+        framesAtStep.clear();
+        framesAtCycle.clear();
     }
     void cleanup()
     {
@@ -230,9 +436,7 @@ private slots:
         QFETCH(QString, x);
         QFETCH(QString, y);
         QFETCH(QString, L);
-        ca->setSilent(true);
-        Open();
-        w().btnCommSetup->click();
+        OpenOnQuietMeter();
         w().btnHalt->click();   // the test ticks the receive timer itself
         QVERIFY(!w().tmrMinTestAccum->isActive());
         ReceiveOnce(text);
@@ -250,9 +454,7 @@ private slots:
 
     void streamWithoutP1KeepsItsLatestCharacters()
     {
-        ca->setSilent(true);
-        Open();
-        w().btnCommSetup->click();
+        OpenOnQuietMeter();
         w().btnHalt->click();
         const QByteArray noise = QByteArray("0123456789abcdef").repeated(20);   // 320 characters
         ReceiveOnce(noise);
@@ -278,10 +480,15 @@ private slots:
         w().txtMinx->clear();
         RunFor(400);
         QVERIFY(w().txtMinx->text().isEmpty());
-        // The instrument disappears: the window goes on without a word.
+        // The instrument disappears with no run on it: nothing is said then, but the port is seen
+        // gone, and a run does not start on it.
         ca->vanish();
-        RunFor(300);
+        QTRY_VERIFY_WITH_TIMEOUT(!w().MinTestComm->portOpen(), 10000);
         QCOMPARE(sink->count(), 0);
+        w().btn100quickMeas->click();
+        QCOMPARE(sink->texts(), QStringList{MeterNotStarted("port gone")});
+        QVERIFY(!w().booRunning);
+        QVERIFY(!w().tmrVideoStabalize->isActive());
         w().close();
         QVERIFY(ca->start());
     }
@@ -325,11 +532,8 @@ private slots:
 
     void greyLevelsOfOneRow()
     {
-        ca->setScript({{0.312, 0.329, 123}});
         head->sim().setXYZ(30, 32, 40);
-        Open();
-        w().btnCommSetup->click();
-        QTRY_COMPARE_WITH_TIMEOUT(w().txtMinL->text(), QString("123"), 5000);
+        OpenWithSteadyMeter();
         f().ReRunMeasure();
         w().btn100quickMeas->click();
         const int levels[] = {255, 228, 201, 173, 146, 119, 92, 64, 37, 10};
@@ -339,9 +543,11 @@ private slots:
             QCOMPARE(Background(), QColor(levels[s - 1], levels[s - 1], levels[s - 1]));
             QVERIFY(w().tmrVideoStabalize->isActive());
             QCOMPARE(w().tmrVideoStabalize->interval(), 1000);
-            // Readings arrive, but the level is recorded only when its second is up.
+            // Readings arrive, but the level is recorded only when its second is up (and never
+            // before the meter has read it).
             QTRY_VERIFY_WITH_TIMEOUT(gbooNewReadingShown, 5000);
             QCOMPARE(w().douMinTestArray[1][size_t(6 * s - 4)], 0.0);
+            FreshMeterValue();
             w().tmrVideoStabalize_Timer();
             const auto& row = w().douMinTestArray[1];
             const size_t c = size_t(6 * s - 4);
@@ -368,7 +574,7 @@ private slots:
     void readingBetweenChecksIsTakenAtTheNextSecond()
     {
         head->sim().setSilent(true);
-        Open();
+        OpenWithSteadyMeter();
         w().btn100quickMeas->click();
         w().tmrVideoStabalize_Timer();
         QCOMPARE(w().intNoDataCount, qint16(1));
@@ -382,11 +588,11 @@ private slots:
         QCOMPARE(w().intVideoStep, qint16(2));
     }
 
-    void silentHeadStopsAtTheSixthCheck()
+    // The main window not measuring: no head reading comes, and the sixth check ends the run.
+    // (A head that fails while it measures is the link's to report: see the head-fault table.)
+    void noHeadReadingStopsAtTheSixthCheck()
     {
-        head->sim().setSilent(true);
-        f().ReRunMeasure();
-        Open();
+        OpenWithMeter();
         w().btnBeginTest->click();
         for (int check = 1; check <= 5; ++check) {
             w().tmrVideoStabalize_Timer();
@@ -399,11 +605,12 @@ private slots:
         QVERIFY(!w().tmrMinOneSec->isActive());
         QCOMPARE(w().intNoDataCount, qint16(0));
         QCOMPARE(w().douMinTestArray[1][2], 0.0);
+        QVERIFY(!w().booRunning);
     }
 
     void quickRunEndsAfterRow99()
     {
-        Open();
+        OpenWithSteadyMeter();
         w().btn100quickMeas->click();
         RunToEnd();
         QCOMPARE(sink->texts(), QStringList{"Array Size Limit (100 elements) has been Reached."});
@@ -411,16 +618,15 @@ private slots:
         QCOMPARE(w().txtTestCount->text(), QString("99"));
         QCOMPARE(w().douMinTestArray[99][1], 46095.25);
         QCOMPARE(w().douMinTestArray[100][1], 0.0);
+        QVERIFY(!w().booRunning);
     }
 
     void longRunWaits1200SecondsAndEndsAfterRow299()
     {
-        Open();
+        OpenWithSteadyMeter();
         w().btnBeginTest->click();
-        for (int s = 1; s <= 10; ++s) {
-            gbooNewReadingShown = true;
-            w().tmrVideoStabalize_Timer();
-        }
+        for (int s = 1; s <= 10; ++s)
+            RecordLevel();
         for (int tick = 1; tick <= 1200; ++tick) {
             w().tmrMinOneSec_Timer();
             QVERIFY(w().tmrMinOneSec->isActive());
@@ -440,12 +646,10 @@ private slots:
 
     void secondStartBeginsAgain()
     {
-        Open();
+        OpenWithSteadyMeter();
         w().btnBeginTest->click();
-        for (int s = 1; s <= 10; ++s) {
-            gbooNewReadingShown = true;
-            w().tmrVideoStabalize_Timer();
-        }
+        for (int s = 1; s <= 10; ++s)
+            RecordLevel();
         QVERIFY(w().tmrMinOneSec->isActive());
         w().btn100quickMeas->click();
         QVERIFY(!w().tmrMinOneSec->isActive());
@@ -453,6 +657,131 @@ private slots:
         QCOMPARE(w().intMinTestRow, 1);
         QCOMPARE(w().douMinTestArray[1][1], 0.0);
         QVERIFY(!w().booLongRun);
+    }
+
+    // --- freshness: a run keeps only what the meter sent after its step began ---
+
+    void aRecordBegunBeforeTheStepIsNotKept()
+    {
+        OpenOnQuietMeter();
+        f().ReRunMeasure();
+        ca->sendText("P1 300 310 0050\rP1");
+        QTRY_COMPARE(w().txtMinL->text(), QString("50"));
+        ca->sendText("P1 312 329 0");   // half a frame, before the run
+        QTRY_COMPARE(w().strMinTestAccum, QString("P1 312 329 0"));
+        w().btn100quickMeas->click();
+        ca->sendText("123\rP1");
+        QTRY_VERIFY(w().strMinTestAccum.isEmpty());
+        QCOMPARE(w().txtMinL->text(), QString("123"));   // shown, but of the level before
+        QVERIFY(!w().stepMeter);
+        QTRY_VERIFY_WITH_TIMEOUT(gbooNewReadingShown, 5000);
+        w().tmrVideoStabalize_Timer();
+        QCOMPARE(w().douMinTestArray[1][2], 0.0);
+        QCOMPARE(w().intVideoStep, qint16(1));
+        // A record wholly after the level's start is taken.
+        ca->sendText("P1 400 410 0124\rP1");
+        QTRY_VERIFY(w().stepMeter);
+        w().tmrVideoStabalize_Timer();
+        QCOMPARE(w().douMinTestArray[1][3], 0.4);
+        QCOMPARE(w().douMinTestArray[1][7], 124.0);
+        QCOMPARE(w().intVideoStep, qint16(2));
+        QCOMPARE(sink->count(), 0);
+    }
+
+    // The CA-100 vanishes, stops streaming or garbles its records before a run, under one, or
+    // under one after it came back (hooked up again through "Min Com 1 Setup"): a run does not
+    // start on it, or ends as its end does, with one message naming the meter and why; every
+    // value kept was sent after its step (Test Q1) or cycle (Test Q2) began, and the next run
+    // after the meter returned keeps only fresh values.
+    void aMeterFaultEndsTheRun_data()
+    {
+        QTest::addColumn<bool>("testQ2");
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<int>("when");
+        for (bool testQ2 : {false, true})
+            for (MeterFault fault : {MeterFault::Vanish, MeterFault::Silent, MeterFault::Garble})
+                for (When when : {When::BeforeTheRun, When::MidRun, When::AfterItReturned})
+                    QTest::addRow("%s, %s, %s", testQ2 ? "Test Q2" : "Test Q1", MeterFaultName(fault), WhenName(when))
+                        << testQ2 << int(fault) << int(when);
+    }
+    void aMeterFaultEndsTheRun()
+    {
+        QFETCH(bool, testQ2);
+        QFETCH(int, fault);
+        QFETCH(int, when);
+        const MeterFault how = MeterFault(fault);
+        const QString reason = MeterReason(how);
+        ca->setCounting(true);
+        ca->setScript({{0.312, 0.329, 1}});
+        if (!testQ2)
+            f().ReRunMeasure();   // Test Q1 takes the main window's live readings
+        OpenWithMeter();
+        if (testQ2)
+            OpenQ2();
+        for (int round = 0; round < (When(when) == When::AfterItReturned ? 2 : 1); ++round) {
+            if (round > 0)
+                MendMeter(how);
+            sink->clear();
+            if (When(when) == When::BeforeTheRun) {
+                BreakMeter(how);
+                // Seen, and nothing said: no run was on it.
+                QTRY_VERIFY_WITH_TIMEOUT(frmTestQ1::MeterNotThereReason() == reason, 20000);
+                QCOMPARE(sink->count(), 0);
+                StartRun(testQ2);
+                QCOMPARE(sink->texts(), QStringList{MeterNotStarted(reason)});
+                QVERIFY(!Running(testQ2));
+                if (testQ2)
+                    QCOMPARE(q2->douCycleArray[0][0][5], 0.0);
+                else
+                    QCOMPARE(w().douMinTestArray[1][2], 0.0);
+            } else {
+                StartRun(testQ2);
+                StepOn(testQ2);
+                BreakMeter(how);
+                QTRY_VERIFY_WITH_TIMEOUT(sink->count() > 0, 20000);
+                QTRY_VERIFY(!Running(testQ2));
+                RunFor(500);   // nothing more is said
+                QCOMPARE(sink->texts(), QStringList{MeterStopped(reason)});
+                VerifyRunEnded(testQ2);
+            }
+            VerifyKeptFresh(testQ2);
+        }
+        MendMeter(how);
+        sink->clear();
+        StartRun(testQ2);
+        StepOn(testQ2);
+        if (testQ2)
+            QTRY_VERIFY_WITH_TIMEOUT(q2->intCycleNo >= 1, 20000);
+        VerifyKeptFresh(testQ2);
+        QVERIFY2(sink->count() == 0, qPrintable(sink->texts().join(" | ")));
+    }
+
+    // The head fails under a run: the link's one message, and Test Q1 ended by it, so its own
+    // "no data" message cannot follow.
+    void aHeadFaultEndsTestQ1WithTheLinksMessageOnly_data()
+    {
+        QTest::addColumn<int>("how");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("silent") << int(SimHead::FailAt::Silent) << kHeadSilent;
+        QTest::newRow("port vanished") << int(SimHead::FailAt::Vanish) << kHeadGone;
+        QTest::newRow("error code") << int(SimHead::FailAt::Refuse) << kHeadRefused;
+        QTest::newRow("garbage") << int(SimHead::FailAt::Garbage) << kHeadGarbled;
+    }
+    void aHeadFaultEndsTestQ1WithTheLinksMessageOnly()
+    {
+        QFETCH(int, how);
+        QFETCH(QString, said);
+        f().ReRunMeasure();
+        OpenWithMeter();
+        w().btn100quickMeas->click();
+        QTRY_VERIFY_WITH_TIMEOUT(w().intVideoStep >= 2, 20000);
+        sink->queue(vbOK);   // the message taken as read; Cancel would ask for the details
+        head->sim().failAtCommand("N5", 2, SimHead::FailAt(how));
+        QTRY_VERIFY_WITH_TIMEOUT(sink->count() > 0, 30000);
+        QVERIFY(!w().booRunning);
+        QVERIFY(!w().tmrVideoStabalize->isActive() && !w().tmrMinOneSec->isActive());
+        RunFor(500);
+        QVERIFY2(sink->texts() == QStringList{said}, qPrintable(sink->texts().join(" | ")));
     }
 
     // --- the file ---
@@ -471,19 +800,13 @@ private slots:
 
     void storeAfterRows()
     {
-        ca->setScript({{0.312, 0.329, 123}});
-        Open();
-        w().btnCommSetup->click();
-        QTRY_COMPARE_WITH_TIMEOUT(w().txtMinL->text(), QString("123"), 5000);
-        w().btnHalt->click();
+        OpenWithSteadyMeter();
         gsin_cor_x = 0.3125;
         gsin_cor_y = 0.33;
         gsin_cor_L = 99.5;
         w().btn100quickMeas->click();
-        for (int s = 1; s <= 10; ++s) {
-            gbooNewReadingShown = true;
-            w().tmrVideoStabalize_Timer();
-        }
+        for (int s = 1; s <= 10; ++s)
+            RecordLevel();
         ScriptedFileDialog dialog;
         dialog.queuePath(data.path() + "/MinTest.xls");
         w().btnWriteArray->click();
@@ -505,6 +828,7 @@ private slots:
         // An existing file is replaced only on Yes.
         sink->queue(vbNo);
         dialog.queuePath(data.path() + "/MinTest.xls");
+        FreshMeterValue();   // the meter alive for the next run
         w().btn100quickMeas->click();   // a fresh, empty array
         w().btnWriteArray->click();
         QCOMPARE(sink->texts(), QStringList{"That file already exists. Overwrite it?"});

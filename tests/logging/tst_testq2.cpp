@@ -1,7 +1,7 @@
-// Test Q2 with the simulated head and, for the meter's boxes, Test Q1 on a simulated CA-100,
-// each on a pseudo-terminal: the levels, the eleven cycles of 21 chained readings on their
-// own head step, the tick count on the fixed steady clock, bad and late replies, the
-// measuring handed back, and the file.
+// Test Q2 with the simulated head and, for the meter, Test Q1 on a simulated CA-100, each on
+// a pseudo-terminal: the levels, the eleven cycles of 21 chained readings on their own head
+// step, the tick count on the fixed steady clock, bad and late replies, the measuring handed
+// back, no test without the meter, and the file.
 #include "link/FormMyMessageBox.h"
 #include "link/modCommCode.h"
 #include "link/modParse_xyy.h"
@@ -63,8 +63,15 @@ class TestQ2 : public QObject {
         w().Form_Load();
         w().show();
     }
-    // The meter's reading as Test Q1 hands it over.
-    void TypeMeter(double x, double y, double L) { w().ShowMeterReading(x, y, L); }
+    // Test Q1's port opened on the meter, which streams the reading; Test Q1 hands it over.
+    void ConnectMeter(double x, double y, double L)
+    {
+        ca->setScript({{x, y, L}});
+        q1 = std::make_unique<frmTestQ1>();
+        q1->Form_Load();
+        q1->btnCommSetup->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!q1->txtMinL->text().isEmpty(), 10000);
+    }
     void CloseWindows()
     {
         if (win && win->isVisible())
@@ -79,9 +86,11 @@ class TestQ2 : public QObject {
         const QImage image = w().grab().toImage();
         return image.pixelColor(image.width() - 3, image.height() - 3);
     }
-    // The five seconds are up: the measurement level, the clock and the first reading.
+    // The five seconds are up (the meter has read the set-up grey): the measurement level, the
+    // clock and the first reading.
     void SwitchToMeasurement()
     {
+        QTRY_VERIFY_WITH_TIMEOUT(w().HasMeterReadingOfThisCycle(), 10000);
         SetFixedMonotonicMs(kSwitchMs);
         w().tmrWaitBeforeRun_Timer();
         SetFixedMonotonicMs(kReplyMs);
@@ -202,6 +211,7 @@ private slots:
         QFETCH(QString, setupShown);
         QFETCH(int, measLevel);
         Open();
+        ConnectMeter(0.31, 0.32, 100);
         w().txtSUintensityPercent->setText(setup);
         w().txtMEASintensityPercent->setText(meas);
         w().btnBeginTest->click();
@@ -244,6 +254,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(double, value);
         Open();
+        ConnectMeter(0.31, 0.32, 100);
         QLineEdit* box = setupBox ? w().txtSUintensityPercent : w().txtMEASintensityPercent;
         box->setText(typed);
         QLocale::setDefault(QLocale(locale));
@@ -352,10 +363,12 @@ private slots:
     {
         sim().setReadingScript(ClimbingWhite(60));
         Open();
-        TypeMeter(0.31, 0.32, 100);
+        ConnectMeter(0.31, 0.32, 100);
         w().btnBeginTest->click();
         RunCyclesUpTo(1);
-        TypeMeter(0.31, 0, 100);
+        // The meter reads y 0 before cycle 1 switches; all its readings pair with that.
+        ca->setScript({{0.31, 0, 100}});
+        QTRY_COMPARE_WITH_TIMEOUT(w().txtMiny->text(), QString("0"), 10000);
         RunCyclesUpTo(2);
         const QStringList lines = StoredLines(data.path() + "/stopped.xls");
         QCOMPARE(lines.size(), 4 + 21);
@@ -363,25 +376,55 @@ private slots:
         QCOMPARE(sink->count(), 0);
     }
 
-    void emptyMeterBoxEndsTheTestCleanly()
+    // Without Test Q1's meter (its window closed, its port not open, its reception halted) a
+    // test does not start: one message naming the meter and why, nothing asked of the head;
+    // with the meter hooked up it starts.
+    void noTestWithoutTheMeter_data()
     {
+        QTest::addColumn<int>("meter");   // 0 no Test Q1, 1 its port not open, 2 reception halted
+        QTest::addColumn<QString>("why");
+        QTest::newRow("no Test Q1") << 0 << "port not open";
+        QTest::newRow("port not open") << 1 << "port not open";
+        QTest::newRow("reception halted") << 2 << "reception halted";
+    }
+    void noTestWithoutTheMeter()
+    {
+        QFETCH(int, meter);
+        QFETCH(QString, why);
         Open();
+        if (meter > 0) {
+            q1 = std::make_unique<frmTestQ1>();
+            q1->Form_Load();
+        }
+        if (meter == 2) {
+            q1->btnCommSetup->click();
+            q1->btnHalt->click();
+        }
         w().btnWriteArray->click();
         QCOMPARE(sink->texts(), QStringList{"No data to store."});
         sink->clear();
         w().btnBeginTest->click();
-        SwitchToMeasurement();
-        QTRY_COMPARE_WITH_TIMEOUT(sink->count(), 1, 5000);
-        QCOMPARE(sink->texts(), QStringList{"error in sub RunAfterGotResponseCascade\rnot a number"});
+        QCOMPARE(sink->texts(), QStringList{"CA-100 on comm port 5: " + why
+                                            + ".\rThe test was not started. Hook the meter up with \"Min Com 1 Setup\" "
+                                              "in Test Q1, then start it again."});
         QVERIFY(!w().booTestRunning);
         QVERIFY(!w().tmrMSecCntClock->isActive());
         QVERIFY(!w().tmrWaitBeforeRun->isActive());
         RunFor(300);
-        QCOMPARE(N5Sent(), 1);
-        QCOMPARE(w().txtOlvanx->text().isEmpty(), false);   // the head's reading was shown
+        QCOMPARE(N5Sent(), 0);
         sink->clear();
         w().btnWriteArray->click();
         QCOMPARE(sink->texts(), QStringList{"No data to store."});
+        // Hooked up, the next start is taken.
+        sink->clear();
+        if (!q1) {
+            q1 = std::make_unique<frmTestQ1>();
+            q1->Form_Load();
+        }
+        q1->btnCommSetup->click();
+        w().btnBeginTest->click();
+        QVERIFY(w().booTestRunning);
+        QCOMPARE(sink->count(), 0);
     }
 
     void badReplies_data()
@@ -395,7 +438,7 @@ private slots:
     {
         QFETCH(int, position);
         Open();
-        TypeMeter(0.31, 0.32, 100);
+        ConnectMeter(0.31, 0.32, 100);
         connect(&sim(), &SimHead::messageReceived, this, [this, position](const QByteArray& m) {
             if (m.startsWith("N5"))
                 sim().corruptNextReply(position, '#');
@@ -415,7 +458,7 @@ private slots:
     {
         sim().setReadingScript(ClimbingWhite(30));
         Open();
-        TypeMeter(0.31, 0.32, 100);
+        ConnectMeter(0.31, 0.32, 100);
         w().btnBeginTest->click();
         sim().corruptNextReply(13, '#');
         SwitchToMeasurement();
@@ -428,7 +471,7 @@ private slots:
     void replyAfterClosingIsDropped()
     {
         Open();
-        TypeMeter(0.31, 0.32, 100);
+        ConnectMeter(0.31, 0.32, 100);
         sim().setReplyDelay(200);
         w().btnBeginTest->click();
         SwitchToMeasurement();
@@ -447,7 +490,7 @@ private slots:
         f().ReRunMeasure();
         QTRY_VERIFY_WITH_TIMEOUT(gbooNewReadingShown, 5000);
         Open();
-        TypeMeter(0.31, 0.32, 100);
+        ConnectMeter(0.31, 0.32, 100);
         w().btnBeginTest->click();
         QVERIFY(!gbooContinuousMeasure);
         SwitchToMeasurement();
@@ -462,7 +505,7 @@ private slots:
     {
         sim().setReadingScript(ClimbingWhite(30));
         Open();
-        TypeMeter(0.31, 0.32, 100);
+        ConnectMeter(0.31, 0.32, 100);
         sim().setReplyDelay(200);
         w().btnBeginTest->click();
         SwitchToMeasurement();

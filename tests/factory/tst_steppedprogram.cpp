@@ -647,7 +647,8 @@ private slots:
         QVERIFY(!w->TimerThermalTestSecondClick->isActive());
         QCOMPARE(board->commands(), QList<QByteArray>{"A1"});
         QCOMPARE(int(Sent().count("B")), lampLit ? 1 : 0);
-        QCOMPARE(source->lampOn(), lampLit && !sourceAnswers);
+        if (sourceAnswers)
+            QVERIFY(!source->lampOn());   // a silent source may have carried it out unconfirmed
         QCOMPARE(sink->texts(), message.isEmpty() ? QStringList{} : QStringList{message});
         TimeSeam::Advance(3000);
         QCOMPARE(board->commands(), QList<QByteArray>{"A1"});

@@ -486,7 +486,9 @@ void frmCalFileRecall::btnShowWhiteSpecAndMatrixForThisFile_Click()
 {
     const int newWidth = frmWhiteSpec->x() + frmWhiteSpec->width() + frmCalFiles->x();
     const QRect before = frameGeometry();
-    setFixedWidth(newWidth);   // the placement rule fits it to the screen
+    // Its whole content, wider: on a small screen the window stays shrunk to the screen by the
+    // placement rule and the content scrolls, its foot (the Close buttons) in reach.
+    setFixedSize(WindowSizeFor(*this, QSize(newWidth, ContentOf(*this).height())));
     // Widened about its middle, as far as the screen has room: never past its left edge.
     move(CentredInside(before, frameGeometry().size(), AvailableAreaOf(*this)));
     btnShowWhiteSpecAndMatrixForThisFile->setVisible(false);

@@ -406,8 +406,10 @@ private slots:
         }
         QCOMPARE(sink->count(), 1);
         const QString text = sink->texts()[0];
-        QVERIFY(text.startsWith("error in subroutine PrintBrightnessUniformityValuesTo_FlexGrid_and_to_Files\r"));
-        QVERIFY2(text.endsWith(FileFailureText(group, FileSizeLimit::Reason())), qPrintable(text));
+        // The system's reason first, then the routine.
+        QVERIFY2(text.startsWith(FileFailureText(group, FileSizeLimit::Reason()) + "\r\r"
+                                 "error in subroutine PrintBrightnessUniformityValuesTo_FlexGrid_and_to_Files"),
+                 qPrintable(text));
         QCOMPARE(gintMultiColorimeterListCount, 13L);
         QCOMPARE(w.textSN->text(), QStringLiteral("N13"));
         QCOMPARE(Lines(group).size(), 13);

@@ -2,8 +2,8 @@
 // The optical power meter on its own pseudo-terminal, reading the reference diode in the
 // monochromator's beam. "DATA?" is answered in one write with the diode current in
 // amperes, e.g. "-1.234567E-06" CR LF: minus the light times the diode's calibration
-// value at that wavelength, plus a small dark current. A reading it refuses is answered
-// "ERR: OVER RANGE".
+// value at that wavelength, plus a small dark current. A reading it refuses (a current past
+// its range) is answered with its overflow value, "+9.900000E+37", as such meters do.
 #include "sim/SimLightBench.h"
 
 #include <optional>
@@ -26,7 +26,7 @@ public:
     void setFixedReply(std::optional<QByteArray> text) { m_fixed = text; }
     void reset() override;
 
-    static constexpr const char* kRefusal = "ERR: OVER RANGE";
+    static constexpr const char* kRefusal = "+9.900000E+37";
 
 protected:
     void command(const QByteArray& line) override;

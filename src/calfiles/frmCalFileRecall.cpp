@@ -24,6 +24,7 @@
 #include "platform/ModalWindow.h"
 #include "platform/ScrolledContent.h"
 #include "platform/SettingsStore.h"
+#include "platform/WindowPlacement.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -484,9 +485,12 @@ void frmCalFileRecall::SetWhitePoint_or_ColorSpec_Captions()
 void frmCalFileRecall::btnShowWhiteSpecAndMatrixForThisFile_Click()
 {
     const int newWidth = frmWhiteSpec->x() + frmWhiteSpec->width() + frmCalFiles->x();
-    const int growth = newWidth - width();
-    setFixedWidth(newWidth);
-    move(x() - growth / 2, y());
+    const QRect before = frameGeometry();
+    // Its whole content, wider: on a small screen the window stays shrunk to the screen by the
+    // placement rule and the content scrolls, its foot (the Close buttons) in reach.
+    setFixedSize(WindowSizeFor(*this, QSize(newWidth, ContentOf(*this).height())));
+    // Widened about its middle, as far as the screen has room: never past its left edge.
+    move(CentredInside(before, frameGeometry().size(), AvailableAreaOf(*this)));
     btnShowWhiteSpecAndMatrixForThisFile->setVisible(false);
 }
 

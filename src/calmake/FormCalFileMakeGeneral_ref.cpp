@@ -211,7 +211,9 @@ void FormCalFileMakeGeneral::CS2000MeasurementParseReply()
         }
         ProcessTheReferenceCalColorMeasurement(X, Y, Z);
         gbooCS2000MeasPending = false;
-        if ((giCalReadingCount[1] >= 6 || !gbooCalRunMeasuresUUT) && gbooCalAutoSequenceOn && gbooCalRunMeasuresCS2000)
+        // With no sequence running (a monochrome run reads white once) the next step ends the
+        // run, as after the reference head's readings.
+        if ((giCalReadingCount[1] >= 6 || !gbooCalRunMeasuresUUT) && gbooCalRunMeasuresCS2000)
             GetCS2000RefCommMeasurement();
     } catch (...) {
         EndRefClmtrRunWithFault(WithCaughtReason("error in sub CS2000MeasurementParse"));

@@ -127,7 +127,8 @@ void ParsePR650MeasurementData()
     double mX = X, mY = *Y, mZ = Z;
     maker->ProcessTheReferenceCalColorMeasurement(mX, mY, mZ);
     gbooPR650MeasPending = false;
-    if ((maker->giCalReadingCount[1] >= 6 || !gbooCalRunMeasuresUUT) && gbooCalAutoSequenceOn && gbooCalRunMeasuresPR650)
+    // With no sequence running (a monochrome run reads white once) the next step ends the run.
+    if ((maker->giCalReadingCount[1] >= 6 || !gbooCalRunMeasuresUUT) && gbooCalRunMeasuresPR650)
         GetPR650RefCommMeasurement();
 }
 

@@ -102,8 +102,15 @@ void FormCalHeaterControl::Form_Load()
 
 void FormCalHeaterControl::Form_Unload()
 {
-    // A program running when the window closes ends as "End" ends it.
-    if (booSteppedThermalTestRunning)
+    // A program running when the window closes (its close box, or a logout's signal) ends as
+    // "End" ends it; a lit lamp is switched off as the program's own last line would, and said.
+    const bool lampLeftLit = booSteppedThermalTestRunning && (booOL462LampOn || booOL462LampUnknown);
+    if (lampLeftLit)
+        EndRunOnFault(booOL462LampOn && !booOL462LampUnknown && MSComm_OL462->portOpen()
+                          ? QStringLiteral("The heater window was closed during the thermal test program: its lamp-off "
+                                           "line was sent.")
+                          : QStringLiteral("The heater window was closed during the thermal test program."));
+    else if (booSteppedThermalTestRunning)
         btnEndSteppedThermalTest_Click();
     TimerThermalTestSecondClick->stop();
     // The element is never left powered by a closed window: "A1" goes out first.
@@ -114,6 +121,9 @@ void FormCalHeaterControl::Form_Unload()
     } else if (booHeaterMayBeOn) {
         NoHeaterOffConfirmed();  // the board was lost with its element powered
     }
+    // The lamp's switch-off answered (an exchange under way first, then the toggle) or given up.
+    if (lampLeftLit)
+        TimeSeam::WaitUntil([this] { return !booOL462LampOffAfterStop; }, 8000);
     booTh2ControlRunning = false;
     TimerCalHeater->stop();
     tmrQ_HeaterAccumCommMsg->stop();

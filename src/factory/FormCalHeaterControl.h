@@ -294,6 +294,8 @@ public:
     void BeginReading_M5_LogOlvanRoutineA();
     // False when the command was not sent (the chain ends there).
     bool SendMatrixCommand(const QByteArray& cmd, int replyLen, int timeoutSec, long step);
+    // The main window's live measuring (colour or flicker) stopped, so the head answers the routine.
+    void TurnLiveMeasuringOff();
     void Parse_Q_Clmtr_M5_MeasCountsToGlobals();
     static void Parse_Q_Clmtr_RangesToGlobals(long statusByte);
     void RecordOL462Condition(int i);

@@ -5,6 +5,7 @@
 #include "factory/FormCalHeaterControl.h"
 
 #include "calfiles/modBlackCalRecords.h"
+#include "flicker/modFFT_run.h"
 #include "factory/FormCalHeaterControl_text.h"
 #include "link/modCommCode.h"
 #include "link/modParse_xyy.h"
@@ -12,6 +13,7 @@
 #include "link/modPublicVariables.h"
 #include "link/modQfloat.h"
 #include "mainwindow/afrmMain.h"
+#include "platform/CaughtReason.h"
 #include "platform/Clock.h"
 #include "platform/DataRoot.h"
 #include "platform/FileWrites.h"
@@ -78,6 +80,8 @@ void FormCalHeaterControl::LogOlvanRoutineA()
 {
     Trap("error in sub LogOlvanRoutineA", [this] {
         booMarkLogRoutineOnGraph = true;
+        // The routine reads the head itself: a program cannot press the button again.
+        TurnLiveMeasuringOff();
         if (QFileInfo::exists(LogRoutineAFilePath()))
             BeginReading_N5_LogOlvanRoutineA();
         else
@@ -135,15 +139,19 @@ bool FormCalHeaterControl::SendMatrixCommand(const QByteArray& cmd, int replyLen
             OpenColorimeterCommPort();
             return;
         }
-        if (gbooContinuousMeasure) {
-            MainForm().TurnOffMeasurementProcess();
-            ShowText("Turning Automeasure off. Repress the button.", vbOKOnly);
-            return;
-        }
+        // Measuring switched on under the routine: off again, and the routine goes on.
+        TurnLiveMeasuringOff();
         SendCmdToColorimeterAndSetResponseCascade(cmd, replyLen, step);
         sent = true;
     });
     return sent;
+}
+
+void FormCalHeaterControl::TurnLiveMeasuringOff()
+{
+    afrmMain& f = MainForm();
+    if (gbooContinuousMeasure || gbooFlickerRunning || f.tmrWaitThenRunFFTsubroutine->isActive())
+        f.TurnOffMeasurementProcess();
 }
 
 void FormCalHeaterControl::BeginReading_N5_LogOlvanRoutineA()
@@ -371,7 +379,8 @@ QString FormCalHeaterControl::LogRoutineADataLine() const
 
 void FormCalHeaterControl::LogRoutineA_Done_SoWriteToFile()
 {
-    const QString failed = QStringLiteral("error in LogRoutineA_Done_SoWriteToFile... is the excel file open?");
+    // The routine's name follows the system's reason, never a guess ahead of it.
+    const QString failed = QStringLiteral("error in LogRoutineA_Done_SoWriteToFile.");
     bool written = false;
     QString refused;
     TrapFailures(failed, [this, &written, &refused] {
@@ -395,6 +404,6 @@ void FormCalHeaterControl::LogRoutineA_Done_SoWriteToFile()
         RunNextThermalTestStep();
     } else if (!refused.isEmpty()) {
         // A program that cannot log is ended dark, not left holding the heater.
-        EndRunOnFault(failed + "\r" + refused);
+        EndRunOnFault(ReasonFirst(refused, failed, QString()));
     }
 }

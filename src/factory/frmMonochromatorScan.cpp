@@ -5,6 +5,7 @@
 #include "link/TypedBox.h"
 #include "mainwindow/afrmMain.h"
 #include "mainwindow/afrmMain_settings.h"
+#include "platform/CaughtReason.h"
 #include "platform/DesktopMark.h"
 #include "platform/ScrolledContent.h"
 #include "platform/SerialPort.h"
@@ -213,6 +214,21 @@ bool frmMonochromatorScan::ReadMeterNumber(const QByteArray& reply, double* valu
     return true;
 }
 
+QString frmMonochromatorScan::MeterReadingFault(const QByteArray& reply, double* value)
+{
+    const QString text = QString::fromLatin1(reply.trimmed());
+    double v = 0;
+    if (!ReadMeterNumber(reply, &v))
+        return "The OPM's reply is no number: " + text;
+    // The meter's overflow value stands for no reading at all.
+    constexpr double kOverflow = 9.9e37;
+    if (std::fabs(v) >= kOverflow * (1 - 1e-9))
+        return "The OPM answered its overflow value " + text
+            + ": the current is past its range and was not read. Perhaps the OPM Range Select needs to be adjusted.";
+    *value = v;
+    return QString();
+}
+
 bool frmMonochromatorScan::SendMonochromatorMsg(const QByteArray& text, long nextStep, long timeoutMs)
 {
     if (!MSCommMonochromator->portOpen()) {
@@ -353,9 +369,14 @@ void frmMonochromatorScan::OPM_ReplyDoneRunNextStep()
 
 void frmMonochromatorScan::OPM_Single_ReadingGotSoProcessIt()
 {
+    const QString routine = QStringLiteral("error in subroutine OPM_Single_ReadingGotSoProcessIt.");
     double v = 0;
     if (!ReadMeterNumber(OPM.reply, &v)) {
-        ShowText("error in subroutine OPM_Single_ReadingGotSoProcessIt.");
+        ShowText(routine);
+        return;
+    }
+    if (const QString overflow = MeterReadingFault(OPM.reply, &v); !overflow.isEmpty()) {
+        ShowText(ReasonFirst(overflow, routine, QString()));
         return;
     }
     TextOPM_Data->setText(GeneralText(v * 1000000.0));

@@ -218,6 +218,9 @@ public:
     static QString DisplayForm(const QByteArray& reply);
     // The meter's reply as a number; false when it is none.
     static bool ReadMeterNumber(const QByteArray& reply, double* value);
+    // Why the meter's reply is no reading (no number, or its overflow value 9.9E+37 for a
+    // current past its range); empty when it is one, with the reading in value.
+    static QString MeterReadingFault(const QByteArray& reply, double* value);
     // Whether a meter reply is complete: 12 characters or more ending in CR or LF, or
     // 12 or more after a tick that brought nothing.
     static bool MeterReplyComplete(const QByteArray& reply, bool tickBroughtNothing);

@@ -375,8 +375,8 @@ void frmMonochromatorScan::OPM_ReadingGotSoProcessIt()
 {
     try {
         double reading = 0;
-        if (!ReadMeterNumber(OPM.reply, &reading))
-            throw std::invalid_argument(("The OPM's reply is no number: " + QString::fromLatin1(OPM.reply.trimmed())).toStdString());
+        if (const QString fault = MeterReadingFault(OPM.reply, &reading); !fault.isEmpty())
+            throw std::invalid_argument(fault.toStdString());
         const double r = reading * 1000000.0;
         TextOPM_Data->setText(GeneralText(r));
         const size_t point = Checked(lngScanPoint, douRefDiodeResponse.size());
@@ -436,8 +436,10 @@ void frmMonochromatorScan::OPM_ReadingGotSoProcessIt()
         GoToCurrentScanWavelength();
     } catch (const std::exception&) {
         // The scan ends as "Halt" ends it before the reason is given.
-        EndScanAndTell(RunDevice::PowerMeter, WithCaughtReason(QStringLiteral("error in subroutine OPM_ReadingGotSoProcessIt.") + '\r'
-                       + "Perhaps Reading was Out of Range, perhaps the OPM Range Select needs to be adjusted."));
+        // The reason leads; the guess at a cause only where there is none.
+        EndScanAndTell(RunDevice::PowerMeter,
+                       ReasonFirst(CaughtReason(), QStringLiteral("error in subroutine OPM_ReadingGotSoProcessIt."),
+                                   "\rPerhaps Reading was Out of Range, perhaps the OPM Range Select needs to be adjusted."));
     }
 }
 

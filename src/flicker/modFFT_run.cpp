@@ -200,7 +200,7 @@ void ParseFFTString(const QByteArray& frame, int h)
             } else {
                 ShowText("multi colorimeter has experienced a parsing data failure on area " + QString::number(h)
                              + "\rthe remaining string length is " + QString::number(gstrAccumFlickerMsg[h].size() / 2)
-                             + "\rno action is (yet) taken to have the program remedy it.",
+                             + "\rits flicker stream is stopped: press Run to start it again.",
                          vbOKOnly);
             }
             return;

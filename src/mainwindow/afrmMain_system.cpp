@@ -14,6 +14,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <dlfcn.h>
+
 namespace {
 
 const QString CR = QStringLiteral("\r");
@@ -54,25 +56,41 @@ bool IsNamedForTheProgram(const QString& folder, const QString& programName)
     return name.contains(QLatin1String("olvan"), Qt::CaseInsensitive) || name.contains(programName, Qt::CaseInsensitive);
 }
 
-// True when every entry of the folder is one of the program's own files (its name starts
-// with the program file's name, as "qcolorimeter-sim" does).
-bool HoldsOnlyTheProgramsFiles(const QString& folder, const QString& programName)
+// True when every entry of the folder is one of the program's own files: its name starts
+// with the program file's name (as "qcolorimeter-sim" does), or it is the program's library.
+bool HoldsOnlyTheProgramsFiles(const QString& folder, const QString& programName, const QString& libraryName)
 {
     const QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString& name : entries)
-        if (!name.startsWith(programName))
+        if (!name.startsWith(programName) && (libraryName.isEmpty() || name != libraryName))
             return false;
     return true;
 }
 } // namespace
 
-QString ProgramToDelete(const QString& programFile)
+QString ProgramLibraryFile()
+{
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<const void*>(&ProgramLibraryFile), &info) == 0 || !info.dli_fname)
+        return QString();
+    const QFileInfo library(QFile::decodeName(info.dli_fname));
+    const QFileInfo program(QCoreApplication::applicationFilePath());
+    return library.canonicalFilePath() == program.canonicalFilePath() ? QString() : library.absoluteFilePath();
+}
+
+QStringList ProgramToDelete(const QString& programFile, const QString& libraryFile)
 {
     const QFileInfo program(programFile);
+    const QFileInfo library(libraryFile);
     const QString folder = QDir::cleanPath(program.absolutePath());
-    if (IsNamedForTheProgram(folder, program.fileName()) && HoldsOnlyTheProgramsFiles(folder, program.fileName()))
-        return "its program folder: " + folder;
-    return "its program file: " + program.absoluteFilePath();
+    const bool libraryInFolder = !libraryFile.isEmpty() && QDir::cleanPath(library.absolutePath()) == folder;
+    const bool wholeFolder = IsNamedForTheProgram(folder, program.fileName())
+        && HoldsOnlyTheProgramsFiles(folder, program.fileName(), libraryInFolder ? library.fileName() : QString());
+    QStringList rows{wholeFolder ? "its program folder: " + folder : "its program file: " + program.absoluteFilePath()};
+    // Left behind, the library would be of no use to anything.
+    if (!libraryFile.isEmpty() && !(wholeFolder && libraryInFolder))
+        rows << "its program library: " + library.absoluteFilePath();
+    return rows;
 }
 
 void afrmMain::mnuManual_Click()
@@ -185,9 +203,9 @@ void afrmMain::mnuStartOnStartup_Click()
 // There is no uninstaller here: the text names what to delete, by path.
 void afrmMain::mnuUninstall_Click()
 {
-    QStringList rows{"To remove the " + gstrProductName + " program from this pc, quit it, then delete:",
-                     ProgramToDelete(QCoreApplication::applicationFilePath()),
-                     "its settings folder: " + QFileInfo(SettingsFilePath()).absolutePath(),
+    QStringList rows{"To remove the " + gstrProductName + " program from this pc, quit it, then delete:"};
+    rows << ProgramToDelete(QCoreApplication::applicationFilePath(), ProgramLibraryFile());
+    rows << QStringList{"its settings folder: " + QFileInfo(SettingsFilePath()).absolutePath(),
                      "its data folder, with the calibration files, data logs and printouts (keep a copy of what you "
                      "need): " + DataRoot()};
     if (AutostartEntryExists())

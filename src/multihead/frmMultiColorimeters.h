@@ -228,7 +228,10 @@ public:
     void btnRunMeas_Click(int box) { RunMeasurementForBox(box); }
     void btnHold_Click(int box) { HoldThisBox(box); }
     void RunMeasurementForBox(int box);
-    void StartMeasurementOnPort(int head);
+    // False when the head is not ready to measure (not initialized; in flicker, without its
+    // correction): the press names all such heads in one message.
+    bool StartMeasurementOnPort(int head);
+    void TellHeadsNotReady(const QList<int>& heads);
     void StartFlickerOnPort(int head);
     void StartFlickerStreamOnPort(int head);
     // The head's flicker window empty and its range taken again, as at the stream's start.

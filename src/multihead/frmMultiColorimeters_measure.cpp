@@ -228,16 +228,18 @@ void frmMultiColorimeters::RunMeasurementForBox(int box)
         gintRovingProbeBox = rovingTo;
     if (heads.size() > 1)
         ClearAllBoxReadings();
-    // Heads the link gave up on are said once for the press, not once a box.
+    // Heads the link gave up on, and heads not ready, are said once for the press, not once a box.
     QList<int> givenUp;
     for (int head : heads)
         if (m_linkGaveUp[head] && !busy.contains(head))
             givenUp << head;
+    QList<int> notReady;
     for (int head : heads)
-        if (!busy.contains(head))
-            StartMeasurementOnPort(head);
+        if (!busy.contains(head) && !StartMeasurementOnPort(head))
+            notReady << head;
     if (!givenUp.isEmpty())
         ShowText(GivenUpBoxesText(givenUp), vbOKOnly);
+    TellHeadsNotReady(notReady);
 }
 
 bool frmMultiColorimeters::IsHeadBusy(int head) const
@@ -245,7 +247,7 @@ bool frmMultiColorimeters::IsHeadBusy(int head) const
     return gbooMultiClmtrWaitingForReturnSoDoPrintToThisBox[head] && !gbooFFT_is_Active[head];
 }
 
-void frmMultiColorimeters::StartMeasurementOnPort(int head)
+bool frmMultiColorimeters::StartMeasurementOnPort(int head)
 {
     CheckShownBox(head);
     const int shownIn = DisplayBoxOfHead(head);
@@ -254,24 +256,44 @@ void frmMultiColorimeters::StartMeasurementOnPort(int head)
     else
         ClearBoxFlickerTexts(shownIn);
     if (!gbooMultiColorPortOpen[head] || m_linkGaveUp[head])
-        return;
+        return true;   // said by the press, or not to be measured
     gbooMeasBtnHasBeenPressed[head] = true;
     if (geMultiColorimeterColorChoice == 0) {
-        if (gbooBoxInitialized[head])
-            SendMultiColorMsg(head, "N7\r", kColourReplyLen, kBoxTimeoutSec, kStepBoxColour);
-        else
-            ShowText("The Colorimeter for Box Number" + BlankSigned(head) +
-                         " is not yet initialized.\rPlease open the setup menu, and press the 'Connect Comm' button.",
-                     vbOKOnly);
-        return;
+        if (!gbooBoxInitialized[head])
+            return false;
+        SendMultiColorMsg(head, "N7\r", kColourReplyLen, kBoxTimeoutSec, kStepBoxColour);
+        return true;
     }
     // Flicker needs the head's own correction ranges from its start-up string.
-    if (gbooBoxInitialized[head] && gbooBoxFlickerCalLoaded[head])
-        StartFlickerOnPort(head);
-    else
-        ShowText("We do not have the FFT scale matrix for the\rcolorimeter on the comm port of Box" + BlankSigned(head) +
+    if (!gbooBoxInitialized[head] || !gbooBoxFlickerCalLoaded[head])
+        return false;
+    StartFlickerOnPort(head);
+    return true;
+}
+
+void frmMultiColorimeters::TellHeadsNotReady(const QList<int>& heads)
+{
+    if (heads.isEmpty())
+        return;
+    QStringList numbers;
+    for (int head : heads)
+        numbers << QString::number(head);
+    const bool one = heads.size() == 1;
+    const QString boxes = one ? BlankSigned(heads.first()) : " " + numbers.join(QStringLiteral(", "));
+    if (geMultiColorimeterColorChoice == 0)
+        ShowText((one ? "The Colorimeter for Box Number" : "The Colorimeters for Box Numbers") + boxes +
+                     (one ? " is" : " are") +
+                     " not yet initialized.\rPlease open the setup menu, and press the 'Connect Comm' button.",
+                 vbOKOnly);
+    else if (one)
+        ShowText("We do not have the FFT scale matrix for the\rcolorimeter on the comm port of Box" + boxes +
                      "\rand we need it to properly calculate flicker.\rPlease try reconnecting to the colorimeter in the "
                      "setup menu.",
+                 vbOKOnly);
+    else
+        ShowText("We do not have the FFT scale matrices for the\rcolorimeters on the comm ports of Boxes" + boxes +
+                     "\rand we need them to properly calculate flicker.\rPlease try reconnecting to the colorimeters in "
+                     "the setup menu.",
                  vbOKOnly);
 }
 

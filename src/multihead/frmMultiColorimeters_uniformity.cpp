@@ -207,7 +207,7 @@ void frmMultiColorimeters::btnSelectNewSaveFile_Click()
                     bool fits = false;
                     last = m.captured(1).toLong(&fits);
                     if (!fits || last >= INT_MAX)
-                        throw std::overflow_error("record number");
+                        throw std::overflow_error("The last record number in the group file is too large.");
                 }
             }
             gintMultiColorimeterListCount = last + 1;
@@ -218,8 +218,8 @@ void frmMultiColorimeters::btnSelectNewSaveFile_Click()
         }
         ClearDataListAndReprintHeader();
     } catch (...) {
-        ShowText(WithCaughtReason("error in subroutine btnSelectNewSaveFile_Click" + kCR + "Perhaps the chosen file is open." + kCR +
-                     "Cannot store to a file that is open."),
+        ShowText(ReasonFirst(CaughtReason(), "error in subroutine btnSelectNewSaveFile_Click",
+                             kCR + "Perhaps the chosen file is open." + kCR + "Cannot store to a file that is open."),
                  vbOKOnly);
     }
 }
@@ -367,11 +367,9 @@ void frmMultiColorimeters::PrintBrightnessUniformityValuesTo_FlexGrid_and_to_Fil
 
 void frmMultiColorimeters::ReportRecordFailure(bool groupLineWritten, const QString& reason)
 {
-    QString text = "error in subroutine PrintBrightnessUniformityValuesTo_FlexGrid_and_to_Files" + kCR + kCR +
-                   "In Order for Data to be Written," + kCR +
-                   "The Data File Must be Closed and must have a valid SN for the All_Sets filename.";
-    if (!reason.isEmpty())
-        text += kCR + kCR + reason;
+    QString text = ReasonFirst(reason, "error in subroutine PrintBrightnessUniformityValuesTo_FlexGrid_and_to_Files",
+                               kCR + kCR + "In Order for Data to be Written," + kCR +
+                                   "The Data File Must be Closed and must have a valid SN for the All_Sets filename.");
     if (groupLineWritten) {
         // The line is in the group file: its number is used.
         text += kCR + kCR + "Record" + QStringLiteral(" %1").arg(gintMultiColorimeterListCount) + " was written to " +

@@ -20,3 +20,8 @@ QString WithCaughtReason(const QString& words)
     const QString reason = CaughtReason();
     return reason.isEmpty() || reason == words ? words : words + QStringLiteral("\r") + reason;
 }
+
+QString ReasonFirst(const QString& reason, const QString& words, const QString& guess)
+{
+    return reason.isEmpty() ? words + guess : reason + QStringLiteral("\r\r") + words;
+}

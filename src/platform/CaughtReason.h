@@ -10,3 +10,6 @@ QString ReasonOf(const std::exception_ptr& failure);
 QString CaughtReason();
 // The words, then the reason of the failure being handled on a line of its own.
 QString WithCaughtReason(const QString& words);
+// A failure's message led by its reason: the reason, a blank line, then the routine's words;
+// the guess at a cause (with its own line breaks) follows the words only when there is no reason.
+QString ReasonFirst(const QString& reason, const QString& words, const QString& guess);

@@ -430,7 +430,9 @@ void frmMultiPointMeasure::RefreshAfterMultiSpecSelect()
 {
     // The specs and the chart were worked out and redrawn as the slot was selected.
     ShowMultiPtStatusOnButtons();
-    if (gintMultiPoints == 1) {
+    // The window's own choice of slot 1 (as it opens, after a clear) is no request of the
+    // user's: without a serial number it asks for none.
+    if (gintMultiPoints == 1 && (booFormReady || !txtSN->text().isEmpty())) {
         gintMultiPtCurrentPoint = 1;
         RequestMultiPtMeasurement();
     }

@@ -116,6 +116,42 @@ class TestRefRunFaults : public QObject {
         QCOMPARE(gMeasured, CalTargetXYZSet{});
     }
 
+    // The instruments back to their start, the in-use one with the fault named (not yet armed),
+    // and the maker opened for it on the display type (1 colour, 2 monochrome), hooked up.
+    void openMakerOn(RefDevice device, RefFault fault, int displayType)
+    {
+        store().values.clear();
+        head->reset();
+        cs->reset();
+        cs->setMeasureMs(50);
+        pr->reset();
+        ref->reset();   // its command handler too: the faults' comes after
+        ref->setModel("Q-10");
+        ref->setSerial("B00054321");
+        faults = std::make_unique<ReferenceFaults>(*cs, *pr, *ref);
+        faults->device = device;
+        faults->fault = fault;
+        ResetLink(store(), faults->devicePath());
+        store().values["Settings/geColorOrMonoDisplayTypeForCal"] = QString::number(displayType);
+        geVideoSource = 0;
+        geToleranceMode = 0;
+        gbooFactoryMenusVisible = false;
+        gdouRefClmtrMatrix = kIdentityMatrix;
+        gstrStartupString = "Q-10   A00012345v01.12aA";
+        // The PR-650 hears the port's RTS line.
+        lines = std::make_unique<LineRecorder>([this](const SerialLineChange& c) {
+            if (faults->device == PR650 && c.line == QLatin1String("RTS"))
+                pr->rtsChanged(c.on);
+        });
+
+        ScriptedMessageSink sink;
+        OpenMaker(store(), RefType(faults->device), kPort);
+        QTRY_VERIFY_WITH_TIMEOUT(gbooRefClmtrHookupComplete, 5000);
+        if (faults->device == PR650)
+            QTRY_VERIFY(!gstrRefClmtrSN.isEmpty());
+        QTRY_VERIFY(!MainForm().tmrCommRefClmtrMsgAccum->isActive());
+    }
+
     void runCompletes()
     {
         ScriptedMessageSink sink;
@@ -190,37 +226,9 @@ private slots:
         QFETCH(int, dev);
         QFETCH(int, kind);
         QFETCH(int, when);
-        store().values.clear();
-        head->reset();
-        cs->reset();
-        cs->setMeasureMs(50);
-        pr->reset();
-        ref->reset();   // its command handler too: the faults' comes after
-        ref->setModel("Q-10");
-        ref->setSerial("B00054321");
-        faults = std::make_unique<ReferenceFaults>(*cs, *pr, *ref);
-        faults->device = RefDevice(dev);
-        faults->fault = RefFault(kind);
-        ResetLink(store(), faults->devicePath());
-        geVideoSource = 0;
-        geToleranceMode = 0;
-        gbooFactoryMenusVisible = false;
-        gdouRefClmtrMatrix = kIdentityMatrix;
-        gstrStartupString = "Q-10   A00012345v01.12aA";
-        // The PR-650 hears the port's RTS line.
-        lines = std::make_unique<LineRecorder>([this](const SerialLineChange& c) {
-            if (faults->device == PR650 && c.line == QLatin1String("RTS"))
-                pr->rtsChanged(c.on);
-        });
-
-        {
-            ScriptedMessageSink sink;
-            OpenMaker(store(), RefType(faults->device), kPort);
-            QTRY_VERIFY_WITH_TIMEOUT(gbooRefClmtrHookupComplete, 5000);
-            if (faults->device == PR650)
-                QTRY_VERIFY(!gstrRefClmtrSN.isEmpty());
-            QTRY_VERIFY(!MainForm().tmrCommRefClmtrMsgAccum->isActive());
-        }
+        openMakerOn(RefDevice(dev), RefFault(kind), 1);
+        if (QTest::currentTestFailed())
+            return;
         // A good run first, so that what a failed run must not touch holds something.
         runCompletes();
         if (QTest::currentTestFailed())
@@ -257,6 +265,30 @@ private slots:
             comeBackAndHookUp();
         }
         runCompletes();
+    }
+
+    // A monochrome display's reference run reads white once and ends as a colour run does: the
+    // data frame and every button back, white kept and nothing else, no message.
+    void aMonochromeRunReadsWhiteAndEnds_data()
+    {
+        QTest::addColumn<int>("dev");
+        QTest::newRow("CS-2000") << int(CS2000);
+        QTest::newRow("PR-650") << int(PR650);
+        QTest::newRow("second head") << int(RefHead);
+    }
+    void aMonochromeRunReadsWhiteAndEnds()
+    {
+        QFETCH(int, dev);
+        openMakerOn(RefDevice(dev), Silent, 2);
+        if (QTest::currentTestFailed())
+            return;
+        ScriptedMessageSink sink;
+        W().btnMeasureTargetsWithRefColorimeter->click();
+        QTRY_COMPARE_WITH_TIMEOUT(W().windowTitle(), kCompleted, 20000);
+        RunFor(300);
+        QVERIFY2(sink.count() == 0, qPrintable(sink.texts().join(" | ")));
+        QCOMPARE(faults->readings, faults->perTarget());
+        verifyEndedKeeping(1);
     }
 };
 

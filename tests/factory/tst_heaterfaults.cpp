@@ -260,7 +260,7 @@ private slots:
         }
         QTest::newRow("program, Log Routine A write refused")
             << Run::Program << Fault::LogWriteRefused
-            << QStringLiteral("error in LogRoutineA_Done_SoWriteToFile... is the excel file open?");
+            << QStringLiteral("The log line could not be written to ");
         QTest::newRow("program, refused Set deg F line")
             << Run::Program << Fault::SetDegFRefused << QStringLiteral("Set deg F out of range: Set deg F: 300");
         QTest::newRow("program, lamp toggle's acknowledgement lost")

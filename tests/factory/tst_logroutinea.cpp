@@ -285,47 +285,64 @@ private slots:
         QCOMPARE(HeadCommands().count("N5"), 10);
     }
 
-    void measuringOnRefusesTheGuardedCommands_data()
+    // A guarded command asked while the main window measures: measuring is turned off and the
+    // command goes to the head, without a word.
+    void measuringOnIsTurnedOffForTheGuardedCommands_data()
     {
         QTest::addColumn<QByteArray>("command");
         QTest::newRow("B8") << QByteArray("B8");
         QTest::newRow("S0") << QByteArray("S0");
         QTest::newRow("M6") << QByteArray("M6");
     }
-    void measuringOnRefusesTheGuardedCommands()
+    void measuringOnIsTurnedOffForTheGuardedCommands()
     {
         QFETCH(QByteArray, command);
         gbooContinuousMeasure = true;
-        QVERIFY(!w->SendMatrixCommand(command, 43, 1, 62));
-        QCOMPARE(sink->texts(), QStringList{"Turning Automeasure off. Repress the button."});
+        QVERIFY(w->SendMatrixCommand(command, 43, 1, 62));
         QVERIFY(!gbooContinuousMeasure);
-        RunFor(100);
-        QVERIFY(!HeadCommands().contains(command));
+        QTRY_VERIFY_WITH_TIMEOUT(HeadCommands().contains(command), 20000);
+        QCOMPARE(sink->count(), 0);
+        MainForm().TurnOffMeasurementProcess();   // the rest of the chain is not this case's
     }
 
-    void measuringOnStopsTheChainAtB8()
+    // A program's Log Routine A with the main window measuring live, from before the program
+    // or switched on while the routine reads the head's records: the routine turns measuring
+    // off itself and writes its line, without a word.
+    void liveMeasuringIsTurnedOffAndTheRoutineGoesOn_data()
     {
-        // Measuring is switched on while "Q0" is under way: "B8" is refused, the chain ends.
-        sim().setCommandHandler([this](const QByteArray& cmd) {
-            if (cmd == "P1")
-                sim().sendReply(P1Reply());
-            else if (cmd == "Q0") {
-                gbooContinuousMeasure = true;
-                sim().sendReply(Q0Reply());
-            } else
-                return false;
-            return true;
-        });
-        w->AddItemToListThermalTestControl("Log Olvan Routine A");
-        w->btnRunSteppedThermalTest->click();
-        QVERIFY(Pump([this] { return sink->count() > 0; }));
-        QCOMPARE(sink->texts(), QStringList{"Turning Automeasure off. Repress the button."});
-        RunFor(200);
-        QCOMPARE(HeadCommands().mid(0, 2), (QList<QByteArray>{"P1", "Q0"}));
-        QVERIFY(!HeadCommands().contains("B8"));   // measuring's own stop may follow, nothing of the chain
-        QVERIFY(!HeadCommands().contains("N5"));
-        QVERIFY(w->booSteppedThermalTestRunning);   // stalled until "End"
-        w->btnEndSteppedThermalTest->click();
+        QTest::addColumn<bool>("fromTheStart");
+        QTest::newRow("measuring when the program starts") << true;
+        QTest::newRow("measuring switched on during Q0") << false;
+    }
+    void liveMeasuringIsTurnedOffAndTheRoutineGoesOn()
+    {
+        QFETCH(bool, fromTheStart);
+        if (fromTheStart) {
+            const QString startup = gstrStartupString;
+            ReadyForColourReadings();
+            gstrStartupString = startup;
+            MainForm().RunMeasure();
+            QVERIFY(Pump([this] { return HeadCommands().count("N5") >= 2; }, 30000));
+            QVERIFY(gbooContinuousMeasure);
+        } else {
+            sim().setCommandHandler([this](const QByteArray& cmd) {
+                if (cmd == "Q0")
+                    gbooContinuousMeasure = true;   // as the main window's Measure sets it
+                return AnswerLogRoutineARecord(sim(), cmd);
+            });
+        }
+        const qsizetype before = HeadCommands().size();
+        RunLogLine();
+        QCOMPARE(sink->texts(), QStringList{});
+        QVERIFY(!gbooContinuousMeasure);
+        const QList<QByteArray> asked = HeadCommands().mid(before);
+        for (const char* c : {"P1", "Q0", "B8", "S0"})
+            QVERIFY2(asked.contains(c), c);
+        QCOMPARE(asked.count("M6"), 10);
+        QVERIFY(asked.count("N5") >= 10);
+        const QStringList lines = QString::fromLatin1(ReadAll(LogPath())).split("\r\n", Qt::SkipEmptyParts);
+        QVERIFY(!lines.isEmpty());
+        QCOMPARE(Fields(lines.last()).size(), 105);
     }
 
     void unwritableLogIsReported()
@@ -336,10 +353,11 @@ private slots:
         QVERIFY(Pump([this] { return sink->count() > 0; }));
         QCOMPARE(sink->count(), 1);
         const QString text = sink->texts()[0];
-        QVERIFY2(text.startsWith("error in LogRoutineA_Done_SoWriteToFile... is the excel file open?\r"
-                                 + WriteFailureText("The log line", LogPath(), "")),
-                 qPrintable(text));
-        QVERIFY2(!text.section('\r', 1, 1).endsWith(": "), qPrintable(text));   // and why
+        // The true reason first, then the routine: no guess.
+        QVERIFY2(text.startsWith(WriteFailureText("The log line", LogPath(), "")), qPrintable(text));
+        QVERIFY2(!text.section('\r', 0, 0).endsWith(": "), qPrintable(text));   // and why
+        QVERIFY2(text.section('\r', 2).startsWith("error in LogRoutineA_Done_SoWriteToFile. "), qPrintable(text));
+        QVERIFY2(!text.contains("excel"), qPrintable(text));
         // Ended as by "End", not left running with the manual controls off.
         QVERIFY(!w->booSteppedThermalTestRunning);
         QVERIFY(w->btnSetDegK->isEnabled());

@@ -359,7 +359,13 @@ private slots:
     {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("said");
-        QTest::newRow("garbled meter reply") << "meter" << "error in subroutine OPM_ReadingGotSoProcessIt.";
+        QTest::newRow("garbled meter reply") << "meter"
+                                             << "The OPM's reply is no number: 1.2#4X67E-0?\r\r"
+                                                "error in subroutine OPM_ReadingGotSoProcessIt.";
+        // The meter's overflow value is no reading.
+        QTest::newRow("meter overflow") << "overflow"
+                                        << "The OPM answered its overflow value +9.900000E+37: the current is past its "
+                                           "range and was not read.";
         QTest::newRow("wrong GOWAVE echo") << "echo" << "Inadequate Response from Monochromator.";
     }
     void scanEndsOnAnInstrumentFault()
@@ -369,6 +375,8 @@ private slots:
         LoadHookedUp();
         if (fault == "meter")
             opm->setFixedReply(QByteArray("1.2#4X67E-0?"));
+        else if (fault == "overflow")
+            opm->setFixedReply(QByteArray("+9.900000E+37"));
         else
             mono->setWrongEcho("GOWAVE", "GOWAVE 9");
         StartShortDiodeScan();
@@ -418,6 +426,10 @@ private slots:
         QTest::newRow("17 characters") << QByteArray("  -2.500000E-06  ") << "-2.5" << QString();
         QTest::newRow("not a number") << QByteArray("Err -222 data") << "" << bad;
         QTest::newRow("infinity") << QByteArray("inf         ") << "" << bad;
+        const QString overflow = "The OPM answered its overflow value %1: the current is past its range and was not "
+                                 "read. Perhaps the OPM Range Select needs to be adjusted.\r\r" + bad;
+        QTest::newRow("overflow") << QByteArray("+9.900000E+37") << "" << overflow.arg("+9.900000E+37");
+        QTest::newRow("negative overflow") << QByteArray("-9.9000E+37 ") << "" << overflow.arg("-9.9000E+37");
     }
     void singleMeterReadings()
     {

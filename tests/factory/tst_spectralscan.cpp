@@ -554,9 +554,9 @@ private slots:
         QVERIFY(TimeSeam::AdvanceUntil([this] { return w->lngScanPoint == 2; }, 60000));
         opm->setFixedReply("abcdefghij");  // 12 characters with CR LF
         QVERIFY(TimeSeam::AdvanceUntil([this] { return !sink->texts().isEmpty(); }, 60000));
-        QCOMPARE(sink->texts(), QStringList{QStringLiteral("error in subroutine OPM_ReadingGotSoProcessIt.") + '\r'
-                                            + "Perhaps Reading was Out of Range, perhaps the OPM Range Select needs "
-                                              "to be adjusted.\rThe OPM's reply is no number: abcdefghij"});
+        // The reason first: no guess at a cause ahead of it.
+        QCOMPARE(sink->texts(), QStringList{"The OPM's reply is no number: abcdefghij\r\r"
+                                            "error in subroutine OPM_ReadingGotSoProcessIt."});
         const int sent = int(opm->commands().size()) + int(mono->commands().size());
         TimeSeam::Advance(5000);
         QCOMPARE(int(opm->commands().size()) + int(mono->commands().size()), sent);
@@ -582,8 +582,7 @@ private slots:
         QTest::addColumn<double>("nm");
         QTest::addColumn<QString>("message");
         const QString headMsg = "error in subroutine Got_QClmtr_xyY_forMonochrometerScanSoProcessIt\rscan index";
-        const QString meterMsg = QStringLiteral("error in subroutine OPM_ReadingGotSoProcessIt.") + '\r'
-            + "Perhaps Reading was Out of Range, perhaps the OPM Range Select needs to be adjusted.\rscan index";
+        const QString meterMsg = QStringLiteral("scan index\r\rerror in subroutine OPM_ReadingGotSoProcessIt.");
         QTest::newRow("head at 1001 nm") << true << 40L << 1001.0 << headMsg;
         QTest::newRow("head point 1001") << true << 1001L << 600.0 << headMsg;
         QTest::newRow("head at 1000 nm") << true << 40L << 1000.0 << QString();

@@ -613,18 +613,47 @@ private slots:
         QCOMPARE(sink->count(), 1);
     }
 
+    // Closing the window (its close box, as a logout's signal does) mid-program ends it as
+    // "End" does, the heater off; a lit lamp is switched off as the program's last line would,
+    // and a message says so (and whether the source confirmed it).
+    void closingMidProgramEndsIt_data()
+    {
+        QTest::addColumn<bool>("lampLit");
+        QTest::addColumn<bool>("sourceAnswers");
+        QTest::addColumn<QString>("message");   // empty: none
+        const QString closed = "The heater window was closed during the thermal test program: its lamp-off line was "
+                               "sent. The thermal test program was stopped. The heater is off.";
+        QTest::newRow("lamp off") << false << true << QString();
+        QTest::newRow("lamp lit") << true << true << closed;
+        QTest::newRow("lamp lit, the source silent")
+            << true << false
+            << closed + " The light source did not confirm its lamp off: the lamp may still be on.";
+    }
     void closingMidProgramEndsIt()
     {
+        QFETCH(bool, lampLit);
+        QFETCH(bool, sourceAnswers);
+        QFETCH(QString, message);
         OpenPorts();
+        SwitchAtTheSource(lampLit, false);
         Run({"Set deg F: 70    (th2 = 135.3)", "Wait: 1 hour"});
         TimeSeam::Advance(5000);
+        QVERIFY(w->booSteppedThermalTestRunning);
         board->clearLog();
+        source->clearLog();
+        source->setSilent(!sourceAnswers);
         w->close();
         QVERIFY(!w->booSteppedThermalTestRunning);
         QVERIFY(!w->TimerThermalTestSecondClick->isActive());
         QCOMPARE(board->commands(), QList<QByteArray>{"A1"});
+        QCOMPARE(int(Sent().count("B")), lampLit ? 1 : 0);
+        if (sourceAnswers)
+            QVERIFY(!source->lampOn());   // a silent source may have carried it out unconfirmed
+        QCOMPARE(sink->texts(), message.isEmpty() ? QStringList{} : QStringList{message});
         TimeSeam::Advance(3000);
         QCOMPARE(board->commands(), QList<QByteArray>{"A1"});
+        QCOMPARE(sink->count(), message.isEmpty() ? 0 : 1);
+        source->setSilent(false);
     }
 
     void closedLightSourceStopsTheFirstQuery()

@@ -212,7 +212,7 @@ private slots:
         QCOMPARE(gdouFlickerSamples[4][256], -1.0);
         QCOMPARE(sink.texts(), QStringList{"multi colorimeter has experienced a parsing data failure on area 4\r"
                                            "the remaining string length is 5\r"
-                                           "no action is (yet) taken to have the program remedy it."});
+                                           "its flicker stream is stopped: press Run to start it again."});
     }
 
     void headsOutsideTheArraysAreRefused()

@@ -1527,10 +1527,14 @@ private:
                                   : meter                 ? QByteArray(SimOpticalPowerMeter::kRefusal) + "\r\n"
                                   : beforeTheRun          ? QByteArray("SHUTTER\n")   // the dark point's "SHUTTER C"
                                                           : QByteArray("GOWAVE\n");
+        // The meter refuses a reading with its overflow value, which is no reading either.
+        if (meter && fault == Fault::Refuse)
+            return "The OPM answered its overflow value " + QString::fromLatin1(answer.trimmed())
+                + ": the current is past its range and was not read. Perhaps the OPM Range Select needs to be "
+                  "adjusted.\r\rerror in subroutine OPM_ReadingGotSoProcessIt.";
         if (meter)
-            return "error in subroutine OPM_ReadingGotSoProcessIt.\rPerhaps Reading was Out of Range, perhaps the OPM "
-                   "Range Select needs to be adjusted.\rThe OPM's reply is no number: "
-                + QString::fromLatin1(answer.trimmed());
+            return "The OPM's reply is no number: " + QString::fromLatin1(answer.trimmed())
+                + "\r\rerror in subroutine OPM_ReadingGotSoProcessIt.";
         const int waitedMs = fault == Fault::Refuse && !beforeTheRun ? 20000 : 1000;   // a move is given 20 s
         return "Inadequate Response from Monochromator.\r\rThe Comm Port (Comm Port# 3) is OK, but..\rComm Timeout: "
             + QString::number(waitedMs) + " milliseconds.\rResponse: " + QString::fromLatin1(answer)

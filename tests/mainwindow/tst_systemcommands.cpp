@@ -246,8 +246,12 @@ private slots:
         ScriptedMessageSink sink;
         const QString programDir = QFileInfo(QCoreApplication::arguments().value(0)).absolutePath();
         QVERIFY(QFileInfo::exists(programDir + "/mainwindow_tst_systemcommands"));
+        // The program's library, where the build keeps it, is named too: left behind it would serve nothing.
+        const QString library = programDir + "/libqcolorimeter_core.so";
+        QVERIFY2(QFileInfo::exists(library), qPrintable(library));
         const QString head = "To remove the Q Colorimeter program from this pc, quit it, then delete:\r"
                              "its program file: " + programDir + "/mainwindow_tst_systemcommands\r"
+                             "its program library: " + library + "\r"
                              "its settings folder: " + settings + "\r"
                              "its data folder, with the calibration files, data logs and printouts (keep a copy of "
                              "what you need): " + root.path();
@@ -263,44 +267,59 @@ private slots:
     }
 
     // The program's folder is named only when it was made for the program (its name is the
-    // maker's or the program's) and holds nothing but the program's files; any other folder
-    // gets the program's file named instead, also when the program is alone in it.
+    // maker's or the program's) and holds nothing but the program's files, its library among
+    // them; any other folder gets the program's file named instead, also when the program is
+    // alone in it. The library is named on its own wherever the named folder does not hold it.
     void uninstallNamesTheFolderOnlyWhenItIsTheProgramsOwn_data()
     {
         QTest::addColumn<QString>("folder");        // under the test's home unless absolute
         QTest::addColumn<QStringList>("others");    // further files in it
+        QTest::addColumn<bool>("libraryBeside");    // the library in the folder, else in /usr/lib
         QTest::addColumn<bool>("folderNamed");
-        QTest::newRow("/usr/bin") << "/usr/bin" << QStringList{} << false;
-        QTest::newRow("~/.local/bin with other programs") << ".local/bin" << QStringList{"yt-dlp", "pipx"} << false;
-        QTest::newRow("~/.local/bin with ours alone") << ".local/bin" << QStringList{} << false;
-        QTest::newRow("~/bin") << "bin" << QStringList{"backup.sh"} << false;
-        QTest::newRow("a folder of its own") << "apps/olvan" << QStringList{"qcolorimeter-sim"} << true;
-        QTest::newRow("its own folder and a stranger") << "apps/olvan" << QStringList{"notes.txt"} << false;
-        QTest::newRow("a folder named after the program") << "opt/qcolorimeter-1.2" << QStringList{} << true;
-        QTest::newRow("the maker's name") << "Olvan Colorimeter" << QStringList{} << true;
-        QTest::newRow("~/Desktop with ours alone") << "Desktop" << QStringList{} << false;
-        QTest::newRow("the home folder with ours alone") << "" << QStringList{} << false;
-        QTest::newRow("/usr/games") << "/usr/games" << QStringList{} << false;
-        QTest::newRow("a games folder with ours alone") << "usr/games" << QStringList{} << false;
+        QTest::newRow("/usr/bin") << "/usr/bin" << QStringList{} << false << false;
+        QTest::newRow("~/.local/bin with other programs") << ".local/bin" << QStringList{"yt-dlp", "pipx"} << false << false;
+        QTest::newRow("~/.local/bin with ours alone") << ".local/bin" << QStringList{} << false << false;
+        QTest::newRow("~/.local/bin with ours and its library") << ".local/bin" << QStringList{} << true << false;
+        QTest::newRow("~/bin") << "bin" << QStringList{"backup.sh"} << false << false;
+        QTest::newRow("a folder of its own") << "apps/olvan" << QStringList{"qcolorimeter-sim"} << false << true;
+        QTest::newRow("a folder of its own with its library") << "apps/olvan" << QStringList{"qcolorimeter-sim"} << true << true;
+        QTest::newRow("its own folder and a stranger") << "apps/olvan" << QStringList{"notes.txt"} << true << false;
+        QTest::newRow("its own folder and another library") << "apps/olvan" << QStringList{"libother.so"} << true << false;
+        QTest::newRow("a folder named after the program") << "opt/qcolorimeter-1.2" << QStringList{} << false << true;
+        QTest::newRow("named after the program, with its library") << "opt/qcolorimeter-1.2" << QStringList{} << true << true;
+        QTest::newRow("the maker's name") << "Olvan Colorimeter" << QStringList{} << true << true;
+        QTest::newRow("~/Desktop with ours alone") << "Desktop" << QStringList{} << false << false;
+        QTest::newRow("the home folder with ours alone") << "" << QStringList{} << false << false;
+        QTest::newRow("/usr/games") << "/usr/games" << QStringList{} << false << false;
+        QTest::newRow("a games folder with ours alone") << "usr/games" << QStringList{} << true << false;
     }
     void uninstallNamesTheFolderOnlyWhenItIsTheProgramsOwn()
     {
         QFETCH(QString, folder);
         QFETCH(QStringList, others);
+        QFETCH(bool, libraryBeside);
         QFETCH(bool, folderNamed);
         QTemporaryDir home;
         const QByteArray oldHome = qgetenv("HOME");
         qputenv("HOME", home.path().toUtf8());
         const QString dir = QDir::cleanPath(folder.startsWith('/') ? folder : home.filePath(folder));
         const QString program = dir + "/qcolorimeter";
+        const QString library = (libraryBeside ? dir : QStringLiteral("/usr/lib")) + "/libqcolorimeter_core.so";
         if (!folder.startsWith('/')) {
             QVERIFY(QDir().mkpath(dir));
             for (const QString& name : QStringList{"qcolorimeter"} + others)
                 QVERIFY(WriteFileBytes(dir + "/" + name, "x"));
+            if (libraryBeside)
+                QVERIFY(WriteFileBytes(library, "x"));
         }
-        const QString advice = ProgramToDelete(program);
+        const QStringList advice = ProgramToDelete(program, library);
         qputenv("HOME", oldHome);
-        QCOMPARE(advice, folderNamed ? "its program folder: " + dir : "its program file: " + program);
+        QStringList expected{folderNamed ? "its program folder: " + dir : "its program file: " + program};
+        if (!(folderNamed && libraryBeside))
+            expected << "its program library: " + library;
+        QCOMPARE(advice, expected);
+        // A program linked whole names no library.
+        QCOMPARE(ProgramToDelete(program, QString()).size(), 1);
     }
 
     // Start-up: the desktop autostart entry, added and removed by turns, saying which.

@@ -6,6 +6,7 @@
 // pages put no text over another or over a panel, and a prompt is the topmost window and
 // answers a key. A picture of the screen is kept for each window, in the folder the test
 // names as it starts.
+#include "calfiles/frmCalFileRecall.h"
 #include "colour/modGammaCode.h"
 #include "gamma/frmMeasGamma.h"
 #include "gamma/modGammaSettings.h"
@@ -483,6 +484,35 @@ private slots:
                 FrameInsideTheWorkArea(*w, o.window, faults);
             });
         }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join("\n")));
+    }
+
+    // Cal File Recall widened by "Show White Spec and Matrix": its frame, as the window manager
+    // has it, stays inside the work area and every control it shows is in reach, on every
+    // screen size (at 800 x 600 wider than the screen: its content scrolls).
+    void calFileRecallWidenedStaysOnTheScreen()
+    {
+        QStringList faults;
+        bool opened = false;
+        for (const Opener& o : Openers()) {
+            if (QByteArray(o.window) != "frmCalFileRecall")
+                continue;
+            OpenCheckAndClose(o, [&](QWidget* w) {
+                opened = true;
+                if (!Framed(w))
+                    faults << QString(o.window) + " not framed";
+                auto* recall = qobject_cast<frmCalFileRecall*>(w);
+                if (!recall)
+                    return;
+                recall->btnShowWhiteSpecAndMatrixForThisFile->click();
+                InsideOnX(*w);
+                Picture("frmCalFileRecall-widened");
+                FrameInsideTheWorkArea(*w, "widened", faults);
+                for (const QString& c : ControlsOutOfReach(*w, {}))
+                    faults << "widened: out of reach: " + c;
+            });
+        }
+        QVERIFY(opened);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join("\n")));
     }
 

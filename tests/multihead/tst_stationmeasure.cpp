@@ -361,34 +361,65 @@ private slots:
         w.btnHold_Click(5);
     }
 
+    // Heads not ready at a Run press (off at hook-up; in flicker, without their correction):
+    // one message naming every such box, nothing sent to them, the ready heads measured.
     void uninitialisedHeadsAreRefused_data()
     {
         QTest::addColumn<long>("mode");
-        QTest::addColumn<bool>("initialised");
+        QTest::addColumn<long>("layout");
+        QTest::addColumn<QList<int>>("off");          // not initialized
+        QTest::addColumn<QList<int>>("uncorrected");  // initialized, no flicker correction
         QTest::addColumn<QString>("message");
-        QTest::newRow("colour") << 0L << false
-                                << "The Colorimeter for Box Number 5 is not yet initialized.\rPlease open the setup menu, "
-                                   "and press the 'Connect Comm' button.";
+        const QList<int> nine{1, 2, 3, 4, 5, 6, 7, 8, 9};
+        const QString colourTail = " not yet initialized.\rPlease open the setup menu, and press the 'Connect Comm' button.";
+        QTest::newRow("colour") << 0L << 0L << QList<int>{5} << QList<int>{}
+                                << "The Colorimeter for Box Number 5 is" + colourTail;
         const QString fft = "We do not have the FFT scale matrix for the\rcolorimeter on the comm port of Box 5\rand we "
                             "need it to properly calculate flicker.\rPlease try reconnecting to the colorimeter in the "
                             "setup menu.";
-        QTest::newRow("flicker") << 1L << false << fft;
-        QTest::newRow("flicker without correction") << 1L << true << fft;
+        QTest::newRow("flicker") << 1L << 0L << QList<int>{5} << QList<int>{} << fft;
+        QTest::newRow("flicker without correction") << 1L << 0L << QList<int>{} << QList<int>{5} << fft;
+        QTest::newRow("colour, nine heads off") << 0L << 6L << nine << QList<int>{}
+                                                << "The Colorimeters for Box Numbers 1, 2, 3, 4, 5, 6, 7, 8, 9 are" + colourTail;
+        QTest::newRow("colour, two of five off") << 0L << 3L << QList<int>{3, 7} << QList<int>{}
+                                                 << "The Colorimeters for Box Numbers 3, 7 are" + colourTail;
+        const QString fftOf = "We do not have the FFT scale matrices for the\rcolorimeters on the comm ports of Boxes %1\rand "
+                              "we need them to properly calculate flicker.\rPlease try reconnecting to the colorimeters in "
+                              "the setup menu.";
+        QTest::newRow("flicker, nine heads off") << 1L << 6L << nine << QList<int>{}
+                                                 << fftOf.arg("1, 2, 3, 4, 5, 6, 7, 8, 9");
+        QTest::newRow("flicker, one off and one uncorrected of five") << 1L << 3L << QList<int>{9} << QList<int>{1}
+                                                                       << fftOf.arg("1, 9");
     }
     void uninitialisedHeadsAreRefused()
     {
         QFETCH(long, mode);
-        QFETCH(bool, initialised);
+        QFETCH(long, layout);
+        QFETCH(QList<int>, off);
+        QFETCH(QList<int>, uncorrected);
         QFETCH(QString, message);
         geMultiColorimeterColorChoice = mode;
         frmMultiColorimeters w;
-        HookUp(w, 0, {5});
-        gbooBoxInitialized[5] = initialised;
-        gbooBoxFlickerCalLoaded[5] = false;
+        const QList<int> boxes = layout == 6 ? QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}
+                                 : layout == 3 ? QList<int>{1, 3, 5, 7, 9} : QList<int>{5};
+        HookUp(w, layout, boxes);
+        for (int k : off)
+            gbooBoxInitialized[k] = false;
+        for (int k : uncorrected)
+            gbooBoxFlickerCalLoaded[k] = false;
         w.btnRunMeas_Click(5);
         QCOMPARE(sink->texts(), QStringList{message});
-        QCOMPARE(fx->head(5).commands(), QList<QByteArray>{});
-        QVERIFY(gbooMeasBtnHasBeenPressed[5]);
+        for (int k : boxes) {
+            const bool refused = off.contains(k) || uncorrected.contains(k);
+            QVERIFY(gbooMeasBtnHasBeenPressed[k]);
+            if (refused)
+                QCOMPARE(fx->head(k).commands(), QList<QByteArray>{});
+            else
+                QVERIFY(HoldPollUntil(w, [&] { return !fx->head(k).commands().isEmpty(); }));
+        }
+        w.btnHold_Click(5);
+        QVERIFY(RunUntilIdle(w));
+        geMultiColorimeterColorChoice = 0;
     }
 
     void flickerValueAndFrequency_data()
@@ -578,6 +609,9 @@ private slots:
         QVERIFY(TickUntil(w, [&] { return !gbooFFT_is_Active[6]; }));
         QCOMPARE(sink->count(), 1);
         QVERIFY(sink->texts().first().startsWith("multi colorimeter has experienced a parsing data failure on area 6"));
+        // It says what became of the stream.
+        QVERIFY2(sink->texts().first().endsWith("\rits flicker stream is stopped: press Run to start it again."),
+                 qPrintable(sink->texts().first()));
         QVERIFY(HoldPollUntil(w, [&] { return !fx->head(6).isStreamingFlicker(); }));
         QCOMPARE(fx->head(6).commands().last(), QByteArray("X"));
         // Run starts it again; the heads still streaming are left alone.

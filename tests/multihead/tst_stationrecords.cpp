@@ -370,11 +370,13 @@ private slots:
         ShowSet(w);
         sink->clear();
         w.btnTestBrightnessUniformity->click();
-        QVERIFY(sink->texts().last().startsWith(
-            QStringLiteral("error in subroutine PrintBrightnessUniformityValuesTo_FlexGrid_and_to_Files\r\r"
-                           "In Order for Data to be Written,\rThe Data File Must be Closed and must have a valid SN "
-                           "for the All_Sets filename.\r\rThe file could not be written to ") +
-            gstrCurrentBrightnessUniformityFileNamePath + ": "));
+        // The true reason leads, then the routine; no guess at a cause.
+        const QString text = sink->texts().last();
+        QVERIFY2(text.startsWith("The file could not be written to " + gstrCurrentBrightnessUniformityFileNamePath + ": "),
+                 qPrintable(text));
+        QVERIFY2(text.contains("\r\rerror in subroutine PrintBrightnessUniformityValuesTo_FlexGrid_and_to_Files"),
+                 qPrintable(text));
+        QVERIFY2(!text.contains("Must be Closed"), qPrintable(text));
         QCOMPARE(gintMultiColorimeterListCount, 1L);
         QCOMPARE(w.textSN->text(), QStringLiteral("D1"));
         QVERIFY(w.booFreshUniformityResult);
@@ -404,8 +406,10 @@ private slots:
         }
         QCOMPARE(sink->count(), 1);
         const QString text = sink->texts()[0];
-        QVERIFY(text.startsWith("error in subroutine PrintBrightnessUniformityValuesTo_FlexGrid_and_to_Files\r"));
-        QVERIFY2(text.endsWith(FileFailureText(group, FileSizeLimit::Reason())), qPrintable(text));
+        // The system's reason first, then the routine.
+        QVERIFY2(text.startsWith(FileFailureText(group, FileSizeLimit::Reason()) + "\r\r"
+                                 "error in subroutine PrintBrightnessUniformityValuesTo_FlexGrid_and_to_Files"),
+                 qPrintable(text));
         QCOMPARE(gintMultiColorimeterListCount, 13L);
         QCOMPARE(w.textSN->text(), QStringLiteral("N13"));
         QCOMPARE(Lines(group).size(), 13);

@@ -741,8 +741,16 @@ private slots:
         gintMultiPoints = 1;
         ScriptedMessageSink sink;
         Open();
+        // Opening, and clearing, ask for no serial number: nothing was asked of the window yet.
+        QCOMPARE(sink.texts(), QStringList{});
+        w().btnClearData->click();
+        QCOMPARE(sink.texts(), QStringList{});
+        QCOMPARE(gintMultiPtStoreCountdown, 0);
+        // A slot the user chooses without one is refused and says so.
+        w().btnMultiSpec2->click();
         QCOMPARE(sink.texts(), QStringList{"Enter a SN# before taking a measurement."});
         QCOMPARE(gintMultiPtStoreCountdown, 0);
+        sink.clear();
         w().txtSN->setText("U7");
         sim().setReadingScript({D65At(104)});
         w().btnMultiSpec2->click();

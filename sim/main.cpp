@@ -3,11 +3,12 @@
 #include "sim/SimHead.h"
 #include "sim/SimPortKeys.h"
 #include "sim/SimStation.h"
+#include "platform/QuitOnSignal.h"
 #include "platform/SettingsStore.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QSettings>
+#include <QMap>
 #include <QSocketNotifier>
 #include <QTextStream>
 #include <csignal>
@@ -37,40 +38,64 @@ void QuitCleanlyOnSignals(QCoreApplication& app)
     std::signal(SIGHUP, QuitOnSignal);
 }
 
+// Says a refused settings write and what it leaves; false then. The store left the earlier
+// file whole.
+bool SettingsWritten(const QString& otherwise)
+{
+    QString failure;
+    if (FlushSettings(&failure))
+        return true;
+    QTextStream(stderr) << "qcolorimeter-sim: " << failure << "\n" << "qcolorimeter-sim: " << otherwise << Qt::endl;
+    return false;
+}
+const QString kNotMapped = QStringLiteral("The settings file was left as it was: the program will not find the heads.");
+const QString kStillMapped = QStringLiteral("The settings file still names the heads' terminals.");
+
 // "Comm1" and the colorimeter port name this head for the tool's run only: a pseudo-
 // terminal's number is handed to another program once the head is gone. The machine's
-// devices get back the numbers the head's key pushed them from.
+// devices get back the numbers the head's key pushed them from. Written through the
+// program's own settings store, so a full disk leaves the user's file whole, and is said.
 class CommPortLease {
 public:
     explicit CommPortLease(const QString& devicePath)
-        : m_settings(SettingsFilePath(), QSettings::IniFormat)
     {
         m_ports.take();
-        for (const char* key : kKeys)
-            if (m_settings.contains(key))
-                m_earlier.insert(key, m_settings.value(key));
-        m_settings.setValue("Ports/Comm1", devicePath);
-        m_settings.setValue("Settings/MScommColormtr1PortNo", "1");
-        m_settings.sync();
+        for (const auto& [section, key] : kKeys)
+            if (HasSetting(section, key))
+                m_earlier.insert(section + "/" + key, GetSetting(section, key));
+        SaveSetting(QStringLiteral("Ports"), QStringLiteral("Comm1"), devicePath);
+        SaveSetting(QStringLiteral("Settings"), QStringLiteral("MScommColormtr1PortNo"), QStringLiteral("1"));
+        m_taken = SettingsWritten(kNotMapped);
+        if (!m_taken)
+            putBack();   // nothing of the lease is written later either
     }
-    ~CommPortLease()
+    bool taken() const { return m_taken; }
+    // False when the earlier keys could not be written back (said).
+    bool end()
     {
-        m_ports.putBack();
-        m_settings.sync();   // the program may have written meanwhile
-        for (const char* key : kKeys) {
-            if (m_earlier.contains(key))
-                m_settings.setValue(key, m_earlier.value(key));
-            else
-                m_settings.remove(key);
-        }
-        m_settings.sync();
+        if (!m_taken)
+            return true;
+        m_taken = false;
+        putBack();
+        return SettingsWritten(kStillMapped);
     }
 
 private:
-    static constexpr const char* kKeys[] = {"Ports/Comm1", "Settings/MScommColormtr1PortNo"};
+    void putBack()
+    {
+        m_ports.putBack();   // reads the program's writes since, and writes
+        for (const auto& [section, key] : kKeys) {
+            const QString name = section + "/" + key;
+            if (m_earlier.contains(name))
+                SaveSetting(section, key, m_earlier.value(name));
+            else
+                RemoveSetting(section, key);
+        }
+    }
+    static inline const std::pair<QString, QString> kKeys[] = {{"Ports", "Comm1"}, {"Settings", "MScommColormtr1PortNo"}};
     SimPortKeys m_ports;
-    QSettings m_settings;
-    QVariantMap m_earlier;
+    QMap<QString, QString> m_earlier;
+    bool m_taken = false;
 };
 
 // Nine heads for the station on "Comm1".."CommN", box k on "Comm k", while the tool runs.
@@ -83,20 +108,24 @@ int RunStation(QCoreApplication& app, int heads)
     }
     station.mapPorts(1);
     station.mapBoxPorts(1);
-    FlushSettings();   // the program may be started as soon as the devices are printed
+    // The program may be started as soon as the devices are printed.
+    if (!SettingsWritten(kNotMapped)) {
+        station.restorePorts();
+        return 1;
+    }
     for (int k = 1; k <= station.count(); ++k)
         std::printf("Comm%d %s\n", k, qPrintable(station.head(k).devicePath()));
     std::fflush(stdout);
     QuitCleanlyOnSignals(app);
     const int rc = app.exec();
     station.restorePorts();
-    FlushSettings();
-    return rc;
+    return SettingsWritten(kStillMapped) ? rc : 1;
 }
 } // namespace
 
 int main(int argc, char** argv)
 {
+    SetProgramSignalDispositions();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("qcolorimeter-sim"));
 
@@ -154,10 +183,14 @@ int main(int argc, char** argv)
     }
     QuitCleanlyOnSignals(app);
     std::unique_ptr<CommPortLease> lease;
-    if (parser.isSet(storeOpt))
+    if (parser.isSet(storeOpt)) {
         lease = std::make_unique<CommPortLease>(head.devicePath());
+        if (!lease->taken())
+            return 1;   // the program would not find the head
+    }
     std::printf("%s\n", qPrintable(head.devicePath()));
     std::fflush(stdout);
 
-    return app.exec();
+    const int rc = app.exec();
+    return lease && !lease->end() ? 1 : rc;
 }

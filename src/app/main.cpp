@@ -7,6 +7,7 @@
 
 int main(int argc, char** argv)
 {
+    SetProgramSignalDispositions();
     QApplication app(argc, argv);
     QApplication::setApplicationName("Olvan Colorimeter");
     afrmMain& main = MainForm();

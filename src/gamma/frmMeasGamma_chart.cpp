@@ -287,7 +287,14 @@ void frmMeasGamma::DrawCIE2(PictureSurface& s, long target)
             fraction = 0;
             gdouTotalGamutRatio = 0;
         }
-        PrintAt(s, Convert_x_to_PicX(0.2), Convert_y_to_PicY(0.86), ChartTitle(standard));
+        // The heading keeps to the room right of its place: where the desktop's font runs
+        // wider than the chart's size allows, the heading is set smaller, not cut by the edge.
+        const QString title = ChartTitle(standard);
+        const double titleLeft = Convert_x_to_PicX(0.2);
+        const double room = s.ScaleWidth() * 0.98 - titleLeft;
+        for (int size = int(s.FontSize()); size > 5 && s.TextWidth(title) > room; --size)
+            s.SetFontSize(size - 1);
+        PrintAt(s, titleLeft, Convert_y_to_PicY(0.86), title);
         s.SetFontSize(int(gdouMyScale * 9.5 / 9755));
         auto textLine = [&](double chartX, const QString& text) {
             s.CurrentX = Convert_x_to_PicX(chartX);

@@ -419,6 +419,10 @@ private:
     // The one message of a Run on heads the link gave up on.
     QString GivenUpBoxesText(const QList<int>& boxes) const;
     bool m_tellingLostBoxes = false;
+    // A box's reply is being worked off in a poll tick; a tick that comes meanwhile (a
+    // message of that work is open) only asks for the poll to go on after it.
+    bool m_inPollTick = false;
+    bool m_pollAfterTick = false;
     BoxArray<bool> m_staleBox{};
     // What each box shows, kept as values: the files take their numbers from here, never
     // from the boxes' display text.

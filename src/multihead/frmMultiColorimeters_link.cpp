@@ -11,6 +11,7 @@
 #include "platform/SerialPort.h"
 
 #include <QLabel>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <utility>
 #include <stdexcept>
@@ -189,6 +190,15 @@ void frmMultiColorimeters::StopBoxUntilHookedUp(int head, const QString& label)
 void frmMultiColorimeters::tmrAccumCommMsg_Timer()
 {
     tmrAccumCommMsg->stop();
+    // A message shown while a reply is worked off runs the event loop: the boxes are not
+    // worked off again under it (a garbled frame would be parsed again, another head's frame
+    // would overwrite its outcome). The poll goes on once that tick is over.
+    if (m_inPollTick) {
+        m_pollAfterTick = true;
+        return;
+    }
+    const QScopedValueRollback inside(m_inPollTick, true);
+    m_pollAfterTick = false;
     bool anyWaiting = false;
     QList<int> failures, silent;
     for (int box = 1; box <= kStationBoxes; ++box) {
@@ -243,8 +253,10 @@ void frmMultiColorimeters::tmrAccumCommMsg_Timer()
             }
         }
     }
-    if (anyWaiting || geMultiColorimeterColorChoice == 1)
+    m_inPollTick = false;
+    if (anyWaiting || m_pollAfterTick || geMultiColorimeterColorChoice == 1)
         tmrAccumCommMsg->start();
+    // While this message is open the poll goes on: other boxes lost meanwhile are told with it.
     if (!failures.isEmpty() || !silent.isEmpty() || !m_badReadingBoxesUntold.isEmpty())
         TellLostBoxes(failures, silent);
 }

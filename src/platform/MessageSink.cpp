@@ -39,10 +39,11 @@ int ScriptedMessageSink::show(const QString& text, int buttons, const QString& t
         a = m_script.takeFirst();
     if (a.whileOpen)
         a.whileOpen();
-    if (a.holdMs > 0) {
+    const int holdMs = a.holdMs > 0 ? a.holdMs : m_holdEachMs;
+    if (holdMs > 0) {
         QElapsedTimer t;
         t.start();
-        while (t.elapsed() < a.holdMs)
+        while (t.elapsed() < holdMs)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     const int answer = a.code ? a.code : DefaultAnswerForButtons(buttons);

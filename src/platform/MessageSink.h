@@ -42,6 +42,9 @@ public:
 
     int show(const QString& text, int buttons, const QString& title = {}) override;
 
+    // Every message without a hold of its own is held open this long, the event loop
+    // running, as a user reading it would: what the program does while a box is up runs.
+    void holdEachOpen(int ms) { m_holdEachMs = ms; }
     void queue(int code, int holdMs = 0) { m_script.append({code, holdMs, {}}); }
     void queue(const Answer& a) { m_script.append(a); }
     void clear() { m_shown.clear(); m_script.clear(); }
@@ -56,4 +59,5 @@ private:
     QList<ShownMessage> m_shown;
     QList<Answer> m_script;
     MessageSink* m_previous = nullptr;
+    int m_holdEachMs = 0;
 };

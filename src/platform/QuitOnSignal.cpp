@@ -76,6 +76,8 @@ void CloseOnSignal()
 }
 } // namespace
 
+void SetProgramSignalDispositions() { ::signal(SIGXFSZ, SIG_IGN); }
+
 void QuitOnSignals(QWidget* mainWindow, std::function<void()> quit)
 {
     if (g_signalPipe[0] >= 0 || ::pipe(g_signalPipe) != 0)

@@ -5,6 +5,12 @@
 #include <QWidget>
 #include <functional>
 
+// The dispositions the program sets first thing, for the whole process: a file-size limit
+// (ulimit -f) must not end the program at its first write past it, with the file half
+// written; ignored, the write fails with EFBIG and the writer says "File too large" and
+// keeps the earlier file whole. The program's tools and the test programs start with it too.
+void SetProgramSignalDispositions();
+
 // Installed once, before any window shows. The handler only wakes the event loop (through
 // a pipe); the loop then closes the open modal windows, topmost first, and the main
 // window, and calls quit (by default the application's quit). From then on messages are

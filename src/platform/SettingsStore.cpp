@@ -61,8 +61,8 @@ QByteArray EscapedValue(const QString& text)
     QByteArray out;
     bool quote = false;
     bool escapeNextHexDigit = false;  // "\x1" followed by "2" would read as "\x12"
-    for (const QChar c : value) {
-        const char16_t u = c.unicode();
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const char16_t u = value.at(i).unicode();
         if (u == ';' || u == ',' || u == '=')
             quote = true;
         if (escapeNextHexDigit && u < 0x80 && std::isxdigit(int(u))) {
@@ -89,7 +89,11 @@ QByteArray EscapedValue(const QString& text)
                 out += kHex[u & 0xf];
                 escapeNextHexDigit = true;
             } else {
-                out += QString(c).toUtf8();
+                // A character beyond the first 65536 is two UTF-16 units, written as one.
+                const qsizetype units = value.at(i).isHighSurrogate() && i + 1 < value.size()
+                                                && value.at(i + 1).isLowSurrogate() ? 2 : 1;
+                out += QStringView(value).mid(i, units).toUtf8();
+                i += units - 1;
             }
         }
     }
@@ -132,7 +136,7 @@ public:
     {
         *m_alive = false;
         QString unsaid;   // at exit there is no one left to tell
-        if (!m_changed.isEmpty())
+        if (!m_changed.isEmpty() || !m_removed.isEmpty())
             Write(&unsaid);   // the earlier file stays whole when refused
     }
     bool contains(const QString& section, const QString& key) override
@@ -148,24 +152,35 @@ public:
     }
     void save(const QString& section, const QString& key, const QString& value) override
     {
+        Drop(m_removed, section, key);
         Set(m_entries, {section, key, value});
         Set(m_changed, {section, key, value});
+        ScheduleWrite();
+    }
+    void remove(const QString& section, const QString& key) override
+    {
+        Drop(m_entries, section, key);
+        Drop(m_changed, section, key);
+        Set(m_removed, {section, key, {}});
         ScheduleWrite();
     }
     void flush() override { Write(nullptr); }
     bool Write(QString* failure)
     {
         m_writeScheduled = false;
-        if (m_changed.isEmpty() && !m_rewrite)
+        const bool ownChanges = !m_changed.isEmpty() || !m_removed.isEmpty();
+        if (!ownChanges && !m_rewrite)
             return true;
         // Another program's changes since are kept: the file is read again first (a file
         // that is there but cannot be read is not written over).
         QString reason;
         QByteArray now;
-        const bool read = m_changed.isEmpty() || ReadAll(&now, &reason);
-        QList<IniEntry> merged = m_changed.isEmpty() ? m_entries : ReadIniText(now).entries;
+        const bool read = !ownChanges || ReadAll(&now, &reason);
+        QList<IniEntry> merged = !ownChanges ? m_entries : ReadIniText(now).entries;
         for (const IniEntry& e : m_changed)
             Set(merged, e);
+        for (const IniEntry& e : m_removed)
+            Drop(merged, e.section, e.key);
         const QString folder = QFileInfo(m_path).absolutePath();
         if (!read || !MakeFolders(folder, &reason) || !WriteWholeFile(m_path, IniTextOf(merged), &reason)) {
             const QString text = WriteFailureText(QStringLiteral("The settings"), m_path, reason);
@@ -180,6 +195,7 @@ public:
         m_entries = merged;
         m_stamp = StampOf(m_path);
         m_changed.clear();
+        m_removed.clear();
         m_rewrite = false;
         m_saidFailure.clear();
         return true;
@@ -204,6 +220,8 @@ private:
             Set(entries, e);
         for (const IniEntry& e : m_changed)
             Set(entries, e);
+        for (const IniEntry& e : m_removed)
+            Drop(entries, e.section, e.key);
         m_entries = entries;
     }
     // The file's bytes; a missing file is an empty one.
@@ -263,6 +281,10 @@ private:
             }
         entries.append(entry);
     }
+    static void Drop(QList<IniEntry>& entries, const QString& section, const QString& key)
+    {
+        entries.removeIf([&](const IniEntry& e) { return e.section == section && e.key == key; });
+    }
     // Saved at the next turn of the event loop, as a burst of saves is written once.
     void ScheduleWrite()
     {
@@ -278,6 +300,7 @@ private:
     QString m_path;
     QList<IniEntry> m_entries;
     QList<IniEntry> m_changed;   // saved since the last write
+    QList<IniEntry> m_removed;   // removed since the last write (their values unused)
     FileStamp m_stamp;           // the file as last read or written
     bool m_rewrite = false;      // a damaged file is written back clean at the next write
     bool m_writeScheduled = false;
@@ -306,6 +329,8 @@ SettingsBackend& backend() { return g_backend ? *g_backend : ini(); }
 
 } // namespace
 
+bool HasSetting(const QString& section, const QString& key) { return backend().contains(section, key); }
+
 QString GetSetting(const QString& section, const QString& key, const QString& defaultValue)
 {
     SettingsBackend& b = backend();
@@ -316,6 +341,8 @@ void SaveSetting(const QString& section, const QString& key, const QString& valu
 {
     backend().save(section, key, value);
 }
+
+void RemoveSetting(const QString& section, const QString& key) { backend().remove(section, key); }
 
 bool FlushSettings(QString* failure)
 {

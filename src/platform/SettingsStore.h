@@ -10,15 +10,20 @@ public:
     virtual bool contains(const QString& section, const QString& key) = 0;
     virtual QString get(const QString& section, const QString& key) = 0;
     virtual void save(const QString& section, const QString& key, const QString& value) = 0;
+    // The key gone from the store, as if never saved (by default saved empty).
+    virtual void remove(const QString& section, const QString& key) { save(section, key, {}); }
     // Writes what is held in memory through to storage.
     virtual void flush() {}
 };
 
 inline const char* const kSettingsAppName = "Olvan Colorimeter";
 
+bool HasSetting(const QString& section, const QString& key);
 // A missing key yields the default.
 QString GetSetting(const QString& section, const QString& key, const QString& defaultValue = {});
 void SaveSetting(const QString& section, const QString& key, const QString& value);
+// Takes a key out again (a tool putting back a key it added for its run).
+void RemoveSetting(const QString& section, const QString& key);
 // Puts the saved settings on disk now (another process is about to read them). False, with
 // "The settings could not be written to <path>: <reason>", when the file could not be
 // written: the earlier file stays whole, the settings stay in memory for the next save.

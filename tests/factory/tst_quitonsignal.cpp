@@ -2,10 +2,13 @@
 // heater window open and the element heating, the windows close the normal way, the board
 // gets its "A1" where it answers, a silent board does not hold the close up, a second
 // signal is not ignored, and a signal during the start-up message still closes the
-// program; each time the settings file is written.
+// program; each time the settings file is written. Under a file-size limit the program is
+// not ended by its first write past it.
 #include "mainwindow/afrmMain.h"
+#include "platform/FileWrites.h"
 #include "platform/MessageSink.h"
 #include "sim/SimHeaterBoard.h"
+#include "support/FileSizeLimit.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -51,15 +54,31 @@ class TestQuitOnSignal : public QObject {
     // the first start makes (its one message answered here).
     void StartHeating(QProcess& p)
     {
+        MakeDataRoot();
         {
-            qputenv("OLVAN_DATA_ROOT", QFile::encodeName(dir->path() + "/OLVAN"));
-            ScriptedMessageSink answerAll;
-            gstrBaseFilePath = MainForm().FindDataRootFolder();
-            MainForm().CheckOrArrangeFilesAndFolders();
             QSettings s(SettingsPath(), QSettings::IniFormat);
             s.setValue("Ports/Comm6", board->devicePath());
         }
         Start(p, "factory_heaterwindowchild");
+    }
+    // The data root as the first start leaves it, made here (its one message answered).
+    void MakeDataRoot()
+    {
+        qputenv("OLVAN_DATA_ROOT", QFile::encodeName(dir->path() + "/OLVAN"));
+        ScriptedMessageSink answerAll;
+        gstrBaseFilePath = MainForm().FindDataRootFolder();
+        MainForm().CheckOrArrangeFilesAndFolders();
+    }
+    // Whether the running program catches (or ignores) the signal, as the system has it.
+    static bool Disposition(QProcess& p, const QByteArray& field, int signal)
+    {
+        QFile status(QStringLiteral("/proc/%1/status").arg(p.processId()));
+        if (!status.open(QIODevice::ReadOnly))
+            return false;
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith(field + ":"))
+                return (line.mid(field.size() + 1).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1;
+        return false;
     }
     // The event loop runs meanwhile: the simulated board answers.
     static bool Ends(QProcess& p, int ms) { return QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, ms); }
@@ -161,6 +180,43 @@ private slots:
         QCOMPARE(p.exitCode(), 0);
         const QStringList keys = WrittenKeys();
         QVERIFY2(keys.contains("Settings/geViewMode"), qPrintable(keys.join(" ")));
+    }
+
+    // Started under a file-size limit (prlimit, as "ulimit -f" or limits.conf's "fsize" set it),
+    // the program is not ended at its first write past it: at its close the settings it
+    // could not save are said with the reason, and the earlier file keeps every byte.
+    void aFileSizeLimitEndsNoWrite()
+    {
+        MakeDataRoot();
+        // A settings file past the limit, as a user's grows.
+        QByteArray earlier = "[Settings]\n";
+        for (int k = 0; k < 300; ++k)
+            earlier += "Key" + QByteArray::number(k) + "=" + QByteArray(40, char('a' + k % 26)) + "\n";
+        QVERIFY(QDir().mkpath(QFileInfo(SettingsPath()).path()));
+        {
+            QFile file(SettingsPath());
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(earlier) == earlier.size());
+        }
+        const qint64 limit = earlier.size() - 1024;
+        QProcess p;
+        p.setProcessEnvironment(Environment());
+        p.start("prlimit", {QStringLiteral("--fsize=%1").arg(limit), "--", QCoreApplication::applicationDirPath() + "/qcolorimeter"});
+        QVERIFY2(p.waitForStarted(10'000), "prlimit (util-linux) is missing");
+        // The program's own handlers are in place: the close is its own.
+        QVERIFY2(QTest::qWaitFor([&] { return Disposition(p, "SigCgt", SIGTERM) || p.state() == QProcess::NotRunning; }, 20'000),
+                 qPrintable(QString::fromLocal8Bit(p.readAllStandardError())));
+        QVERIFY(Disposition(p, "SigIgn", SIGXFSZ));
+        Signal(p, SIGTERM);
+        QVERIFY2(Ends(p, 20'000), "the program still runs");
+        const QString said = QString::fromLocal8Bit(p.readAllStandardError());
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
+        QVERIFY2(said.contains(WriteFailureText("The settings", SettingsPath(), FileSizeLimit::Reason())), qPrintable(said));
+        QFile file(SettingsPath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), earlier);
+        QCOMPARE(QDir(QFileInfo(SettingsPath()).path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QFileInfo(SettingsPath()).fileName()});
     }
 };
 

@@ -224,6 +224,47 @@ QStringList ChartFaults(const frmMeasGamma& w)
     return out + ControlsCutBy(w, *w.picCIE2, "view7");
 }
 
+// The gamut chart's heading as the screen shows it: judged from a grab of the X screen, not
+// from the drawing code's record of its texts. The heading is the topmost line of dark ink
+// right of the chart's first third (the axis labels stand left of it); it is whole when
+// background stands between its last ink and the chart's right edge as seen, the window's
+// and the screen's edges included.
+QStringList HeadingFaults(const frmMeasGamma& w)
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect inside = XvfbSession::InsideOnScreen(w.winId());
+    const QRect contents = w.picCIE2->contentsRect();
+    const QRect chart(inside.topLeft() + w.picCIE2->mapTo(&w, contents.topLeft()), contents.size());
+    const QRect seen = chart.intersected(inside).intersected(screen->geometry());
+    if (seen.width() < chart.width() / 2 || seen.height() < chart.height() / 2)
+        return {QStringLiteral("view7: the chart mostly out of sight")};
+    const QImage grab = screen->grabWindow(0, seen.x(), seen.y(), seen.width(), seen.height()).toImage();
+    const auto ink = [&grab](int x, int y) {
+        const QColor c = grab.pixelColor(x, y);
+        return c.red() + c.green() + c.blue() < 3 * 96;
+    };
+    const auto inkInRow = [&](int y) {
+        for (int x = grab.width() / 3; x < grab.width(); ++x)
+            if (ink(x, y))
+                return true;
+        return false;
+    };
+    int top = 0;
+    while (top < grab.height() / 3 && !inkInRow(top))
+        ++top;
+    if (top >= grab.height() / 3)
+        return {QStringLiteral("view7: no heading on the chart as seen")};
+    int right = -1;
+    for (int y = top; y < grab.height() && inkInRow(y); ++y)
+        for (int x = grab.width() / 3; x < grab.width(); ++x)
+            if (ink(x, y))
+                right = std::max(right, x);
+    if (right >= grab.width() - 3)
+        return {QStringLiteral("view7: the heading runs to the chart's right edge as seen (its ink to %1 of %2 px)")
+                    .arg(right + 1).arg(grab.width())};
+    return {};
+}
+
 // The window's inside on the screen as the X server has it, once the window manager has
 // done what the program asked: Qt's idea of the frame and the server's agree.
 QPoint InsideOnX(QWidget& w)
@@ -605,6 +646,7 @@ private slots:
         Picture("frmMeasGamma-view7");
         FrameInsideTheWorkArea(w, "view7", faults);
         faults << ChartFaults(w);
+        faults << HeadingFaults(w);
         faults << ControlsCutByTheWindowsEdge(w, "view7", kGraphView.untilGrown);
         for (const QString& c : ControlsOutOfReach(w, kGraphView.untilGrown))
             faults << "view7: out of reach: " + c;

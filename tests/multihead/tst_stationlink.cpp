@@ -771,6 +771,8 @@ private slots:
         // A garbled frame ends the stream at once and is said by the frame parser; the box keeps
         // its state, and Run starts the stream again.
         const bool garbledFrame = flicker && how == HeadFault::Garbage;
+        // Each message is read a while, the station going on under it, as at the real station.
+        sink->holdEachOpen(kStationMessageHeldOpenMs);
         geMultiColorimeterColorChoice = flicker ? 1 : 0;
         frmMultiColorimeters w;
         const QList<int> boxes{1, 3, 5, 7, 9};

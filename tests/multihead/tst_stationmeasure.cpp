@@ -600,6 +600,8 @@ private slots:
 
     void refusedFrameEndsTheStreamAndRunRestartsIt()
     {
+        // The message is read a while, the other heads streaming on under it.
+        sink->holdEachOpen(kStationMessageHeldOpenMs);
         geMultiColorimeterColorChoice = 1;
         frmMultiColorimeters w;
         HookUp(w, 6, {1, 2, 3, 4, 5, 6, 7, 8, 9});

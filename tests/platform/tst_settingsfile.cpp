@@ -60,6 +60,7 @@ private slots:
         QTest::newRow("equals and semicolon") << "a=b; c";
         QTest::newRow("at sign") << "@Variant(x)";
         QTest::newRow("accents") << QString::fromUtf8("Jürgen Ø €");
+        QTest::newRow("beyond the first 65536 characters") << QString::fromUtf8("Tafel 😀 Nr 2 𝄞");
         QTest::newRow("empty") << "";
     }
     void whatTheStoreWritesReadsBackWhole()
@@ -99,6 +100,11 @@ private slots:
         UseSettingsFile(path());
         QCOMPARE(TakeSettingsFileReport(), QString());
         QCOMPARE(GetSetting("Settings", "Y Uniformity Spec"), value);
+        // A save of another key writes the file again: the key this program never touched
+        // keeps every character.
+        SaveSetting("Settings", "Operator", "Ben");
+        QVERIFY(FlushSettings());
+        QCOMPARE(QSettings(path(), QSettings::IniFormat).value("Settings/Y Uniformity Spec").toString(), value);
     }
 
     // A disk that refuses the save (a file-size limit, a nearly full file system): the

@@ -1,7 +1,6 @@
 #include "support/FileSizeLimit.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <stdexcept>
 #include <sys/resource.h>
@@ -12,8 +11,6 @@ FileSizeLimit::FileSizeLimit(qint64 bytes)
     if (getrlimit(RLIMIT_FSIZE, &limit) != 0)
         throw std::runtime_error("getrlimit");
     m_oldSoft = limit.rlim_cur;
-    // The write then fails with EFBIG instead of ending the process.
-    m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     limit.rlim_cur = rlim_t(bytes);
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
         throw std::runtime_error("setrlimit");
@@ -25,7 +22,6 @@ FileSizeLimit::~FileSizeLimit()
     getrlimit(RLIMIT_FSIZE, &limit);
     limit.rlim_cur = rlim_t(m_oldSoft);
     setrlimit(RLIMIT_FSIZE, &limit);
-    std::signal(SIGXFSZ, m_oldHandler);
 }
 
 QString FileSizeLimit::Reason() { return QString::fromLocal8Bit(std::strerror(EFBIG)); }

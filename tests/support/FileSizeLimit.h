@@ -1,7 +1,9 @@
 #pragma once
 // A full disk without privileges: while the object lives, every write of this process
 // past the given file size fails (the kernel's file-size limit, EFBIG), the part of a
-// write below the size reaching the file as it would on a full file system.
+// write below the size reaching the file as it would on a full file system. It sets no
+// signal disposition: the process has the program's own (SetProgramSignalDispositions,
+// called as each test program starts), which lets the write fail instead of ending it.
 #include <QString>
 #include <QtGlobal>
 
@@ -16,5 +18,4 @@ public:
 
 private:
     quint64 m_oldSoft = 0;
-    void (*m_oldHandler)(int) = nullptr;
 };

@@ -27,6 +27,10 @@ private:
 
 class ScriptedMessageSink;
 
+// How long a fault row holds each message open, the event loop running: the heads stream
+// several frames and the poll would tick many times meanwhile.
+constexpr int kStationMessageHeldOpenMs = 1200;
+
 // What the station's test cases share: the heads made once, and each case started with the
 // heads at their defaults, a fresh message script and the station in colour, layout 0, no
 // setup window, the factory file, the poll of the main window stopped.

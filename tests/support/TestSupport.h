@@ -27,6 +27,7 @@ public:
     bool contains(const QString& section, const QString& key) override;
     QString get(const QString& section, const QString& key) override;
     void save(const QString& section, const QString& key, const QString& value) override;
+    void remove(const QString& section, const QString& key) override { values.remove(section + "/" + key); }
     void flush() override { writesFlushed = writes.size(); }
 
     QMap<QString, QString> values;                    // "section/key" -> value

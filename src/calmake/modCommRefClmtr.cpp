@@ -12,7 +12,6 @@
 
 #include <QTimer>
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <limits>
 
@@ -62,11 +61,6 @@ void CloseRefClmtrCommPort()
 }
 
 bool RefClmtrStepIsCS2000(long step) { return (step >= 7 && step <= 13) || (step >= 19 && step <= 22); }
-
-bool IsCS2000ErrorReply(const QByteArray& reply)
-{
-    return reply.size() >= 4 && reply.startsWith("ER") && std::isdigit(quint8(reply.at(2))) && std::isdigit(quint8(reply.at(3)));
-}
 
 QString RefClmtrDeviceName()
 {

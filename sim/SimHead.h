@@ -195,7 +195,8 @@ public:
     // A store refused or left unanswered at a chosen command, every time it comes: the
     // command answered "<1>" in place of its echo, or not at all (no frame awaited); or its
     // frame refused as one the head cannot read, or taken and not answered. Nothing is stored.
-    enum class StoreFault { None, RefuseCommand, SilentCommand, RefuseFrame, SilentFrame };
+    // GarbleFrame: the frame is taken and stored, its answer garbled on the way.
+    enum class StoreFault { None, RefuseCommand, SilentCommand, RefuseFrame, SilentFrame, GarbleFrame };
     void setStoreFault(const QByteArray& command, StoreFault fault);
 
     // Write replies at 9600 baud (about 1.04 ms a byte) instead of all at once.

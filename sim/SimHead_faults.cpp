@@ -20,10 +20,17 @@ bool SimHead::storeFaultTakesCommand(const QByteArray& command)
 void SimHead::applyStoreFaultToFrame(const QByteArray& command)
 {
     const StoreFault fault = m_storeFaults.value(command, StoreFault::None);
-    if (!m_onBinary || (fault != StoreFault::RefuseFrame && fault != StoreFault::SilentFrame))
+    if (!m_onBinary || (fault != StoreFault::RefuseFrame && fault != StoreFault::SilentFrame && fault != StoreFault::GarbleFrame))
         return;
     if (fault == StoreFault::SilentFrame) {
         m_onBinary = [](const QByteArray&) {};
+        return;
+    }
+    if (fault == StoreFault::GarbleFrame) {
+        m_onBinary = [this, inner = std::move(m_onBinary)](const QByteArray& frame) {
+            corruptNextReply(1);   // the answer ("<0>", or the group's echo and "<0>") no longer reads
+            inner(frame);
+        };
         return;
     }
     // The head's own check turns a frame with a wrong first byte down.

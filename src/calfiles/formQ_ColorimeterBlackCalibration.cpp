@@ -155,10 +155,13 @@ void formQ_ColorimeterBlackCalibration::GotBlackFlashStoreCmdResponseNowSendCode
 void formQ_ColorimeterBlackCalibration::BlackFlashStoredResponse()
 {
     EndDeviceStore();
+    const QString notStored = QStringLiteral("The new black values were not stored.");
     if (gstrAccumCommMsg[0].startsWith("<0>"))
         ShowText("The new black values were successfully stored to flash.", vbOKOnly);
-    else
-        ShowText("The new black values were not stored.", vbOKOnly);
+    else if (IsStoreRefusalReply(gstrAccumCommMsg[0]))
+        ShowText(notStored, vbOKOnly);
+    else   // garbage: the head may have taken the values before its answer was spoiled
+        ShowText(MayNotHaveBeenStoredText(notStored), vbOKOnly);
 }
 
 // ---- verification ----

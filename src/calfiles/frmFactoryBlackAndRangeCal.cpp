@@ -222,10 +222,13 @@ void frmFactoryBlackAndRangeCal::GotBlackFlashStoreCmdResponseNowSendCodeOnFacto
 void frmFactoryBlackAndRangeCal::BlackFlashStoredResponseOnFactoryBlackCalForm()
 {
     EndDeviceStore();
+    const QString notStored = QStringLiteral("The new black values were not stored.");
     if (gstrAccumCommMsg[0].startsWith("<0>"))
         ShowText("The new black values were successfully stored to flash.", vbOKOnly);
-    else
-        ShowText("The new black values were not stored.", vbOKOnly);
+    else if (IsStoreRefusalReply(gstrAccumCommMsg[0]))
+        ShowText(notStored, vbOKOnly);
+    else   // garbage: the head may have taken the values before its answer was spoiled
+        ShowText(MayNotHaveBeenStoredText(notStored), vbOKOnly);
 }
 
 void frmFactoryBlackAndRangeCal::btnCaptureHotBlackToRAM_Click()

@@ -319,6 +319,9 @@ void FormCalFileMakeGeneral::FillInMeasQ_Clmtr_SN_etc_Texts()
     const QString multi = name.mid(16, 4);
     const QString shown = multi == QStringLiteral("    ") ? name.left(16) : name.left(16) + "-" + multi;
     textMeasQ_ClmtrMatrixFileName->setText(" " + QString::number(gintCalFileNo) + ":  " + shown);
+    // The unit's file is loaded: a New Hookup is over, and its runs may start.
+    if (!CalRunIsUnderWay())
+        EnableCalBtns(true);
 }
 
 void FormCalFileMakeGeneral::SetVidGenSetupCaption(const QString& status) { mnuVidGenSetup->setText(status); }

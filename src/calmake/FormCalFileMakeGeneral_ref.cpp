@@ -125,6 +125,13 @@ void FormCalFileMakeGeneral::CS2000HasBegunMeasGetMessage()
             CS2000Refused("No chr(13) in the returned CS2000 MEAS cmd msg.");
             return;
         }
+        // "OK00,ttt": a reply without the seconds the measurement takes is no start of one.
+        const qsizetype comma = reply.indexOf(QLatin1Char(','));
+        const QString seconds = comma >= 0 && comma < cr ? reply.mid(comma + 1, cr - comma - 1).trimmed() : QString();
+        if (seconds.isEmpty() || !std::all_of(seconds.begin(), seconds.end(), [](QChar c) { return c.isDigit(); })) {
+            CS2000Refused("No measuring time in the returned CS2000 MEAS cmd msg.");
+            return;
+        }
         const qsizetype from = std::max<qsizetype>(0, cr - 3);
         const double t = std::clamp(std::trunc(DeviceCDbl(reply.mid(from, cr - from))), 0.0, 999.0);
         // Nothing to write: the instrument reports by itself when it has measured. A short

@@ -180,6 +180,9 @@ void FormCalFileMakeGeneral::btnFreshQClmtrHookup_Click()
     textMeasQ_ClmtrMatrixFileName->clear();
     EraseMeasTextFields();
     ClearMeasuredTargets();
+    // No run starts on the emptied matrices: the buttons come back with the unit's file, or
+    // when the link gives up on the hook-up.
+    EnableCalBtns(false);
     SendCmdToColorimeterAndSetResponseCascade("Q1", kRangeRecordReplyLen, 84);
 }
 

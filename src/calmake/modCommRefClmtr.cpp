@@ -12,7 +12,6 @@
 
 #include <QTimer>
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <limits>
 
@@ -63,11 +62,6 @@ void CloseRefClmtrCommPort()
 
 bool RefClmtrStepIsCS2000(long step) { return (step >= 7 && step <= 13) || (step >= 19 && step <= 22); }
 
-bool IsCS2000ErrorReply(const QByteArray& reply)
-{
-    return reply.size() >= 4 && reply.startsWith("ER") && std::isdigit(quint8(reply.at(2))) && std::isdigit(quint8(reply.at(3)));
-}
-
 QString RefClmtrDeviceName()
 {
     switch (geRefClmtrType) {
@@ -80,12 +74,18 @@ QString RefClmtrDeviceName()
 
 QString RefClmtrReplyForMessage(const QByteArray& reply)
 {
+    // A line's end is no part of what was said; any other byte that is not printable is quoted
+    // by its value, so garbage shows as what came, never as nothing.
+    QByteArray bytes = reply.left(40);
+    while (bytes.endsWith('\r') || bytes.endsWith('\n'))
+        bytes.chop(1);
     QString text;
-    for (char c : reply) {
-        if (text.size() >= 40)
-            break;
-        if (quint8(c) >= 0x20 && quint8(c) < 0x7F)
+    for (char c : bytes) {
+        const quint8 b = quint8(c);
+        if (b >= 0x20 && b < 0x7F)
             text += QLatin1Char(c);
+        else
+            text += "\\x" + QString::number(b, 16).rightJustified(2, QLatin1Char('0')).toUpper();
     }
     return text;
 }
@@ -103,6 +103,13 @@ std::optional<double> RefClmtrReadingNumber(const QString& field)
 
 // ---- send, tick, dispatch
 
+namespace {
+// Ticks since the reply last grew: a PR-650 line that ends and is followed by silence is
+// all the instrument will say, however short.
+int g_quietTicks = 0;
+constexpr int kQuietTicksAfterALine = 20;   // one second
+} // namespace
+
 void SendRefClmtrMsg(const QByteArray& msg, int replyLen, int timeoutSec, long nextStep)
 {
     SerialPort* p = Port();
@@ -119,6 +126,7 @@ void SendRefClmtrMsg(const QByteArray& msg, int replyLen, int timeoutSec, long n
     p->input();   // a late reply to an earlier send is thrown away here
     gstrRefClmtrReply.clear();
     giRefClmtrTickCount = 0;
+    g_quietTicks = 0;
     if (!msg.isEmpty())
         p->output(msg);
     // The device may have vanished under the write: then the tick finds the port closed.
@@ -139,21 +147,25 @@ void RefClmtrCommAccumTimerSub()
         ReportRefClmtrNotResponding();
         return;
     }
-    gstrRefClmtrReply += p->input();
+    const QByteArray got = p->input();
+    gstrRefClmtrReply += got;
+    g_quietTicks = got.isEmpty() ? g_quietTicks + 1 : 0;
     if (!p->portOpen()) {
         // Vanished while we read: the port counts as closed.
         ReportRefClmtrPortClosed();
         return;
     }
-    // A CS-2000 reply ends with its carriage return: the length alone may cut it short. Its
-    // error reply ("ER" and a code) is shorter than most answers and complete at its return.
+    // A CS-2000 reply is one line, complete at its carriage return whatever its length: the
+    // length alone may cut it short, and a reply shorter than awaited (an error code, a field
+    // missing) is the handler's to judge at once, not a silence.
     const bool cs2000 = RefClmtrStepIsCS2000(geRefClmtrNextStep);
-    // A PR-650 that refuses a reading or a scan may say only its code: complete at its line's end.
+    // A PR-650 that refuses a reading or a scan may say only its code: complete at its line's
+    // end. A reading or scan cut short ends with a line too, and then silence.
     const bool pr650Reading = geRefClmtrType == 2 && (geRefClmtrNextStep == 3 || geRefClmtrNextStep == 5);
-    const bool complete = (gstrRefClmtrReply.size() >= giRefClmtrReplyLength
-                           && (!cs2000 || gstrRefClmtrReply.contains('\r')))
-        || (cs2000 && IsCS2000ErrorReply(gstrRefClmtrReply) && gstrRefClmtrReply.contains('\r'))
-        || (pr650Reading && IsPR650ErrorReply(gstrRefClmtrReply));
+    const bool complete = (cs2000 && gstrRefClmtrReply.contains('\r'))
+        || (!cs2000 && gstrRefClmtrReply.size() >= giRefClmtrReplyLength)
+        || (pr650Reading && IsPR650ErrorReply(gstrRefClmtrReply))
+        || (pr650Reading && gstrRefClmtrReply.endsWith("\r\n") && g_quietTicks >= kQuietTicksAfterALine);
     if (complete) {
         GotRefClmtrCommMsgNowRunNext();
         return;

@@ -54,7 +54,8 @@ void ReportRefClmtrPortClosed();
 void EndRefClmtrRunWithFault(const QString& message);
 // The chosen instrument as messages name it.
 QString RefClmtrDeviceName();
-// A reply as a message quotes it: printable characters only, at most 40.
+// A reply as a message quotes it: its first 40 bytes without the line's end, a byte that is
+// not printable as "\xNN".
 QString RefClmtrReplyForMessage(const QByteArray& reply);
 // A field of a reading: a finite number with at least one digit, or nothing.
 std::optional<double> RefClmtrReadingNumber(const QString& field);
@@ -86,10 +87,8 @@ void CS2000_Ref_Clmtr_GotLensNowGetUserCal();          // step 8
 void CS2000_Ref_Clmtr_GotUserCalNowGetStatus();        // step 9
 void CS2000_Ref_Clmtr_GotStatusNowGetID();             // step 10
 void GotCS2000_Ref_Clmtr_StartupStringNowUseIt();      // step 11
-// Replies to these steps end with a carriage return.
+// Replies to these steps are one line, whole at its carriage return.
 bool RefClmtrStepIsCS2000(long step);
-// "ER" and two digits: the CS-2000 refused the command.
-bool IsCS2000ErrorReply(const QByteArray& reply);
 
 // ---- PR-650 (modCommRefClmtr_pr650.cpp)
 // Starts the wake-up: RTS and DTR on, then the RTS pulse by the start-up timer.

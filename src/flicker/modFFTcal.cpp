@@ -10,6 +10,7 @@
 #include "mainwindow/afrmMain.h"
 #include "platform/DesktopMark.h"
 #include "link/modCommCode.h"
+#include "link/modDeviceStore.h"
 #include "link/modParse_xyy.h"
 
 #include <QLocale>
@@ -307,27 +308,35 @@ QString RangeList(const QList<int>& ranges)
 }
 
 // The store ends short of its three groups: the status line and a message say which ranges
-// the head holds now.
-void TellRatioStoreStopped()
+// the head holds now. A range whose group went out and was answered with garbage or not at
+// all may be held (uncertain): the head may have taken it before its answer was lost.
+void TellRatioStoreStopped(int uncertain = 0)
 {
     g_ratioStoreRunning = false;
     QList<int> notStored;
     for (int r : {2, 4, 6})
-        if (!g_rangesStored.contains(r))
+        if (!g_rangesStored.contains(r) && r != uncertain)
             notStored << r;
-    ShowFFTcalStatus("stored: " + RangeList(g_rangesStored) + "; not stored: " + RangeList(notStored));
+    const QString mayNot = uncertain ? QString::number(uncertain) : QString();
+    ShowFFTcalStatus("stored: " + RangeList(g_rangesStored) + (uncertain ? "; may not have been stored: " + mayNot : QString())
+                     + "; not stored: " + RangeList(notStored));
     ShowText("The flicker ratio store stopped. Ranges stored in the head: " + RangeList(g_rangesStored)
+                 + (uncertain ? ". Range " + mayNot + " may not have been stored: the colorimeter did not confirm it"
+                              : QString())
                  + ". Ranges not stored: " + RangeList(notStored) + ".",
              vbOKOnly);
 }
 
-// Only the group's "<0>" after its command's echo means the head took it.
+// Only the group's "<0>" after its command's echo means the head took it; its echo and an
+// error code mean it did not; anything else leaves it unknown.
 bool RangeStored(const QByteArray& cmd, int range)
 {
     if (!g_ratioStoreRunning)
         return false;
-    if (gstrAccumCommMsg[0] != cmd + "<0>") {
-        TellRatioStoreStopped();
+    const QByteArray& reply = gstrAccumCommMsg[0];
+    if (reply != cmd + "<0>") {
+        const bool refused = reply.startsWith(cmd) && IsStoreRefusalReply(reply.mid(cmd.size()));
+        TellRatioStoreStopped(refused ? 0 : range);
         return false;
     }
     if (!g_rangesStored.contains(range))
@@ -384,6 +393,7 @@ void GotT9_ResponseFlickerCalStored()
 
 void FlickerCalStoreEndedByTheLink()
 {
+    // Each group's command goes out with its frame: the group in flight may be held.
     if (g_ratioStoreRunning && geResponseCascadeStep >= 46 && geResponseCascadeStep <= 48)
-        TellRatioStoreStopped();
+        TellRatioStoreStopped(2 * int(geResponseCascadeStep - 45));
 }

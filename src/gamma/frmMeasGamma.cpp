@@ -19,12 +19,32 @@
 #include "platform/SettingsStore.h"
 #include "platform/Twips.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <stdexcept>
 
 namespace {
 frmMeasGamma* g_instance = nullptr;
+
+// A box's captions show and hide with the box: none stands beside a box that is hidden.
+class CaptionsFollowBox : public QObject {
+public:
+    CaptionsFollowBox(QWidget* box, QList<QWidget*> captions) : QObject(box), m_captions(std::move(captions))
+    {
+        box->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent)
+            for (QWidget* c : std::as_const(m_captions))
+                c->setVisible(event->type() == QEvent::ShowToParent);
+        return false;
+    }
+
+private:
+    QList<QWidget*> m_captions;
+};
 const QString kSection = QStringLiteral("Settings");
 
 struct ModeTexts {
@@ -70,6 +90,8 @@ frmMeasGamma::frmMeasGamma(QWidget* parent) : UnloadOnCloseDialog(parent)
     btnAddedPause = {btnAddedPause_0, btnAddedPause_1, btnAddedPause_2,
                      btnAddedPause_3, btnAddedPause_4, btnAddedPause_5};
     ConnectControls();
+    new CaptionsFollowBox(textGammaVidCntThreshold, {Label20, Label18});
+    new CaptionsFollowBox(textUserGraphNotes, {Label15});
     // A run measures the target: a data log over it goes first.
     connect(btnRunGammaRGBW, &QPushButton::pressed, this, &frmMeasGamma::CloseDataLogOverTarget);
     connect(mnuRunGammaTest, &QAction::triggered, this, &frmMeasGamma::CloseDataLogOverTarget);

@@ -116,6 +116,8 @@ void frmMeasGamma::ShowTheGammaGraphs(PictureSurface& s, int target)
             picGamma->setGeometry(0, 0, width(), GraphPageHeight());
             picGamma->show();
             picGamma->SetBorderStyle(0);
+            // The gamut chart raises the video-level slider over itself: the page lies over it.
+            frameVidSlider->stackUnder(picGamma);
             btnCloseGraph->raise();
             surface = &picGamma->Pic();   // sized to the box again
             surface->ClearBackground();

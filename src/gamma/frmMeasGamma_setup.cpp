@@ -229,8 +229,10 @@ void frmMeasGamma::ValidateGammaValue(QLineEdit* box, const QString& boxName, do
                                       const QString& message)
 {
     double value = setting;
-    if (!ReadTypedBoxOrZero(box, boxName, value))
+    if (!ReadKeystrokeBox(box, boxName, value, true)) {
+        setting = value;
         return;
+    }
     if (value >= low && value <= high)
         setting = value;
     else
@@ -255,8 +257,10 @@ void frmMeasGamma::txtGammaOK_max_Change()
 void frmMeasGamma::textGammaThresholdVidCntSetup_Change()
 {
     double typed = double(glngGammaThresholdVidCnt);
-    if (!ReadTypedBoxOrZero(textGammaThresholdVidCntSetup, "the video count threshold", typed))
+    if (!ReadKeystrokeBox(textGammaThresholdVidCntSetup, "the video count threshold", typed, true)) {
+        glngGammaThresholdVidCnt = long(typed);
         return;
+    }
     const double value = std::floor(typed);
     if (value < 0) {
         ShowText("The minimum number for Video threshold is 0", vbOKOnly);

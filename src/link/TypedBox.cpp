@@ -2,6 +2,7 @@
 
 #include "link/FormMyMessageBox.h"
 #include "link/modQfloat.h"
+#include "link/GroupMark.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -31,6 +32,9 @@ QString RefusedDateMessage(const QString& boxName, const QString& text)
 std::optional<double> WholeTypedNumber(const QString& text)
 {
     const QString t = text.trimmed();
+    // "1.500" on a desktop that groups with "." is 1500 written grouped: refused, not 1.5.
+    if (HasPointGroupMark(t, QLocale()))
+        return std::nullopt;
     for (QLocale locale : {QLocale::c(), QLocale()}) {
         locale.setNumberOptions(locale.numberOptions() | QLocale::RejectGroupSeparator);
         bool ok = false;
@@ -96,6 +100,46 @@ std::optional<double> EditedBoxNumber(QLineEdit* box, const QString& boxName)
         box->setText(box->property(kGoodText).toString());
     }
     return v;
+}
+
+namespace {
+const char* const kEditStart = "valueBeforeEdit";
+} // namespace
+
+double ValueBeforeEdit(QLineEdit* box, double current)
+{
+    if (!box->isModified()) {
+        box->setProperty(kEditStart, QVariant());   // the program's own text ends any edit
+        return current;
+    }
+    const QVariant before = box->property(kEditStart);
+    if (before.isValid())
+        return before.toDouble();
+    box->setProperty(kEditStart, current);
+    if (!box->property("editEndWatched").toBool()) {
+        box->setProperty("editEndWatched", true);
+        QObject::connect(box, &QLineEdit::editingFinished, box, [box] { box->setProperty(kEditStart, QVariant()); });
+    }
+    return current;
+}
+
+bool ReadKeystrokeBox(QLineEdit* box, const QString& boxName, double& value, bool emptyIsZero)
+{
+    const double before = ValueBeforeEdit(box, value);
+    const QString text = box->text();
+    if (emptyIsZero && text.trimmed().isEmpty()) {
+        value = 0;
+        return true;
+    }
+    if (const std::optional<double> v = TypedNumber(text)) {
+        value = *v;
+        return true;
+    }
+    value = before;
+    box->setProperty(kEditStart, QVariant());   // what follows the put-back text is a new edit
+    box->setText(EditableText(value));
+    ShowText(RefusedNumberMessage(boxName, text), vbOKOnly);
+    return false;
 }
 
 QString EditableText(double value)

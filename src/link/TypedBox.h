@@ -27,7 +27,8 @@ std::optional<double> TypedNumberOrZeroOrSay(const QString& text, const QString&
 // A typed text's number, or nothing after saying that the box of that name refuses it.
 std::optional<double> TypedNumberOrSay(const QString& text, const QString& boxName);
 // A typed text that is a number and nothing else (blanks aside): "." or the desktop's
-// decimal mark, no group separator. For boxes the window also fills in the desktop's mark.
+// decimal mark, no group separator ("1.500" where "." groups digits is refused). For boxes
+// the window also fills in the desktop's mark.
 std::optional<double> WholeTypedNumber(const QString& text);
 // Keeps each box's last good text: what the program last put in it, or a typed text last
 // read from it as a number.
@@ -36,6 +37,14 @@ void KeepGoodTexts(const QList<QLineEdit*>& boxes);
 // refuses the text typed in it and showing its last good text again (KeepGoodTexts). A text
 // the program put in reads as Safe_CDbl reads it.
 std::optional<double> EditedBoxNumber(QLineEdit* box, const QString& boxName);
+// For a box read at every keystroke: the value it held before the user's current edit began
+// (from the edit's first keystroke until Enter, leaving the box or a text the program puts
+// in), else current.
+double ValueBeforeEdit(QLineEdit* box, double current);
+// As ReadTypedBox (ReadTypedBoxOrZero with emptyIsZero) for a box read at every keystroke: on
+// a refusal value becomes, and the box shows again, ValueBeforeEdit, never a prefix read a
+// keystroke earlier ("7" of "7'5").
+bool ReadKeystrokeBox(QLineEdit* box, const QString& boxName, double& value, bool emptyIsZero = false);
 // A value as an editable box shows it: the desktop's mark, no group separator, as few
 // digits as give the value back.
 QString EditableText(double value);

@@ -3,6 +3,7 @@
 #include "flicker/modFFTcal.h"
 #include "flicker/modFFT_run.h"
 #include "link/FormMyMessageBox.h"
+#include "link/HeadLinkFaults.h"
 #include "link/modDeviceStore.h"
 #include "link/modHeadReadings.h"
 #include "mainwindow/afrmMain.h"
@@ -411,13 +412,15 @@ void ReportRepeatedBadReadings()
              vbOKOnly);
 }
 
-void ReportGarbledStartupReply()
+void ReportGarbledStartupReply() { ReportGarbledHookUpReply(QStringLiteral("the start-up request")); }
+
+void ReportGarbledHookUpReply(const QString& request)
 {
     afrmMain& f = MainForm();
     if (f.txtCurrentMainFormCalFileName->text().contains("seeking"))
         f.txtCurrentMainFormCalFileName->clear();
     TellWindowsTheLinkGaveUp(kHeadGarbageReason);
-    ShowText("The colorimeter answered the start-up request with garbage (on " + HeadPortLabel() + ")." + CR
+    ShowText("The colorimeter answered " + request + " with garbage (on " + HeadPortLabel() + ")." + CR
                  + "Choose its port again in the menu '" + f.mnuHeadingMainComm->title() + "' to hook it up.",
              vbOKOnly);
 }

@@ -73,3 +73,10 @@ QString MayNotHaveBeenStoredText(const QString& notStoredText)
 }
 
 bool IsStoreSuccessReply(const QByteArray& reply) { return reply.endsWith("<0>"); }
+
+bool IsStoreRefusalReply(const QByteArray& reply)
+{
+    const char code = reply.size() == 3 ? reply.at(1) : '0';
+    const bool codeByte = (code >= '1' && code <= '9') || (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z');
+    return reply.startsWith('<') && reply.endsWith('>') && codeByte;
+}

@@ -25,3 +25,6 @@ void DeviceStoreEndedByTheLink();
 QString MayNotHaveBeenStoredText(const QString& notStoredText);
 // The head's success reply to a store's data: "<0>", alone or after what the reply carries.
 bool IsStoreSuccessReply(const QByteArray& reply);
+// The head's refusal of a store's data: an error code alone ("<1>"). Any other answer than
+// this or success leaves the store unconfirmed.
+bool IsStoreRefusalReply(const QByteArray& reply);

@@ -1,6 +1,7 @@
 #include "link/modQfloat.h"
 
 #include "link/FormMyMessageBox.h"
+#include "link/GroupMark.h"
 
 #include <QLocale>
 #include <cmath>
@@ -170,7 +171,7 @@ double TryIn(const QLocale& locale, const QString& text)
 double Tolerant(const QString& text, const QLocale& locale, bool typed)
 {
     gbooCDblOK = false;
-    if (text.isEmpty())
+    if (text.isEmpty() || (typed && HasPointGroupMark(text, locale)))
         return 0.0;
 
     double v = TryIn(locale, text);
@@ -257,4 +258,27 @@ QByteArray ConvertReal2_qfloatString(double x, bool* ok)
     out[2] = static_cast<char>(fi / 256);
     out[3] = static_cast<char>(fi % 256);
     return out;
+}
+
+bool HasPointGroupMark(const QString& text, const QLocale& locale)
+{
+    if (locale.groupSeparator() != QStringLiteral("."))
+        return false;
+    const auto digit = [&text](qsizetype i) { return i >= 0 && i < text.size() && text.at(i).isDigit(); };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) != QLatin1Char('.') || !digit(i - 1))
+            continue;
+        qsizetype start = i - 1;
+        while (digit(start - 1))
+            --start;
+        if (start == i - 1 && text.at(start) == QLatin1Char('0'))
+            continue;
+        qsizetype end = i + 1;
+        while (digit(end))
+            ++end;
+        const bool exponent = end < text.size() && (text.at(end) == QLatin1Char('e') || text.at(end) == QLatin1Char('E'));
+        if (end - i - 1 == 3 && !exponent)
+            return true;
+    }
+    return false;
 }

@@ -18,9 +18,10 @@ QByteArray PackQ_float(double x, bool* ok = nullptr);
 double Convert_qfloat_String2Real(const QByteArray& text);
 
 // A number typed by the user: "." or the desktop's decimal mark, never a group
-// separator (on a comma desktop "0.3127" and "0,3127" are both 0.3127, "95.046" is
-// 95.046, not 95046; "1.234E-03" is 0.001234 everywhere). Junk around the number is
-// skipped; nothing readable, or a grouped number, gives 0 and clears gbooCDblOK.
+// separator (on a comma desktop "0.3127" and "0,3127" are both 0.3127, "95.04" is 95.04,
+// not 9504; "1.234E-03" is 0.001234 everywhere; where "." groups digits, "95.046" is a
+// grouped number, link/GroupMark.h). Junk around the number is skipped; nothing
+// readable, or a grouped number, gives 0 and clears gbooCDblOK.
 double Safe_CDbl(const QString& text);
 // The number Safe_CDbl reads from a typed text, or nothing when it reads none (a group
 // separator, no digits): a refused text is never taken as 0.

@@ -1,6 +1,8 @@
 #include "link/modRunsOnDevices.h"
 
+#include "calfiles/formQ_ColorimeterBlackCalibration.h"
 #include "calfiles/frmCalFileSaveAs.h"
+#include "calfiles/frmFactoryBlackAndRangeCal.h"
 #include "calmake/FormCalFileMakeGeneral.h"
 #include "calmake/frmCalFileMakeRefClmtrSetup.h"
 #include "factory/FormCalHeaterControl.h"
@@ -17,6 +19,7 @@
 #include "patterns/frmMeasPanel.h"
 #include "qc/frmMultiPointMeasure.h"
 
+#include <QLineEdit>
 #include <array>
 
 namespace {
@@ -30,6 +33,15 @@ bool Untold(const QString&)
     return false;
 }
 void StopLiveReading() { MainForm().StopAutoMeasure(); }
+// A black measurement given up on leaves no "Please Wait" standing in its window.
+void ClearBlackMeasurementWait()
+{
+    auto* user = formQ_ColorimeterBlackCalibration::Instance();
+    auto* factory = frmFactoryBlackAndRangeCal::Instance();
+    for (QLineEdit* wait : {user ? user->editWaitMsg : nullptr, factory ? factory->editWaitMsg : nullptr})
+        if (wait && wait->text().contains(QStringLiteral("Please Wait")))
+            wait->clear();
+}
 
 const std::array kRuns{
     // Stores and runs that span several exchanges with the head.
@@ -39,6 +51,7 @@ const std::array kRuns{
     RunOnDevice{D::Head, "device store", &Untold<DeviceStoreEndedByTheLink>},
     // The live reading loop would only send to the failed head again.
     RunOnDevice{D::Head, "live reading", &Untold<StopLiveReading>},
+    RunOnDevice{D::Head, "black measurement", &Untold<ClearBlackMeasurementWait>},
     RunOnDevice{D::Head, "gamma", &frmMeasGamma::RunEndedByTheLink},
     RunOnDevice{D::Head, "stability", &frmz_LongStability::RunEndedByTheLink},
     RunOnDevice{D::Head, "contrast", &frmContrastRatio::RunEndedByTheLink},

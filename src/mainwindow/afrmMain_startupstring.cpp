@@ -5,6 +5,7 @@
 #include "flicker/modFFT_run.h"
 #include "flicker/modFFTcal.h"
 #include "link/FormMyMessageBox.h"
+#include "link/HeadLinkFaults.h"
 #include "mainwindow/afrmMain.h"
 #include "mainwindow/afrmMain_reading.h"
 #include "mainwindow/afrmMain_settings.h"
@@ -33,10 +34,24 @@ int ByteAt(const QByteArray& b, int pos1)
 // The file the pending request asks for: the multi-spec download has its own number.
 int RequestedFileNo() { return glngMatrixRequestPurpose == 1 ? gintMultiSpecDownloadFileNo : gintCalFileNo; }
 
+// The port was chosen again while this hook-up was on its way: the newer one asks anew, so
+// this one's replies load nothing and start no measuring (which the newer one would wait behind).
+bool NewerHookUpWaiting() { return MainForm().TimerPauseBeforeSending_P4cmdBecauseUSBneedsIt->isActive(); }
+
+QString FileRequestText(int n) { return QStringLiteral("the request for cal file %1").arg(n); }
+
+// A stored file's reply: its 128-byte record and the head's closing ("<0>", or its error code).
+bool IsFileRecordReply(const QByteArray& reply)
+{
+    return reply.size() >= 131 && ByteAt(reply, 129) == '<' && ByteAt(reply, 131) == '>';
+}
+
 } // namespace
 
 void afrmMain::GotStartupStringNowUseIt()
 {
+    if (NewerHookUpWaiting())
+        return;
     QByteArray reply = gstrAccumCommMsg[0];
     ParseStartupStringFromColorimeter(reply);
     // A garbled reply still goes on when an earlier identification text is held; with none,
@@ -98,6 +113,11 @@ void GetColorMatrixFromHead(long& purpose)
 void SendMatrixNumberAfterD1Reply()
 {
     const int n = RequestedFileNo();
+    // Garbage is no answer to "D1": the file's number goes to no head that asked for it.
+    if (!gstrAccumCommMsg[0].startsWith("D1")) {
+        ReportGarbledHookUpReply(FileRequestText(n));
+        return;
+    }
     if (n < 1 || n > 127) {
         ShowText("Matrix number is out of range. Exiting subroutine.", vbOKOnly);
         return;
@@ -107,6 +127,8 @@ void SendMatrixNumberAfterD1Reply()
 
 void GotMatrixFromHeadNowRouteIt()
 {
+    if (NewerHookUpWaiting())
+        return;
     switch (glngMatrixRequestPurpose) {
     case 0: MainForm().GotMatrixForMainStartupNowUseIt(); break;
     case 1: GotMultiSpecNowParse(); break;
@@ -118,6 +140,12 @@ void afrmMain::GotMatrixForMainStartupNowUseIt()
 {
     const QString stored = GetSetting("Settings", "CalFileName", "Default Name, No Match");
     const QByteArray reply = gstrAccumCommMsg[0];
+    // A record without its closing is garbage, not another head's file: the user's file
+    // number stays for the next hook-up.
+    if (gintCalFileNo < 100 && !IsFileRecordReply(reply)) {
+        ReportGarbledHookUpReply(FileRequestText(gintCalFileNo));
+        return;
+    }
     QString name20 = QString::fromLatin1(reply.left(20));
     QString name16 = name20.left(16);
     if (gstrMakerName != "Olvan") {

@@ -153,10 +153,13 @@ void frmSetStartupDefaults::CloseButFirstRunInitialize()
             else
                 refused = RefusedNumberMessage(boxes[i].second, boxes[i].first->text());
         }
-        const double x = v[0], y = v[1], Y = v[2], T1 = v[3], T2 = v[4];
+        // The window stays open on the refused text, for the user to type it again.
         if (!refused.isEmpty()) {
             ShowText(refused, vbOKOnly);
-        } else if (y == 0) {
+            return;
+        }
+        const double x = v[0], y = v[1], Y = v[2], T1 = v[3], T2 = v[4];
+        if (y == 0) {
             ShowText("error in subroutine CloseButFirstRunInitialize. One or more of the custom values is probably zero.",
                      vbOKOnly);
         } else if (!CheckWhiteSpecEntry_xyY(x, y, Y, "Custom")) {

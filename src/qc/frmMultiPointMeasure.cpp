@@ -289,14 +289,12 @@ void frmMultiPointMeasure::btnCloseMultiPointSetup_Click() { frameMultiPointSetu
 void frmMultiPointMeasure::UniformityEntry(QLineEdit* box, double& spec, const char* illegalMessage)
 {
     try {
-        const QString text = box->text();
-        const std::optional<double> typed = TypedNumber(text);
-        if (!typed) {
-            ShowText(RefusedNumberMessage("the uniformity spec", text), vbOKOnly);
+        double v = spec;
+        if (!ReadKeystrokeBox(box, "the uniformity spec", v)) {
+            spec = v;
             box->setText(PercentText(spec));
             return;
         }
-        const double v = *typed;
         if (v >= 0.001 && v <= 200) {
             spec = v;
             return;
@@ -324,8 +322,10 @@ void frmMultiPointMeasure::txt_xyuv_UniformitySpec_Change()
 void frmMultiPointMeasure::txtTestWarning_Change()
 {
     double v = gdouTestWarningThreshold;
-    if (!ReadTypedBox(txtTestWarning, "the test warning", v))
+    if (!ReadKeystrokeBox(txtTestWarning, "the test warning", v)) {
+        gdouTestWarningThreshold = v;
         return;
+    }
     if (v >= 0.1 && v <= 1000)
         gdouTestWarningThreshold = v;
     else

@@ -321,6 +321,27 @@ private slots:
         QCOMPARE(sink.count(), 0);
     }
 
+    // The head silent under "B9": the link gives up with its one message, and no "Please Wait"
+    // stays standing.
+    void aBlackMeasurementGivenUpLeavesNoWait()
+    {
+        ScriptedMessageSink sink;
+        sink.queue(vbOK);
+        const int tick = MainForm().tmrAccumCommMsg->interval();
+        sim().setSilent(true);
+        MainForm().tmrAccumCommMsg->setInterval(2);   // the long wait of "B9" passes sooner
+        w->BtnBlackCalibrate_Click();
+        QCOMPARE(w->editWaitMsg->text(), QString("Black Cal in Process. Please Wait 20 seconds."));
+        QTRY_VERIFY_WITH_TIMEOUT(sink.count() > 0, 25000);
+        MainForm().tmrAccumCommMsg->setInterval(tick);
+        RunFor(300);   // nothing more is said
+        QCOMPARE(sink.texts(), QStringList{"This program attempted to auto hookup with the colorimeter.\r"
+                                           "The Colorimeter is not responding (on Comm Port 1)."});
+        QVERIFY(!gbooWaitingForClmtrReply);
+        QVERIFY(w->editWaitMsg->text().isEmpty());
+        QCOMPARE(CountOf(sim().commands(), "B9"), 1);
+    }
+
     void autoMeasureIsTurnedOffAndNothingSent()
     {
         ScriptedMessageSink sink;

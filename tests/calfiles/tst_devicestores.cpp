@@ -312,9 +312,10 @@ private slots:
         const QString matrix = "The factory matrix was not stored.";
         const QString coeff = "The Coeff Matrix was not stored.";
         const QString file = "Cal file 31 (Kept) was not stored in flash.";
-        const auto ratios = [](const QString& stored, const QString& notStored) {
-            return "The flicker ratio store stopped. Ranges stored in the head: " + stored + ". Ranges not stored: "
-                + notStored + ".";
+        const auto ratios = [](const QString& stored, const QString& notStored, const QString& mayNot = {}) {
+            return "The flicker ratio store stopped. Ranges stored in the head: " + stored
+                + (mayNot.isEmpty() ? QString() : ". Range " + mayNot + " may not have been stored: the colorimeter did not confirm it")
+                + ". Ranges not stored: " + notStored + ".";
         };
         const int refuseCmd = int(Fault::RefuseCommand), refuseFrame = int(Fault::RefuseFrame);
         QTest::newRow("black: B7 refused") << int(UserBlack) << QByteArray("B7") << refuseCmd << kBlackNotStored << 0;
@@ -351,7 +352,15 @@ private slots:
         QTest::newRow("user file: frame unanswered") << int(UserFile) << QByteArray("D9") << silentFrame
                                                      << "Cal file 31 (Kept) may not have been stored in flash." + unconfirmed << 0;
         QTest::newRow("flicker: T8 unanswered") << int(FlickerRatios) << QByteArray("T8") << silentFrame
-                                                << ratios("2", "4, 6") << 1;
+                                                << ratios("2", "6", "4") << 1;
+        // The data taken and its answer garbled on the way: the head holds it, unconfirmed.
+        const int garbledFrame = int(Fault::GarbleFrame);
+        QTest::newRow("black: frame answered with garbage") << int(UserBlack) << QByteArray("B7") << garbledFrame
+                                                            << blackMayNot << 0;
+        QTest::newRow("factory black: frame answered with garbage") << int(FactoryBlack) << QByteArray("B7")
+                                                                    << garbledFrame << blackMayNot << 0;
+        QTest::newRow("flicker: T8 answered with garbage") << int(FlickerRatios) << QByteArray("T8") << garbledFrame
+                                                           << ratios("2", "6", "4") << 2;
     }
     void refusedStoreChangesNothing()
     {
@@ -386,7 +395,10 @@ private slots:
         // The head holds what it held (a flicker store keeps the groups taken before the fault,
         // and the message names exactly those).
         QCOMPARE(sim().flickerGroupsStored(), groupsStored);
-        QCOMPARE(c.held().mid(128 * groupsStored).toHex(), before.mid(128 * groupsStored).toHex());
+        if (fault == int(Fault::GarbleFrame) && store != FlickerRatios)
+            QVERIFY(c.held() != before);   // taken: only the answer was spoiled
+        else
+            QCOMPARE(c.held().mid(128 * groupsStored).toHex(), before.mid(128 * groupsStored).toHex());
         if (store == ModelSN)
             QCOMPARE(CountOf(sim().commands(), "P1"), 0);   // no read-back of a store that did not happen
         // The window keeps what the user had.

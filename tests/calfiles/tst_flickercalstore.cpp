@@ -309,7 +309,8 @@ private slots:
     }
 
     // The head stores range 2, then falls silent after "T8": every resend repeats "T8" with
-    // its frame, and when the link gives up the window says which ranges the head holds.
+    // its frame, and when the link gives up the window says which ranges the head holds, and
+    // that range 4, sent unanswered, may be among them.
     void silentAfterT8SaysWhatWasStored()
     {
         ScriptedMessageSink sink;
@@ -326,7 +327,7 @@ private slots:
             return true;
         });
         w->btnStoreAllRatios_Click();
-        QTRY_COMPARE_WITH_TIMEOUT(w->Text8->text(), QString("stored: 2; not stored: 4, 6"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(w->Text8->text(), QString("stored: 2; may not have been stored: 4; not stored: 6"), 20000);
         sim().setCommandHandler({});
         const QList<QByteArray> wire = sim().messages();
         QList<QByteArray> want = {"T7\r", PackFlickerCalRatioBytes(g2) + '\r'};
@@ -334,9 +335,10 @@ private slots:
             want << "T8\r" << PackFlickerCalRatioBytes(g4) + '\r';
         QCOMPARE(wire, want);
         QCOMPARE(sim().flickerCalBlock(), g2 + oldBlock.mid(128));
-        QCOMPARE(w->Text8->text(), QString("stored: 2; not stored: 4, 6"));
+        QCOMPARE(w->Text8->text(), QString("stored: 2; may not have been stored: 4; not stored: 6"));
         // The store ends before the head's silence is reported; what it stored is said once.
-        const QString stored("The flicker ratio store stopped. Ranges stored in the head: 2. Ranges not stored: 4, 6.");
+        const QString stored("The flicker ratio store stopped. Ranges stored in the head: 2. Range 4 may not have been "
+                             "stored: the colorimeter did not confirm it. Ranges not stored: 6.");
         QCOMPARE(sink.texts().count(stored), 1);
         QVERIFY2(sink.texts().first() == stored, qPrintable(sink.texts().join(" | ").left(400)));
     }

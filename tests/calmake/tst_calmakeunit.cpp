@@ -364,6 +364,12 @@ private slots:
         for (QLineEdit* box : {W().textQclmtrModelSN, W().textMeasQ_ClmtrMatrixFileName, W().txtMeasWhite_x,
                                W().TextCheckBlackX, W().TextBlackMessage})
             QVERIFY2(box->text().isEmpty(), qPrintable(box->objectName()));
+        // While the hook-up is on its way no run starts on the zeroed matrices.
+        const QList<QPushButton*> runButtons{W().btnBeginQ_ClmtrMeasAutoSequence, W().btnMeasureTargetsWithRefColorimeter,
+                                             W().btnMeasureWhite, W().btnMeasureRed, W().btnStoreMatrix,
+                                             W().btnFreshQClmtrHookup};
+        for (QPushButton* b : runButtons)
+            QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
         f().tmrStartupPause->start(0);   // as after the start-up pause
         QTRY_VERIFY_WITH_TIMEOUT(sim().commands().contains("P4"), 6000);
         QCOMPARE(sim().commands().mid(0, 4), (QList<QByteArray>{"Q1", "B4", "S0", "P4"}));
@@ -371,6 +377,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(gbooMatrixLoaded, 6000);
         QVERIFY(gbooStartupStringReceived);
         QTRY_COMPARE(W().textQclmtrModelSN->text(), QString("Q-10   ") + "    SN# " + "A00012345");
+        for (QPushButton* b : runButtons)
+            QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
         QCOMPARE(sink.count(), 0);
     }
 

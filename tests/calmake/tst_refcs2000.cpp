@@ -213,6 +213,10 @@ private slots:
         QTest::newRow("MEAS without CR") << 19L << QByteArray("OK00,003") << "No chr(13) in the returned CS2000 MEAS cmd msg. The CS-2000 answered 'OK00,003'.";
         QTest::newRow("ready without OK") << 20L << QByteArray("ER00\r") << "No 'OK' in the returned CS2000 MEAS Is Ready cmd msg. The CS-2000 answered 'ER00'.";
         QTest::newRow("data without OK") << 21L << QByteArray("ER00,1,2,3\r") << "No 'OK' in the returned CS2000MeasurementParse. The CS-2000 answered 'ER00,1,2,3'.";
+        // Whole, but without the seconds the measurement takes: no start of one.
+        QTest::newRow("MEAS without its time") << 19L << QByteArray("OK00\r") << "No measuring time in the returned CS2000 MEAS cmd msg. The CS-2000 answered 'OK00'.";
+        // Garbage is quoted as the bytes that came.
+        QTest::newRow("data in garbage") << 21L << QByteArray("\xb1\x02K\r") << "No 'OK' in the returned CS2000MeasurementParse. The CS-2000 answered '\\xB1\\x02K'.";
     }
     void readingRepliesAreChecked()
     {
@@ -247,6 +251,23 @@ private slots:
         GotRefClmtrCommMsgNowRunNext();
         QTRY_COMPARE(sink.count(), 1);
         QCOMPARE(sink.texts(), QStringList{"No 'cr' in the returned CS2000MeasurementParse, maybe missing data as well. The CS-2000 answered 'OK00,41.2000,21.3'."});
+    }
+
+    // A reading line shorter than the one awaited is whole at its carriage return: judged at
+    // once, never waited out as a silence.
+    void aShortReadingIsJudgedNotWaitedOut()
+    {
+        ScriptedMessageSink sink;
+        hookUp();
+        sink.clear();
+        geCalTargetColor = 1;
+        gRef = {};
+        sim->setNextReply("MEDR,2,0,01", "OK00,41.2\r");
+        SendRefClmtrMsg("MEAS,1\r", 9, 10, 19);
+        QTRY_VERIFY_WITH_TIMEOUT(sink.count() > 0, 20000);
+        QCOMPARE(sink.texts(), QStringList{"The CS-2000 reading could not be read (garbled data); it was not used. "
+                                           "The CS-2000 answered 'OK00,41.2'."});
+        QCOMPARE(gRef, CalTargetXYZSet{});
     }
 
     // Numbers so large their sum overflows are a garbled reading: nothing reaches gRef or the boxes.

@@ -214,12 +214,14 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::addColumn<int>("when");
         const char* devices[] = {"CS-2000", "PR-650", "second head"};
-        const char* kinds[] = {"silent", "gone", "refusal", "garbage"};
+        // A short reply: whole, but shorter than awaited (the head's replies have one length).
+        const char* kinds[] = {"silent", "gone", "refusal", "garbage", "short reply"};
         const char* whens[] = {"before the run", "mid-run", "after it came back"};
         for (int d = 0; d < 3; ++d)
-            for (int k = 0; k < 4; ++k)
+            for (int k = 0; k < 5; ++k)
                 for (int w : {BeforeRun, MidRun, AfterReturn})
-                    QTest::addRow("%s, %s, %s", devices[d], kinds[k], whens[w]) << d << k << w;
+                    if (!(RefDevice(d) == RefHead && RefFault(k) == RefFault::ShortReply))
+                        QTest::addRow("%s, %s, %s", devices[d], kinds[k], whens[w]) << d << k << w;
     }
     void aFailingReferenceEndsTheRun()
     {

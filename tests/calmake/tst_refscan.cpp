@@ -157,7 +157,8 @@ private slots:
         QTest::addRow("too large a value") << SimPR650::ScanReply(huge) << "PR650 sent back a spectral value too large to use, exiting routine.";
         // A refused or unreadable scan is no scan of the display.
         QTest::addRow("junk") << QByteArray(1734, '\xff')
-                              << "The PR-650's scan could not be read (its header: ''); the scan was not used.";
+                              << "The PR-650's scan could not be read (its header: '" + QString("\\xFF").repeated(17)
+                                     + "'); the scan was not used.";
         QTest::addRow("error code") << SimPR650::ScanReply(s).replace(0, 2, "19")
                                     << "The PR-650 reported code 19 with its scan; the scan was not used.";
         QByteArray unreadable = SimPR650::ScanReply(s);
@@ -428,6 +429,15 @@ private slots:
         QVERIFY(!S().btnSavePR650ScanToTextFile->isEnabled());
         RunFor(700);
         QCOMPARE(sim->commands().count("M5"), 1);
+        // A scan cut after 100 records ends with its line and then silence: said at once, not
+        // waited out as an instrument that does not respond.
+        sink.clear();
+        sim->setScanRecords(100);
+        S().BtnPR650_1color_SpectralScan->click();
+        QTRY_COMPARE_WITH_TIMEOUT(sink.count(), 1, 20000);
+        QCOMPARE(sink.texts()[0], kNoPoints);
+        QVERIFY(!gbooPR650ScanLoaded);
+        QCOMPARE(sim->commands().count("M5"), 2);
         // An all-zero scan.
         sink.clear();
         sim->setScanRecords(101);

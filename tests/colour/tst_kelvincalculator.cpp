@@ -304,6 +304,11 @@ private slots:
         QFETCH(QString, locale);
         QFETCH(double, Y);
         QLocale::setDefault(QLocale(locale));
+        // The window as it opens on that desktop: its white's texts in the desktop's mark (on
+        // de_DE "100.000" would be a grouped number).
+        w->Form_Unload();
+        w = std::make_unique<frmKelvinCalculator>();
+        w->Form_Load();
         QLocale typing;
         typing.setNumberOptions(QLocale::OmitGroupSeparator);
         const double x = 0.3127, y = 0.329;

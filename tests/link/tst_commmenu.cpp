@@ -240,6 +240,42 @@ private slots:
         head->setCommandHandler({});
     }
 
+    // The port chosen again while a hook-up's request is on its way: the earlier hook-up's
+    // reply loads nothing and starts no measuring, and the new hook-up asks anew at once
+    // instead of waiting behind readings for as long as they run.
+    void aHookUpReplacesOneOnItsWay_data()
+    {
+        QTest::addColumn<int>("fileNo");
+        QTest::addColumn<QByteArray>("onItsWay");
+        QTest::newRow("start-up string") << 0 << QByteArray("P4");
+        QTest::newRow("file") << 5 << QByteArray("D1");
+    }
+    void aHookUpReplacesOneOnItsWay()
+    {
+        QFETCH(int, fileNo);
+        QFETCH(QByteArray, onItsWay);
+        ScriptedMessageSink sink;
+        SimCalFile file;
+        file.name = "Panel A";
+        head->setUserFile(5, file);
+        store->values["Settings/CalFileName"] = "Panel A         ";
+        gintCalFileNo = fileNo;
+        head->setReplyDelay(300);
+        f().mnuMainComm[1]->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(head->commands().contains(onItsWay), 10000);
+        QVERIFY(gbooWaitingForClmtrReply);
+        f().mnuMainComm[1]->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(head->commands().count("P4") == 2, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(gbooStartupStringReceived && gbooMatrixLoaded, 20000);
+        QCOMPARE(gintCalFileNo, fileNo);
+        QVERIFY(!f().txtCurrentMainFormCalFileName->text().contains("seeking"));
+        // Before the second "P4" nothing was measured on the first hook-up's file.
+        const QList<QByteArray> sent = head->commands();
+        QCOMPARE(sent.mid(0, sent.indexOf("P4", 1)).count("N5"), 0);
+        QVERIFY2(sink.count() == 0, qPrintable(sink.texts().join(" | ")));
+        f().TurnOffMeasurementProcess();
+    }
+
     // The head on a newly chosen port is a stranger until its own start-up string arrives.
     void choosingAPortForgetsThePreviousHead()
     {

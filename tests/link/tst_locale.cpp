@@ -223,7 +223,8 @@ private slots:
         for (const QString& l : {"de_DE", "fr_FR"}) {
             QTest::addRow("%s point", qPrintable(l)) << l << "0.3127" << 0.3127;
             QTest::addRow("%s comma", qPrintable(l)) << l << "0,3127" << 0.3127;
-            QTest::addRow("%s three decimals", qPrintable(l)) << l << "95.046" << 95.046;
+            // Where "." groups digits (de_DE) a point with three digits after it is that mark.
+            QTest::addRow("%s three decimals", qPrintable(l)) << l << "95.046" << (l == "de_DE" ? 0.0 : 95.046);
             QTest::addRow("%s unit after", qPrintable(l)) << l << "Y=12,5 cd/m2" << 12.5;
             QTest::addRow("%s exponent", qPrintable(l)) << l << "1,234E+02" << 123.4;
             QTest::addRow("%s grouped", qPrintable(l)) << l << "1.234,5" << 0.0;
@@ -541,7 +542,8 @@ private slots:
 
     // ---- what the windows show
 
-    // Measured rows show the desktop's mark; typed a*, b* with three decimals are no thousands.
+    // Measured rows show the desktop's mark; typed a*, b* with three decimals are no thousands
+    // (where "." groups digits, de_DE, such a text is refused as grouped).
     void labGamutArea_data() { addLocaleRows(); }
     void labGamutArea()
     {
@@ -566,8 +568,17 @@ private slots:
         w.TextMagenta_b->setText("0");
         w.TextYellow_a->setText("0");
         w.TextYellow_b->setText("246.980");
-        w.btnCalculateAndDrawLabArea->click();
-        QCOMPARE(w.Text_ab_Area->text(), QString("a*b* GamutArea = 1234"));
+        {
+            ScriptedMessageSink sink;
+            w.btnCalculateAndDrawLabArea->click();
+            if (locale == "de_DE") {
+                QCOMPARE(sink.texts(), QStringList{RefusedTypedText("246.980", "yellow b*")});
+                QVERIFY(w.Text_ab_Area->text().isEmpty());
+            } else {
+                QCOMPARE(sink.count(), 0);
+                QCOMPARE(w.Text_ab_Area->text(), QString("a*b* GamutArea = 1234"));
+            }
+        }
         w.TextYellow_b->setText(QString("246") + Mark() + "980");
         w.btnCalculateAndDrawLabArea->click();
         QCOMPARE(w.Text_ab_Area->text(), QString("a*b* GamutArea = 1234"));

@@ -956,6 +956,7 @@ private slots:
             {"colorimeter", "device store"},
             {"colorimeter", "live reading"},
             {"colorimeter", "QC test"},                  // tst_multipoint aFailingHeadStoresNothingForThePoint
+            {"colorimeter", "black measurement"},
             // aHeaterOrSourceFaultEndsTheProgram (thermal program and cycle).
             {"heater board", "thermal program or cycle"},
             {"light source", "thermal program"},

@@ -394,6 +394,54 @@ private slots:
         QVERIFY(!f().txtCurrentMainFormCalFileName->text().contains("seeking"));
     }
 
+    // The user's file asked for at a hook-up and answered with garbage (the echo of "D1", or
+    // a record without its closing): said as garbage, never as another head's file; nothing of
+    // it is loaded and the user's file number stays for the next hook-up.
+    void garbledFileReply_data()
+    {
+        QTest::addColumn<bool>("echoGarbled");
+        QTest::addColumn<QList<QByteArray>>("commands");
+        QTest::newRow("echo of D1") << true << QList<QByteArray>{"P4", "D1"};
+        QTest::newRow("record without its closing") << false << QList<QByteArray>{"P4", "D1", "\x05"};
+    }
+    void garbledFileReply()
+    {
+        QFETCH(bool, echoGarbled);
+        QFETCH(QList<QByteArray>, commands);
+        ScriptedMessageSink sink;
+        gstrStartupString = "Q-1     B00000007v01.09fB";   // a re-hook-up: the head was known
+        sim().setUserFile(5, PanelFile());
+        store()["Settings/CalFileName"] = "Panel A         ";
+        store()["Settings/CalFileNo"] = "5";
+        gintCalFileNo = 5;
+        sim().setCommandHandler([this, echoGarbled](const QByteArray& command) {
+            if (command != "D1")
+                return false;
+            if (echoGarbled) {
+                sim().sendReply("D\xb1");
+                return true;
+            }
+            sim().sendReply("D1");
+            sim().expectBinary(1, [this](const QByteArray& block) {
+                QByteArray record = sim().userFile(quint8(block.at(0))) + "<0>";
+                record[130] = '\x3e' ^ 0x40;   // the closing's ">" garbled
+                sim().sendReply(record);
+            });
+            return true;
+        });
+        RequestStartupString();
+        WaitUntilQuiet();
+        sim().setCommandHandler({});
+        QCOMPARE(sim().commands(), commands);
+        QCOMPARE(sink.texts(), QStringList{"The colorimeter answered the request for cal file 5 with garbage (on Comm Port 1).\r"
+                                           "Choose its port again in the menu '" + f().mnuHeadingMainComm->title()
+                                           + "' to hook it up."});
+        QCOMPARE(gintCalFileNo, 5);
+        QCOMPARE(store()["Settings/CalFileNo"], QString("5"));
+        QVERIFY(!gbooMatrixLoaded);
+        QVERIFY(!f().txtCurrentMainFormCalFileName->text().contains("seeking"));
+    }
+
     void luminanceText_data()
     {
         QTest::addColumn<double>("value");

@@ -223,7 +223,8 @@ private slots:
         QCOMPARE(sink.count(), 0);
     }
 
-    // Nothing of the custom spec is taken unless every value is usable; the window closes.
+    // Nothing of the custom spec is taken unless every value is usable; the window closes,
+    // except on a text that is no number.
     void unusableCustomValues_data()
     {
         QTest::addColumn<QStringList>("typed");
@@ -256,7 +257,8 @@ private slots:
         WithWindow([&](frmSetStartupDefaults& w) {
             Type(w, typed);
             w.btnCloseButFirstRunInitialize->click();
-            QVERIFY(!w.isVisible());
+            // A text that is no number leaves the window open, to be typed again.
+            QCOMPARE(w.isVisible(), message.startsWith('"'));
         });
         QCOMPARE(sink.texts(), QStringList{message});
         QCOMPARE(gC, kUntouched);
@@ -275,11 +277,15 @@ private slots:
         QLocale::setDefault(QLocale(locale));
         const QString m = QLocale().decimalPoint();
         ChoiceOfThisRun(2);
+        bool openAfterOK = false;
         WithWindow([&](frmSetStartupDefaults& w) {
             Type(w, {"0" + m + "3127", "0" + m + "3291", typed, "0" + m + "005", "5"});
             w.btnCloseButFirstRunInitialize->click();
+            openAfterOK = w.isVisible();
         });
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        // A refused text leaves the window open to be typed again; anything else closes it.
+        QCOMPARE(openAfterOK, std::isnan(Y));
         if (std::isnan(Y)) {
             QCOMPARE(sink.texts(), QStringList{"\"" + typed + "\" in Custom Y is not a number (type it without group "
                                                            "separators). Custom Y keeps its last value."});

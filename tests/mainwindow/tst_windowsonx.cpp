@@ -419,13 +419,36 @@ class TestWindowsOnX : public QObject {
         const PageFaults page = FaultsOfPage(w);
         for (const QString& p : page.heading + page.labels)
             faults << name + ": " + p;
-        // The page is what shows where each panel is drawn.
+        // The page is what shows where each panel and each text is drawn (its own close
+        // button aside).
         for (const GammaDrawnPanel& p : w.drawnPanels) {
             const QPoint centre = (p.rect.center() / PictureImage::kUnitsPerPixel).toPoint();
             QWidget* found = w.childAt(w.picGamma->mapTo(&w, centre));
             if (found != w.picGamma)
                 faults << QStringLiteral("%1: panel %2 under %3").arg(name).arg(p.panel).arg(found ? found->objectName() : "nothing");
         }
+        for (const GammaDrawnText& t : w.drawnTexts) {
+            if (t.text.trimmed().isEmpty())
+                continue;
+            const QRectF box(t.x, t.y, t.width, t.height);
+            const QPoint centre = (box.center() / PictureImage::kUnitsPerPixel).toPoint();
+            QWidget* found = w.childAt(w.picGamma->mapTo(&w, centre));
+            if (found != w.picGamma && found != w.btnCloseGraph)
+                faults << QStringLiteral("%1: '%2' under %3").arg(name, t.text, found ? found->objectName() : "nothing");
+        }
+    }
+
+    // Shown captions whose box is hidden.
+    static QStringList CaptionsWithoutTheirBox(frmMeasGamma& w, const QString& view)
+    {
+        QStringList out;
+        const std::pair<QWidget*, QList<QWidget*>> boxes[] = {{w.textGammaVidCntThreshold, {w.Label20, w.Label18}},
+                                                              {w.textUserGraphNotes, {w.Label15}}};
+        for (const auto& [box, captions] : boxes)
+            for (QWidget* c : captions)
+                if (c->isVisible() && !box->isVisible())
+                    out << QStringLiteral("%1: caption %2 shown, %3 hidden").arg(view, c->objectName(), box->objectName());
+        return out;
     }
 
 public:
@@ -650,8 +673,15 @@ private slots:
         faults << ControlsCutByTheWindowsEdge(w, "view7", kGraphView.untilGrown);
         for (const QString& c : ControlsOutOfReach(w, kGraphView.untilGrown))
             faults << "view7: out of reach: " + c;
+        faults << CaptionsWithoutTheirBox(w, "view7");
         w.btnCloseGraph->click();
         backInPlace("view7");
+        faults << CaptionsWithoutTheirBox(w, "after view7");
+        // A graph page after the gamut chart: nothing the chart raised stands over it.
+        w.btnShowGammaAnd_xyGraph->click();
+        CheckGraphView(w, "frmMeasGamma-view3-after-view7", faults);
+        w.btnCloseGraph->click();
+        backInPlace("view3 after view7");
         // The data log, readable, its buttons whole.
         w.btnShowData->click();
         RunFor(300);

@@ -383,6 +383,71 @@ private slots:
         if (b.taken)
             QVERIFY2(std::fabs(out.taken - b.taken(value)) < 1e-9, qPrintable(QString::number(out.taken, 'g', 12)));
     }
+
+    // The boxes read at every keystroke, typed key by key over their value: at the first key
+    // that makes the text one they refuse, they say so and go back to the value from before
+    // the edit, never to the digits typed ahead of the mark ("1" of "1 234,5").
+    void keystrokeBoxGoesBackToTheValueBeforeTheEdit_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("refusedText");   // the text as it stood at the refusing key
+        for (const char* box : {"the uniformity spec", "the test warning", "the gamma spec", "the video count threshold"})
+            for (const char* locale : {"en_US", "de_DE", "fr_FR"}) {
+                const auto add = [&](const char* typed, const char* refusedText) {
+                    QTest::addRow("%s %s %s", box, locale, typed) << QString(box) << QString(locale)
+                                                                  << QString(typed) << QString(refusedText);
+                };
+                add("1 234,5", "1 2");
+                add("2'5", "2'5");
+                if (QString(locale) == "de_DE")
+                    add("1.500", "1.500");
+            }
+    }
+    void keystrokeBoxGoesBackToTheValueBeforeTheEdit()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, locale);
+        QFETCH(QString, typed);
+        QFETCH(QString, refusedText);
+        QLocale::setDefault(QLocale(locale));
+        const QString m = QLocale().decimalPoint();
+        gdouY_UniformitySpec = 20;
+        gdouTestWarningThreshold = 1000;
+        gdouGammaSpec = 2.5;
+        frmMultiPointMeasure qc;
+        qc.Form_Load();
+        qc.mnuSetupMultiPoint->trigger();
+        Gamma().textGammaSpec->setText("2" + m + "5");
+        Gamma().textGammaThresholdVidCntSetup->setText("20");
+        struct Box {
+            QLineEdit* edit;
+            std::function<double()> value;
+            QString good;
+            double before;
+        };
+        const QMap<QString, Box> boxes{
+            {"the uniformity spec", {qc.txtYUniformitySpec, [] { return gdouY_UniformitySpec; }, " 20%", 20}},
+            {"the test warning", {qc.txtTestWarning, [] { return gdouTestWarningThreshold; }, "1000", 1000}},
+            {"the gamma spec", {Gamma().textGammaSpec, [] { return gdouGammaSpec; }, "2" + m + "5", 2.5}},
+            {"the video count threshold",
+             {Gamma().textGammaThresholdVidCntSetup, [] { return double(glngGammaThresholdVidCnt); }, "20", 20}},
+        };
+        const Box& b = boxes[box];
+        QCOMPARE(b.edit->text(), b.good);
+        sink->clear();
+        b.edit->selectAll();
+        for (const QChar c : typed) {
+            QTest::keyClicks(b.edit, QString(c));
+            if (!sink->texts().isEmpty())
+                break;
+        }
+        QCOMPARE(sink->texts(), QStringList{RefusedTypedText(refusedText, box)});
+        QCOMPARE(b.value(), b.before);
+        QCOMPARE(b.edit->text(), b.good);
+        qc.close();
+    }
 };
 
 QTEST_MAIN(TestTypedBoxes)

@@ -47,6 +47,16 @@ inline QList<TypedTextCase> TypedTextCases()
             read("12,5", "12,5", 12.5, "12.5");
         else
             refused("12,5", "12,5");
+        // Where "." groups digits (de_DE), a point with three digits after it is that group
+        // mark: "1.500" is 1500 written grouped, refused; after a lone 0 it is a decimal mark.
+        if (locale == "de_DE") {
+            refused("1.500", "1.500");
+            refused("2.000", "2.000");
+        } else {
+            read("1.500", "1.500", 1.5, "1.5");
+            read("2.000", "2.000", 2, "2");
+        }
+        read("0.500", "0.500", 0.5, "0.5");
         read("1.234E-03", "1.234E-03", 0.001234, "0.001234");
         read("12.5", "12.5", 12.5, "12.5");
         refused("abc", "abc");

@@ -193,6 +193,12 @@ void ReferenceFaults::onReading()
         else
             m_head.corruptNextReply(15, '#');
         break;
+    case RefFault::ShortReply:
+        if (device == RefDevice::CS2000)
+            m_cs.setNextReply("MEAS,1", "OK00\r");
+        else if (device == RefDevice::PR650)
+            m_pr.setNextReply(scan ? "M5" : "M", scan ? SimPR650::ScanReply(SimPR650::Spectrum{}, 100) : "00,0,100.00000\r\n");
+        break;
     }
 }
 
@@ -268,6 +274,10 @@ QString ReferenceFaults::reason() const
         return device == RefDevice::CS2000 ? QStringLiteral("could not be read")
             : device == RefDevice::PR650   ? (scan ? QStringLiteral("could not be read") : QStringLiteral("error parsing"))
                                            : QStringLiteral("garbled");
+    case RefFault::ShortReply:
+        return device == RefDevice::CS2000 ? QStringLiteral("No measuring time")
+            : scan                         ? QStringLiteral("did not acquire 101 points")
+                                           : QStringLiteral("error parsing");
     }
     return {};
 }

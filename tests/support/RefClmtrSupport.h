@@ -42,7 +42,9 @@ public:
 };
 
 enum class RefDevice { CS2000, PR650, Head };
-enum class RefFault { Silent, Vanished, Refusal, Garbage };
+// ShortReply: a whole reply shorter than the one awaited (the CS-2000's "OK00" to "MEAS,1"
+// without its measuring time, a PR-650 reading line cut after its Y).
+enum class RefFault { Silent, Vanished, Refusal, Garbage, ShortReply };
 // The maker's reference type of the instrument.
 long RefType(RefDevice device);
 

@@ -476,11 +476,11 @@ class TestRunEndsOnFailure : public QObject {
     {
         RunUnderTest r = OnTheHead("N5", 5);   // in the first cycle's readings
         r.open = [this] {
-            // The CA-100 streaming to Test Q1's port, whose link hands its readings over.
-            if (!ca100) {
-                ca100 = std::make_unique<SimCA100>();
-                QVERIFY(ca100->start());
-            }
+            // The CA-100 streaming to Test Q1's port, whose link hands its readings over: a fresh
+            // one each time, as a meter left streaming for minutes into a port nobody opened
+            // would have filled the terminal.
+            ca100 = std::make_unique<SimCA100>();
+            QVERIFY(ca100->start());
             store().values["Ports/Comm5"] = ca100->devicePath();
             q1 = std::make_unique<frmTestQ1>();
             q1->Form_Load();

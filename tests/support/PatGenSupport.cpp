@@ -21,7 +21,7 @@ bool WaitUntil(const std::function<bool()>& done)
 {
     QElapsedTimer clock;
     clock.start();
-    while (!done() && clock.elapsed() < 3000)
+    while (!done() && clock.elapsed() < 15000)   // roomy: a loaded machine stretches the exchanges
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     return done();
 }

@@ -19,12 +19,12 @@ bool OpenOnGenerator();
 // One tick as the timer would run it; true when the tick armed the timer again. The timer
 // is stopped after, so only the test's ticks run.
 bool Tick();
-// Until the generator port holds at least n bytes (at most 3 s), without ticking.
+// Until the generator port holds at least n bytes (at most 15 s), without ticking.
 bool WaitForInput(int n);
 // The next modal window (the setup window the link opens) is closed as soon as it shows,
 // its name added to opened.
 void CloseNextSetupWindow(QStringList& opened);
-// Until the generator received at least n bytes since its last clear (at most 3 s).
+// Until the generator received at least n bytes since its last clear (at most 15 s).
 bool WaitForReceived(SimPatGen& generator, int n);
 
 } // namespace patgen

@@ -49,6 +49,15 @@ void ShowTheHeadAsLost()
     AddNoteToMainFormCaption(QString());
 }
 
+// Bytes the head may still send for requests nobody awaits: dropped as they come, until they
+// are in or long past the time they would take.
+void OweReplyBytes(int due)
+{
+    constexpr qint64 kSlowestMsPerByte = 3;   // 9600 baud takes about 1.04 ms a byte
+    gintAbandonedReplyBytesDue = std::max(0, due);
+    glngAbandonedReplyDeadlineMs = TimeSeam::NowMs() + kAbandonedReplyGraceMs + kSlowestMsPerByte * gintAbandonedReplyBytesDue;
+}
+
 // The request the link holds back until an abandoned reply is in (or past its time).
 bool gbooSendDeferred = false;
 
@@ -145,10 +154,8 @@ void NoteClmtrReplyComplete()
     glngClmtrExchangeAnswered = glngClmtrExchangeAsked;
     gbooClmtrReplyOutstanding = false;
     // Each earlier send of this exchange may still be answered: those replies are dropped.
-    if (gintClmtrResendCount > 0) {
-        gintAbandonedReplyBytesDue = gintClmtrResendCount * gintClmtrExpectedReplyLen;
-        glngAbandonedReplyDeadlineMs = TimeSeam::NowMs() + kAbandonedReplyGraceMs + 3 * gintAbandonedReplyBytesDue;
-    }
+    if (gintClmtrResendCount > 0)
+        OweReplyBytes(gintClmtrResendCount * gintClmtrExpectedReplyLen);
 }
 
 void ForgetAbandonedReplies()
@@ -160,15 +167,13 @@ void ForgetAbandonedReplies()
 
 void AbandonReplyInProgress()
 {
-    constexpr qint64 kSlowestMsPerByte = 3;   // 9600 baud takes about 1.04 ms a byte
     const int due = gintClmtrExpectedReplyLen - int(gstrAccumCommMsg[0].size());
     gstrAccumCommMsg[0].clear();
     gbooClmtrReplyOutstanding = false;
     // A flicker stream stops at "X" mid-frame: nothing of it is owed.
     if (geResponseCascadeStep == 44)
         return;
-    gintAbandonedReplyBytesDue = std::max(0, due);
-    glngAbandonedReplyDeadlineMs = TimeSeam::NowMs() + kAbandonedReplyGraceMs + kSlowestMsPerByte * gintAbandonedReplyBytesDue;
+    OweReplyBytes(due);
 }
 
 void DropAbandonedReplyBytes(QByteArray& got)

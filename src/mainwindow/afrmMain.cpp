@@ -168,6 +168,13 @@ void afrmMain::AccumTick()
         RunAfterGotResponseCascade();
         return;
     }
+    // A port that closed itself (the head unplugged) brings nothing more: said now, not after
+    // the exchange's time-out (35 s for a black measurement).
+    if (!MSCommColormtr1->portOpen()) {
+        gbooWaitingForClmtrReply = false;
+        ReportCommPortNotOpenAtSend(1);
+        return;
+    }
     ++gintClmtrSilentTicks;
     if (gintClmtrSilentTicks < ClmtrTimeoutTicks()) {
         tmrAccumCommMsg->start();

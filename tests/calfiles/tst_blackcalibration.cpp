@@ -11,6 +11,7 @@
 #include "mainwindow/afrmMain_reading.h"
 #include "platform/MessageSink.h"
 #include "sim/SimHead.h"
+#include "support/HeadFaultTexts.h"
 #include "support/LayoutCheck.h"
 #include "support/TestSupport.h"
 
@@ -321,25 +322,41 @@ private slots:
         QCOMPARE(sink.count(), 0);
     }
 
-    // The head silent under "B9": the link gives up with its one message, and no "Please Wait"
-    // stays standing.
-    void aBlackMeasurementGivenUpLeavesNoWait()
+    // The head silent or unplugged under the black measurement and under a plain read: the
+    // link gives up with its one message and no "Please Wait" stays standing. An unplugged
+    // head is said at once, not after the black measurement's 30 s wait.
+    void aMeasurementGivenUpLeavesNoWait_data()
     {
+        QTest::addColumn<QByteArray>("command");
+        QTest::addColumn<bool>("vanished");
+        for (const char* command : {"B9", "B4"})
+            for (bool vanished : {false, true})
+                QTest::addRow("%s %s", command, vanished ? "unplugged" : "silent") << QByteArray(command) << vanished;
+    }
+    void aMeasurementGivenUpLeavesNoWait()
+    {
+        QFETCH(QByteArray, command);
+        QFETCH(bool, vanished);
         ScriptedMessageSink sink;
         sink.queue(vbOK);
         const int tick = MainForm().tmrAccumCommMsg->interval();
-        sim().setSilent(true);
-        MainForm().tmrAccumCommMsg->setInterval(2);   // the long wait of "B9" passes sooner
-        w->BtnBlackCalibrate_Click();
-        QCOMPARE(w->editWaitMsg->text(), QString("Black Cal in Process. Please Wait 20 seconds."));
-        QTRY_VERIFY_WITH_TIMEOUT(sink.count() > 0, 25000);
+        sim().failAtCommand(command, 1, vanished ? SimHead::FailAt::Vanish : SimHead::FailAt::Silent);
+        if (!vanished)
+            MainForm().tmrAccumCommMsg->setInterval(2);   // the long waits pass sooner
+        if (command == "B9") {
+            w->BtnBlackCalibrate_Click();
+            QCOMPARE(w->editWaitMsg->text(), QString("Black Cal in Process. Please Wait 20 seconds."));
+        } else {
+            w->btnShowBlackROM_Values_Click();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(sink.count() > 0, vanished ? 5000 : 25000);
         MainForm().tmrAccumCommMsg->setInterval(tick);
         RunFor(300);   // nothing more is said
-        QCOMPARE(sink.texts(), QStringList{"This program attempted to auto hookup with the colorimeter.\r"
-                                           "The Colorimeter is not responding (on Comm Port 1)."});
+        QCOMPARE(sink.texts(), QStringList{vanished ? kHeadGone : kHeadSilent});
         QVERIFY(!gbooWaitingForClmtrReply);
-        QVERIFY(w->editWaitMsg->text().isEmpty());
-        QCOMPARE(CountOf(sim().commands(), "B9"), 1);
+        QVERIFY(!MainForm().tmrAccumCommMsg->isActive());
+        QVERIFY(w->editWaitMsg->text().isEmpty() || command != "B9");
+        QCOMPARE(CountOf(sim().commands(), "B9"), command == "B9" ? 1 : 0);
     }
 
     void autoMeasureIsTurnedOffAndNothingSent()

@@ -4,7 +4,7 @@
 
 class QLocale;
 
-// Where the locale groups digits with ".", whether the text holds a point that groups: one
-// between digits with exactly three digits after it ("1.500", "95.046"). A point after a
-// lone 0 ("0.500") or in an exponent's mantissa ("1.234E-03") is a decimal mark there too.
+// Where the locale groups digits with ".", whether the text holds a point that may group: one
+// after a digit with exactly three digits after it ("1.500", "0.500", "1.234E-03"). Read either
+// way it would be a thousand times off, so a box refuses it.
 bool HasPointGroupMark(const QString& text, const QLocale& locale);

@@ -268,16 +268,10 @@ bool HasPointGroupMark(const QString& text, const QLocale& locale)
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (text.at(i) != QLatin1Char('.') || !digit(i - 1))
             continue;
-        qsizetype start = i - 1;
-        while (digit(start - 1))
-            --start;
-        if (start == i - 1 && text.at(start) == QLatin1Char('0'))
-            continue;
         qsizetype end = i + 1;
         while (digit(end))
             ++end;
-        const bool exponent = end < text.size() && (text.at(end) == QLatin1Char('e') || text.at(end) == QLatin1Char('E'));
-        if (end - i - 1 == 3 && !exponent)
+        if (end - i - 1 == 3)
             return true;
     }
     return false;

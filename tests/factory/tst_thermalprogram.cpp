@@ -135,7 +135,7 @@ private slots:
         QTest::addColumn<QStringList>("lines");   // empty: refused
         // th2 of a deg F, worked out by hand: (degF - 77) / -0.62 + 124, one decimal.
         const QMap<QString, QString> th2{{"1.5", "245.8"}, {"2.5", "244.2"}, {"0.001234", "248.2"}, {"12.5", "228.0"},
-                                         {"2", "245.0"}, {"0.5", "247.4"}};
+                                         {"2", "245.0"}, {"0.5", "247.4"}, {"0.25", "247.8"}};
         const struct {
             const char *button, *box, *name, *lastGood;
             std::function<QStringList(const QString&)> lines;

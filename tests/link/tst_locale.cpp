@@ -233,7 +233,7 @@ private slots:
         QTest::newRow("fr_FR no-break space group") << "fr_FR" << QString("1\u202F234,5") << 0.0;
         QTest::newRow("fr_FR blank group") << "fr_FR" << QString("1 234,5") << 0.0;
         for (const QString& l : kLocales)
-            QTest::addRow("%s exponent with a point", qPrintable(l)) << l << "1.234E-03" << 0.001234;
+            QTest::addRow("%s exponent with a point", qPrintable(l)) << l << "1.234E-03" << (l == "de_DE" ? 0.0 : 0.001234);
         QTest::newRow("en_US point") << "en_US" << "0.3127" << 0.3127;
         QTest::newRow("en_US three decimals") << "en_US" << "95.046" << 95.046;
         QTest::newRow("en_US grouped") << "en_US" << "1,234.5" << 0.0;

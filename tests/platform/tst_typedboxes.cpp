@@ -303,7 +303,7 @@ private slots:
         QFETCH(bool, refused);
         QFETCH(double, value);
         QLocale::setDefault(QLocale(locale));
-        const QString comma = locale == "en_US" ? "." : ",";
+        const QString comma = QLocale().decimalPoint();
         using K = frmKelvinCalculator;
         using G = frmMeasGamma;
         // Each box with its last good text, and how the value it takes stands to the typed one.
@@ -394,7 +394,7 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("refusedText");   // the text as it stood at the refusing key
         for (const char* box : {"the uniformity spec", "the test warning", "the gamma spec", "the video count threshold"})
-            for (const char* locale : {"en_US", "de_DE", "fr_FR"}) {
+            for (const char* locale : {"C", "en_US", "de_DE", "fr_FR"}) {
                 const auto add = [&](const char* typed, const char* refusedText) {
                     QTest::addRow("%s %s %s", box, locale, typed) << QString(box) << QString(locale)
                                                                   << QString(typed) << QString(refusedText);

@@ -1,7 +1,8 @@
 #pragma once
-// The rows the number tables of the windows run over: three desktops, values from below a
+// The rows the number tables of the windows run over: the desktops, values from below a
 // thousand to above a hundred thousand, and the typed texts a box reads or refuses.
 #include <QList>
+#include <QLocale>
 #include <QString>
 #include <QtTest>
 
@@ -24,12 +25,13 @@ struct TypedTextCase {
     QString plain;
 };
 
+// The desktops a typed text is tried on: the plain C one among them.
 inline QList<TypedTextCase> TypedTextCases()
 {
     QList<TypedTextCase> cases;
-    for (const char* l : {"en_US", "de_DE", "fr_FR"}) {
+    for (const char* l : {"C", "en_US", "de_DE", "fr_FR"}) {
         const QString locale(l);
-        const bool comma = locale != "en_US";
+        const bool comma = QLocale(locale).decimalPoint() == ",";
         const auto read = [&](const char* name, const QString& typed, double v, const char* plain) {
             cases.append({locale + " " + name, locale, typed, false, v, plain});
         };
@@ -47,17 +49,20 @@ inline QList<TypedTextCase> TypedTextCases()
             read("12,5", "12,5", 12.5, "12.5");
         else
             refused("12,5", "12,5");
-        // Where "." groups digits (de_DE), a point with three digits after it is that group
-        // mark: "1.500" is 1500 written grouped, refused; after a lone 0 it is a decimal mark.
+        // Where "." groups digits (de_DE), a point with three digits after it may be that group
+        // mark ("1.500" is 1500 there, "1.234E-03" is 1.234): refused, never read as 1.5.
         if (locale == "de_DE") {
             refused("1.500", "1.500");
             refused("2.000", "2.000");
+            refused("0.500", "0.500");
+            refused("1.234E-03", "1.234E-03");
         } else {
             read("1.500", "1.500", 1.5, "1.5");
             read("2.000", "2.000", 2, "2");
+            read("0.500", "0.500", 0.5, "0.5");
+            read("1.234E-03", "1.234E-03", 0.001234, "0.001234");
         }
-        read("0.500", "0.500", 0.5, "0.5");
-        read("1.234E-03", "1.234E-03", 0.001234, "0.001234");
+        read("0.25", "0.25", 0.25, "0.25");
         read("12.5", "12.5", 12.5, "12.5");
         refused("abc", "abc");
         // Digits grouped as some desktop groups them: never read as the digits before the mark.

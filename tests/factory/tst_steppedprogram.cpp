@@ -642,7 +642,17 @@ private slots:
         board->clearLog();
         source->clearLog();
         source->setSilent(!sourceAnswers);
+        // What the board and the source had been sent by the time the message stood open.
+        QList<QByteArray> boardWhenSaid, sourceWhenSaid;
+        sink->queue({0, 200, [&] {
+                         boardWhenSaid = board->commands();
+                         sourceWhenSaid = Sent();
+                     }});
         w->close();
+        if (!message.isEmpty()) {
+            QCOMPARE(boardWhenSaid, QList<QByteArray>{"A1"});
+            QCOMPARE(int(sourceWhenSaid.count("B")), 1);
+        }
         QVERIFY(!w->booSteppedThermalTestRunning);
         QVERIFY(!w->TimerThermalTestSecondClick->isActive());
         QCOMPARE(board->commands(), QList<QByteArray>{"A1"});
@@ -654,6 +664,7 @@ private slots:
         QCOMPARE(board->commands(), QList<QByteArray>{"A1"});
         QCOMPARE(sink->count(), message.isEmpty() ? 0 : 1);
         source->setSilent(false);
+        sink->clear();   // the held answer, unused when nothing was said
     }
 
     void closedLightSourceStopsTheFirstQuery()

@@ -268,6 +268,9 @@ bool HasPointGroupMark(const QString& text, const QLocale& locale)
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (text.at(i) != QLatin1Char('.') || !digit(i - 1))
             continue;
+        // After a lone 0 ("0.329") the point cannot group: no grouped number starts with 0.
+        if (!digit(i - 2) && text.at(i - 1) == QLatin1Char('0'))
+            continue;
         qsizetype end = i + 1;
         while (digit(end))
             ++end;

@@ -129,7 +129,7 @@ void frmSinglePointDataLogging::btnSetLogFile_Click()
         // Before anything is logged the choice is the colour file.
         (IsFlickerType(geLoggedDataType) ? gUserDefaultFlickerExportFile : gUserDefaultColorExportFile) = p;
     } catch (...) {
-        ShowText(WithCaughtReason("Error creating the file" + p + "  Perhaps closing applications would help."), vbOKOnly);
+        ShowText(ReasonFirst(CaughtReason(), "Error creating the file" + p, "  Perhaps closing applications would help."), vbOKOnly);
     }
 }
 

@@ -50,18 +50,18 @@ inline QList<TypedTextCase> TypedTextCases()
         else
             refused("12,5", "12,5");
         // Where "." groups digits (de_DE), a point with three digits after it may be that group
-        // mark ("1.500" is 1500 there, "1.234E-03" is 1.234): refused, never read as 1.5.
+        // mark ("1.500" is 1500 there, "1.234E-03" is 1.234): refused, never read as 1.5. After
+        // a lone 0 it cannot group.
         if (locale == "de_DE") {
             refused("1.500", "1.500");
             refused("2.000", "2.000");
-            refused("0.500", "0.500");
             refused("1.234E-03", "1.234E-03");
         } else {
             read("1.500", "1.500", 1.5, "1.5");
             read("2.000", "2.000", 2, "2");
-            read("0.500", "0.500", 0.5, "0.5");
             read("1.234E-03", "1.234E-03", 0.001234, "0.001234");
         }
+        read("0.500", "0.500", 0.5, "0.5");
         read("0.25", "0.25", 0.25, "0.25");
         read("12.5", "12.5", 12.5, "12.5");
         refused("abc", "abc");

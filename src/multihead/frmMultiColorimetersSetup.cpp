@@ -393,6 +393,7 @@ void frmMultiColorimetersSetup::btnSave_xyY_PassNoPassCriteria_Click()
 {
     try {
         const int n = frmMultiColorimeters::Instance() ? Station().HowManyBoxesAreThere() : kStationBoxes;
+        QStringList refusedBoxes;   // said once for all, not a message a box
         for (int k = 1; k <= kStationBoxes; ++k) {
             // A box's criteria are taken together: a refused text keeps the box's last good ones.
             try {
@@ -411,10 +412,14 @@ void frmMultiColorimetersSetup::btnSave_xyY_PassNoPassCriteria_Click()
                 gdouFlickerPassMax[k] = flickerMax;
             } catch (...) {
                 if (k <= n)
-                    ShowText("A value in a text for Box number" + BlankSigned(k) + " does not convert to a number",
-                             vbOKOnly);
+                    refusedBoxes << QString::number(k);
             }
         }
+        QStringList refusals;
+        if (refusedBoxes.size() == 1)
+            refusals << "A value in a text for Box number " + refusedBoxes.first() + " does not convert to a number";
+        else if (!refusedBoxes.isEmpty())
+            refusals << "A value in a text for Box numbers " + refusedBoxes.join(", ") + " does not convert to a number";
         SaveBoxDoubles("gdouPassYMin", gdouPassYMin);
         SaveBoxDoubles("gdouPassYmax", gdouPassYmax);
         SaveBoxDoubles("gdou_x_pass", gdou_x_pass);
@@ -432,10 +437,12 @@ void frmMultiColorimetersSetup::btnSave_xyY_PassNoPassCriteria_Click()
         try {
             gdouBrightnessUniformitySpec = TypedLimit(textBrightnessUniformitySpec->text());
         } catch (...) {
-            ShowText("The brightness uniformity spec does not convert to a number", vbOKOnly);
+            refusals << "The brightness uniformity spec does not convert to a number";
         }
         SaveSetting(kSection, "gdouBrightnessUniformitySpec", DoubleText(gdouBrightnessUniformitySpec));
         textBrightnessUniformitySpec->setText(NumberText(gdouBrightnessUniformitySpec) + "%");
+        if (!refusals.isEmpty())
+            ShowText(refusals.join("\r"), vbOKOnly);
     } catch (...) {
         ShowText(WithCaughtReason("error in sub btnSave_xyY_PassNoPassCriteria_Click"), vbOKOnly);
     }

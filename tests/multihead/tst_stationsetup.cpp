@@ -329,11 +329,10 @@ private slots:
         QCOMPARE(w.frameMultiClmtr[3]->title(), QStringLiteral("Box 3: Left middle"));
         QCOMPARE(gstrBoxName[3], QStringLiteral("Left middle"));
         QStringList said{"Do you wish to save any changes made?"};
-        if (refused) {
-            for (int k : {1, 2, 4, 9})
-                said << QString("A value in a text for Box number %1 does not convert to a number").arg(k);
-            said << "The brightness uniformity spec does not convert to a number";
-        }
+        // One message for all the refused texts, naming their boxes.
+        if (refused)
+            said << "A value in a text for Box numbers 1, 2, 4, 9 does not convert to a number\r"
+                    "The brightness uniformity spec does not convert to a number";
         QCOMPARE(sink->texts(), said);
         w.close();
     }

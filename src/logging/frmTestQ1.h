@@ -151,6 +151,8 @@ private:
     qint64 m_receivePass = 0;
     qint64 m_recordArrival = 0;
     qint64 m_stepMark = std::numeric_limits<qint64>::max();
+    // The head's newest request when the level was painted: only readings of later ones are of it.
+    long m_headStepMark = 0;
     // Since the last readable record: characters received, records that were no reading.
     qsizetype m_charsSinceReading = 0;
     int m_unreadableSinceReading = 0;

@@ -5,6 +5,7 @@
 #include "logging/frmTestQ2.h"
 #include "mainwindow/afrmMain.h"
 #include "mainwindow/afrmMain_reading.h"
+#include "link/modHeadReadings.h"
 #include "link/modParse_xyy.h"
 #include "link/modPublicVariables.h"
 #include "platform/Clock.h"
@@ -80,6 +81,7 @@ void frmTestQ1::SetMinTestVideoStep()
     m_stepMark = std::numeric_limits<qint64>::max();
     const int level = GreyLevelOfStep(intVideoStep);
     PaintBackground(level);
+    m_headStepMark = HeadStepMark();
     txtRGBvalue->setText(QString::number(level));
     // What the meter sent before now is of the level before.
     m_stepMark = MeterMark();
@@ -92,7 +94,8 @@ void frmTestQ1::tmrVideoStabalize_Timer()
     tmrVideoStabalize->stop();
     if (!booRunning)
         return;
-    if (!gbooNewReadingShown) {
+    // A reading shown since may still answer a request asked before the level was painted.
+    if (!gbooNewReadingShown || !IsReadingOfRequestAfter(m_headStepMark)) {
         // While the main window measures, its link tells of a failing head and ends this run.
         if (++intNoDataCount < 6 || gbooContinuousMeasure) {
             tmrVideoStabalize->start();

@@ -3,6 +3,7 @@
 // stop, the run limits and the file; the meter's faults under Test Q1's and Test Q2's runs
 // (the counting meter names the frame of every kept value) and the head's under Test Q1's.
 #include "link/FormMyMessageBox.h"
+#include "link/modHeadReadings.h"
 #include "logging/frmTestQ1.h"
 #include "logging/frmTestQ2.h"
 #include "mainwindow/afrmMain.h"
@@ -18,9 +19,11 @@
 #include "support/HeadFaultTexts.h"
 #include "support/TestSupport.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QtTest>
 #include <cerrno>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -77,6 +80,8 @@ class TestQ1 : public QObject {
     // Frames the meter had sent when each step (row, step) or Test Q2 cycle began.
     QMap<QPair<int, int>, int> framesAtStep;
     QMap<int, int> framesAtCycle;
+    long headMarkAtStep = 0;
+    int accumTick = 0;          // the link's own collecting interval   // the head's newest request when the step's level was painted
     frmTestQ1& w() { return *win; }
 
     void Open()
@@ -85,8 +90,10 @@ class TestQ1 : public QObject {
         w().Form_Load();
         w().show();
         connect(w().txtRGBvalue, &QLineEdit::textChanged, this, [this](const QString& level) {
-            if (!level.isEmpty())
-                framesAtStep[{w().intMinTestRow, w().intVideoStep}] = ca->framesSent();
+            if (level.isEmpty())
+                return;
+            framesAtStep[{w().intMinTestRow, w().intVideoStep}] = ca->framesSent();
+            headMarkAtStep = HeadStepMark();
         });
     }
     // Test Q2 on top of Test Q1, as its button shows it (here not modal).
@@ -147,7 +154,7 @@ class TestQ1 : public QObject {
             ca->sendText(SimCA100::Frame({0.312, 0.329, 123}) + "P1");
             w().tmrMinTestAccum_Timer();
         }
-        QTRY_VERIFY(w().stepMeter.has_value());
+        QVERIFY(WaitUntil([this] { return w().stepMeter.has_value(); }));
     }
     void MapPort(const QString& path) { head->settings().values["Ports/Comm5"] = path; }
     QColor Background()
@@ -163,20 +170,39 @@ class TestQ1 : public QObject {
         QTRY_COMPARE(w().MinTestComm->inBufferCount(), before + int(text.size()));
         w().tmrMinTestAccum_Timer();
     }
-    // One tick of the level timer once the head has shown a new reading and the meter sent one.
+    // The main window shows a reading of a request asked after the step's level was painted.
+    void WaitForHeadReadingOfTheStep()
+    {
+        QVERIFY(WaitUntil([this] { return gbooNewReadingShown && IsReadingOfRequestAfter(headMarkAtStep); }));
+    }
+    // Polls every millisecond rather than QTRY's 50: runs of hundreds of levels wait at each.
+    static bool WaitUntil(const std::function<bool()>& seen, int ms = 5000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!seen() && t.elapsed() < ms)
+            QTest::qWait(1);
+        return seen();
+    }
+    // One tick of the level timer once the head has shown a reading of the step and the meter
+    // sent one.
     void TickAfterReading()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(gbooNewReadingShown, 5000);
+        WaitForHeadReadingOfTheStep();
         FreshMeterValue();
         w().tmrVideoStabalize_Timer();
     }
-    // One level recorded with a head reading handed over as the main window does and the meter's
-    // record.
+    // The main window measuring live, its exchanges collected every 2 ms so that runs of
+    // hundreds of levels pass sooner.
+    void MeasureLiveAndFast()
+    {
+        f().tmrAccumCommMsg->setInterval(2);
+        f().ReRunMeasure();
+    }
+    // One level recorded: the head's reading of it and the meter's record.
     void RecordLevel()
     {
-        FreshMeterValue();
-        gbooNewReadingShown = true;
-        w().tmrVideoStabalize_Timer();
+        TickAfterReading();
     }
     // Ticks a run on to its end.
     void RunToEnd()
@@ -300,6 +326,7 @@ private slots:
         QVERIFY(ca->start());
         gstrBaseFilePath = data.path();
         SetFixedClock(kMoment);
+        accumTick = f().tmrAccumCommMsg->interval();
     }
     void cleanupTestCase()
     {
@@ -328,6 +355,7 @@ private slots:
     {
         CloseWindow();
         f().TurnOffMeasurementProcess();
+        f().tmrAccumCommMsg->setInterval(accumTick);
         RunFor(20);
     }
 
@@ -545,7 +573,7 @@ private slots:
             QCOMPARE(w().tmrVideoStabalize->interval(), 1000);
             // Readings arrive, but the level is recorded only when its second is up (and never
             // before the meter has read it).
-            QTRY_VERIFY_WITH_TIMEOUT(gbooNewReadingShown, 5000);
+            WaitForHeadReadingOfTheStep();
             QCOMPARE(w().douMinTestArray[1][size_t(6 * s - 4)], 0.0);
             FreshMeterValue();
             w().tmrVideoStabalize_Timer();
@@ -611,6 +639,7 @@ private slots:
     void quickRunEndsAfterRow99()
     {
         OpenWithSteadyMeter();
+        MeasureLiveAndFast();
         w().btn100quickMeas->click();
         RunToEnd();
         QCOMPARE(sink->texts(), QStringList{"Array Size Limit (100 elements) has been Reached."});
@@ -624,6 +653,7 @@ private slots:
     void longRunWaits1200SecondsAndEndsAfterRow299()
     {
         OpenWithSteadyMeter();
+        MeasureLiveAndFast();
         w().btnBeginTest->click();
         for (int s = 1; s <= 10; ++s)
             RecordLevel();
@@ -647,6 +677,7 @@ private slots:
     void secondStartBeginsAgain()
     {
         OpenWithSteadyMeter();
+        MeasureLiveAndFast();
         w().btnBeginTest->click();
         for (int s = 1; s <= 10; ++s)
             RecordLevel();
@@ -674,7 +705,7 @@ private slots:
         QTRY_VERIFY(w().strMinTestAccum.isEmpty());
         QCOMPARE(w().txtMinL->text(), QString("123"));   // shown, but of the level before
         QVERIFY(!w().stepMeter);
-        QTRY_VERIFY_WITH_TIMEOUT(gbooNewReadingShown, 5000);
+        WaitForHeadReadingOfTheStep();
         w().tmrVideoStabalize_Timer();
         QCOMPARE(w().douMinTestArray[1][2], 0.0);
         QCOMPARE(w().intVideoStep, qint16(1));
@@ -686,6 +717,30 @@ private slots:
         QCOMPARE(w().douMinTestArray[1][7], 124.0);
         QCOMPARE(w().intVideoStep, qint16(2));
         QCOMPARE(sink->count(), 0);
+    }
+
+    // A slow head (900 ms a reading) whose screen follows the painted level, its Y the level's
+    // number: the reading shown a second after a paint mostly answers a request asked before it,
+    // and is of the level before. Each level keeps the Y of its own level.
+    void aHeadReadingOfTheLevelBeforeIsNotKept()
+    {
+        head->sim().setXYZ(0.95, 1, 1.09);   // before the run: Y = 1, no level's
+        OpenWithSteadyMeter();
+        connect(w().txtRGBvalue, &QLineEdit::textChanged, this, [this](const QString& level) {
+            const double v = level.toDouble();
+            if (v > 0)
+                head->sim().setXYZ(0.95 * v, v, 1.09 * v);
+        });
+        head->sim().setReplyDelay(900);
+        f().ReRunMeasure();
+        w().btn100quickMeas->click();
+        QTRY_VERIFY_WITH_TIMEOUT(w().intVideoStep >= 4 || !w().booRunning, 30000);
+        const auto& row = w().douMinTestArray[1];
+        const int levels[] = {255, 228, 201};
+        for (int s = 1; s <= 3; ++s)
+            QCOMPARE(row[size_t(6 * s - 4 + 4)], double(levels[s - 1]));
+        QCOMPARE(sink->count(), 0);
+        head->sim().setReplyDelay(0);
     }
 
     // The CA-100 vanishes, stops streaming or garbles its records before a run, under one, or
@@ -800,10 +855,10 @@ private slots:
 
     void storeAfterRows()
     {
+        // The head reads X, Y, Z = 31.25, 33, 35.75: x = 0.3125, y = 0.33, Y = 33.
+        head->sim().setXYZ(31.25, 33, 35.75);
         OpenWithSteadyMeter();
-        gsin_cor_x = 0.3125;
-        gsin_cor_y = 0.33;
-        gsin_cor_L = 99.5;
+        MeasureLiveAndFast();
         w().btn100quickMeas->click();
         for (int s = 1; s <= 10; ++s)
             RecordLevel();
@@ -821,7 +876,7 @@ private slots:
         const QStringList row1 = lines[1].split('\t');
         QCOMPARE(row1.size(), 62);
         QCOMPARE(row1[0], QString("46095.25"));
-        QCOMPARE(row1.mid(1, 6), (QStringList{"0.3125", "0.312", "0.33", "0.329", "99.5", "123"}));
+        QCOMPARE(row1.mid(1, 6), (QStringList{"0.3125", "0.312", "0.33", "0.329", "33", "123"}));
         QCOMPARE(row1[60], QString("123"));
         QCOMPARE(row1[61], QString());
         QCOMPARE(lines[2], QString("0\t").repeated(61));

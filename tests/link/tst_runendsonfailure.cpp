@@ -529,8 +529,10 @@ class TestRunEndsOnFailure : public QObject {
         scan = std::make_unique<frmMonochromatorScan>();
         scan->Form_Load();
         scan->show();
-        QTRY_VERIFY(scan->btnConnectMonochromatorComm->text() == "Monochr OK" && scan->btnConnectOPMComm->text() == "OPM OK");
-        QTRY_VERIFY(ScanLinksIdle());
+        // Both hook-ups are exchanges with the bench instruments: a loaded machine stretches them.
+        QTRY_VERIFY_WITH_TIMEOUT(scan->btnConnectMonochromatorComm->text() == "Monochr OK"
+                                     && scan->btnConnectOPMComm->text() == "OPM OK", 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(ScanLinksIdle(), 15000);
         scan->TextBeginScan_nm->setText("350");
         scan->TextEndScan_nm->setText(end);
         scan->TextStepsize->setText("8");

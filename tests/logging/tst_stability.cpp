@@ -430,11 +430,17 @@ private slots:
         for (int i = 1; i <= 12; ++i)
             script.append({95.0, 100.0, 109.0, quint8(i == 3 ? 0x45 : 0x42), i == 3 ? 'L' : '0'});
         sim().setReadingScript(script);
+        // Reading 3 is on view only until the next one: its boxes are taken as they change
+        // (the range is written after the error byte), not polled.
+        QStringList shown;
+        const QMetaObject::Connection watch = connect(w().txtRange, &QLineEdit::textChanged, this, [&] {
+            shown << w().txtErrorByte->text() + " " + w().txtRange->text();
+        });
         w().btnRunTest->click();
         QVERIFY(gbooLongStabilityTestRunning);
-        QTRY_COMPARE(w().txtErrorByte->text(), QString("76"));
-        QCOMPARE(w().txtRange->text(), QString::number(0x45));
         QTRY_VERIFY_WITH_TIMEOUT(!gbooLongStabilityTestRunning, 10000);
+        disconnect(watch);
+        QVERIFY2(shown.contains("76 " + QString::number(0x45)), qPrintable(shown.join(" | ")));
         QCOMPARE(w().txtErrorByte->text(), QString("ok"));
         QCOMPARE(w().txtErrorByteCnt->text(), QString("1"));
         QCOMPARE(w().txtRange->text(), QString::number(0x42));

@@ -169,9 +169,8 @@ void afrmMain::AccumTick()
         return;
     }
     // A port that closed itself (the head unplugged) brings nothing more: said now, not after
-    // the exchange's time-out (35 s for a black measurement).
+    // the exchange's time-out (30 s for a black measurement). The report ends the exchange.
     if (!MSCommColormtr1->portOpen()) {
-        gbooWaitingForClmtrReply = false;
         ReportCommPortNotOpenAtSend(1);
         return;
     }

@@ -258,6 +258,8 @@ public:
     // Verdicts.
     int HowManyBoxesAreThere() const;
     static bool IsThisBoxInThisLayout(int box, int boxCount);
+    // "1, 2, 4": the boxes a message names.
+    static QString BoxNumberList(const QList<int>& boxes);
     // Judges a colour reading against box k's limits, colouring its texts; true when the
     // report mode tested it.
     bool TestBoxColourReading(double x, double y, double Y, int box);

@@ -393,7 +393,7 @@ void frmMultiColorimetersSetup::btnSave_xyY_PassNoPassCriteria_Click()
 {
     try {
         const int n = frmMultiColorimeters::Instance() ? Station().HowManyBoxesAreThere() : kStationBoxes;
-        QStringList refusedBoxes;   // said once for all, not a message a box
+        QList<int> refusedBoxes;   // said once for all, not a message a box
         for (int k = 1; k <= kStationBoxes; ++k) {
             // A box's criteria are taken together: a refused text keeps the box's last good ones.
             try {
@@ -412,14 +412,15 @@ void frmMultiColorimetersSetup::btnSave_xyY_PassNoPassCriteria_Click()
                 gdouFlickerPassMax[k] = flickerMax;
             } catch (...) {
                 if (k <= n)
-                    refusedBoxes << QString::number(k);
+                    refusedBoxes << k;
             }
         }
         QStringList refusals;
         if (refusedBoxes.size() == 1)
-            refusals << "A value in a text for Box number " + refusedBoxes.first() + " does not convert to a number";
+            refusals << "A value in a text for Box number" + BlankSigned(refusedBoxes.first()) + " does not convert to a number";
         else if (!refusedBoxes.isEmpty())
-            refusals << "A value in a text for Box numbers " + refusedBoxes.join(", ") + " does not convert to a number";
+            refusals << "A value in a text for Box numbers " + frmMultiColorimeters::BoxNumberList(refusedBoxes)
+                            + " does not convert to a number";
         SaveBoxDoubles("gdouPassYMin", gdouPassYMin);
         SaveBoxDoubles("gdouPassYmax", gdouPassYmax);
         SaveBoxDoubles("gdou_x_pass", gdou_x_pass);

@@ -127,13 +127,19 @@ void frmMultiColorimeters::TellLostBoxes(const QList<int>& portGone, const QList
     m_tellingLostBoxes = false;
 }
 
-namespace {
-QString BoxesAt(const QList<int>& boxes)
+QString frmMultiColorimeters::BoxNumberList(const QList<int>& boxes)
 {
     QStringList numbers;
     for (int box : boxes)
         numbers << QString::number(box);
-    return boxes.size() == 1 ? "Box#" + BlankSigned(boxes.first()) : "Boxes# " + numbers.join(", ") + ".\r";
+    return numbers.join(QStringLiteral(", "));
+}
+
+namespace {
+QString BoxesAt(const QList<int>& boxes)
+{
+    return boxes.size() == 1 ? "Box#" + BlankSigned(boxes.first())
+                             : "Boxes# " + frmMultiColorimeters::BoxNumberList(boxes) + ".\r";
 }
 QString BoxesWithPorts(const QList<int>& boxes)
 {

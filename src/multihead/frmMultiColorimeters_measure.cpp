@@ -275,11 +275,8 @@ void frmMultiColorimeters::TellHeadsNotReady(const QList<int>& heads)
 {
     if (heads.isEmpty())
         return;
-    QStringList numbers;
-    for (int head : heads)
-        numbers << QString::number(head);
     const bool one = heads.size() == 1;
-    const QString boxes = one ? BlankSigned(heads.first()) : " " + numbers.join(QStringLiteral(", "));
+    const QString boxes = one ? BlankSigned(heads.first()) : " " + BoxNumberList(heads);
     if (geMultiColorimeterColorChoice == 0)
         ShowText((one ? "The Colorimeter for Box Number" : "The Colorimeters for Box Numbers") + boxes +
                      (one ? " is" : " are") +

@@ -530,8 +530,28 @@ class TestRunEndsOnFailure : public QObject {
         scan->Form_Load();
         scan->show();
         // Both hook-ups are exchanges with the bench instruments: a loaded machine stretches them.
-        QTRY_VERIFY_WITH_TIMEOUT(scan->btnConnectMonochromatorComm->text() == "Monochr OK"
-                                     && scan->btnConnectOPMComm->text() == "OPM OK", 15000);
+        // The rows are about the scans, not the hook-up (the scan window's own tests are): one that
+        // did not come about is said in the log and pressed again, as a user would.
+        const auto hookedUp = [this] {
+            return scan->btnConnectMonochromatorComm->text() == "Monochr OK"
+                   && scan->btnConnectOPMComm->text() == "OPM OK";
+        };
+        const auto state = [this] {
+            return QStringLiteral("%1 / %2 / monochromator port %3, its device %4 / said: %5")
+                .arg(scan->btnConnectMonochromatorComm->text(), scan->btnConnectOPMComm->text(),
+                     scan->MSCommMonochromator->portOpen() ? "open" : "closed",
+                     SerialPort::IsHeldByProgram(mono->devicePath()) ? "held" : "not held",
+                     sink->texts().join(" | "));
+        };
+        if (!QTest::qWaitFor(hookedUp, 15000)) {
+            qWarning("bench hook-up not done at the window's opening: %s", qPrintable(state()));
+            sink->clear();
+            if (scan->btnConnectMonochromatorComm->text() != "Monochr OK")
+                scan->btnConnectMonochromatorComm->click();
+            if (scan->btnConnectOPMComm->text() != "OPM OK")
+                scan->btnConnectOPMComm->click();
+            QTRY_VERIFY2_WITH_TIMEOUT(hookedUp(), qPrintable(state()), 15000);
+        }
         QTRY_VERIFY_WITH_TIMEOUT(ScanLinksIdle(), 15000);
         scan->TextBeginScan_nm->setText("350");
         scan->TextEndScan_nm->setText(end);

@@ -11,6 +11,7 @@
 #include "platform/MessageSink.h"
 #include "platform/PictureBox.h"
 #include "platform/Printer.h"
+#include "sim/SimChroma.h"
 #include "sim/SimHead.h"
 #include "sim/SimQuantumData.h"
 #include "support/LayoutCheck.h"
@@ -21,6 +22,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
 #include <memory>
@@ -379,6 +381,48 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!w().txtCR_OK->text().isEmpty(), 10000);
         QTRY_COMPARE(generator->received(), white + "FRGB 0\r");
         QCOMPARE(N5Sent(), 22);
+    }
+
+    // A generator that puts each level on view only when it acknowledges it, 1.2 s late: the
+    // readings taken meanwhile are of the level before, so neither phase may keep them.
+    void aLateAcknowledgementKeepsEachPhaseAtItsLevel()
+    {
+        SimChroma chroma;
+        QVERIFY(chroma.start());
+        head->settings().values[QStringLiteral("Ports/Comm%1").arg(patgen::kPort)] = chroma.devicePath();
+        geVideoSource = 14;
+        geChromaPattern = 0;
+        giMaxVideoLevel = 256;
+        QVERIFY(patgen::OpenOnGenerator());
+        gbooPatGenHookupInitialized = true;
+        const auto back = qScopeGuard([] {
+            DisconnectPatternGeneratorCommPort();
+            gbooVPGCommPortOpen = false;
+            gbooPatGenHookupInitialized = false;
+        });
+        constexpr int kAckMs = 1200;
+        chroma.setReplyDelay(kAckMs);
+        int onView = 128;   // neither phase's level
+        connect(&chroma, &SimPatGen::colourShown, &chroma, [&chroma, &onView](int r, int, int) {
+            QTimer::singleShot(kAckMs - 50, &chroma, [&onView, r] { onView = r; });
+        });
+        // Y 50 on white, 0.05 on black, 20 on anything else; the default white's chromaticity.
+        sim().setCommandHandler([this, &onView](const QByteArray& cmd) {
+            if (cmd == "N5") {
+                const double Y = onView == 255 ? 50 : onView == 0 ? 0.05 : 20;
+                sim().setXYZ(0.95 * Y, Y, 1.09 * Y);
+            }
+            return false;
+        });
+        const auto noHandler = qScopeGuard([this] { sim().setCommandHandler({}); });
+        Open();
+        w().btnRunContrastRatioTest->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!w().txtCR_OK->text().isEmpty(), 20000);
+        QCOMPARE(w().txtWhiteReading->text(), QString("50.00"));
+        QCOMPARE(w().txtBlackReading->text(), QString("0.050"));
+        QCOMPARE(w().txtContrastRatio->text(), QString("1,000.0"));   // 50 / 0.05
+        QVERIFY(PhaseOver());
+        QVERIFY2(sink->count() == 0, qPrintable(sink->texts().join(" | ")));
     }
 
     void generatorPortClosedStopsTheStart()

@@ -55,6 +55,7 @@
 #include <QListWidget>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QSerialPort>
 #include <QtTest>
 #include <functional>
 #include <memory>
@@ -537,11 +538,17 @@ class TestRunEndsOnFailure : public QObject {
                    && scan->btnConnectOPMComm->text() == "OPM OK";
         };
         const auto state = [this] {
-            return QStringLiteral("%1 / %2 / monochromator port %3, its device %4 / said: %5")
+            // Why the device does not open, asked of the serial layer directly.
+            QString opening = "not tried";
+            if (!scan->MSCommMonochromator->portOpen()) {
+                QSerialPort probe(mono->devicePath());
+                opening = probe.open(QIODevice::ReadWrite) ? "opens" : probe.errorString();
+            }
+            return QStringLiteral("%1 / %2 / monochromator port %3, its device %4 %5 (%6) / said: %7")
                 .arg(scan->btnConnectMonochromatorComm->text(), scan->btnConnectOPMComm->text(),
                      scan->MSCommMonochromator->portOpen() ? "open" : "closed",
-                     SerialPort::IsHeldByProgram(mono->devicePath()) ? "held" : "not held",
-                     sink->texts().join(" | "));
+                     SerialPort::IsHeldByProgram(mono->devicePath()) ? "held" : "not held", mono->devicePath(),
+                     opening, sink->texts().join(" | "));
         };
         if (!QTest::qWaitFor(hookedUp, 15000)) {
             qWarning("bench hook-up not done at the window's opening: %s", qPrintable(state()));

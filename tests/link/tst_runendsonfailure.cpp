@@ -54,8 +54,8 @@
 #include <QSet>
 #include <QListWidget>
 #include <QScopeGuard>
-#include <QTemporaryDir>
 #include <QSerialPort>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <functional>
 #include <memory>

@@ -72,14 +72,15 @@ class TestContrastRatio : public QObject {
         const QImage& image = w().picContrastRatioTarget->Pic().Image();
         return image.pixelColor(image.width() / 2, image.height() / 2);
     }
-    // Quantum Data 802 on the generator port.
-    void UseGenerator(int levels)
+    // A generator on the generator port: the Quantum Data 802 (video source 4) unless named.
+    void UseGenerator(int levels, SimPatGen* on = nullptr, int source = 4)
     {
-        head->settings().values[QStringLiteral("Ports/Comm%1").arg(patgen::kPort)] = generator->devicePath();
-        geVideoSource = 4;
+        SimPatGen& g = on ? *on : *generator;
+        head->settings().values[QStringLiteral("Ports/Comm%1").arg(patgen::kPort)] = g.devicePath();
+        geVideoSource = source;
         giMaxVideoLevel = levels;
         QVERIFY(patgen::OpenOnGenerator());
-        generator->clearReceived();
+        g.clearReceived();
     }
 
 private slots:
@@ -389,11 +390,8 @@ private slots:
     {
         SimChroma chroma;
         QVERIFY(chroma.start());
-        head->settings().values[QStringLiteral("Ports/Comm%1").arg(patgen::kPort)] = chroma.devicePath();
-        geVideoSource = 14;
         geChromaPattern = 0;
-        giMaxVideoLevel = 256;
-        QVERIFY(patgen::OpenOnGenerator());
+        UseGenerator(256, &chroma, 14);
         gbooPatGenHookupInitialized = true;
         const auto back = qScopeGuard([] {
             DisconnectPatternGeneratorCommPort();

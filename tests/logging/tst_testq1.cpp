@@ -20,6 +20,7 @@
 #include "support/TestSupport.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QtTest>
 #include <cerrno>
@@ -80,8 +81,9 @@ class TestQ1 : public QObject {
     // Frames the meter had sent when each step (row, step) or Test Q2 cycle began.
     QMap<QPair<int, int>, int> framesAtStep;
     QMap<int, int> framesAtCycle;
+    // The head's newest request when the step's level was painted.
     long headMarkAtStep = 0;
-    int accumTick = 0;          // the link's own collecting interval   // the head's newest request when the step's level was painted
+    int accumTick = 0;   // the link's own collecting interval
     frmTestQ1& w() { return *win; }
 
     void Open()
@@ -199,17 +201,12 @@ class TestQ1 : public QObject {
         f().tmrAccumCommMsg->setInterval(2);
         f().ReRunMeasure();
     }
-    // One level recorded: the head's reading of it and the meter's record.
-    void RecordLevel()
-    {
-        TickAfterReading();
-    }
     // Ticks a run on to its end.
     void RunToEnd()
     {
         while (w().tmrVideoStabalize->isActive() || w().tmrMinOneSec->isActive()) {
             if (w().tmrVideoStabalize->isActive())
-                RecordLevel();
+                TickAfterReading();
             else
                 w().tmrMinOneSec_Timer();
             if (QTest::currentTestFailed())
@@ -656,7 +653,7 @@ private slots:
         MeasureLiveAndFast();
         w().btnBeginTest->click();
         for (int s = 1; s <= 10; ++s)
-            RecordLevel();
+            TickAfterReading();
         for (int tick = 1; tick <= 1200; ++tick) {
             w().tmrMinOneSec_Timer();
             QVERIFY(w().tmrMinOneSec->isActive());
@@ -680,7 +677,7 @@ private slots:
         MeasureLiveAndFast();
         w().btnBeginTest->click();
         for (int s = 1; s <= 10; ++s)
-            RecordLevel();
+            TickAfterReading();
         QVERIFY(w().tmrMinOneSec->isActive());
         w().btn100quickMeas->click();
         QVERIFY(!w().tmrMinOneSec->isActive());
@@ -732,15 +729,16 @@ private slots:
                 head->sim().setXYZ(0.95 * v, v, 1.09 * v);
         });
         head->sim().setReplyDelay(900);
+        const auto quick = qScopeGuard([this] { head->sim().setReplyDelay(0); });
         f().ReRunMeasure();
         w().btn100quickMeas->click();
         QTRY_VERIFY_WITH_TIMEOUT(w().intVideoStep >= 4 || !w().booRunning, 30000);
         const auto& row = w().douMinTestArray[1];
         const int levels[] = {255, 228, 201};
+        // A step's columns begin at 6s - 4 (head x, meter x, head y, meter y, head Y, meter Y).
         for (int s = 1; s <= 3; ++s)
-            QCOMPARE(row[size_t(6 * s - 4 + 4)], double(levels[s - 1]));
+            QCOMPARE(row[size_t(6 * s - 4) + 4], double(levels[s - 1]));
         QCOMPARE(sink->count(), 0);
-        head->sim().setReplyDelay(0);
     }
 
     // The CA-100 vanishes, stops streaming or garbles its records before a run, under one, or
@@ -861,7 +859,7 @@ private slots:
         MeasureLiveAndFast();
         w().btn100quickMeas->click();
         for (int s = 1; s <= 10; ++s)
-            RecordLevel();
+            TickAfterReading();
         ScriptedFileDialog dialog;
         dialog.queuePath(data.path() + "/MinTest.xls");
         w().btnWriteArray->click();

@@ -1,0 +1,74 @@
+#pragma once
+// What one device link still owes. Every link (the head, each station box, the reference
+// instruments, the generators, the CA-100, the heater board, the light source) keeps one:
+// the exchange on its way and the run that asked for it, and the replies still owed for
+// sends whose exchange ended without them (Stop, Hold, a time-out's resend, a run's end).
+//
+// Owed replies are counted in replies, each a number of bytes or running up to a closing
+// byte. One is awaited until it is in, or until the line has been quiet for as long as the
+// link would wait for that reply in its own exchange (its patience: sends x time-out, or the
+// measuring time the device announced); never a shorter fixed window. Its bytes are dropped as
+// they come, so no later request takes them for its answer. Closing and opening the port again
+// on the same device keeps the debt; only another device (or none) forgets it.
+#include <QByteArray>
+#include <deque>
+
+class ReplyLedger {
+public:
+    // How a reply ends: after a number of bytes, or at its count-th closing byte.
+    struct Shape {
+        int bytes = 0;
+        char closing = 0;
+        int closings = 1;
+        static Shape Length(int n) { return {n, 0, 1}; }
+        static Shape ClosedBy(char c, int count = 1) { return {0, c, count}; }
+    };
+
+    // A request went out, first send or a resend of the exchange on its way (another shape
+    // or run starts a new exchange). `patienceMs` is how long a quiet line is waited for its
+    // reply; `soonestMs` the least time the device takes to answer it (0: any time).
+    void Sent(Shape reply, qint64 patienceMs, long run = 0, qint64 soonestMs = 0);
+    // The exchange's reply is in: the replies its other sends may still bring are owed.
+    void Answered();
+    // The exchange on its way is given up with `inHand` of its first reply collected: the
+    // rest of that reply, and the reply of each later send of it, are owed.
+    void Abandon(const QByteArray& inHand = {});
+    // A run's end: its exchange, if on its way, is abandoned; true when it was.
+    bool EndRun(long run);
+
+    // Bytes that came on the line: the owed ones are taken off the front (and returned), the
+    // rest stay for the exchange on its way.
+    QByteArray DropOwed(QByteArray& got);
+    // Replies still owed, and the line not quiet past their patience.
+    bool Owes() const;
+    int OwedReplies() const;
+    // Nothing can still come: another device, or the link starts over on a new hook-up.
+    void Forget();
+    // The line is quiet and nothing is owed: a held-back send may go out.
+    bool Clear() const { return !Owes(); }
+
+    bool OnItsWay() const { return m_sends > 0; }
+    long Run() const { return m_run; }
+    int Sends() const { return m_sends; }
+    // Bytes came sooner after the last send than the device could answer it: no answer to it.
+    bool TooSoonForAnswer() const;
+
+private:
+    struct Debt {
+        Shape shape;
+        int bytesLeft = 0;     // by length: still to come
+        int closingsLeft = 0;  // by closing byte: still to come
+        qint64 patienceMs = 0;
+    };
+    void OweFullReplies(int count);
+    void Heard();
+
+    std::deque<Debt> m_owed;
+    Shape m_shape;
+    qint64 m_patienceMs = 0;
+    qint64 m_soonestMs = 0;
+    qint64 m_lastSendMs = 0;
+    qint64 m_lastHeardMs = 0;
+    int m_sends = 0;
+    long m_run = 0;
+};

@@ -1,0 +1,115 @@
+// What a device link still owes: replies counted whole, awaited while the line is not quiet
+// past the link's own patience, and never handed to the exchange that follows.
+#include "link/ReplyLedger.h"
+#include "platform/TimeSeam.h"
+
+#include <QtTest>
+
+class TestReplyLedger : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { TimeSeam::UseVirtualClock(true); }
+    void cleanup() { TimeSeam::UseVirtualClock(false); }
+
+    // Each row: sends of one exchange, how it ended, the bytes that then come in pieces (with
+    // the quiet before each), and what is left for the next exchange.
+    void owedRepliesAreDroppedAndTheRestKept_data()
+    {
+        QTest::addColumn<int>("sends");
+        QTest::addColumn<bool>("answered");    // else abandoned
+        QTest::addColumn<QByteArray>("inHand");  // of the first reply, when abandoned
+        QTest::addColumn<bool>("byClosing");
+        QTest::addColumn<QList<int>>("quietBeforeMs");
+        QTest::addColumn<QList<QByteArray>>("pieces");
+        QTest::addColumn<QByteArray>("kept");
+        QTest::addColumn<bool>("stillOwes");
+
+        // Replies of five bytes ("AAAA\r"); the link waits 8 s of quiet for one.
+        const QList<QByteArray> twoReplies{"AAAA\rBB", "BB\rnext"};
+        QTest::newRow("answered after two resends: two replies owed, the third's bytes kept")
+            << 3 << true << QByteArray() << false << QList<int>{2600, 2600} << twoReplies << QByteArray("next")
+            << false;
+        QTest::newRow("answered once: nothing owed")
+            << 1 << true << QByteArray() << false << QList<int>{100} << QList<QByteArray>{"next"} << QByteArray("next")
+            << false;
+        QTest::newRow("abandoned with two bytes in: three owed, the rest kept")
+            << 1 << false << QByteArray("AA") << false << QList<int>{3000} << QList<QByteArray>{"AA\rnext"}
+            << QByteArray("next") << false;
+        QTest::newRow("abandoned after a resend: six seconds of quiet is within the patience")
+            << 2 << false << QByteArray() << false << QList<int>{6000, 6000} << twoReplies << QByteArray("next")
+            << false;
+        QTest::newRow("quiet past the patience: the debt is forgiven, the bytes are the next reply's")
+            << 2 << false << QByteArray() << false << QList<int>{8100} << QList<QByteArray>{"AAAA\r"}
+            << QByteArray("AAAA\r") << false;
+        QTest::newRow("by closing: each reply runs to its carriage return")
+            << 2 << false << QByteArray("A") << true << QList<int>{500, 500} << QList<QByteArray>{"AAAAAAAA\rB", "\rnext"}
+            << QByteArray("next") << false;
+        QTest::newRow("a reply still coming: owed")
+            << 2 << true << QByteArray() << false << QList<int>{1000} << QList<QByteArray>{"AA"} << QByteArray()
+            << true;
+    }
+    void owedRepliesAreDroppedAndTheRestKept()
+    {
+        QFETCH(int, sends);
+        QFETCH(bool, answered);
+        QFETCH(QByteArray, inHand);
+        QFETCH(bool, byClosing);
+        QFETCH(QList<int>, quietBeforeMs);
+        QFETCH(QList<QByteArray>, pieces);
+        QFETCH(QByteArray, kept);
+        QFETCH(bool, stillOwes);
+
+        ReplyLedger ledger;
+        const auto shape = byClosing ? ReplyLedger::Shape::ClosedBy('\r') : ReplyLedger::Shape::Length(5);
+        for (int i = 0; i < sends; ++i) {
+            ledger.Sent(shape, 8000, 7);
+            TimeSeam::Advance(2000);
+        }
+        QVERIFY(ledger.OnItsWay());
+        QCOMPARE(ledger.Sends(), sends);
+        if (answered)
+            ledger.Answered();
+        else
+            ledger.Abandon(inHand);
+        QVERIFY(!ledger.OnItsWay());
+        QByteArray left;
+        for (qsizetype i = 0; i < pieces.size(); ++i) {
+            TimeSeam::Advance(quietBeforeMs.value(i, 0));
+            QByteArray got = pieces.at(i);
+            ledger.DropOwed(got);
+            left += got;
+        }
+        QCOMPARE(left, kept);
+        QCOMPARE(ledger.Owes(), stillOwes);
+    }
+
+    void aSendOfAnotherRunStartsAnExchangeOfItsOwn()
+    {
+        ReplyLedger ledger;
+        ledger.Sent(ReplyLedger::Shape::Length(5), 8000, 1);
+        ledger.Sent(ReplyLedger::Shape::Length(5), 8000, 1);
+        QCOMPARE(ledger.Sends(), 2);
+        QVERIFY(!ledger.EndRun(2));   // not that run's exchange
+        QVERIFY(ledger.EndRun(1));
+        QCOMPARE(ledger.OwedReplies(), 2);
+        ledger.Sent(ReplyLedger::Shape::Length(5), 8000, 2);
+        QCOMPARE(ledger.Sends(), 1);
+        QCOMPARE(ledger.Run(), 2L);
+        ledger.Forget();
+        QVERIFY(!ledger.Owes());
+        QVERIFY(!ledger.OnItsWay());
+    }
+
+    void bytesSoonerThanTheDeviceAnswersAreNoAnswer()
+    {
+        ReplyLedger ledger;
+        ledger.Sent(ReplyLedger::Shape::ClosedBy('\n'), 30000, 1, 12000);
+        TimeSeam::Advance(1000);
+        QVERIFY(ledger.TooSoonForAnswer());
+        TimeSeam::Advance(11000);
+        QVERIFY(!ledger.TooSoonForAnswer());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestReplyLedger)
+#include "tst_replyledger.moc"

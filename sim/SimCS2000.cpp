@@ -10,20 +10,34 @@ SimCS2000::SimCS2000(QObject* parent) : SimPatGen(parent)
         if (!line)
             return std::nullopt;
         m_commands.append(*line);
-        if (m_next.contains(*line))
-            return m_next.take(*line);
-        if (m_always.contains(*line))
-            return m_always.value(*line);
-        const std::optional<QByteArray> reply = command(*line);
-        return reply ? *reply : QByteArray();
+        m_turn.take([this, l = *line] { take(l); });
+        return QByteArray();
     });
+}
+
+void SimCS2000::take(const QByteArray& line)
+{
+    QByteArray reply;
+    if (m_next.contains(line))
+        reply = m_next.take(line);
+    else if (m_always.contains(line))
+        reply = m_always.value(line);
+    else if (const std::optional<QByteArray> r = command(line))
+        reply = *r;
+    if (!reply.isEmpty())
+        answer(reply);
+    // A measurement keeps the instrument until its end; anything else is done at once.
+    if (!(line == "MEAS,1" && reply.startsWith("OK00,")))
+        m_turn.done();
 }
 
 void SimCS2000::reset()
 {
     resetFaults();
     ++m_epoch;
-    m_xyz = {95.05, 100, 108.9};
+    m_turn.clear();
+    m_xyz = m_measured = {95.05, 100, 108.9};
+    m_view = {};
     m_serial = "10012345";
     m_optics = {0, 0, 0, 0};
     m_measureMs = 1000;
@@ -64,19 +78,22 @@ std::optional<QByteArray> SimCS2000::command(const QByteArray& line)
         const int epoch = m_epoch;
         const QByteArray end = m_nextEnd ? *m_nextEnd : QByteArray("OK00\r");
         m_nextEnd.reset();
-        QTimer::singleShot(m_measureMs, this, [this, epoch, end] {
+        const std::array<double, 3> seen = m_view ? m_view() : m_xyz;
+        QTimer::singleShot(m_measureMs, this, [this, epoch, end, seen] {
             if (epoch != m_epoch)
                 return;
             ++m_measurements;
+            m_measured = seen;
             if (!end.isEmpty())
                 answer(end);
+            m_turn.done();
         });
         return ok + ',' + QByteArray::number(seconds).rightJustified(3, '0') + '\r';
     }
     if (line == "MEDR,2,0,01") {
         // Four decimals keep the reply at the 26 bytes awaited or more.
-        return ok + ',' + QByteArray::number(m_xyz[0], 'f', 4) + ',' + QByteArray::number(m_xyz[1], 'f', 4) + ','
-            + QByteArray::number(m_xyz[2], 'f', 4) + '\r';
+        return ok + ',' + QByteArray::number(m_measured[0], 'f', 4) + ',' + QByteArray::number(m_measured[1], 'f', 4)
+            + ',' + QByteArray::number(m_measured[2], 'f', 4) + '\r';
     }
     noteUnexpected(line);
     return QByteArray("ER00\r");

@@ -5,10 +5,14 @@
 // "IDDR" with the serial number after the fifth comma, "MEAS,1" with "OK00,ttt" and, the
 // measuring time later, "OK00"; "MEDR,2,0,01" with "OK00,X,Y,Z" of the set reading.
 // A reply can be made an error text or nothing, besides the base's late, split and silent.
+// Commands are taken in turn: one that comes while a measurement is under way is answered
+// after its end. MEDR gives the last measurement done, of what was on view when it began.
+#include "sim/SimInTurn.h"
 #include "sim/SimPatGen.h"
 
 #include <QMap>
 #include <array>
+#include <functional>
 #include <optional>
 
 class SimCS2000 : public SimPatGen {
@@ -21,8 +25,11 @@ public:
     void setXYZ(double X, double Y, double Z) { m_xyz = {X, Y, Z}; }
     void setSerial(const QByteArray& serial) { m_serial = serial; }
     void setOptics(int ndFilter, int closeUpLens, int userCal, int apertureStop);
-    // How long a measurement takes; "MEAS,1" reports it in whole seconds, rounded up.
+    // How long a measurement takes (a dim display: 12 s); "MEAS,1" reports it in whole
+    // seconds, rounded up.
     void setMeasureMs(int ms) { m_measureMs = ms; }
+    // What is on view when a measurement begins (else the set X, Y, Z).
+    void setDisplay(std::function<std::array<double, 3>()> view) { m_view = std::move(view); }
     // The next answer to the command is this text (an empty one answers nothing).
     void setNextReply(const QByteArray& command, const QByteArray& reply) { m_next[command] = reply; }
     // Every answer to the command is this text until reset.
@@ -35,11 +42,18 @@ public:
     // Commands received, CR removed, in order.
     QList<QByteArray> commands() const { return m_commands; }
     int measurementsDone() const { return m_measurements; }
+    // Commands the instrument held at once, at most, since the last reset of the count.
+    int mostHeld() const { return m_turn.mostHeld(); }
+    void resetMostHeld() { m_turn.resetMostHeld(); }
 
 private:
+    void take(const QByteArray& line);
     std::optional<QByteArray> command(const QByteArray& line);
 
     std::array<double, 3> m_xyz{95.05, 100, 108.9};
+    std::array<double, 3> m_measured{95.05, 100, 108.9};
+    std::function<std::array<double, 3>()> m_view;
+    SimInTurn m_turn;
     QByteArray m_serial = "10012345";
     std::array<int, 4> m_optics{0, 0, 0, 0};
     int m_measureMs = 1000;

@@ -1,5 +1,7 @@
 #include "sim/SimPR650.h"
 
+#include <QTimer>
+
 #include <algorithm>
 #include <cmath>
 
@@ -10,18 +12,48 @@ SimPR650::SimPR650(QObject* parent) : SimPatGen(parent)
         if (!line)
             return std::nullopt;
         m_commands.append(*line);
-        if (!m_awake)
-            return QByteArray();
-        if (m_next.contains(*line))
-            return m_next.take(*line);
-        const std::optional<QByteArray> reply = command(*line);
-        return reply ? *reply : QByteArray();
+        if (m_awake)
+            m_turn.take([this, l = *line] { take(l); });
+        return QByteArray();
+    });
+}
+
+void SimPR650::take(const QByteArray& line)
+{
+    const bool reading = line == "M" || line == "M5";
+    // A reading is of what is on view as it begins.
+    if (reading && m_view) {
+        const std::array<double, 3> v = m_view();
+        m_xyY = v;
+    }
+    QByteArray reply;
+    if (m_next.contains(line))
+        reply = m_next.take(line);
+    else if (const std::optional<QByteArray> r = command(line))
+        reply = *r;
+    if (!reading || m_measureMs <= 0) {
+        if (!reply.isEmpty())
+            answer(reply);
+        m_turn.done();
+        return;
+    }
+    const int epoch = m_epoch;
+    QTimer::singleShot(m_measureMs, this, [this, epoch, reply] {
+        if (epoch != m_epoch)
+            return;
+        if (!reply.isEmpty())
+            answer(reply);
+        m_turn.done();
     });
 }
 
 void SimPR650::reset()
 {
     resetFaults();
+    ++m_epoch;
+    m_turn.clear();
+    m_view = {};
+    m_measureMs = 0;
     m_awake = false;
     m_rts.clear();
     m_xyY = {0.3127, 0.3290, 100};

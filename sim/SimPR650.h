@@ -6,10 +6,14 @@
 // set-ups "00", "M" the reading of the set x, y, Y in 28 bytes, "D110" its serial number,
 // "D120" a 20-byte status, "M5" a spectral scan of 1734 bytes: a 17-character header and
 // 101 records of 17 (nm, value in 9 characters, CR LF) from 380 to 780 nm.
+// A reading or scan is answered its measuring time after it began, of what was on view
+// then; commands are taken in turn, one that comes meanwhile after it.
+#include "sim/SimInTurn.h"
 #include "sim/SimPatGen.h"
 
 #include <QMap>
 #include <array>
+#include <functional>
 #include <optional>
 
 class SimPR650 : public SimPatGen {
@@ -25,6 +29,13 @@ public:
     void setAwake(bool on) { m_awake = on; }
 
     void setxyY(double x, double y, double Y) { m_xyY = {x, y, Y}; }
+    // What is on view when a reading begins, as x, y, Y (else the set one).
+    void setDisplay(std::function<std::array<double, 3>()> view) { m_view = std::move(view); }
+    // How long a reading or scan takes (a dim display: 12 s; 0 answers at once).
+    void setMeasureMs(int ms) { m_measureMs = ms; }
+    // Commands the instrument held at once, at most, since the last reset of the count.
+    int mostHeld() const { return m_turn.mostHeld(); }
+    void resetMostHeld() { m_turn.resetMostHeld(); }
     void setSerial(const QByteArray& serial) { m_serial = serial; }
     // The next answer to the command is this text (an empty one answers nothing).
     void setNextReply(const QByteArray& command, const QByteArray& reply) { m_next[command] = reply; }
@@ -45,11 +56,16 @@ public:
     static QByteArray ReadingReply(double x, double y, double Y);
 
 private:
+    void take(const QByteArray& line);
     std::optional<QByteArray> command(const QByteArray& line);
 
     bool m_awake = false;
     QList<bool> m_rts;   // the last RTS changes
     std::array<double, 3> m_xyY{0.3127, 0.3290, 100};
+    std::function<std::array<double, 3>()> m_view;
+    int m_measureMs = 0;
+    int m_epoch = 0;   // a reading under way belongs to one reset
+    SimInTurn m_turn;
     QByteArray m_serial = "60012345";
     int m_setupMode = 0;
     QMap<QByteArray, QByteArray> m_next;

@@ -79,10 +79,13 @@ bool FormCalFileMakeGeneral::RunEndedByTheLink(const QString& why)
 
 void FormCalFileMakeGeneral::DropRefReadingInFlight()
 {
+    // The reading's reply is owed: it is awaited and dropped, never taken by the next request.
     const long step = geRefClmtrNextStep;
     const bool reading = step == 3 || (step >= 18 && step <= 21);
-    if (reading)
+    if (reading && MainForm().tmrCommRefClmtrMsgAccum->isActive()) {
         MainForm().tmrCommRefClmtrMsgAccum->stop();
+        AbandonRefClmtrExchange();
+    }
     if (tmrCS2000ParseLookAgain)
         tmrCS2000ParseLookAgain->stop();
     gbooCS2000MeasPending = false;

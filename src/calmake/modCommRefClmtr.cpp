@@ -35,6 +35,7 @@ void EndRunsOnTheReference(const QString& why) { EndRunsOnDevice(RunDevice::Refe
 void EndRefClmtrExchangeAndRun(const QString& why)
 {
     MainForm().tmrCommRefClmtrMsgAccum->stop();
+    AbandonRefClmtrExchange();
     EndRunsOnTheReference(why);
     if (FormCalFileMakeGeneral* maker = Maker())
         maker->ClearRefClmtrDataBecauseOfCommFailure();
@@ -104,11 +105,78 @@ std::optional<double> RefClmtrReadingNumber(const QString& field)
 // ---- send, tick, dispatch
 
 namespace {
-// Ticks since the reply last grew: a PR-650 line that ends and is followed by silence is
-// all the instrument will say, however short.
-int g_quietTicks = 0;
-constexpr int kQuietTicksAfterALine = 20;   // one second
+// A message held back behind a reply still owed, written once that reply is in.
+bool g_sendHeld = false;
+QByteArray g_heldMsg;
+
+// A PR-650 scan: a header line and 101 records.
+constexpr int kPR650ScanLines = 102;
+
+// How the awaited reply ends, for what is owed when its exchange is given up. A CS-2000 "MEAS,1"
+// brings two lines: its start and, the measuring time later, its end.
+ReplyLedger::Shape ReplyShape(long step, int replyLen)
+{
+    if (RefClmtrStepIsCS2000(step))
+        return ReplyLedger::Shape::ClosedBy('\r', step == 19 ? 2 : 1);
+    if (geRefClmtrType == 2)
+        return ReplyLedger::Shape::ClosedBy('\n', step == 5 ? kPR650ScanLines : 1);
+    return ReplyLedger::Shape::Length(replyLen);
+}
+
+void WriteRefClmtrMsg(const QByteArray& msg)
+{
+    SerialPort* p = Port();
+    // Bytes still here answer nothing asked now: owed ones are counted off, the rest dropped.
+    // An empty message awaits more of the reply in hand, which is kept.
+    if (!msg.isEmpty()) {
+        QByteArray stray = p->input();
+        gRefClmtrLedger.DropOwed(stray);
+    }
+    g_sendHeld = false;
+    g_heldMsg.clear();
+    ++glngRefClmtrSendCount;
+    gstrRefClmtrReply.clear();
+    giRefClmtrTickCount = 0;
+    gRefClmtrLedger.Sent(ReplyShape(geRefClmtrNextStep, giRefClmtrReplyLength), 1000LL * giRefClmtrTimeoutSec);
+    if (!msg.isEmpty())
+        p->output(msg);
+}
+
+// The reply is whole: by its line for a CS-2000 and a PR-650 reading, by its length otherwise.
+bool RefClmtrReplyComplete(const QByteArray& reply)
+{
+    // A CS-2000 reply is one line, complete at its carriage return whatever its length: the
+    // length alone may cut it short, and a reply shorter than awaited (an error code, a field
+    // missing) is the handler's to judge at once, not a silence.
+    if (RefClmtrStepIsCS2000(geRefClmtrNextStep))
+        return reply.contains('\r');
+    if (reply.size() >= giRefClmtrReplyLength)
+        return true;
+    if (geRefClmtrType != 2)
+        return false;
+    // A PR-650 reading is one line; a refused reading or scan may say only its code.
+    if (geRefClmtrNextStep == 3)
+        return reply.contains('\n');
+    return geRefClmtrNextStep == 5 && (IsPR650ErrorReply(reply) || reply.count('\n') >= kPR650ScanLines);
+}
+
+// A PR-650 scan may pause between its lines: only its time-out ends it short, and then the
+// whole lines in are the parser's to judge.
+bool PR650ScanCutAtTimeout(const QByteArray& reply)
+{
+    return geRefClmtrType == 2 && geRefClmtrNextStep == 5 && reply.endsWith("\r\n");
+}
 } // namespace
+
+bool RefClmtrSendIsHeld() { return g_sendHeld; }
+
+void AbandonRefClmtrExchange()
+{
+    g_sendHeld = false;
+    g_heldMsg.clear();
+    if (gRefClmtrLedger.OnItsWay())
+        gRefClmtrLedger.Abandon(gstrRefClmtrReply);
+}
 
 void SendRefClmtrMsg(const QByteArray& msg, int replyLen, int timeoutSec, long nextStep)
 {
@@ -122,13 +190,17 @@ void SendRefClmtrMsg(const QByteArray& msg, int replyLen, int timeoutSec, long n
     giRefClmtrReplyLength = replyLen;
     giRefClmtrTimeoutSec = timeoutSec;
     geRefClmtrNextStep = nextStep;
-    ++glngRefClmtrSendCount;
-    p->input();   // a late reply to an earlier send is thrown away here
-    gstrRefClmtrReply.clear();
-    giRefClmtrTickCount = 0;
-    g_quietTicks = 0;
-    if (!msg.isEmpty())
-        p->output(msg);
+    // An empty message awaits more of the exchange just answered: nothing is owed before it.
+    QByteArray in = msg.isEmpty() ? QByteArray() : p->input();
+    gRefClmtrLedger.DropOwed(in);
+    if (!msg.isEmpty() && gRefClmtrLedger.Owes()) {
+        g_sendHeld = true;
+        g_heldMsg = msg;
+        gstrRefClmtrReply.clear();
+        giRefClmtrTickCount = 0;
+    } else {
+        WriteRefClmtrMsg(msg);
+    }
     // The device may have vanished under the write: then the tick finds the port closed.
     MainForm().tmrCommRefClmtrMsgAccum->start();
 }
@@ -142,32 +214,34 @@ void RefClmtrCommAccumTimerSub()
         ReportRefClmtrPortClosed();
         return;
     }
-    ++giRefClmtrTickCount;
-    if (giRefClmtrTickCount > ClampToInt16(20LL * giRefClmtrTimeoutSec)) {
-        ReportRefClmtrNotResponding();
-        return;
-    }
-    const QByteArray got = p->input();
-    gstrRefClmtrReply += got;
-    g_quietTicks = got.isEmpty() ? g_quietTicks + 1 : 0;
+    QByteArray got = p->input();
+    gRefClmtrLedger.DropOwed(got);
     if (!p->portOpen()) {
         // Vanished while we read: the port counts as closed.
         ReportRefClmtrPortClosed();
         return;
     }
-    // A CS-2000 reply is one line, complete at its carriage return whatever its length: the
-    // length alone may cut it short, and a reply shorter than awaited (an error code, a field
-    // missing) is the handler's to judge at once, not a silence.
-    const bool cs2000 = RefClmtrStepIsCS2000(geRefClmtrNextStep);
-    // A PR-650 that refuses a reading or a scan may say only its code: complete at its line's
-    // end. A reading or scan cut short ends with a line too, and then silence.
-    const bool pr650Reading = geRefClmtrType == 2 && (geRefClmtrNextStep == 3 || geRefClmtrNextStep == 5);
-    const bool complete = (cs2000 && gstrRefClmtrReply.contains('\r'))
-        || (!cs2000 && gstrRefClmtrReply.size() >= giRefClmtrReplyLength)
-        || (pr650Reading && IsPR650ErrorReply(gstrRefClmtrReply))
-        || (pr650Reading && gstrRefClmtrReply.endsWith("\r\n") && g_quietTicks >= kQuietTicksAfterALine);
-    if (complete) {
+    if (g_sendHeld) {
+        // What was owed is in, or will not come: the held message goes out now.
+        if (!gRefClmtrLedger.Owes())
+            WriteRefClmtrMsg(g_heldMsg);
+        timer->start();
+        return;
+    }
+    ++giRefClmtrTickCount;
+    gstrRefClmtrReply += got;
+    if (RefClmtrReplyComplete(gstrRefClmtrReply)) {
+        gRefClmtrLedger.Answered();
         GotRefClmtrCommMsgNowRunNext();
+        return;
+    }
+    if (giRefClmtrTickCount > ClampToInt16(20LL * giRefClmtrTimeoutSec)) {
+        if (PR650ScanCutAtTimeout(gstrRefClmtrReply)) {
+            gRefClmtrLedger.Answered();
+            GotRefClmtrCommMsgNowRunNext();
+            return;
+        }
+        ReportRefClmtrNotResponding();
         return;
     }
     timer->start();
@@ -177,7 +251,11 @@ void GotRefClmtrCommMsgNowRunNext()
 {
     try {
         FormCalFileMakeGeneral* maker = Maker();
-        switch (geRefClmtrNextStep) {
+        // A reading's reply belongs to the run that asked for it: once that run ended it
+        // re-arms nothing.
+        const long step = geRefClmtrNextStep;
+        const bool runEnded = (step == 3 && !gbooPR650MeasPending) || (step >= 19 && step <= 21 && !gbooCS2000MeasPending);
+        switch (runEnded ? -1 : step) {
         case 0: SendRefClmtrMsg("M\r", 28, 30, 2); break;
         case 1: PR650SetupReplyCompletesHookup(); break;
         case 2: SendRefClmtrMsg(PR650SetupCommand(), 4, 1, 1); break;
@@ -246,6 +324,7 @@ void ReportRefClmtrPortClosed()
 void EndRefClmtrRunWithFault(const QString& message)
 {
     MainForm().tmrCommRefClmtrMsgAccum->stop();
+    AbandonRefClmtrExchange();
     EndRunsOnTheReference(QStringLiteral("reference refused"));
     ShowText(message);
 }
@@ -283,6 +362,11 @@ void OpenRefClmtrCommPort(int port)
             PrintRefClmtrCommPortStatus(0);
             return;
         }
+        // What was owed on another device (or none) will not come on this one.
+        const QString device = SerialPort::DevicePathForPort(port);
+        if (device != gstrRefClmtrLedgerDevice)
+            gRefClmtrLedger.Forget();
+        gstrRefClmtrLedgerDevice = device;
         QString error;
         if (!p->setCommPort(port, &error) || !p->setPortOpen(true, &error)) {
             // A number without a device, or a device that will not open, is an opening error.

@@ -2,7 +2,10 @@
 // The reference instrument's link on the main window's second port: one command at a
 // time, its reply collected by a 50 ms timer until the awaited length is in, a time-out
 // in seconds, no resend, and the complete reply handed to the step the sender named.
+// A reply still owed to an abandoned exchange (a run's end, a time-out, a port closed) is
+// awaited and dropped before the next command goes out.
 // The drivers of the CS-2000 and the PR-650 live beside it (modCommRefClmtr_*.cpp).
+#include "link/ReplyLedger.h"
 #include "link/modPublicVariables.h"
 
 #include <QByteArray>
@@ -24,6 +27,9 @@ inline int giRefClmtrTickCount = 0;        // 50 ms ticks since the last send
 inline bool gbooRefClmtrHookupComplete = false;
 // Sends so far: a late look at a reply belongs to the send it was made for.
 inline long glngRefClmtrSendCount = 0;
+// What the link still owes, and the device it owes it on.
+inline ReplyLedger gRefClmtrLedger;
+inline QString gstrRefClmtrLedgerDevice;
 
 // ---- what the drivers learn of the instrument
 inline QString gstrRefClmtrModel;
@@ -37,8 +43,13 @@ inline long giPR650StartupState = 0;       // 0, 1, 2: the start-up timer's next
 // ---- the link
 // Writes the message as it is (the caller appends the carriage return) and awaits a reply
 // of at least replyLen bytes within timeoutSec seconds, then runs nextStep. An empty
-// message writes nothing and only arms the wait.
+// message writes nothing and only arms the wait. While a reply is still owed the message
+// is held back and written once it is in (or the line was quiet past its patience).
 void SendRefClmtrMsg(const QByteArray& msg, int replyLen, int timeoutSec, long nextStep);
+// The exchange on its way (sent or held back) is given up: its reply is owed, not awaited.
+void AbandonRefClmtrExchange();
+// A message is held back behind a reply still owed.
+bool RefClmtrSendIsHeld();
 // One tick of the reply collection (the main window's timer handler stops the timer first).
 void RefClmtrCommAccumTimerSub();
 // Runs the handler of the awaited step, then echoes the reply into the setup window.

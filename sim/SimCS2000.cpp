@@ -27,7 +27,7 @@ void SimCS2000::take(const QByteArray& line)
     if (!reply.isEmpty())
         answer(reply);
     // A measurement keeps the instrument until its end; anything else is done at once.
-    if (!(line == "MEAS,1" && reply.startsWith("OK00,")))
+    if (!(m_inTurn && line == "MEAS,1" && reply.startsWith("OK00,")))
         m_turn.done();
 }
 
@@ -42,6 +42,7 @@ void SimCS2000::reset()
     m_optics = {0, 0, 0, 0};
     m_measureMs = 1000;
     m_remote = false;
+    m_inTurn = false;
     m_measurements = 0;
     m_next.clear();
     m_always.clear();
@@ -86,14 +87,17 @@ std::optional<QByteArray> SimCS2000::command(const QByteArray& line)
             m_measured = seen;
             if (!end.isEmpty())
                 answer(end);
-            m_turn.done();
+            if (m_inTurn)
+                m_turn.done();
         });
         return ok + ',' + QByteArray::number(seconds).rightJustified(3, '0') + '\r';
     }
     if (line == "MEDR,2,0,01") {
-        // Four decimals keep the reply at the 26 bytes awaited or more.
-        return ok + ',' + QByteArray::number(m_measured[0], 'f', 4) + ',' + QByteArray::number(m_measured[1], 'f', 4)
-            + ',' + QByteArray::number(m_measured[2], 'f', 4) + '\r';
+        // Four decimals keep the reply at the 26 bytes awaited or more. With a display on
+        // view the data is its last measurement's; else the set reading.
+        const std::array<double, 3>& v = m_view ? m_measured : m_xyz;
+        return ok + ',' + QByteArray::number(v[0], 'f', 4) + ',' + QByteArray::number(v[1], 'f', 4) + ','
+            + QByteArray::number(v[2], 'f', 4) + '\r';
     }
     noteUnexpected(line);
     return QByteArray("ER00\r");

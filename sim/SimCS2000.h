@@ -5,8 +5,9 @@
 // "IDDR" with the serial number after the fifth comma, "MEAS,1" with "OK00,ttt" and, the
 // measuring time later, "OK00"; "MEDR,2,0,01" with "OK00,X,Y,Z" of the set reading.
 // A reply can be made an error text or nothing, besides the base's late, split and silent.
-// Commands are taken in turn: one that comes while a measurement is under way is answered
-// after its end. MEDR gives the last measurement done, of what was on view when it began.
+// Set to take commands in turn, one that comes while a measurement is under way is answered
+// after its end. With a display set, MEDR gives the last measurement done, of what was on view
+// when it began.
 #include "sim/SimInTurn.h"
 #include "sim/SimPatGen.h"
 
@@ -42,6 +43,9 @@ public:
     // Commands received, CR removed, in order.
     QList<QByteArray> commands() const { return m_commands; }
     int measurementsDone() const { return m_measurements; }
+    // A command that comes while a measurement is under way waits for its end (as the
+    // instrument does); otherwise it is answered at once.
+    void setTakesInTurn(bool on) { m_inTurn = on; }
     // Commands the instrument held at once, at most, since the last reset of the count.
     int mostHeld() const { return m_turn.mostHeld(); }
     void resetMostHeld() { m_turn.resetMostHeld(); }
@@ -58,6 +62,7 @@ private:
     std::array<int, 4> m_optics{0, 0, 0, 0};
     int m_measureMs = 1000;
     bool m_remote = false;
+    bool m_inTurn = false;
     int m_measurements = 0;
     int m_epoch = 0;   // a measurement under way belongs to one reset
     QMap<QByteArray, QByteArray> m_next;

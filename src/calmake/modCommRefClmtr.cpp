@@ -214,6 +214,15 @@ void RefClmtrCommAccumTimerSub()
         ReportRefClmtrPortClosed();
         return;
     }
+    if (!g_sendHeld && ++giRefClmtrTickCount > ClampToInt16(20LL * giRefClmtrTimeoutSec)) {
+        if (PR650ScanCutAtTimeout(gstrRefClmtrReply)) {
+            gRefClmtrLedger.Answered();
+            GotRefClmtrCommMsgNowRunNext();
+            return;
+        }
+        ReportRefClmtrNotResponding();
+        return;
+    }
     QByteArray got = p->input();
     gRefClmtrLedger.DropOwed(got);
     if (!p->portOpen()) {
@@ -228,20 +237,10 @@ void RefClmtrCommAccumTimerSub()
         timer->start();
         return;
     }
-    ++giRefClmtrTickCount;
     gstrRefClmtrReply += got;
     if (RefClmtrReplyComplete(gstrRefClmtrReply)) {
         gRefClmtrLedger.Answered();
         GotRefClmtrCommMsgNowRunNext();
-        return;
-    }
-    if (giRefClmtrTickCount > ClampToInt16(20LL * giRefClmtrTimeoutSec)) {
-        if (PR650ScanCutAtTimeout(gstrRefClmtrReply)) {
-            gRefClmtrLedger.Answered();
-            GotRefClmtrCommMsgNowRunNext();
-            return;
-        }
-        ReportRefClmtrNotResponding();
         return;
     }
     timer->start();
@@ -251,11 +250,7 @@ void GotRefClmtrCommMsgNowRunNext()
 {
     try {
         FormCalFileMakeGeneral* maker = Maker();
-        // A reading's reply belongs to the run that asked for it: once that run ended it
-        // re-arms nothing.
-        const long step = geRefClmtrNextStep;
-        const bool runEnded = (step == 3 && !gbooPR650MeasPending) || (step >= 19 && step <= 21 && !gbooCS2000MeasPending);
-        switch (runEnded ? -1 : step) {
+        switch (geRefClmtrNextStep) {
         case 0: SendRefClmtrMsg("M\r", 28, 30, 2); break;
         case 1: PR650SetupReplyCompletesHookup(); break;
         case 2: SendRefClmtrMsg(PR650SetupCommand(), 4, 1, 1); break;
@@ -316,7 +311,9 @@ QString PortGoneText()
 
 void ReportRefClmtrPortClosed()
 {
-    // Closed on the user's word, the exchange would have ended quietly: the device went.
+    // Closed on the user's word, the exchange would have ended quietly: the device went, and
+    // what it owed went with it.
+    gbooRefClmtrLinkGaveUp = true;
     EndRefClmtrExchangeAndRun(QStringLiteral("reference port gone"));
     ShowText(PortGoneText());
 }
@@ -331,6 +328,7 @@ void EndRefClmtrRunWithFault(const QString& message)
 
 void ReportRefClmtrNotResponding()
 {
+    gbooRefClmtrLinkGaveUp = true;
     EndRefClmtrExchangeAndRun(QStringLiteral("reference silent"));
     ShowText("A Reference Colorimeter is specified to be used in the Reference Colorimeter Setup Menu,\r"
              "but the Reference Colorimeter is not responding on its comm port.\r"
@@ -362,11 +360,13 @@ void OpenRefClmtrCommPort(int port)
             PrintRefClmtrCommPortStatus(0);
             return;
         }
-        // What was owed on another device (or none) will not come on this one.
+        // What was owed on another device (or none) will not come on this one; a device the
+        // link gave up on is hooked up anew, from the start.
         const QString device = SerialPort::DevicePathForPort(port);
-        if (device != gstrRefClmtrLedgerDevice)
+        if (device != gstrRefClmtrLedgerDevice || gbooRefClmtrLinkGaveUp)
             gRefClmtrLedger.Forget();
         gstrRefClmtrLedgerDevice = device;
+        gbooRefClmtrLinkGaveUp = false;
         QString error;
         if (!p->setCommPort(port, &error) || !p->setPortOpen(true, &error)) {
             // A number without a device, or a device that will not open, is an opening error.

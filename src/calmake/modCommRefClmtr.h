@@ -30,6 +30,8 @@ inline long glngRefClmtrSendCount = 0;
 // What the link still owes, and the device it owes it on.
 inline ReplyLedger gRefClmtrLedger;
 inline QString gstrRefClmtrLedgerDevice;
+// The link gave up on the instrument (no reply in time, or it went): its next hook-up starts over.
+inline bool gbooRefClmtrLinkGaveUp = false;
 
 // ---- what the drivers learn of the instrument
 inline QString gstrRefClmtrModel;

@@ -36,6 +36,9 @@ void ResetLink(MemorySettings& store, const QString& devicePath)
     gstrRefClmtrReply.clear();
     giRefClmtrReplyLength = giRefClmtrTimeoutSec = giRefClmtrTickCount = 0;
     gbooRefClmtrHookupComplete = false;
+    gRefClmtrLedger.Forget();
+    gstrRefClmtrLedgerDevice.clear();
+    gbooRefClmtrLinkGaveUp = false;
     giRefClmtrCommPortNumber = 0;
     glngPR650LuxMode = 0;
     giPR650StartupState = 0;
@@ -288,7 +291,7 @@ void WaitForTheMessage(ScriptedMessageSink& sink, const ReferenceFaults& faults,
     clock.start();
     while (sink.count() == 0 && clock.elapsed() < limitMs) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        if (faults.silenceHeard() && MainForm().tmrCommRefClmtrMsgAccum->isActive())
+        if (faults.waitsForTheTimeout() && MainForm().tmrCommRefClmtrMsgAccum->isActive())
             giRefClmtrTickCount = std::max(giRefClmtrTickCount, 20 * giRefClmtrTimeoutSec);
     }
     RunFor(300);

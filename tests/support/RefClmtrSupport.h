@@ -82,6 +82,12 @@ public:
     void comeBack();
     // The silent instrument heard the command it leaves unanswered.
     bool silenceHeard() const { return fault == RefFault::Silent && faultAt > 0 && readings >= faultAt; }
+    // The reply in hand is all that comes: the link ends it only at its time-out (a silence,
+    // or a scan cut short, which may yet go on after a pause).
+    bool waitsForTheTimeout() const
+    {
+        return silenceHeard() || (scan && fault == RefFault::ShortReply && faultAt > 0 && readings >= faultAt);
+    }
     // How the one message names the instrument and the reason.
     QString name() const;
     QString reason() const;
@@ -95,8 +101,8 @@ private:
 };
 
 // Until the sink holds a message (at most limitMs), moving the link's own clock past an
-// unanswered reading's time-out once the silent instrument heard its command; then a
-// moment more, in which nothing more may follow.
+// unanswered reading's time-out once the instrument said all it will; then a moment more,
+// in which nothing more may follow.
 void WaitForTheMessage(ScriptedMessageSink& sink, const ReferenceFaults& faults, int limitMs = 20000);
 
 } // namespace refclmtr

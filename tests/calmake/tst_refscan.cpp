@@ -20,6 +20,7 @@
 #include "support/TestSupport.h"
 
 #include <QtTest>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -429,15 +430,26 @@ private slots:
         QVERIFY(!S().btnSavePR650ScanToTextFile->isEnabled());
         RunFor(700);
         QCOMPARE(sim->commands().count("M5"), 1);
-        // A scan cut after 100 records ends with its line and then silence: said at once, not
-        // waited out as an instrument that does not respond.
+        // A scan that pauses 1.2 s at a line end is awaited whole, as the instrument may pause.
         sink.clear();
+        sim->setScanRecords(101);
+        sim->setSpectrum(Hump(552, 0.01));
+        sim->splitNextReply(17 + 17 * 50, 1200);
+        S().BtnPR650_1color_SpectralScan->click();
+        QTRY_VERIFY_WITH_TIMEOUT(gbooPR650ScanLoaded, 8000);
+        QCOMPARE(sink.count(), 0);
+        // A scan cut after 100 records ends with its line and then silence: once the link's
+        // time-out passed with no more, what came is judged, and refused.
         sim->setScanRecords(100);
         S().BtnPR650_1color_SpectralScan->click();
-        QTRY_COMPARE_WITH_TIMEOUT(sink.count(), 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(gstrRefClmtrReply.count('\n') == 101, 8000);
+        RunFor(1500);
+        QCOMPARE(sink.count(), 0);
+        giRefClmtrTickCount = std::max(giRefClmtrTickCount, 20 * giRefClmtrTimeoutSec);
+        QTRY_COMPARE_WITH_TIMEOUT(sink.count(), 1, 3000);
         QCOMPARE(sink.texts()[0], kNoPoints);
         QVERIFY(!gbooPR650ScanLoaded);
-        QCOMPARE(sim->commands().count("M5"), 2);
+        QCOMPARE(sim->commands().count("M5"), 3);
         // An all-zero scan.
         sink.clear();
         sim->setScanRecords(101);

@@ -233,7 +233,7 @@ void RefClmtrCommAccumTimerSub()
     if (g_sendHeld) {
         // What was owed is in, or will not come: the held message goes out now.
         if (!gRefClmtrLedger.Owes())
-            WriteRefClmtrMsg(g_heldMsg);
+            WriteRefClmtrMsg(QByteArray(g_heldMsg));   // a copy: the write empties the held one
         timer->start();
         return;
     }

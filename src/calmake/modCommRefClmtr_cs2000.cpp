@@ -25,7 +25,9 @@ void NextInChain(const QByteArray& command, long step, const QString& failure, l
 
 } // namespace
 
-bool IsCS2000ReplyOK00() { return Reply().contains(QStringLiteral("OK00")); }
+// One line opening with "OK00" and closed by its carriage return: a reply of another command
+// (a late one among them) or a garbled one is no "OK".
+bool IsCS2000ReplyOK00() { return gstrRefClmtrReply.startsWith("OK00") && gstrRefClmtrReply.endsWith('\r'); }
 
 long ParseCS2000ReplyValue(int characters)
 {

@@ -13,6 +13,14 @@
 
 namespace {
 FormCalFileMakeGeneral* Maker() { return gbooFormCalFileMakeGeneralIsOpen ? &FormCalFileMakeGeneralInstance() : nullptr; }
+
+// The head's replies open with the command's echo and close with "<e>" (e its error byte).
+bool EchoAndClosingHold(const QByteArray& reply, const QByteArray& echo, int length)
+{
+    return reply.size() == length && reply.startsWith(echo) && reply.at(length - 3) == '<' && reply.at(length - 1) == '>';
+}
+
+const char* const kGarbledRefHead = "received garbled data from the reference colorimeter";
 } // namespace
 
 void RequestRefClmtrIdentity()
@@ -30,6 +38,11 @@ void RequestRefClmtrIdentity()
 void GotRefClmtrIdentityNowGetMatrix()
 {
     const QByteArray& r = gstrRefClmtrReply;
+    // Nothing is taken from a start-up string without its echo and closing.
+    if (!EchoAndClosingHold(r, "P4", 613)) {
+        ShowText(kGarbledRefHead);
+        return;
+    }
     gstrRefClmtrModel = RefClmtrReplyText(r.mid(2, 7));
     gstrRefClmtrSN = RefClmtrReplyText(r.mid(9, 9));
     if (FormCalFileMakeGeneral* maker = Maker()) {
@@ -53,6 +66,11 @@ void RequestRefClmtrMatrix()
 
 void SendRefClmtrMatrixNumber()
 {
+    // The head echoes "D1" before it takes the file number.
+    if (gstrRefClmtrReply != "D1") {
+        ShowText(kGarbledRefHead);
+        return;
+    }
     QByteArray msg(1, char(quint8(giRefClmtrMatrixNo)));
     msg += '\r';
     SendRefClmtrMsg(msg, 131, 2, 16);
@@ -61,7 +79,7 @@ void SendRefClmtrMatrixNumber()
 void GotRefClmtrMatrixNowParse()
 {
     const QByteArray& r = gstrRefClmtrReply;
-    if (r.size() < 129 || r.at(128) != '<') {
+    if (r.size() < 131 || r.at(128) != '<' || r.at(130) != '>') {
         ShowText("Comm Error in Getting Matrix. Loading factory default " + gstrFactoryCalFileName + " Cal File.");
         LoadIdentityRefClmtrMatrix();
         return;

@@ -82,8 +82,9 @@ void RequestPR650SerialNumber() { SendRefClmtrMsg("D110\r", 10, 4, 14); }
 void GotPR650SerialNumberNowDisplayIt()
 {
     try {
-        if (gstrRefClmtrReply.size() <= 2)
-            throw std::runtime_error("short");
+        // One line, closed by CR LF: anything else is no serial number.
+        if (gstrRefClmtrReply.size() <= 2 || !gstrRefClmtrReply.endsWith("\r\n"))
+            throw std::runtime_error("garbled");
         gstrRefClmtrSN = RefClmtrReplyText(gstrRefClmtrReply.chopped(2));
         gstrRefClmtrModel = QStringLiteral("PR-650");
         if (FormCalFileMakeGeneral* maker = Maker()) {
@@ -107,6 +108,13 @@ void ParsePR650MeasurementData()
     // Any code but "00" flags the reading (a target too dark resends the previous data): it
     // ends the run as a refusal.
     const QString code = reply.left(2);
+    // A reading without its closing, or whose code is not two digits, is garbage, not a code.
+    const bool digits = code.size() == 2 && code.at(0).isDigit() && code.at(1).isDigit();
+    if (!digits || !gstrRefClmtrReply.endsWith("\r\n")) {
+        EndRefClmtrRunWithFault("There was an error parsing the PR-650 data: it answered '"
+                                + RefClmtrReplyForMessage(gstrRefClmtrReply) + "'; the reading was not used.");
+        return;
+    }
     if (code != QLatin1String("00")) {
         EndRefClmtrRunWithFault("The PR-650 reported code " + RefClmtrReplyForMessage(gstrRefClmtrReply.left(2))
                                 + " with its reading; the reading was not used.");

@@ -172,6 +172,39 @@ private slots:
         QVERIFY(!gbooRefClmtrHookupComplete);
     }
 
+    // A hook-up reply without its echo or its closing is garbage: said, nothing taken from it,
+    // nothing asked after it, the hook-up not complete.
+    void aGarbledHookupReplyIsSaidAndNotTaken_data()
+    {
+        QTest::addColumn<QByteArray>("command");
+        QTest::addColumn<int>("position");   // the byte turned to '#'
+        QTest::addColumn<QList<QByteArray>>("commands");
+        QTest::newRow("start-up string without its echo") << QByteArray("P4") << 1 << QList<QByteArray>{"P4"};
+        QTest::newRow("start-up string without its closing") << QByteArray("P4") << 613 << QList<QByteArray>{"P4"};
+        QTest::newRow("file request without its echo") << QByteArray("D1") << 2 << QList<QByteArray>{"P4", "D1"};
+    }
+    void aGarbledHookupReplyIsSaidAndNotTaken()
+    {
+        QFETCH(QByteArray, command);
+        QFETCH(int, position);
+        QFETCH(QList<QByteArray>, commands);
+        ScriptedMessageSink sink;
+        ref->setCommandHandler([this, command, position](const QByteArray& cmd) {
+            if (cmd == command)
+                ref->corruptNextReply(position, quint8('#'));
+            return false;
+        });
+        hookUp(5);
+        QTRY_COMPARE_WITH_TIMEOUT(sink.count(), 1, 5000);
+        QTRY_VERIFY(!MainForm().tmrCommRefClmtrMsgAccum->isActive());
+        RunFor(100);
+        QCOMPARE(sink.texts(), QStringList{"received garbled data from the reference colorimeter"});
+        QCOMPARE(ref->commands(), commands);
+        QVERIFY(!gbooRefClmtrHookupComplete);
+        if (command == "P4")
+            QVERIFY(gstrRefClmtrSN.isEmpty());
+    }
+
     void aReferenceRunReadsSixTimesPerTargetThroughTheMatrix()
     {
         ScriptedMessageSink sink;

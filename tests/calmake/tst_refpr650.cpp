@@ -211,6 +211,15 @@ private slots:
                             << QStringList{"The PR-650 reported code 19 with its reading; the reading was not used."} << 0.0;
         QTest::newRow("01") << QByteArray("01,0, 50.00000,.3127,.3290\r\n")
                             << QStringList{"The PR-650 reported code 01 with its reading; the reading was not used."} << 0.0;
+        // Garbage in the code's place, or a reading without its closing, is said as garbage.
+        QTest::newRow("garbage") << QByteArray("\xFF\xFE,0,100.00000,.3127,.3290\r\n")
+                                 << QStringList{"There was an error parsing the PR-650 data: it answered "
+                                                "'\\xFF\\xFE,0,100.00000,.3127,.3290'; the reading was not used."}
+                                 << 0.0;
+        QTest::newRow("no closing") << QByteArray("00,0,100.00000,.3127,.3290XY")
+                                    << QStringList{"There was an error parsing the PR-650 data: it answered "
+                                                   "'00,0,100.00000,.3127,.3290XY'; the reading was not used."}
+                                    << 0.0;
     }
     void theReadingsCodeIsLookedAt()
     {

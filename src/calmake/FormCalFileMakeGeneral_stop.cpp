@@ -121,6 +121,11 @@ bool FormCalFileMakeGeneral::RefuseFlaggedReading()
 
 void StopCalMakeRunAfterLinkFailure()
 {
-    if (gbooFormCalFileMakeGeneralIsOpen)
-        FormCalFileMakeGeneralInstance().StopCalRun();
+    if (!gbooFormCalFileMakeGeneralIsOpen)
+        return;
+    FormCalFileMakeGeneral& w = FormCalFileMakeGeneralInstance();
+    w.StopCalRun();
+    // A black calibration the link gave up on leaves no wait standing.
+    if (w.TextBlackMessage->text() == QLatin1String("Wait 20 sec"))
+        w.TextBlackMessage->clear();
 }

@@ -316,24 +316,41 @@ private slots:
 
     // The head measures black for about 20 s: "B9" is sent once and awaited through 30 s of
     // silence (600 ticks of the link; the ticks are shortened here), then a silent head is
-    // reported and the buttons stay usable.
-    void silentHeadEndsTheCalibrationWithTheLinksReport()
+    // reported; a head unplugged meanwhile is reported as gone. Either way the wait is cleared
+    // and the buttons stay usable.
+    void aLostHeadEndsTheCalibrationWithTheLinksReport_data()
     {
+        QTest::addColumn<bool>("unplugged");
+        QTest::addColumn<QString>("report");
+        QTest::newRow("silent") << false << "The Colorimeter is not responding (on Comm Port 1).";
+        QTest::newRow("unplugged") << true << "Comm Port 1";
+    }
+    void aLostHeadEndsTheCalibrationWithTheLinksReport()
+    {
+        QFETCH(bool, unplugged);
+        QFETCH(QString, report);
         ScriptedMessageSink sink;
-        sim().setSilent(true);
         const int tick = f().tmrAccumCommMsg->interval();
         f().tmrAccumCommMsg->setInterval(5);
-        W().btnBlackLevelCalibrate->click();
-        // Four times the ordinary time-out of silence: no resend, no report.
-        QTRY_VERIFY_WITH_TIMEOUT(gintClmtrSilentTicks >= 4 * kClmtrTimeoutTicks, 10000);
-        QCOMPARE(CountOf(sim().commands(), "B9"), 1);
-        QCOMPARE(sink.count(), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(sink.count() > 0, 30000);
+        if (unplugged) {
+            W().btnBlackLevelCalibrate->click();
+            QTRY_COMPARE_WITH_TIMEOUT(CountOf(sim().commands(), "B9"), 1, 5000);
+            sim().vanish();
+            QTRY_VERIFY_WITH_TIMEOUT(sink.count() > 0, 10000);
+        } else {
+            sim().setSilent(true);
+            W().btnBlackLevelCalibrate->click();
+            // Four times the ordinary time-out of silence: no resend, no report.
+            QTRY_VERIFY_WITH_TIMEOUT(gintClmtrSilentTicks >= 4 * kClmtrTimeoutTicks, 10000);
+            QCOMPARE(CountOf(sim().commands(), "B9"), 1);
+            QCOMPARE(sink.count(), 0);
+            QTRY_VERIFY_WITH_TIMEOUT(sink.count() > 0, 30000);
+        }
         f().tmrAccumCommMsg->setInterval(tick);
         QCOMPARE(CountOf(sim().commands(), "B9"), 1);
-        QVERIFY(sink.texts().first().contains("The Colorimeter is not responding (on Comm Port 1)."));
+        QVERIFY2(sink.texts().first().contains(report), qPrintable(sink.texts().first()));
         QVERIFY(!gbooWaitingForClmtrReply);
-        QCOMPARE(W().TextBlackMessage->text(), QString("Wait 20 sec"));
+        QCOMPARE(W().TextBlackMessage->text(), QString());
         for (QPushButton* b : {W().btnBlackLevelCalibrate, W().btnCheckBlack, W().btnFreshQClmtrHookup})
             QVERIFY(b->isEnabled());
     }

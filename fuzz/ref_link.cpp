@@ -81,8 +81,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         port->setPortOpen(true);
     }
     Instrument().clear();
+    // Each case starts owing nothing, or owing one reply of some length, the bytes that
+    // follow then counted off it first.
+    gRefClmtrLedger.Forget();
+    if (in.flag()) {
+        gRefClmtrLedger.Sent(ReplyLedger::Shape::Length(1 + in.choice(40)), 60000);
+        gRefClmtrLedger.Abandon();
+    }
     SendRefClmtrMsg(in.bytes(in.choice(8)), replyLength, seconds, step);
     // Each piece: a length byte, then that many bytes; a zero length is a silent tick.
+    // (a held-back send goes out once what was owed is in)
     for (int tick = 0; tick < kMaxTicks && f.tmrCommRefClmtrMsgAccum->isActive(); ++tick) {
         const int length = in.byte();
         if (length > 0)
@@ -103,6 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     gbooFormCalFileMakeGeneralIsOpen = false;
     Setup().TimerPauseThenSendPR650ScanCmd->stop();
     gbooFrmCalFileMakeRefClmtrSetupIsOpen = false;
+    AbandonRefClmtrExchange();
+    gRefClmtrLedger.Forget();
     fuzz::EndCase();
     Instrument().clear();
     return 0;

@@ -18,6 +18,7 @@ SimCS2000::SimCS2000(QObject* parent) : SimPatGen(parent)
 void SimCS2000::take(const QByteArray& line)
 {
     QByteArray reply;
+    m_measureStarted = false;
     if (m_next.contains(line))
         reply = m_next.take(line);
     else if (m_always.contains(line))
@@ -27,7 +28,7 @@ void SimCS2000::take(const QByteArray& line)
     if (!reply.isEmpty())
         answer(reply);
     // A measurement keeps the instrument until its end; anything else is done at once.
-    if (!(m_inTurn && line == "MEAS,1" && reply.startsWith("OK00,")))
+    if (!(m_inTurn && m_measureStarted))
         m_turn.done();
 }
 
@@ -80,6 +81,7 @@ std::optional<QByteArray> SimCS2000::command(const QByteArray& line)
         const QByteArray end = m_nextEnd ? *m_nextEnd : QByteArray("OK00\r");
         m_nextEnd.reset();
         const std::array<double, 3> seen = m_view ? m_view() : m_xyz;
+        m_measureStarted = true;
         QTimer::singleShot(m_measureMs, this, [this, epoch, end, seen] {
             if (epoch != m_epoch)
                 return;

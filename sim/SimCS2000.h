@@ -63,6 +63,7 @@ private:
     int m_measureMs = 1000;
     bool m_remote = false;
     bool m_inTurn = false;
+    bool m_measureStarted = false;   // the command taken began a measurement
     int m_measurements = 0;
     int m_epoch = 0;   // a measurement under way belongs to one reset
     QMap<QByteArray, QByteArray> m_next;

@@ -39,13 +39,8 @@ std::array<double, 3> OnView()
 
 } // namespace
 
-class TestRefCrossing : public QObject {
+class TestRefCrossing : public QObject, private Bench {
     Q_OBJECT
-    HeadOnComm1* head = nullptr;
-    SimCS2000* cs = nullptr;
-    SimPR650* pr = nullptr;
-    SimHead* ref = nullptr;
-    std::unique_ptr<LineRecorder> lines;
     RefDevice device = RefDevice::CS2000;
     int readingsHeard = 0;   // reading commands the instrument heard
     int headMostHeld = 0;    // the reference head: commands held at once
@@ -73,17 +68,6 @@ class TestRefCrossing : public QObject {
         ref->reset();
         ref->setModel("Q-10");
         ref->setSerial("B00054321");
-        ResetLink(store(), devicePath());
-        store().values["Settings/geColorOrMonoDisplayTypeForCal"] = QStringLiteral("1");
-        geVideoSource = 0;
-        geToleranceMode = 0;
-        gbooFactoryMenusVisible = false;
-        gdouRefClmtrMatrix = kIdentityMatrix;
-        gstrStartupString = "Q-10   A00012345v01.12aA";
-        lines = std::make_unique<LineRecorder>([this](const SerialLineChange& c) {
-            if (device == RefDevice::PR650 && c.line == QLatin1String("RTS"))
-                pr->rtsChanged(c.on);
-        });
         // Slow as on a dim display, each reading of the target on view when it begins.
         cs->setTakesInTurn(true);
         cs->setMeasureMs(1500);
@@ -108,12 +92,7 @@ class TestRefCrossing : public QObject {
             return false;
         });
 
-        ScriptedMessageSink sink;
-        OpenMaker(store(), RefType(device), kPort);
-        QTRY_VERIFY_WITH_TIMEOUT(gbooRefClmtrHookupComplete, 8000);
-        if (device == RefDevice::PR650)
-            QTRY_VERIFY_WITH_TIMEOUT(!gstrRefClmtrSN.isEmpty(), 8000);
-        QTRY_VERIFY(!MainForm().tmrCommRefClmtrMsgAccum->isActive());
+        lines = OpenMakerHookedUp(store(), device, devicePath(), *pr, 1);
     }
 
     // Until the instrument heard the first reading command of the target and the reading has
@@ -136,27 +115,8 @@ class TestRefCrossing : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        QLocale::setDefault(QLocale::c());
-        head = new HeadOnComm1;
-        SysInfo::SetWorkAreaForTest(QRect(0, 0, 1281, 1025));
-        gintCalCountdownTickMs = 2;
-        cs = new SimCS2000;
-        pr = new SimPR650;
-        ref = new SimHead;
-        QVERIFY(cs->start() && pr->start() && ref->start());
-    }
-    void cleanupTestCase()
-    {
-        lines.reset();
-        CloseMaker();
-        MainForm().MSCommRefClmtr->setPortOpen(false);
-        delete cs;
-        delete pr;
-        delete ref;
-        delete head;
-    }
+    void initTestCase() { QVERIFY(start()); }
+    void cleanupTestCase() { stop(); }
     void cleanup()
     {
         disconnect(cs, nullptr, this, nullptr);

@@ -61,13 +61,8 @@ QStringList StashTexts()
 
 } // namespace
 
-class TestRefRunFaults : public QObject {
+class TestRefRunFaults : public QObject, private Bench {
     Q_OBJECT
-    HeadOnComm1* head = nullptr;
-    SimCS2000* cs = nullptr;
-    SimPR650* pr = nullptr;
-    SimHead* ref = nullptr;
-    std::unique_ptr<LineRecorder> lines;
     std::unique_ptr<ReferenceFaults> faults;
     MemorySettings& store() { return head->settings(); }
 
@@ -131,25 +126,7 @@ class TestRefRunFaults : public QObject {
         faults = std::make_unique<ReferenceFaults>(*cs, *pr, *ref);
         faults->device = device;
         faults->fault = fault;
-        ResetLink(store(), faults->devicePath());
-        store().values["Settings/geColorOrMonoDisplayTypeForCal"] = QString::number(displayType);
-        geVideoSource = 0;
-        geToleranceMode = 0;
-        gbooFactoryMenusVisible = false;
-        gdouRefClmtrMatrix = kIdentityMatrix;
-        gstrStartupString = "Q-10   A00012345v01.12aA";
-        // The PR-650 hears the port's RTS line.
-        lines = std::make_unique<LineRecorder>([this](const SerialLineChange& c) {
-            if (faults->device == PR650 && c.line == QLatin1String("RTS"))
-                pr->rtsChanged(c.on);
-        });
-
-        ScriptedMessageSink sink;
-        OpenMaker(store(), RefType(faults->device), kPort);
-        QTRY_VERIFY_WITH_TIMEOUT(gbooRefClmtrHookupComplete, 5000);
-        if (faults->device == PR650)
-            QTRY_VERIFY(!gstrRefClmtrSN.isEmpty());
-        QTRY_VERIFY(!MainForm().tmrCommRefClmtrMsgAccum->isActive());
+        lines = OpenMakerHookedUp(store(), device, faults->devicePath(), *pr, displayType);
     }
 
     void runCompletes()
@@ -178,27 +155,8 @@ class TestRefRunFaults : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        QLocale::setDefault(QLocale::c());
-        head = new HeadOnComm1;
-        SysInfo::SetWorkAreaForTest(QRect(0, 0, 1281, 1025));
-        gintCalCountdownTickMs = 2;
-        cs = new SimCS2000;
-        pr = new SimPR650;
-        ref = new SimHead;
-        QVERIFY(cs->start() && pr->start() && ref->start());
-    }
-    void cleanupTestCase()
-    {
-        lines.reset();
-        CloseMaker();
-        Port().setPortOpen(false);
-        delete cs;
-        delete pr;
-        delete ref;
-        delete head;
-    }
+    void initTestCase() { QVERIFY(start()); }
+    void cleanupTestCase() { stop(); }
     void cleanup()
     {
         faults.reset();

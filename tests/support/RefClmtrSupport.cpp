@@ -3,7 +3,9 @@
 #include "calmake/FormCalFileMakeGeneral.h"
 #include "calmake/modCommRefClmtr.h"
 #include "colour/frmKelvinCalculator.h"
+#include "link/modWhiteSpec.h"
 #include "mainwindow/afrmMain.h"
+#include "patterns/modVidPatGenComm.h"
 #include "platform/MessageSink.h"
 #include "platform/SysInfo.h"
 #include "sim/SimCS2000.h"
@@ -85,6 +87,58 @@ void CloseMaker()
         w.close();
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+bool Bench::start()
+{
+    QLocale::setDefault(QLocale::c());
+    head = new HeadOnComm1;
+    SysInfo::SetWorkAreaForTest(QRect(0, 0, 1281, 1025));
+    gintCalCountdownTickMs = 2;
+    cs = new SimCS2000;
+    pr = new SimPR650;
+    ref = new SimHead;
+    return cs->start() && pr->start() && ref->start();
+}
+
+void Bench::stop()
+{
+    lines.reset();
+    CloseMaker();
+    Port().setPortOpen(false);
+    delete cs;
+    delete pr;
+    delete ref;
+    delete head;
+    cs = nullptr;
+    pr = nullptr;
+    ref = nullptr;
+    head = nullptr;
+}
+
+std::unique_ptr<LineRecorder> OpenMakerHookedUp(MemorySettings& store, RefDevice device, const QString& path,
+                                                SimPR650& pr, int displayType)
+{
+    ResetLink(store, path);
+    store.values["Settings/geColorOrMonoDisplayTypeForCal"] = QString::number(displayType);
+    geVideoSource = 0;
+    geToleranceMode = 0;
+    gbooFactoryMenusVisible = false;
+    gdouRefClmtrMatrix = kIdentityMatrix;
+    gstrStartupString = "Q-10   A00012345v01.12aA";
+    auto lines = std::make_unique<LineRecorder>([device, &pr](const SerialLineChange& c) {
+        if (device == RefDevice::PR650 && c.line == QLatin1String("RTS"))
+            pr.rtsChanged(c.on);
+    });
+    ScriptedMessageSink sink;
+    OpenMaker(store, RefType(device), kPort);
+    [&] {
+        QTRY_VERIFY_WITH_TIMEOUT(gbooRefClmtrHookupComplete, 8000);
+        if (device == RefDevice::PR650)
+            QTRY_VERIFY_WITH_TIMEOUT(!gstrRefClmtrSN.isEmpty(), 8000);
+        QTRY_VERIFY(!MainForm().tmrCommRefClmtrMsgAccum->isActive());
+    }();
+    return lines;
 }
 
 LineRecorder::LineRecorder(std::function<void(const SerialLineChange&)> hook)

@@ -10,7 +10,9 @@
 #include <QString>
 #include <array>
 #include <functional>
+#include <memory>
 
+class HeadOnComm1;
 class MemorySettings;
 class ScriptedMessageSink;
 class SimCS2000;
@@ -39,6 +41,18 @@ public:
     explicit LineRecorder(std::function<void(const SerialLineChange&)> hook = {});
     ~LineRecorder();
     QList<SerialLineChange> changes;   // of the reference port only
+};
+
+// The maker's bench: the head on "Comm1", the three reference instruments started, the
+// maker's countdown short; and its end, the maker closed and the reference port with it.
+struct Bench {
+    HeadOnComm1* head = nullptr;
+    SimCS2000* cs = nullptr;
+    SimPR650* pr = nullptr;
+    SimHead* ref = nullptr;
+    std::unique_ptr<LineRecorder> lines;   // the reference port's, while a test keeps one
+    bool start();
+    void stop();
 };
 
 enum class RefDevice { CS2000, PR650, Head };
@@ -99,6 +113,12 @@ private:
     SimPR650& m_pr;
     SimHead& m_head;
 };
+
+// The maker's settings for a run on the device (display type 1 colour, 2 monochrome), the
+// link reset onto the instrument's path, the PR-650 hearing the port's RTS line, and the
+// maker opened and hooked up. The recorder returned keeps the PR-650 hearing.
+std::unique_ptr<LineRecorder> OpenMakerHookedUp(MemorySettings& store, RefDevice device, const QString& path,
+                                                SimPR650& pr, int displayType);
 
 // Until the sink holds a message (at most limitMs), moving the link's own clock past an
 // unanswered reading's time-out once the instrument said all it will; then a moment more,

@@ -31,17 +31,28 @@ void ReplyLedger::Abandon(const QByteArray& inHand)
 {
     if (m_sends <= 0)
         return;
-    Debt first{m_shape, 0, 0, m_patienceMs};
-    if (m_shape.closing == 0)
-        first.bytesLeft = std::max(0, m_shape.bytes - int(inHand.size()));
-    else
-        first.closingsLeft = std::max(0, m_shape.closings - int(inHand.count(m_shape.closing)));
     const int others = m_sends - 1;
     m_sends = 0;
-    if (first.bytesLeft > 0 || first.closingsLeft > 0)
-        m_owed.push_back(first);
+    OweRestOfReply(m_shape, m_patienceMs, inHand);
     OweFullReplies(others);
     Heard();
+}
+
+void ReplyLedger::OweRest(Shape reply, qint64 patienceMs, const QByteArray& inHand)
+{
+    OweRestOfReply(reply, patienceMs, inHand);
+    Heard();
+}
+
+void ReplyLedger::OweRestOfReply(Shape reply, qint64 patienceMs, const QByteArray& inHand)
+{
+    Debt rest{reply, 0, 0, patienceMs};
+    if (reply.closing == 0)
+        rest.bytesLeft = std::max(0, reply.bytes - int(inHand.size()));
+    else
+        rest.closingsLeft = std::max(0, reply.closings - int(inHand.count(reply.closing)));
+    if (rest.bytesLeft > 0 || rest.closingsLeft > 0)
+        m_owed.push_back(rest);
 }
 
 bool ReplyLedger::EndRun(long run)

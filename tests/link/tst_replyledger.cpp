@@ -100,6 +100,20 @@ private slots:
         QVERIFY(!ledger.OnItsWay());
     }
 
+    void theRestOfAReplyAlreadyComingIsOwed()
+    {
+        ReplyLedger ledger;
+        ledger.OweRest(ReplyLedger::Shape::Length(6), 2000, "AB");
+        QCOMPARE(ledger.OwedReplies(), 1);
+        QVERIFY(!ledger.OnItsWay());
+        QByteArray got("CDEFnext");
+        QCOMPARE(ledger.DropOwed(got), QByteArray("CDEF"));
+        QCOMPARE(got, QByteArray("next"));
+        QVERIFY(ledger.Clear());
+        ledger.OweRest(ReplyLedger::Shape::Length(6), 2000, "ABCDEF");   // whole: nothing owed
+        QVERIFY(ledger.Clear());
+    }
+
     void bytesSoonerThanTheDeviceAnswersAreNoAnswer()
     {
         ReplyLedger ledger;

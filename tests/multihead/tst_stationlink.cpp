@@ -14,6 +14,7 @@
 #include "platform/MessageSink.h"
 #include "platform/SerialPort.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
@@ -55,7 +56,7 @@ QString EndedBoxThreeMessage(HeadFault how)
     const QString reselect = QStringLiteral("\rPlease use the menu Setup to reselect the ports");
     switch (how) {
     case HeadFault::Vanish:
-        return "Error in tmrAccumCommMsg_Timer.\rI stopped checking responses at Box# 3Probable Cause: Box 3, comm 3"
+        return "Error in tmrAccumCommMsg_Timer.\rI stopped checking responses at Box# 3\rProbable Cause: Box 3, comm 3"
                + reselect;
     case HeadFault::Silent:
         return "No response to the measuring command in time.\rI stopped measuring at Box# 3\rSilent: Box 3, comm 3"
@@ -298,8 +299,11 @@ private slots:
         for (int k : {1, 5, 9})
             QVERIFY(gbooBoxCalFileLoaded[k]);
         QVERIFY(gstrAccumCommMsg[7].size() >= 100);
-        // The 30th: both time out; their replies are still taken, to be dropped, until well past it.
+        // The 30th: both time out; their replies are still taken, to be dropped, until they are in
+        // or the line has been quiet as long as each box waits for a reply (its 2-s time-out).
         QVERIFY(Tick(w));
+        QElapsedTimer quiet;
+        quiet.start();
         for (int k : {3, 7}) {
             QVERIFY(!BoxWaiting(k));
             QCOMPARE(w.labelCalFileMsg[k]->text(), QStringLiteral("comm, but no response to cmd"));
@@ -309,7 +313,11 @@ private slots:
         }
         for (int tick = 31; tick <= 59; ++tick)
             QVERIFY(Tick(w));
-        QVERIFY(!Tick(w));   // the 60th: nothing else waits
+        QVERIFY(HoldPollUntil(w, [&] { return quiet.elapsed() >= 1700; }));
+        QVERIFY(Tick(w));   // still within the boxes' patience, far past 60 ticks
+        QVERIFY(w.IsAnyExchangeAbandoned());
+        QVERIFY(HoldPollUntil(w, [&] { return quiet.elapsed() >= 2100; }));
+        QVERIFY(!Tick(w));   // quiet for longer: nothing else waits
         QVERIFY(!w.IsAnyExchangeAbandoned());
         for (int k : {1, 5, 9})
             QCOMPARE(w.labelCalFileMsg[k]->text(), "cal file: # 0 " + kFactoryName);
@@ -535,7 +543,7 @@ private slots:
         w.tmrAccumCommMsg->stop();
         w.tmrAccumCommMsg_Timer();
         w.tmrAccumCommMsg->stop();
-        const QString text = QString("Error in tmrAccumCommMsg_Timer.\rI stopped checking responses at Box# %1"
+        const QString text = QString("Error in tmrAccumCommMsg_Timer.\rI stopped checking responses at Box# %1\r"
                                      "Probable Cause: Box %1, comm %1\rPlease use the menu Setup to reselect the ports")
                                  .arg(box);
         QCOMPARE(sink->texts(), QStringList{text});
@@ -931,7 +939,7 @@ private slots:
             const int asked = fx->station().readingRequests(3);
             QTRY_VERIFY_WITH_TIMEOUT(fx->station().readingRequests(3) > asked, 30000);
             h3.vanish();
-            said << "Error in tmrAccumCommMsg_Timer.\rI stopped checking responses at Box# 3Probable Cause: Box 3, comm 3"
+            said << "Error in tmrAccumCommMsg_Timer.\rI stopped checking responses at Box# 3\rProbable Cause: Box 3, comm 3"
                         + reselect;
             QTRY_VERIFY_WITH_TIMEOUT(sink->count() == said.size(), 30000);
             break;

@@ -26,6 +26,12 @@ StationOnComms::~StationOnComms() { InitializeMultiColorimeterGlobals(); }
 
 void StationOnComms::reset()
 {
+    // A command the case before sent just before it ended reaches its head now, and the head's
+    // reset drops its answer: no case begins with a request of another still at a head.
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 30)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     InitializeMultiColorimeterGlobals();
     m_station->traceReadings(false);
     for (int k = 1; k <= m_station->count(); ++k) {

@@ -6,6 +6,7 @@
 
 void ReplyLedger::Sent(Shape reply, qint64 patienceMs, long run, qint64 soonestMs)
 {
+    ForgetExpired();
     const bool sameExchange = m_sends > 0 && run == m_run && reply.bytes == m_shape.bytes
                               && reply.closing == m_shape.closing && reply.closings == m_shape.closings;
     if (!sameExchange)
@@ -21,6 +22,7 @@ void ReplyLedger::Sent(Shape reply, qint64 patienceMs, long run, qint64 soonestM
 
 void ReplyLedger::Answered()
 {
+    ForgetExpired();
     const int others = m_sends - 1;
     m_sends = 0;
     OweFullReplies(others);
@@ -31,6 +33,7 @@ void ReplyLedger::Abandon(const QByteArray& inHand)
 {
     if (m_sends <= 0)
         return;
+    ForgetExpired();
     const int others = m_sends - 1;
     m_sends = 0;
     OweRestOfReply(m_shape, m_patienceMs, inHand);
@@ -40,6 +43,7 @@ void ReplyLedger::Abandon(const QByteArray& inHand)
 
 void ReplyLedger::OweRest(Shape reply, qint64 patienceMs, const QByteArray& inHand)
 {
+    ForgetExpired();
     OweRestOfReply(reply, patienceMs, inHand);
     Heard();
 }
@@ -72,13 +76,19 @@ void ReplyLedger::OweFullReplies(int count)
 
 void ReplyLedger::Heard() { m_lastHeardMs = TimeSeam::NowMs(); }
 
+void ReplyLedger::ForgetExpired()
+{
+    // Debts past their patience stay forgiven: hearing the line again does not revive them.
+    if (!Owes())
+        m_owed.clear();
+}
+
 QByteArray ReplyLedger::DropOwed(QByteArray& got)
 {
     QByteArray dropped;
     if (got.isEmpty())
         return dropped;
-    if (!Owes())
-        m_owed.clear();   // long past its time: what comes now is no owed reply
+    ForgetExpired();   // long past its time: what comes now is no owed reply
     Heard();
     while (!m_owed.empty() && !got.isEmpty()) {
         Debt& d = m_owed.front();

@@ -66,6 +66,7 @@ private:
     void OweFullReplies(int count);
     void OweRestOfReply(Shape reply, qint64 patienceMs, const QByteArray& inHand);
     void Heard();
+    void ForgetExpired();
 
     std::deque<Debt> m_owed;
     Shape m_shape;

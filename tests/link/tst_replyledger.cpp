@@ -114,6 +114,20 @@ private slots:
         QVERIFY(ledger.Clear());
     }
 
+    void aDebtPastItsPatienceStaysForgiven()
+    {
+        ReplyLedger ledger;
+        ledger.Sent(ReplyLedger::Shape::Length(5), 2000, 1);
+        ledger.Abandon();
+        TimeSeam::Advance(2100);
+        QVERIFY(!ledger.Owes());
+        ledger.Sent(ReplyLedger::Shape::Length(5), 2000, 2);   // heard again: the old debt stays gone
+        QVERIFY(!ledger.Owes());
+        QByteArray got("AAAAA");
+        ledger.DropOwed(got);
+        QCOMPARE(got, QByteArray("AAAAA"));
+    }
+
     void bytesSoonerThanTheDeviceAnswersAreNoAnswer()
     {
         ReplyLedger ledger;

@@ -10,7 +10,12 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTimer>
+
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
 
 StationOnComms::StationOnComms(int heads)
 {
@@ -37,6 +42,12 @@ void StationOnComms::reset()
     for (int k = 1; k <= m_station->count(); ++k) {
         head(k).reset();
         head(k).setSerial(SimStation::SerialOf(k));
+        // What the head wrote before (a stream's frames, a late reading) is not the next case's.
+        const int fd = ::open(QFile::encodeName(head(k).devicePath()).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (fd >= 0) {
+            ::tcflush(fd, TCIFLUSH);
+            ::close(fd);
+        }
     }
     m_station->mapPorts(1);  // a test may have cleared the store
 }

@@ -37,65 +37,14 @@ QString T(const QLineEdit* e) { return e->text(); }
 // -32.04 dB and 2 % -40.00 dB.
 double Decibels(const QString& text) { return text.endsWith(" dB") ? text.chopped(3).trimmed().toDouble() : 1e9; }
 
-// Each shown Y with the reading requests its head had received when its run was pressed: the
-// traceable heads answer their n-th request with Y n, so a value answers its run's request only
-// when it is above that count.
-class Readings {
-public:
-    Readings(frmMultiColorimeters& w, SimStation& station) : m_station(station)
-    {
-        for (int k : kNine)
-            m_watching << QObject::connect(w.textMultiClmtr_L[k], &QLineEdit::textChanged, w.textMultiClmtr_L[k],
-                                           [this, k](const QString& t) {
-                                               if (!t.isEmpty())
-                                                   m_shown << Shown{k, gdouMultiClmtr_L[k], m_run};
-                                           });
-    }
-    ~Readings()
-    {
-        for (const QMetaObject::Connection& c : std::as_const(m_watching))
-            QObject::disconnect(c);
-    }
-    void pressRun(frmMultiColorimeters& w)
-    {
-        ++m_run;
-        for (int k : kNine)
-            m_floor[m_run][k] = m_station.readingRequests(k);
-        w.btnRunMeas_Click(5);
-    }
-    bool allShown(const QList<int>& boxes) const
-    {
-        for (int k : boxes) {
-            bool seen = false;
-            for (const Shown& s : m_shown)
-                seen = seen || (s.box == k && s.run == m_run);
-            if (!seen)
-                return false;
-        }
-        return true;
-    }
-    QStringList stale() const
-    {
-        QStringList bad;
-        for (const Shown& s : m_shown)
-            if (!(s.Y > m_floor.value(s.run)[s.box] && s.Y == std::round(s.Y)))
-                bad << QStringLiteral("box %1: %2 in run %3 (its requests from %4 on)")
-                           .arg(s.box).arg(s.Y).arg(s.run).arg(m_floor.value(s.run)[s.box] + 1);
-        return bad;
-    }
-
-private:
-    struct Shown {
-        int box;
-        double Y;
-        int run;
-    };
-    SimStation& m_station;
-    QList<Shown> m_shown;
-    int m_run = 0;
-    QMap<int, BoxArray<int>> m_floor;
-    QList<QMetaObject::Connection> m_watching;
-};
+// Every box given shows a frequency: its flicker value of this stream is in.
+bool AllShowFrequency(const frmMultiColorimeters& w, const QList<int>& boxes)
+{
+    for (int k : boxes)
+        if (!w.textFreq[k]->text().endsWith(" Hz"))
+            return false;
+    return true;
+}
 
 bool Idle(const frmMultiColorimeters& w)
 {
@@ -137,14 +86,7 @@ class TestStationOwedReplies : public QObject, StationCase {
         w.SetFormToDisplayFlicker();
         w.InitializeGlobals();
         w.btnRunMeas_Click(5);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                for (int k : boxes)
-                    if (!T(w.textFreq[k]).endsWith(" Hz"))
-                        return false;
-                return true;
-            }(),
-            20000);
+        QTRY_VERIFY_WITH_TIMEOUT(AllShowFrequency(w, boxes), 20000);
         for (int k : boxes)
             QVERIFY2(qAbs(Decibels(T(w.TextFFTval[k])) + 32.04) <= 0.1,
                      qPrintable(QString("box %1: %2").arg(k).arg(T(w.TextFFTval[k]))));
@@ -155,13 +97,13 @@ class TestStationOwedReplies : public QObject, StationCase {
     }
 
     // A plain colour run: every box shows a reading of its own run, no head holds two requests.
-    void CheckPlainRun(frmMultiColorimeters& w, Readings& shown, const QList<int>& boxes)
+    void CheckPlainRun(frmMultiColorimeters& w, ShownReadings& shown, const QList<int>& boxes)
     {
         QTRY_VERIFY_WITH_TIMEOUT(Idle(w), 10000);
         fx->station().clearRequestsHeld();
         shown.pressRun(w);
         QTRY_VERIFY_WITH_TIMEOUT(shown.allShown(boxes), 20000);
-        w.btnHold_Click(5);
+        shown.pressHold(w);
         QTRY_VERIFY_WITH_TIMEOUT(Idle(w), 10000);
         for (int k : boxes)
             QVERIFY2(fx->station().mostRequestsHeld(k) <= 1, qPrintable(QString("head %1 held %2").arg(k).arg(fx->station().mostRequestsHeld(k))));
@@ -223,7 +165,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(HookedUp(kNine), 10000);
         CheckIdentities(w, kNine);
         fx->station().traceReadings(true);
-        Readings shown(w, fx->station());
+        ShownReadings shown(w, fx->station(), kNine);
         frmMultiColorimetersSetup setup(&w);
         setup.Form_Load();
 
@@ -263,37 +205,23 @@ private slots:
                 }(),
                 10000);
             fx->station().setReadingTime(kReadingMs);
-            w.btnHold_Click(5);
+            shown.pressHold(w);
             shown.pressRun(w);
             QTRY_VERIFY_WITH_TIMEOUT(shown.allShown(kNine), 20000);
-            w.btnHold_Click(5);
+            shown.pressHold(w);
             break;
         }
         case Owed::FlickerRunAgain: {
             w.btnRunMeas_Click(5);
 
-            QTRY_VERIFY_WITH_TIMEOUT(
-                [&] {
-                    for (int k : kNine)
-                        if (!T(w.textFreq[k]).endsWith(" Hz"))
-                            return false;
-                    return true;
-                }(),
-                20000);
+            QTRY_VERIFY_WITH_TIMEOUT(AllShowFrequency(w, kNine), 20000);
             // Frames of the 5 % light are held when the light drops to 2 % and Run is pressed again.
             QVERIFY(HoldPollUntil(w, [&] { return w.MSCommMultipleColorimeters[9]->inBufferCount() >= 96; }));
             for (int k : kNine)
                 fx->head(k).setFlickerWaveform(40000, {{50, 0.02}});
             w.btnRunMeas_Click(5);
             w.tmrAccumCommMsg->start();   // the poll runs on in flicker, as it did before it was held
-            QTRY_VERIFY_WITH_TIMEOUT(
-                [&] {
-                    for (int k : kNine)
-                        if (!T(w.textFreq[k]).endsWith(" Hz"))
-                            return false;
-                    return true;
-                }(),
-                20000);
+            QTRY_VERIFY_WITH_TIMEOUT(AllShowFrequency(w, kNine), 20000);
             for (int k : kNine)
                 QVERIFY2(qAbs(Decibels(T(w.TextFFTval[k])) + 40) <= 0.1,
                          qPrintable(QString("box %1: %2").arg(k).arg(T(w.TextFFTval[k]))));

@@ -212,10 +212,12 @@ private slots:
             break;
         }
         case Owed::FlickerRunAgain: {
+            for (int k : kNine)
+                fx->head(k).setFlickerWaveform(40000, {{50, 0.2}});
             w.btnRunMeas_Click(5);
 
             QTRY_VERIFY_WITH_TIMEOUT(AllShowFrequency(w, kNine), 20000);
-            // Frames of the 5 % light are held when the light drops to 2 % and Run is pressed again.
+            // Frames of the 20 % light are held when the light drops to 2 % and Run is pressed again.
             QVERIFY(HoldPollUntil(w, [&] { return w.MSCommMultipleColorimeters[9]->inBufferCount() >= 96; }));
             for (int k : kNine)
                 fx->head(k).setFlickerWaveform(40000, {{50, 0.02}});

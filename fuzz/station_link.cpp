@@ -1,6 +1,8 @@
 // The station's link: any bytes, in pieces, as the awaited reply of a box at the hook-up
 // steps (start-up string, "D1" echo, file record), a colour reading (step 3) or the flicker
-// stream (step 4), and the steps that follow from them, in any layout and flicker set-up.
+// stream (step 4), and the steps that follow from them, in any layout and flicker set-up;
+// with replies still owed by an exchange given up taken off the front as the poll does, and
+// Run pressed again on a streaming head between pieces.
 #include "support/FuzzHead.h"
 
 #include "flicker/modFFT_run.h"
@@ -47,13 +49,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     glngMultiColorNextStep[box] = in.pick(kSteps);
     gintMultiColorExpectedLenB[box] = in.pick(kLengths);
     gbooMultiClmtrWaitingForReturnSoDoPrintToThisBox[box] = true;
+    ReplyLedger& owed = gBoxReplyLedger[box];
+    if (in.flag()) {
+        owed.Sent(ReplyLedger::Shape::Length(in.pick(kLengths)), 2000);
+        owed.Abandon(in.bytes(in.byte() % 32));
+    }
     for (int pieces = 0; !in.atEnd() && pieces < 64; ++pieces) {
-        const QByteArray piece = in.bytes(size_t(in.byte()) * 4);
+        QByteArray piece = in.bytes(size_t(in.byte()) * 4);
         if (!gbooMultiClmtrWaitingForReturnSoDoPrintToThisBox[box]) {
             gbooMultiClmtrWaitingForReturnSoDoPrintToThisBox[box] = true;
             gstrAccumCommMsg[box].clear();
         }
+        owed.DropOwed(piece);
         gstrAccumCommMsg[box] += piece;   // as the poll reads a port's bytes in
+        if (gbooFFT_is_Active[box] && in.choice(8) == 0)
+            w->StartFlickerOnPort(box);
         w->TakeBoxReplyBytes(box);
     }
     w->tmrAccumCommMsg->stop();

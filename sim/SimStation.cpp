@@ -13,9 +13,60 @@ SimStation::SimStation(int heads)
             m_error = QStringLiteral("head %1: %2").arg(k).arg(head->errorString());
         m_heads.push_back(std::move(head));
     }
+    m_readingMs = QList<int>(count(), 0);
+    clearRequestsHeld();
+    for (int k = 1; k <= count(); ++k)
+        watchRequests(k);
 }
 
-SimStation::~SimStation() { restorePorts(); }
+namespace {
+// Commands a head answers with a reply naming them.
+bool AwaitsAnswer(const QByteArray& command)
+{
+    return command == "N5" || command == "N7" || command == "P4" || command == "D1";
+}
+} // namespace
+
+void SimStation::watchRequests(int k)
+{
+    SimHead* h = &head(k);
+    // Each message is announced before the head answers it: a reading's answer waits its
+    // reading time, after whatever the head is still sending.
+    m_watching << QObject::connect(h, &SimHead::messageReceived, h, [this, h, k](const QByteArray& raw) {
+        const QByteArray command = raw.trimmed();
+        if ((command == "N5" || command == "N7") && m_readingMs[k - 1] > 0)
+            h->delayNextReply(m_readingMs[k - 1]);
+        if (AwaitsAnswer(command)) {
+            const int held = ++m_held[k - 1];
+            m_mostHeld[k - 1] = std::max(m_mostHeld[k - 1], held);
+        }
+    });
+    m_watching << QObject::connect(h, &SimHead::replyWritten, h, [this, k](const QByteArray& reply) {
+        if (AwaitsAnswer(reply.left(2)) && m_held[k - 1] > 0)
+            --m_held[k - 1];
+    });
+}
+
+void SimStation::setReadingTime(int ms)
+{
+    for (int k = 1; k <= count(); ++k)
+        setReadingTime(k, ms);
+}
+
+void SimStation::setReadingTime(int k, int ms) { m_readingMs[k - 1] = std::max(0, ms); }
+
+void SimStation::clearRequestsHeld()
+{
+    m_held = QList<int>(count(), 0);
+    m_mostHeld = QList<int>(count(), 0);
+}
+
+SimStation::~SimStation()
+{
+    for (const QMetaObject::Connection& c : std::as_const(m_watching))
+        QObject::disconnect(c);
+    restorePorts();
+}
 
 bool SimStation::isRunning() const
 {

@@ -41,12 +41,29 @@ public:
     // Reading requests head k received since tracing began.
     int readingRequests(int k) const { return m_requests.value(k - 1); }
 
+    // Slow heads: from now each reading request ("N5", "N7") takes the head this long to
+    // measure (0: at once), as a real head in low light; requests are taken in turn, so a
+    // request that comes while a reading is under way is measured after it, and so is any
+    // other command's answer. Set for every head, or for head k.
+    void setReadingTime(int ms);
+    void setReadingTime(int k, int ms);
+    // Requests that await the head's answer ("N5", "N7", "P4", "D1") held by head k now, and
+    // the most it held at once since tracing began or the count was cleared.
+    int requestsHeld(int k) const { return m_held.value(k - 1); }
+    int mostRequestsHeld(int k) const { return m_mostHeld.value(k - 1); }
+    void clearRequestsHeld();
+
 private:
     std::vector<std::unique_ptr<SimHead>> m_heads;
     SimPortKeys m_savedPorts;
     QMap<QString, QString> m_savedBoxPorts;   // key -> earlier box port number ("" none)
     bool m_mapped = false;
+    void watchRequests(int k);
     QList<int> m_requests;
+    QList<int> m_readingMs;
+    QList<int> m_held;
+    QList<int> m_mostHeld;
     QList<QMetaObject::Connection> m_tracing;
+    QList<QMetaObject::Connection> m_watching;
     QString m_error;
 };

@@ -6,6 +6,7 @@
 
 void ReplyLedger::Sent(Shape reply, qint64 patienceMs, long run, qint64 soonestMs)
 {
+    ForgetExpired();
     const bool sameExchange = m_sends > 0 && run == m_run && reply.bytes == m_shape.bytes
                               && reply.closing == m_shape.closing && reply.closings == m_shape.closings;
     if (!sameExchange)
@@ -21,6 +22,7 @@ void ReplyLedger::Sent(Shape reply, qint64 patienceMs, long run, qint64 soonestM
 
 void ReplyLedger::Answered()
 {
+    ForgetExpired();
     const int others = m_sends - 1;
     m_sends = 0;
     OweFullReplies(others);
@@ -31,17 +33,30 @@ void ReplyLedger::Abandon(const QByteArray& inHand)
 {
     if (m_sends <= 0)
         return;
-    Debt first{m_shape, 0, 0, m_patienceMs};
-    if (m_shape.closing == 0)
-        first.bytesLeft = std::max(0, m_shape.bytes - int(inHand.size()));
-    else
-        first.closingsLeft = std::max(0, m_shape.closings - int(inHand.count(m_shape.closing)));
+    ForgetExpired();
     const int others = m_sends - 1;
     m_sends = 0;
-    if (first.bytesLeft > 0 || first.closingsLeft > 0)
-        m_owed.push_back(first);
+    OweRestOfReply(m_shape, m_patienceMs, inHand);
     OweFullReplies(others);
     Heard();
+}
+
+void ReplyLedger::OweRest(Shape reply, qint64 patienceMs, const QByteArray& inHand)
+{
+    ForgetExpired();
+    OweRestOfReply(reply, patienceMs, inHand);
+    Heard();
+}
+
+void ReplyLedger::OweRestOfReply(Shape reply, qint64 patienceMs, const QByteArray& inHand)
+{
+    Debt rest{reply, 0, 0, patienceMs};
+    if (reply.closing == 0)
+        rest.bytesLeft = std::max(0, reply.bytes - int(inHand.size()));
+    else
+        rest.closingsLeft = std::max(0, reply.closings - int(inHand.count(reply.closing)));
+    if (rest.bytesLeft > 0 || rest.closingsLeft > 0)
+        m_owed.push_back(rest);
 }
 
 bool ReplyLedger::EndRun(long run)
@@ -61,13 +76,19 @@ void ReplyLedger::OweFullReplies(int count)
 
 void ReplyLedger::Heard() { m_lastHeardMs = TimeSeam::NowMs(); }
 
+void ReplyLedger::ForgetExpired()
+{
+    // Debts past their patience stay forgiven: hearing the line again does not revive them.
+    if (!Owes())
+        m_owed.clear();
+}
+
 QByteArray ReplyLedger::DropOwed(QByteArray& got)
 {
     QByteArray dropped;
     if (got.isEmpty())
         return dropped;
-    if (!Owes())
-        m_owed.clear();   // long past its time: what comes now is no owed reply
+    ForgetExpired();   // long past its time: what comes now is no owed reply
     Heard();
     while (!m_owed.empty() && !got.isEmpty()) {
         Debt& d = m_owed.front();

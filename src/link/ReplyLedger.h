@@ -35,6 +35,9 @@ public:
     void Abandon(const QByteArray& inHand = {});
     // A run's end: its exchange, if on its way, is abandoned; true when it was.
     bool EndRun(long run);
+    // A reply already coming that no exchange waits for (a streamed frame begun before its
+    // reader started over), `inHand` of it collected: the rest of it is owed.
+    void OweRest(Shape reply, qint64 patienceMs, const QByteArray& inHand = {});
 
     // Bytes that came on the line: the owed ones are taken off the front (and returned), the
     // rest stay for the exchange on its way.
@@ -61,7 +64,9 @@ private:
         qint64 patienceMs = 0;
     };
     void OweFullReplies(int count);
+    void OweRestOfReply(Shape reply, qint64 patienceMs, const QByteArray& inHand);
     void Heard();
+    void ForgetExpired();
 
     std::deque<Debt> m_owed;
     Shape m_shape;

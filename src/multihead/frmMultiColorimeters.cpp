@@ -32,6 +32,9 @@ void InitializeMultiColorimeterGlobals()
     gbooBoxInitialized = {};
     gbooBoxCalFileLoaded = {};
     gbooBoxFlickerCalLoaded = {};
+    for (ReplyLedger& owed : gBoxReplyLedger)
+        owed.Forget();
+    gstrBoxOwingDevice = {};
     gstrBoxSN = {};
     gintBoxCalFileNo = {};
     gstrBoxCalFileName = {};

@@ -3,6 +3,7 @@
 // shown in a 3 x 3 grid of boxes (1 upper left, 5 centre, 9 lower right). Index 0 of the
 // per-box arrays is a volt-control port: it keeps a port number and a port object, and is
 // never opened, sent to or read.
+#include "link/ReplyLedger.h"
 #include "link/modPublicVariables.h"
 #include "platform/ModalWindow.h"
 #include "ui_frmMultiColorimeters.h"
@@ -64,6 +65,11 @@ inline BoxArray<bool> gbooBoxCalFileLoaded{};          // matrix loaded, box rea
 // measures colour only.
 inline BoxArray<bool> gbooBoxFlickerCalLoaded{};
 
+// What each box's link still owes: replies to exchanges given up (Hold, a time-out, a port
+// reset) that may still come, and the device they come from; a send waits behind them.
+inline BoxArray<ReplyLedger> gBoxReplyLedger{};
+inline BoxArray<QString> gstrBoxOwingDevice;
+
 // Identity of each box's head.
 inline BoxArray<QString> gstrBoxSN;
 inline BoxArray<int> gintBoxCalFileNo{};
@@ -101,6 +107,7 @@ enum MultiColorNextStep : long {
 inline constexpr int kBoxStartupReplyLen = 613;
 inline constexpr int kBoxD1EchoLen = 2;
 inline constexpr int kBoxFileReplyLen = 131;
+inline constexpr int kBoxColourReplyLen = 15;
 inline constexpr int kBoxTimeoutSec = 2;
 inline constexpr int kBoxTicksPerSecond = 15;
 // Readings in a row a head may answer with an error code or garbage before its box is ended,
@@ -186,6 +193,7 @@ public:
     bool TakeBoxReplyBytes(int box);
     void DispatchMultiColorReply(int box);
     void StopMeasuringThisOneBoxsPort(int box);
+    // A box still owes a reply of an exchange given up, or holds a send back behind one.
     bool IsAnyExchangeAbandoned() const;
     bool CheckIfAnyOtherBoxIsRunning(int box) const;
     void StopMeasuringBoxesFrom(int firstBox);
@@ -386,6 +394,9 @@ private:
     static void CheckShownBox(int box);
     // The box's port label beside its comm list while the list shows, across the box otherwise.
     void ArrangePortLabel(int box);
+    // Drops what the streaming head sent before Run was pressed again, and owes the rest of the
+    // frame it was sending.
+    void DropFramesBegunBeforePress(int head);
     // Drops what is left of the head's answer to an earlier command before its first frame.
     void DropAnswerTailBeforeFirstFrame(int head);
 
@@ -399,22 +410,33 @@ private:
     BoxArray<QString> m_badReadingAnswer{};   // what the head last answered in place of a reading
     BoxArray<int> m_badReadingsInARow{};
     BoxArray<QByteArray> m_lastBoxCommand{};   // asked again after a bad reading
-    // An exchange given up while its reply may still come (Hold, a time-out, a command sent
-    // over it): the reply is still collected, until it is in or well past its time-out, then
-    // dropped, and a command sent meanwhile goes out after it, so that the reply cannot be
-    // taken for the answer to a later command.
-    BoxArray<bool> m_abandonedExchange{};
+    // A send held back behind the replies the box's link still owes; it goes out once they
+    // are in or the line has been quiet as long as the box would wait for them.
     struct BoxSend {
         QByteArray msg;
         int expectedLen = 0, timeoutSec = 0;
         long nextStep = 0;
     };
     BoxArray<std::optional<BoxSend>> m_sendAfterAbandoned{};
+    // Nothing more can come from the box's device (it vanished, or another device is opened).
     void ForgetAbandonedExchange(int box);
-    // The exchange on its way is given up, its reply still awaited to be dropped.
+    // The exchange on its way is given up: the rest of its reply is owed, to be dropped.
     void AbandonExchange(int box);
-    // The abandoned reply is in or given up: what waits for it goes out.
+    // The owed replies are in or given up: what waits for them goes out.
     void EndAbandonedExchange(int box);
+    // What came before the box's port is closed: taken by the exchange on its way (given up
+    // then when it ends with the closing), or dropped as owed, so that the debt is counted
+    // right when the port opens again.
+    void TakeWhatCameBeforeClosing(int box, bool exchangeEnds);
+    // A colour reply whose echo names another reading request answers that one (given up
+    // earlier, and later than its time): it is dropped, and the box's own reply awaited anew.
+    void DropRepliesToOtherRequests(int box);
+    // Start-up replies, calibration-file replies and their echoes that came garbled; told
+    // after the tick, with the other boxes lost in it.
+    QList<int> m_garbledBoxesUntold;
+    BoxArray<QString> m_garbledWhat{};
+    void EndHookUpOnGarbledReply(int box, const QString& what);
+    QString GarbledBoxesText(const QList<int>& boxes) const;
     // The link gave up on the box's head in a run (port lost, silent, bad readings) and said
     // so; a Run does not measure it until it is hooked up again.
     BoxArray<bool> m_linkGaveUp{};

@@ -34,11 +34,15 @@ bool frmMultiColorimeters::SeekHeadOnPort(int box, long portNo)
         gbooBoxInitialized[box] = false;
         gbooBoxCalFileLoaded[box] = false;
         SerialPort* port = MSCommMultipleColorimeters[box];
+        TakeWhatCameBeforeClosing(box, true);   // a hook-up begins: what was on its way is owed
         port->setPortOpen(false);
         if (port->setCommPort(int(portNo)))
             port->setPortOpen(true);
         if (port->portOpen()) {
             opened = true;
+            // The same device still owes what it owed; another owes nothing.
+            if (port->devicePath() != gstrBoxOwingDevice[box])
+                ForgetAbandonedExchange(box);
             cmboCommList[box]->setEditText("comm" + BlankSigned(portNo));
             labelProbeCommMsg[box]->setText("Comm" + BlankSigned(portNo));
             glngMultiColorPortNo[box] = portNo;
@@ -55,7 +59,7 @@ bool frmMultiColorimeters::SeekHeadOnPort(int box, long portNo)
         gbooBoxInitialized[box] = false;
         gbooBoxCalFileLoaded[box] = false;
         gbooMultiColorPortOpen[box] = false;
-        ForgetAbandonedExchange(box);   // its port is closed: nothing more comes
+        m_sendAfterAbandoned[box].reset();   // its port is closed: nothing goes out
         labelProbeCommMsg[box]->setText("Select Comm");
         labelCalFileMsg[box]->setText("no comm / no response");
         InitialCommFailedSoClearAllGlobalArrays(box);
@@ -77,9 +81,39 @@ void frmMultiColorimeters::InitialCommFailedSoClearAllGlobalArrays(int box)
     }
 }
 
+namespace {
+// The reply's byte at a position counted from 1, or -1 past its end.
+int ByteAt(const QByteArray& reply, int pos1)
+{
+    return pos1 >= 1 && pos1 <= reply.size() ? static_cast<unsigned char>(reply.at(pos1 - 1)) : -1;
+}
+// A reply ends with the head's closing "<", error byte, ">" at its length.
+bool ClosedAt(const QByteArray& reply, int length)
+{
+    return ByteAt(reply, length - 2) == '<' && ByteAt(reply, length) == '>';
+}
+} // namespace
+
+void frmMultiColorimeters::EndHookUpOnGarbledReply(int box, const QString& what)
+{
+    m_garbledWhat[box] = what;
+    StopBoxUntilHookedUp(box, "comm, but garbled reply");
+    gbooBoxFlickerCalLoaded[box] = false;
+    InitialCommFailedSoClearAllGlobalArrays(box);
+    glngMultiColorNextStep[box] = kStepBoxIdle;
+    if (!m_garbledBoxesUntold.contains(box))
+        m_garbledBoxesUntold << box;   // told after the tick, with any other box lost in it
+}
+
 void frmMultiColorimeters::GotBoxStartupStringNowUseIt(int box)
 {
     const QByteArray reply = gstrAccumCommMsg[box];
+    // Read at fixed places, a reply out of step would give a wrong serial and correction: its
+    // echo and closing must be where they belong.
+    if (!reply.startsWith("P4") || !ClosedAt(reply, kBoxStartupReplyLen)) {
+        EndHookUpOnGarbledReply(box, "start-up string");
+        return;
+    }
     gbooBoxFlickerCalLoaded[box] =
         LoadThisStartupBStringToFFTCalRange(reply.mid(kFlickerCalFrom, kFFTCalBlockBytes), box);
     gbooBoxInitialized[box] = true;
@@ -96,6 +130,10 @@ void frmMultiColorimeters::GotBoxStartupStringNowUseIt(int box)
 
 void frmMultiColorimeters::GotBoxD1EchoNowAskForMatrix(int box)
 {
+    if (!gstrAccumCommMsg[box].startsWith("D1")) {
+        EndHookUpOnGarbledReply(box, "cal file request");
+        return;
+    }
     QByteArray msg(1, char(gintBoxCalFileNo[box]));
     msg += '\r';
     SendMultiColorMsg(box, msg, kBoxFileReplyLen, kBoxTimeoutSec, kStepBoxMatrix);
@@ -104,6 +142,10 @@ void frmMultiColorimeters::GotBoxD1EchoNowAskForMatrix(int box)
 void frmMultiColorimeters::GotBoxMatrixNowUseIt(int box)
 {
     const QByteArray reply = gstrAccumCommMsg[box];
+    if (!ClosedAt(reply, kBoxFileReplyLen)) {
+        EndHookUpOnGarbledReply(box, "cal file #" + QString::number(gintBoxCalFileNo[box]));
+        return;
+    }
     for (int k = 1; k <= 9; ++k)
         gdouBoxColorMatrix[box][k] = UnpackQ_float(reply.mid(kMatrixFrom + 3 * (k - 1), 4));
     gstrBoxCalFileName[box] = QString::fromLatin1(reply.left(kFileNameLen));

@@ -27,18 +27,20 @@ void frmMultiColorimeters::SendMultiColorMsg(int box, const QByteArray& msg, int
         }
         SerialPort* port = MSCommMultipleColorimeters[box];
         // One exchange on its way per box: a command sent while another awaits its reply
-        // abandons that one (its reply is dropped, its chain ends) and goes out after it. A
-        // flicker stream needs no wait: it drops what is left of a reading before its first frame.
-        const bool replyOnItsWay = gbooMultiClmtrWaitingForReturnSoDoPrintToThisBox[box] && !gbooFFT_is_Active[box];
-        if ((m_abandonedExchange[box] || replyOnItsWay) && nextStep != kStepBoxFlicker) {
-            m_abandonedExchange[box] = true;
+        // abandons that one (its reply is owed and dropped, its chain ends), and every command
+        // goes out only once the box's link owes nothing: the head answers in turn, so a reply
+        // still coming would be taken for this command's. A flicker stream is no exchange waited on.
+        const bool heldBack = m_sendAfterAbandoned[box].has_value();
+        if (gbooMultiClmtrWaitingForReturnSoDoPrintToThisBox[box] && !gbooFFT_is_Active[box] && !heldBack)
+            AbandonExchange(box);
+        if (gBoxReplyLedger[box].Owes()) {
             m_sendAfterAbandoned[box] = BoxSend{msg, expectedLen, timeoutSec, nextStep};
             gbooMultiClmtrWaitingForReturnSoDoPrintToThisBox[box] = true;
             if (!tmrAccumCommMsg->isActive())
                 tmrAccumCommMsg->start();
             return;
         }
-        ForgetAbandonedExchange(box);
+        m_sendAfterAbandoned[box].reset();
         port->input();  // stale bytes of an earlier exchange
         gintMultiColorExpectedLenB[box] = expectedLen;
         gintMultiColorTimeoutSec[box] = timeoutSec;
@@ -47,6 +49,9 @@ void frmMultiColorimeters::SendMultiColorMsg(int box, const QByteArray& msg, int
         gintMultiColorTicks[box] = 0;
         gbooMultiClmtrWaitingForReturnSoDoPrintToThisBox[box] = true;
         m_lastBoxCommand[box] = msg;
+        // The box's patience for the reply: its time-out (a box never sends a command twice).
+        gBoxReplyLedger[box].Sent(ReplyLedger::Shape::Length(expectedLen), 1000LL * timeoutSec);
+        gstrBoxOwingDevice[box] = port->devicePath();
         if (!port->output(msg))
             throw std::runtime_error("write");
         FlashCommIndicator();
@@ -59,13 +64,15 @@ void frmMultiColorimeters::SendMultiColorMsg(int box, const QByteArray& msg, int
 
 void frmMultiColorimeters::ForgetAbandonedExchange(int box)
 {
-    m_abandonedExchange[box] = false;
+    gBoxReplyLedger[box].Forget();
+    gstrBoxOwingDevice[box].clear();
     m_sendAfterAbandoned[box].reset();
 }
 
 void frmMultiColorimeters::AbandonExchange(int box)
 {
-    m_abandonedExchange[box] = true;
+    gBoxReplyLedger[box].Abandon(gstrAccumCommMsg[box]);
+    gstrAccumCommMsg[box].clear();
     if (!tmrAccumCommMsg->isActive())
         tmrAccumCommMsg->start();
 }
@@ -73,11 +80,38 @@ void frmMultiColorimeters::AbandonExchange(int box)
 void frmMultiColorimeters::EndAbandonedExchange(int box)
 {
     const std::optional<BoxSend> next = m_sendAfterAbandoned[box];
-    ForgetAbandonedExchange(box);
+    m_sendAfterAbandoned[box].reset();
     gstrAccumCommMsg[box].clear();
     gbooMultiClmtrWaitingForReturnSoDoPrintToThisBox[box] = false;
     if (next)
         SendMultiColorMsg(box, next->msg, next->expectedLen, next->timeoutSec, next->nextStep);
+}
+
+void frmMultiColorimeters::TakeWhatCameBeforeClosing(int box, bool exchangeEnds)
+{
+    SerialPort* port = MSCommMultipleColorimeters[box];
+    if (!port->portOpen())
+        return;
+    QByteArray got = port->input();
+    gBoxReplyLedger[box].DropOwed(got);
+    const bool ownExchange = gbooMultiClmtrWaitingForReturnSoDoPrintToThisBox[box] && !gbooFFT_is_Active[box]
+                             && !m_sendAfterAbandoned[box] && gbooMultiColorPortOpen[box];
+    if (!ownExchange)
+        return;
+    gstrAccumCommMsg[box] += got;
+    if (exchangeEnds)
+        AbandonExchange(box);
+}
+
+void frmMultiColorimeters::DropRepliesToOtherRequests(int box)
+{
+    QByteArray& bytes = gstrAccumCommMsg[box];
+    const QByteArray echo = m_lastBoxCommand[box].left(2);
+    while (bytes.size() >= kBoxColourReplyLen && bytes.at(0) == 'N' && bytes.left(2) != echo
+           && bytes.at(12) == '<' && bytes.at(14) == '>') {
+        bytes.remove(0, kBoxColourReplyLen);
+        gintMultiColorTicks[box] = 0;   // the head measures this request after that one
+    }
 }
 
 void frmMultiColorimeters::BoxPortLost(int box)
@@ -92,7 +126,7 @@ void frmMultiColorimeters::EndBoxAfterPortFailure(int box)
 {
     m_portLost[box] = false;
     m_linkGaveUp[box] = true;
-    ForgetAbandonedExchange(box);
+    ForgetAbandonedExchange(box);   // the device is gone: nothing more comes
     gbooMultiClmtrWaitingForReturnSoDoPrintToThisBox[box] = false;
     gbooMultiColorPortOpen[box] = false;
     gbooMeasBtnHasBeenPressed[box] = false;
@@ -116,13 +150,16 @@ void frmMultiColorimeters::TellLostBoxes(const QList<int>& portGone, const QList
     if (m_tellingLostBoxes)
         return;
     m_tellingLostBoxes = true;
-    while (!m_lostBoxesUntold.isEmpty() || !m_silentBoxesUntold.isEmpty() || !m_badReadingBoxesUntold.isEmpty()) {
+    while (!m_lostBoxesUntold.isEmpty() || !m_silentBoxesUntold.isEmpty() || !m_badReadingBoxesUntold.isEmpty()
+           || !m_garbledBoxesUntold.isEmpty()) {
         if (!m_lostBoxesUntold.isEmpty())
             ShowText(LostBoxesText(std::exchange(m_lostBoxesUntold, {})), vbOKOnly);
         else if (!m_silentBoxesUntold.isEmpty())
             ShowText(SilentBoxesText(std::exchange(m_silentBoxesUntold, {})), vbOKOnly);
-        else
+        else if (!m_badReadingBoxesUntold.isEmpty())
             ShowText(BadReadingBoxesText(std::exchange(m_badReadingBoxesUntold, {})), vbOKOnly);
+        else
+            ShowText(GarbledBoxesText(std::exchange(m_garbledBoxesUntold, {})), vbOKOnly);
     }
     m_tellingLostBoxes = false;
 }
@@ -152,8 +189,10 @@ QString BoxesWithPorts(const QList<int>& boxes)
 
 QString frmMultiColorimeters::LostBoxesText(const QList<int>& boxes) const
 {
-    return "Error in tmrAccumCommMsg_Timer.\rI stopped checking responses at " + BoxesAt(boxes) + "Probable Cause: " +
-           BoxesWithPorts(boxes) + "\rPlease use the menu Setup to reselect the ports";
+    const QString at = BoxesAt(boxes);
+    return "Error in tmrAccumCommMsg_Timer.\rI stopped checking responses at " + at
+           + (at.endsWith('\r') ? QString() : QStringLiteral("\r")) + "Probable Cause: " + BoxesWithPorts(boxes)
+           + "\rPlease use the menu Setup to reselect the ports";
 }
 
 QString frmMultiColorimeters::SilentBoxesText(const QList<int>& boxes) const
@@ -173,6 +212,17 @@ QString frmMultiColorimeters::BadReadingBoxesText(const QList<int>& boxes) const
                        + m_badReadingAnswer[box];
     return "Bad replies to the measuring command.\rI stopped measuring at " + at
            + (at.endsWith('\r') ? QString() : QStringLiteral("\r")) + "Answered: " + answers.join("; ")
+           + "\rPlease use the menu Setup to reselect the ports";
+}
+
+QString frmMultiColorimeters::GarbledBoxesText(const QList<int>& boxes) const
+{
+    const QString at = BoxesAt(boxes);
+    QStringList what;
+    for (int box : boxes)
+        what << "Box" + BlankSigned(box) + ", comm" + BlankSigned(glngMultiColorPortNo[box]) + ": " + m_garbledWhat[box];
+    return "Garbled replies at hook-up; nothing was taken from them.\rI stopped the hook-up at " + at
+           + (at.endsWith('\r') ? QString() : QStringLiteral("\r")) + "Garbled: " + what.join("; ")
            + "\rPlease use the menu Setup to reselect the ports";
 }
 
@@ -208,8 +258,10 @@ void frmMultiColorimeters::tmrAccumCommMsg_Timer()
     bool anyWaiting = false;
     QList<int> failures, silent;
     for (int box = 1; box <= kStationBoxes; ++box) {
-        const bool waiting = (gbooMultiClmtrWaitingForReturnSoDoPrintToThisBox[box] || m_abandonedExchange[box])
-                             && gbooMultiColorPortOpen[box];
+        ReplyLedger& owed = gBoxReplyLedger[box];
+        const bool heldBack = m_sendAfterAbandoned[box].has_value();
+        const bool ownExchange = gbooMultiClmtrWaitingForReturnSoDoPrintToThisBox[box] && !heldBack;
+        const bool waiting = (ownExchange || heldBack || owed.Owes()) && gbooMultiColorPortOpen[box];
         if (!waiting && !m_portLost[box])
             continue;
         SerialPort* port = MSCommMultipleColorimeters[box];
@@ -222,12 +274,33 @@ void frmMultiColorimeters::tmrAccumCommMsg_Timer()
             m_portLost[box] = false;
             continue;
         }
+        if (!ownExchange) {
+            // Only replies of exchanges given up are still coming: dropped as they come. What
+            // waits behind them goes out once they are in or the line has been quiet as long as
+            // the box would wait for them.
+            QByteArray got = port->input();
+            if (!port->portOpen()) {
+                EndBoxAfterPortFailure(box);
+                failures << box;
+                continue;
+            }
+            owed.DropOwed(got);
+            if (owed.Owes())
+                anyWaiting = true;
+            else if (heldBack)
+                EndAbandonedExchange(box);
+            anyWaiting = anyWaiting || gbooMultiClmtrWaitingForReturnSoDoPrintToThisBox[box];
+            continue;
+        }
         ++gintMultiColorTicks[box];
-        // An abandoned reply is awaited well past its time-out: one that comes late is still
-        // dropped, not taken for the answer to the next command.
-        const int limit = kBoxTicksPerSecond * gintMultiColorTimeoutSec[box] * (m_abandonedExchange[box] ? 2 : 1);
-        if (gintMultiColorTicks[box] < limit) {
-            port->inputInto(gstrAccumCommMsg[box]);
+        if (gintMultiColorTicks[box] < kBoxTicksPerSecond * gintMultiColorTimeoutSec[box]) {
+            if (owed.Owes()) {
+                QByteArray got = port->input();
+                owed.DropOwed(got);
+                gstrAccumCommMsg[box] += got;
+            } else {
+                port->inputInto(gstrAccumCommMsg[box]);
+            }
             if (!port->portOpen()) {
                 EndBoxAfterPortFailure(box);
                 failures << box;
@@ -235,10 +308,6 @@ void frmMultiColorimeters::tmrAccumCommMsg_Timer()
             }
             if (!TakeBoxReplyBytes(box))
                 anyWaiting = true;
-        } else if (m_abandonedExchange[box]) {
-            // The abandoned reply never came: what waits for it goes out, timed on its own.
-            EndAbandonedExchange(box);
-            anyWaiting = anyWaiting || gbooMultiClmtrWaitingForReturnSoDoPrintToThisBox[box];
         } else {
             // A seek at hook-up only marks the box; a measurement that died is said, and its
             // values go grey and out of the files, with the set's verdict, as a vanished head's.
@@ -263,19 +332,18 @@ void frmMultiColorimeters::tmrAccumCommMsg_Timer()
     if (anyWaiting || m_pollAfterTick || geMultiColorimeterColorChoice == 1)
         tmrAccumCommMsg->start();
     // While this message is open the poll goes on: other boxes lost meanwhile are told with it.
-    if (!failures.isEmpty() || !silent.isEmpty() || !m_badReadingBoxesUntold.isEmpty())
+    if (!failures.isEmpty() || !silent.isEmpty() || !m_badReadingBoxesUntold.isEmpty() || !m_garbledBoxesUntold.isEmpty())
         TellLostBoxes(failures, silent);
 }
 
 bool frmMultiColorimeters::TakeBoxReplyBytes(int box)
 {
+    if (glngMultiColorNextStep[box] == kStepBoxColour)
+        DropRepliesToOtherRequests(box);
     if (gstrAccumCommMsg[box].size() < gintMultiColorExpectedLenB[box])
         return false;
-    if (m_abandonedExchange[box]) {
-        EndAbandonedExchange(box);
-        return !gbooMultiClmtrWaitingForReturnSoDoPrintToThisBox[box];
-    }
     gbooMultiClmtrWaitingForReturnSoDoPrintToThisBox[box] = false;
+    gBoxReplyLedger[box].Answered();
     DispatchMultiColorReply(box);
     return true;
 }
@@ -308,23 +376,23 @@ void frmMultiColorimeters::StopMeasuringThisOneBoxsPort(int box)
     CheckBox(box);
     SerialPort* port = MSCommMultipleColorimeters[box];
     // A streaming head is stopped whatever the mode: left running, its frames would be
-    // taken for colour replies.
+    // taken for colour replies. It sends nothing more after "X".
     if (gbooFFT_is_Active[box] && port->portOpen()) {
         port->output("X\r");
         gbooFFT_is_Active[box] = false;
         port->input();
+        gBoxReplyLedger[box].Answered();
     }
     gstrAccumFlickerMsg[box].clear();
     gbooMeasBtnHasBeenPressed[box] = false;
+    // A reply on its way is owed and dropped as it comes; a send held back behind one is not sent.
+    const bool ownExchange = gbooMultiClmtrWaitingForReturnSoDoPrintToThisBox[box] && !m_sendAfterAbandoned[box];
     m_sendAfterAbandoned[box].reset();
-    // A reading on its way is still collected, and dropped (see m_abandonedExchange).
-    if ((gbooMultiClmtrWaitingForReturnSoDoPrintToThisBox[box] || m_abandonedExchange[box])
-        && glngMultiColorNextStep[box] == kStepBoxColour && gbooMultiColorPortOpen[box] && port->portOpen())
-        m_abandonedExchange[box] = true;
-    else
-        gstrAccumCommMsg[box].clear();
+    if (ownExchange && glngMultiColorNextStep[box] != kStepBoxFlicker && gbooMultiColorPortOpen[box] && port->portOpen())
+        AbandonExchange(box);
+    gstrAccumCommMsg[box].clear();
     gbooMultiClmtrWaitingForReturnSoDoPrintToThisBox[box] = false;
-    if (m_abandonedExchange[box])
+    if (gBoxReplyLedger[box].Owes())
         tmrAccumCommMsg->start();
     else if (!CheckIfAnyOtherBoxIsRunning(box) && !IsAnyExchangeAbandoned())
         tmrAccumCommMsg->stop();
@@ -333,7 +401,7 @@ void frmMultiColorimeters::StopMeasuringThisOneBoxsPort(int box)
 bool frmMultiColorimeters::IsAnyExchangeAbandoned() const
 {
     for (int k = 1; k <= kStationBoxes; ++k)
-        if (m_abandonedExchange[k])
+        if ((gBoxReplyLedger[k].Owes() || m_sendAfterAbandoned[k]) && gbooMultiColorPortOpen[k])
             return true;
     return false;
 }
@@ -360,9 +428,12 @@ void frmMultiColorimeters::CloseCommPortOfBox(int box)
         labelProbeCommMsg[box]->setText("Comm Port Closed");
     }
     glngMultiColorPortNo[box] = 0;
+    // Closed on the user's word: the exchange ends quietly, what it still owes is kept for the
+    // device's next opening.
+    TakeWhatCameBeforeClosing(box, true);
+    m_sendAfterAbandoned[box].reset();
     MSCommMultipleColorimeters[box]->setPortOpen(false);
     gbooMultiColorPortOpen[box] = false;
-    ForgetAbandonedExchange(box);
 }
 
 void frmMultiColorimeters::CloseAndHideCommPortOfBox(int box)
@@ -372,10 +443,13 @@ void frmMultiColorimeters::CloseAndHideCommPortOfBox(int box)
         cmboCommList[box]->setVisible(false);
         labelProbeCommMsg[box]->setVisible(false);
     }
+    // What the box owes is kept: opened again on the same device, its next command waits
+    // until the replies still coming are in.
+    TakeWhatCameBeforeClosing(box, true);
+    m_sendAfterAbandoned[box].reset();
     gbooMultiColorPortOpen[box] = false;
     gbooBoxInitialized[box] = false;
     gbooBoxCalFileLoaded[box] = false;
-    ForgetAbandonedExchange(box);
     MSCommMultipleColorimeters[box]->setPortOpen(false);
 }
 
@@ -397,6 +471,7 @@ void frmMultiColorimeters::cmboCommList_DropDown(int box)
     int remembered = 0;
     if (port->portOpen()) {
         remembered = port->commPort();
+        TakeWhatCameBeforeClosing(box, false);   // the exchange on its way goes on after
         port->setPortOpen(false);
     }
     DropDownComboBox* c = cmboCommList[box];

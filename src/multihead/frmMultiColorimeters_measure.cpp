@@ -24,7 +24,7 @@
 #include <stdexcept>
 
 namespace {
-constexpr int kColourReplyLen = 15;
+constexpr int kColourReplyLen = kBoxColourReplyLen;
 constexpr int kFrameLen = kFlickerFrameLen;
 constexpr double kSmallSignal = 1000000;   // constant part x 256 / N at or below: no value
 
@@ -103,8 +103,7 @@ void frmMultiColorimeters::InitializeGlobals()
 {
     StopMeasuringBoxesFrom(1);
     for (int k = 1; k <= kStationBoxes; ++k) {
-        if (!m_abandonedExchange[k])
-            gstrAccumCommMsg[k].clear();   // an abandoned reply's bytes are still counted
+        gstrAccumCommMsg[k].clear();   // what an exchange given up still owes is counted by its link
         gstrAccumFlickerMsg[k].clear();
         gbooMultiClmtrWaitingForReturnSoDoPrintToThisBox[k] = false;
     }
@@ -301,11 +300,33 @@ void frmMultiColorimeters::StartFlickerOnPort(int head)
         return;
     }
     // A streaming head starts its sample window again, so the value shown for this press
-    // holds no light from before it; the frame being received is kept, or the next would
-    // be read out of step.
+    // holds no light from before it: the frames it sent before the press, the one it was
+    // sending included, are dropped, and the first frame taken is one wholly sent after it.
     RestartFlickerWindow(head);
-    if (IsRovingHead(head))
-        gbooMultiClmtrWaitingForReturnSoDoPrintToThisBox[head] = true;
+    DropFramesBegunBeforePress(head);
+    gbooMultiClmtrWaitingForReturnSoDoPrintToThisBox[head] = true;
+}
+
+void frmMultiColorimeters::DropFramesBegunBeforePress(int head)
+{
+    SerialPort* port = MSCommMultipleColorimeters[head];
+    QByteArray held = gstrAccumFlickerMsg[head] + gstrAccumCommMsg[head];
+    if (port->portOpen())
+        held += port->input();
+    gstrAccumFlickerMsg[head].clear();
+    gstrAccumCommMsg[head].clear();
+    gintMultiColorTicks[head] = 0;
+    ReplyLedger& owed = gBoxReplyLedger[head];
+    owed.DropOwed(held);
+    if (m_flickerTailAllowance[head] > 0) {
+        // No frame taken yet: the next frame's start is sought past a frame's tail at most.
+        m_flickerTailAllowance[head] = kFrameLen;
+        return;
+    }
+    // In step with the frames: what is held ends in the frame being sent, whose rest is owed.
+    const int partial = int(held.size() % kFrameLen);
+    if (partial > 0)
+        owed.OweRest(ReplyLedger::Shape::Length(kFrameLen), 1000LL * kBoxTimeoutSec, held.right(partial));
 }
 
 void frmMultiColorimeters::RestartFlickerWindow(int head)
@@ -420,6 +441,7 @@ void frmMultiColorimeters::EndFlickerStreamOfHead(int head)
         port->output("X\r");
         port->input();
     }
+    gBoxReplyLedger[head].Answered();   // after "X" nothing more comes of the stream
     gbooFFT_is_Active[head] = false;
     gstrAccumFlickerMsg[head].clear();
 }
@@ -455,8 +477,10 @@ void frmMultiColorimeters::ParseFFTMultiResponse(int head)
             }
             ParseFFTString(frame, head);
             if (!gbooFFTStringParsedOK) {
-                // A garbled frame ends the head's stream, so that Run starts it again.
+                // A garbled frame ends the head's stream, so that Run starts it again; said once
+                // by the parser, it awaits no frame (a good one before it in the tick set the wait).
                 EndFlickerStreamOfHead(head);
+                gbooMultiClmtrWaitingForReturnSoDoPrintToThisBox[head] = false;
                 return;
             }
             m_badReadingsInARow[head] = 0;

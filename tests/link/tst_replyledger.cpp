@@ -100,6 +100,34 @@ private slots:
         QVERIFY(!ledger.OnItsWay());
     }
 
+    void theRestOfAReplyAlreadyComingIsOwed()
+    {
+        ReplyLedger ledger;
+        ledger.OweRest(ReplyLedger::Shape::Length(6), 2000, "AB");
+        QCOMPARE(ledger.OwedReplies(), 1);
+        QVERIFY(!ledger.OnItsWay());
+        QByteArray got("CDEFnext");
+        QCOMPARE(ledger.DropOwed(got), QByteArray("CDEF"));
+        QCOMPARE(got, QByteArray("next"));
+        QVERIFY(ledger.Clear());
+        ledger.OweRest(ReplyLedger::Shape::Length(6), 2000, "ABCDEF");   // whole: nothing owed
+        QVERIFY(ledger.Clear());
+    }
+
+    void aDebtPastItsPatienceStaysForgiven()
+    {
+        ReplyLedger ledger;
+        ledger.Sent(ReplyLedger::Shape::Length(5), 2000, 1);
+        ledger.Abandon();
+        TimeSeam::Advance(2100);
+        QVERIFY(!ledger.Owes());
+        ledger.Sent(ReplyLedger::Shape::Length(5), 2000, 2);   // heard again: the old debt stays gone
+        QVERIFY(!ledger.Owes());
+        QByteArray got("AAAAA");
+        ledger.DropOwed(got);
+        QCOMPARE(got, QByteArray("AAAAA"));
+    }
+
     void bytesSoonerThanTheDeviceAnswersAreNoAnswer()
     {
         ReplyLedger ledger;

@@ -14,6 +14,7 @@
 #include "platform/MessageSink.h"
 #include "platform/SerialPort.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
@@ -55,7 +56,7 @@ QString EndedBoxThreeMessage(HeadFault how)
     const QString reselect = QStringLiteral("\rPlease use the menu Setup to reselect the ports");
     switch (how) {
     case HeadFault::Vanish:
-        return "Error in tmrAccumCommMsg_Timer.\rI stopped checking responses at Box# 3Probable Cause: Box 3, comm 3"
+        return "Error in tmrAccumCommMsg_Timer.\rI stopped checking responses at Box# 3\rProbable Cause: Box 3, comm 3"
                + reselect;
     case HeadFault::Silent:
         return "No response to the measuring command in time.\rI stopped measuring at Box# 3\rSilent: Box 3, comm 3"
@@ -86,87 +87,6 @@ const char* PhaseName(Phase when)
 
 // What breaks the run's readings, one row each.
 enum class Stale { SecondRun, SlowReplies, ReplyAfterTimeOut, ReplyCrossingHold, HeadLostMidStep, GivenUpBeforeRun };
-
-// Every colour value the boxes show, with the Run it was shown under, checked against the
-// reading requests each head had received when that Run was pressed: the traceable heads
-// answer their n-th request with Y n, so a value answers a request of its Run only when it is
-// above that count.
-class ShownReadings {
-public:
-    ShownReadings(frmMultiColorimeters& w, SimStation& station, const QList<int>& boxes)
-        : m_station(station)
-    {
-        for (int k : boxes)
-            m_watching << QObject::connect(w.textMultiClmtr_L[k], &QLineEdit::textChanged, w.textMultiClmtr_L[k],
-                                           [this, k](const QString& t) {
-                                               if (!t.isEmpty())
-                                                   m_shown << Shown{k, gdouMultiClmtr_L[k], m_held ? 0 : m_run};
-                                           });
-    }
-    ~ShownReadings()
-    {
-        for (const QMetaObject::Connection& c : std::as_const(m_watching))
-            QObject::disconnect(c);
-    }
-    void pressRun(frmMultiColorimeters& w)
-    {
-        ++m_run;
-        m_held = false;
-        for (int k = 1; k <= m_station.count(); ++k)
-            m_floor[m_run][k] = m_station.readingRequests(k);
-        w.btnRunMeas_Click(5);
-    }
-    void pressHold(frmMultiColorimeters& w)
-    {
-        w.btnHold_Click(5);
-        m_held = true;
-    }
-    // Every box given showed a value under the current Run.
-    bool allShown(const QList<int>& boxes) const
-    {
-        for (int k : boxes) {
-            bool seen = false;
-            for (const Shown& s : m_shown)
-                seen = seen || (s.box == k && s.run == m_run);
-            if (!seen)
-                return false;
-        }
-        return true;
-    }
-    int valuesShownIn(int box) const
-    {
-        int n = 0;
-        for (const Shown& s : m_shown)
-            n += s.box == box && s.run == m_run;
-        return n;
-    }
-    // What was shown that does not answer a request of its own Run (held: shown after Hold).
-    QStringList stale() const
-    {
-        QStringList bad;
-        for (const Shown& s : m_shown) {
-            const bool own = s.run > 0 && s.Y > m_floor.value(s.run)[s.box] && s.Y == std::round(s.Y);
-            if (!own)
-                bad << QStringLiteral("box %1: %2 under run %3 (its requests from %4 on)")
-                           .arg(s.box).arg(s.Y).arg(s.run).arg(m_floor.value(s.run)[s.box] + 1);
-        }
-        return bad;
-    }
-    int shownCount() const { return int(m_shown.size()); }
-
-private:
-    struct Shown {
-        int box;
-        double Y;
-        int run;
-    };
-    SimStation& m_station;
-    QList<Shown> m_shown;
-    int m_run = 0;
-    bool m_held = false;
-    QMap<int, BoxArray<int>> m_floor;
-    QList<QMetaObject::Connection> m_watching;
-};
 
 bool StationIdle(const frmMultiColorimeters& w)
 {
@@ -298,8 +218,11 @@ private slots:
         for (int k : {1, 5, 9})
             QVERIFY(gbooBoxCalFileLoaded[k]);
         QVERIFY(gstrAccumCommMsg[7].size() >= 100);
-        // The 30th: both time out; their replies are still taken, to be dropped, until well past it.
+        // The 30th: both time out; their replies are still taken, to be dropped, until they are in
+        // or the line has been quiet as long as each box waits for a reply (its 2-s time-out).
         QVERIFY(Tick(w));
+        QElapsedTimer quiet;
+        quiet.start();
         for (int k : {3, 7}) {
             QVERIFY(!BoxWaiting(k));
             QCOMPARE(w.labelCalFileMsg[k]->text(), QStringLiteral("comm, but no response to cmd"));
@@ -309,7 +232,11 @@ private slots:
         }
         for (int tick = 31; tick <= 59; ++tick)
             QVERIFY(Tick(w));
-        QVERIFY(!Tick(w));   // the 60th: nothing else waits
+        QVERIFY(HoldPollUntil(w, [&] { return quiet.elapsed() >= 1700; }));
+        QVERIFY(Tick(w));   // still within the boxes' patience, far past 60 ticks
+        QVERIFY(w.IsAnyExchangeAbandoned());
+        QVERIFY(HoldPollUntil(w, [&] { return quiet.elapsed() >= 2100; }));
+        QVERIFY(!Tick(w));   // quiet for longer: nothing else waits
         QVERIFY(!w.IsAnyExchangeAbandoned());
         for (int k : {1, 5, 9})
             QCOMPARE(w.labelCalFileMsg[k]->text(), "cal file: # 0 " + kFactoryName);
@@ -535,7 +462,7 @@ private slots:
         w.tmrAccumCommMsg->stop();
         w.tmrAccumCommMsg_Timer();
         w.tmrAccumCommMsg->stop();
-        const QString text = QString("Error in tmrAccumCommMsg_Timer.\rI stopped checking responses at Box# %1"
+        const QString text = QString("Error in tmrAccumCommMsg_Timer.\rI stopped checking responses at Box# %1\r"
                                      "Probable Cause: Box %1, comm %1\rPlease use the menu Setup to reselect the ports")
                                  .arg(box);
         QCOMPARE(sink->texts(), QStringList{text});
@@ -931,7 +858,7 @@ private slots:
             const int asked = fx->station().readingRequests(3);
             QTRY_VERIFY_WITH_TIMEOUT(fx->station().readingRequests(3) > asked, 30000);
             h3.vanish();
-            said << "Error in tmrAccumCommMsg_Timer.\rI stopped checking responses at Box# 3Probable Cause: Box 3, comm 3"
+            said << "Error in tmrAccumCommMsg_Timer.\rI stopped checking responses at Box# 3\rProbable Cause: Box 3, comm 3"
                         + reselect;
             QTRY_VERIFY_WITH_TIMEOUT(sink->count() == said.size(), 30000);
             break;

@@ -19,6 +19,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QTimer>
+#include <QScopeGuard>
 #include <QtTest>
 
 namespace {
@@ -625,7 +626,7 @@ private slots:
     }
 
     // Hold, Flicker and Run pressed while the head's reading is still on its way: what is
-    // left of it comes before the first frame and is not taken for one.
+    // left of it is dropped as it comes, "T2" goes out after it, and it is not taken for a frame.
     void aReadingInFlightIsNotTakenForAFrame_data()
     {
         QTest::addColumn<int>("firstPiece");   // bytes of the reading there before "T2" is sent
@@ -650,8 +651,20 @@ private slots:
         geMultiColorimeterColorChoice = 1;
         w.SetFormToDisplayFlicker();
         w.InitializeGlobals();
+        int readingsOut = 0;
+        bool streamAskedAfterReading = false;
+        const QMetaObject::Connection watching[] = {
+            connect(&fx->head(5), &SimHead::replyWritten, this,
+                    [&](const QByteArray& r) { readingsOut += r.startsWith("N7"); }),
+            connect(&fx->head(5), &SimHead::messageReceived, this,
+                    [&](const QByteArray& m) { streamAskedAfterReading = m.startsWith("T2") && readingsOut == 1; })};
+        const auto stopWatching = qScopeGuard([&] {
+            for (const QMetaObject::Connection& c : watching)
+                disconnect(c);
+        });
         w.btnRunMeas_Click(5);
-        QVERIFY(HoldPollUntil(w, [&] { return fx->head(5).commands() == QList<QByteArray>{"N7", "T2"}; }));
+        QVERIFY(TickUntil(w, [&] { return fx->head(5).commands() == QList<QByteArray>{"N7", "T2"}; }, 120, 20));
+        QVERIFY(streamAskedAfterReading);
         QVERIFY(TickUntil(w, [&] { return T(w.textFreq[5]) == " 50 Hz" || sink->count() > 0; }));
         QCOMPARE(sink->texts(), QStringList{});
         QVERIFY2(qAbs(T(w.TextFFTval[5]).chopped(1).toDouble() - 20) <= 0.02, qPrintable(T(w.TextFFTval[5])));

@@ -10,7 +10,14 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
 #include <QTimer>
+
+#include <cmath>
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
 
 StationOnComms::StationOnComms(int heads)
 {
@@ -26,11 +33,26 @@ StationOnComms::~StationOnComms() { InitializeMultiColorimeterGlobals(); }
 
 void StationOnComms::reset()
 {
+    // A command the case before sent just before it ended reaches its head now, and the head's
+    // reset drops its answer: no case begins with a request of another still at a head.
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 30)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     InitializeMultiColorimeterGlobals();
     m_station->traceReadings(false);
     for (int k = 1; k <= m_station->count(); ++k) {
         head(k).reset();
         head(k).setSerial(SimStation::SerialOf(k));
+        // What the head wrote before (a stream's frames, a late reading) is not the next case's.
+        // Only a running head's terminal is its own: a vanished one's number may be another's.
+        if (!head(k).isRunning())
+            continue;
+        const int fd = ::open(QFile::encodeName(head(k).devicePath()).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (fd >= 0) {
+            ::tcflush(fd, TCIFLUSH);
+            ::close(fd);
+        }
     }
     m_station->mapPorts(1);  // a test may have cleared the store
 }
@@ -155,4 +177,68 @@ bool MeasureUntil(frmMultiColorimeters& w, const std::function<bool()>& done, in
     const bool came = TickUntil(w, done, maxTicks, replyWaitMs);
     w.btnHold_Click(5);
     return RunUntilIdle(w) && came;
+}
+
+ShownReadings::ShownReadings(frmMultiColorimeters& w, SimStation& station, const QList<int>& boxes)
+    : m_station(station)
+{
+    for (int k : boxes)
+        m_watching << QObject::connect(w.textMultiClmtr_L[k], &QLineEdit::textChanged, w.textMultiClmtr_L[k],
+                                       [this, k](const QString& t) {
+                                           if (!t.isEmpty())
+                                               m_shown << Shown{k, gdouMultiClmtr_L[k], m_held ? 0 : m_run};
+                                       });
+}
+
+ShownReadings::~ShownReadings()
+{
+    for (const QMetaObject::Connection& c : std::as_const(m_watching))
+        QObject::disconnect(c);
+}
+
+void ShownReadings::pressRun(frmMultiColorimeters& w)
+{
+    ++m_run;
+    m_held = false;
+    for (int k = 1; k <= m_station.count(); ++k)
+        m_floor[m_run][k] = m_station.readingRequests(k);
+    w.btnRunMeas_Click(5);
+}
+
+void ShownReadings::pressHold(frmMultiColorimeters& w)
+{
+    w.btnHold_Click(5);
+    m_held = true;
+}
+
+bool ShownReadings::allShown(const QList<int>& boxes) const
+{
+    for (int k : boxes) {
+        bool seen = false;
+        for (const Shown& s : m_shown)
+            seen = seen || (s.box == k && s.run == m_run);
+        if (!seen)
+            return false;
+    }
+    return true;
+}
+
+int ShownReadings::valuesShownIn(int box) const
+{
+    int n = 0;
+    for (const Shown& s : m_shown)
+        n += s.box == box && s.run == m_run;
+    return n;
+}
+
+QStringList ShownReadings::stale() const
+{
+    QStringList bad;
+    for (const Shown& s : m_shown) {
+        const bool own = s.run > 0 && s.Y > m_floor.value(s.run)[s.box] && s.Y == std::round(s.Y);
+        if (!own)
+            bad << QStringLiteral("box %1: %2 under run %3 (its requests from %4 on)")
+                       .arg(s.box).arg(s.Y).arg(s.run).arg(m_floor.value(s.run)[s.box] + 1);
+    }
+    return bad;
 }

@@ -5,6 +5,10 @@
 #include "sim/SimStation.h"
 
 #include <QList>
+#include <QMap>
+#include <QMetaObject>
+#include <QStringList>
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -68,3 +72,37 @@ bool TickUntil(frmMultiColorimeters& w, const std::function<bool()>& done, int m
 // A press of box 5's Run, ticks until the condition holds, and Hold with every reply on its way
 // taken; false when the condition did not come or a reply stayed out.
 bool MeasureUntil(frmMultiColorimeters& w, const std::function<bool()>& done, int maxTicks = 120, int replyWaitMs = 500);
+
+// Every colour value the boxes show, with the Run it was shown under, checked against the
+// reading requests each head had received when that Run was pressed: the traceable heads
+// answer their n-th request with Y n, so a value answers a request of its Run only when it is
+// above that count.
+class ShownReadings {
+public:
+    ShownReadings(frmMultiColorimeters& w, SimStation& station, const QList<int>& boxes);
+    ~ShownReadings();
+    ShownReadings(const ShownReadings&) = delete;
+    ShownReadings& operator=(const ShownReadings&) = delete;
+    // A press of box 5's Run, the requests of each head counted first.
+    void pressRun(frmMultiColorimeters& w);
+    void pressHold(frmMultiColorimeters& w);
+    // Every box given showed a value under the current Run.
+    bool allShown(const QList<int>& boxes) const;
+    int valuesShownIn(int box) const;
+    // What was shown that does not answer a request of its own Run (held: shown after Hold).
+    QStringList stale() const;
+    int shownCount() const { return int(m_shown.size()); }
+
+private:
+    struct Shown {
+        int box;
+        double Y;
+        int run;
+    };
+    SimStation& m_station;
+    QList<Shown> m_shown;
+    int m_run = 0;
+    bool m_held = false;
+    QMap<int, std::array<int, 10>> m_floor;
+    QList<QMetaObject::Connection> m_watching;
+};

@@ -30,6 +30,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
+#include <QHeaderView>
+#include <QTableView>
 #include <QMenuBar>
 #include <QPointer>
 #include <QProcess>
@@ -633,6 +636,38 @@ private slots:
             OpenCheckAndClose(o, check);
             QVERIFY2(seen.contains(o.window), o.window);
         }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join("\n")));
+    }
+
+    // The data logging window on each screen: its log list takes the height the window has
+    // below the header (five lines and more even at 800 x 600), the save message line just
+    // under it, in sight, with no more than a margin below it.
+    void dataLogListFillsTheWindow()
+    {
+        Opener logging;
+        for (const Opener& o : Openers())
+            if (QString(o.window) == "frmSinglePointDataLogging")
+                logging = o;
+        QVERIFY(logging.open);
+        QStringList faults;
+        OpenCheckAndClose(logging, [&](QWidget* w) {
+            QVERIFY(Framed(w));
+            RunFor(300);
+            Picture("frmSinglePointDataLogging-log");
+            auto* list = w->findChild<QTableView*>("ListBoxDataLog");
+            auto* message = w->findChild<QLineEdit*>("TextSaveDataToFileMsgBox");
+            QVERIFY(list && message);
+            const int lines = list->viewport()->height() / std::max(1, list->verticalHeader()->defaultSectionSize());
+            if (lines < 5)
+                faults << QStringLiteral("the log list %1 lines tall").arg(lines);
+            // Below the message line only a margin stays empty.
+            const QRect msg(message->mapTo(w, QPoint()), message->size());
+            const int below = w->height() - msg.bottom();
+            if (!w->rect().contains(msg))
+                faults << QStringLiteral("the message line at %1 out of the window's %2").arg(msg.bottom()).arg(w->height());
+            else if (below > 16)
+                faults << QStringLiteral("%1 px empty below the message line").arg(below);
+        });
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join("\n")));
     }
 

@@ -108,7 +108,12 @@ void afrmMain::CheckOrArrangeFilesAndFolders()
         ArrangeChartBackgroundPictures();
 
         // A database file the QC windows need, with its table, or the start says which and why.
+        // A file that is there and no database is not mended here: the windows say so on use.
         const auto ensureTable = [](const QString& path) {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly) || (file.size() > 0 && !file.read(16).startsWith("SQLite format 3")))
+                return;
+            file.close();
             QString reason;
             if (!QcDataBase::EnsureTable(path, &reason))
                 throw std::runtime_error(FileFailureText(path, reason).toStdString());

@@ -145,8 +145,10 @@ private slots:
     }
     void cleanup()
     {
-        // Whatever a test leaves behind is heard here, not by the next test's sink.
+        // Whatever a test leaves behind is heard here, not by the next test's sink; no run of
+        // the maker's goes on into the next test.
         ScriptedMessageSink late;
+        QVERIFY2(!FormCalFileMakeGeneralInstance().CalRunIsUnderWay(), "the maker's run goes on after the test");
         if (win && gbooFrmCalFileMakeFactoryIsOpen)
             win->close();
         win.reset();
@@ -684,6 +686,13 @@ private slots:
         QCOMPARE(sink.countContaining(kStored), 0);
         QCOMPARE(sim().factoryRecordsStored(), 1);
         QVERIFY(gbooCalFileStoredSoNextRunIsQC);
+        // The maker's run this started ends here, as Stop ends it, its reading in flight dropped.
+        FormCalFileMakeGeneral& maker = FormCalFileMakeGeneralInstance();
+        QVERIFY(maker.CalRunIsUnderWay());
+        maker.StopCalRunDroppingTheReadingInFlight();
+        QTRY_VERIFY_WITH_TIMEOUT(LinkAtRest(), 10000);
+        RunFor(300);
+        QVERIFY(!maker.CalRunIsUnderWay() && LinkAtRest());
     }
 
     // A silent head ends the read with the link's report; nothing claims success.

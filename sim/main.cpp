@@ -48,6 +48,16 @@ bool SettingsWritten(const QString& otherwise)
     QTextStream(stderr) << "qcolorimeter-sim: " << failure << "\n" << "qcolorimeter-sim: " << otherwise << Qt::endl;
     return false;
 }
+// A settings file that did not parse in full is said as the program says it: the tool's own
+// save writes it back without the damaged lines, and the program would then find nothing to say.
+void SayDamagedSettingsFile()
+{
+    const QString report = TakeSettingsFileReport();
+    if (!report.isEmpty())
+        QTextStream(stderr) << "qcolorimeter-sim: " << QString(report).replace(QLatin1Char('\r'), QLatin1Char('\n'))
+                            << Qt::endl;
+}
+
 const QString kNotMapped = QStringLiteral("The settings file was left as it was: the program will not find the heads.");
 const QString kStillMapped = QStringLiteral("The settings file still names the heads' terminals.");
 
@@ -148,6 +158,8 @@ int main(int argc, char** argv)
                                       QStringLiteral("N"));
     parser.addOptions({modelOpt, serialOpt, xyzOpt, pacingOpt, storeOpt, headsOpt});
     parser.process(app);
+    if (parser.isSet(headsOpt) || parser.isSet(storeOpt))
+        SayDamagedSettingsFile();
     if (parser.isSet(headsOpt))
         return RunStation(app, parser.value(headsOpt).toInt());
 

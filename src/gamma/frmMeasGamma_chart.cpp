@@ -21,6 +21,7 @@
 #include <QLineF>
 #include <QPainter>
 #include <QPen>
+#include <QTextBoundaryFinder>
 #include <cmath>
 #include <stdexcept>
 
@@ -99,6 +100,30 @@ long FirstIntermediateStep(long N)
 }
 
 QString Percent(double v) { return QLocale().toString(v, 'f', 2); }
+
+// The text in lines no wider than the width in the surface's font: broken after a blank
+// where one is near enough, else between whole characters; never an empty line.
+QStringList WrappedToWidth(PictureSurface& s, const QString& text, double width)
+{
+    QStringList out;
+    QString rest = text;
+    while (!rest.isEmpty()) {
+        if (s.TextWidth(rest) <= width) {
+            out << rest;
+            break;
+        }
+        QTextBoundaryFinder chars(QTextBoundaryFinder::Grapheme, rest);
+        qsizetype fits = chars.toNextBoundary();   // at least one character a line
+        for (qsizetype next = chars.toNextBoundary(); next > 0 && s.TextWidth(rest.left(next)) <= width;
+             next = chars.toNextBoundary())
+            fits = next;
+        const qsizetype blank = rest.left(fits + 1).lastIndexOf(' ');
+        const qsizetype cut = blank > 0 ? blank : fits;
+        out << rest.left(cut);
+        rest = rest.mid(cut).trimmed();
+    }
+    return out;
+}
 } // namespace
 
 void frmMeasGamma::ShowCIE2Graph()
@@ -295,23 +320,58 @@ void frmMeasGamma::DrawCIE2(PictureSurface& s, long target)
         for (int size = int(s.FontSize()); size > 5 && s.TextWidth(title) > room; --size)
             s.SetFontSize(size - 1);
         PrintAt(s, titleLeft, Convert_y_to_PicY(0.86), title);
-        s.SetFontSize(int(gdouMyScale * 9.5 / 9755));
-        auto textLine = [&](double chartX, const QString& text) {
-            s.CurrentX = Convert_x_to_PicX(chartX);
-            PrintLine(s, text);
-        };
         const long video = std::lround(gGammaVidCnt[S]);
         const QString label = ReferenceLabel(standard);
-        textLine(0.275, Percent(100 * fraction) + "% Overlap Gamut of " + label + " area @ video" + Str(video) + " /"
-                            + QString::number(giMaxVideoLevel - 1) + suffix);
-        textLine(0.275, Percent(100 * gdouTotalGamutRatio) + "% Total Gamut of " + label + " area @ video" + Str(video)
-                            + " /" + QString::number(giMaxVideoLevel - 1));
-        textLine(0.275, QString());
-        textLine(0.35, "Y intensity of " + QString(video == giMaxVideoLevel - 1 ? "White" : "Grey") + " @ video"
-                           + Str(video) + ":  " + Percent(ShownLuminance(gYGammaVal[0][S])) + " " + ShownLuminanceUnit());
-        textLine(0.4, "Date: " + DesktopMomentText(CurrentDateTime()) + "  Note: " + strUserGraphNotes);
-        textLine(0.4, "Olvan Model: " + gstrStartupString.mid(0, 7) + "     SN#: " + gstrStartupString.mid(7, 9));
-        textLine(0.4, "correction file: " + gstrGammaCalFileName);
+        // Each line starts at its own place on the chart; the note the user typed is one word
+        // of the date line and may be as long as the user likes.
+        const QString noteLead = "Date: " + DesktopMomentText(CurrentDateTime()) + "  Note: ";
+        const QList<std::pair<double, QString>> block = {
+            {0.275, Percent(100 * fraction) + "% Overlap Gamut of " + label + " area @ video" + Str(video) + " /"
+                        + QString::number(giMaxVideoLevel - 1) + suffix},
+            {0.275, Percent(100 * gdouTotalGamutRatio) + "% Total Gamut of " + label + " area @ video" + Str(video)
+                        + " /" + QString::number(giMaxVideoLevel - 1)},
+            {0.275, QString()},
+            {0.35, "Y intensity of " + QString(video == giMaxVideoLevel - 1 ? "White" : "Grey") + " @ video"
+                       + Str(video) + ":  " + Percent(ShownLuminance(gYGammaVal[0][S])) + " " + ShownLuminanceUnit()},
+            {0.4, noteLead},
+            {0.4, "Olvan Model: " + gstrStartupString.mid(0, 7) + "     SN#: " + gstrStartupString.mid(7, 9)},
+            {0.4, "correction file: " + gstrGammaCalFileName},
+        };
+        // The block is set smaller until each of its lines keeps left of the chart's edge and,
+        // with the note on as many lines as it needs, whole as the graph pages print it, the
+        // block keeps above the legend.
+        const double legendFont = int(gdouMyScale * 8 / 9755);
+        const double legendTop = Convert_y_to_PicY(0.635) - std::max(50.0, 12 * legendFont);
+        const double blockTop = s.CurrentY;
+        const double edge = s.ScaleWidth() * 0.98;
+        const auto laidOut = [&] {
+            QList<std::pair<double, QString>> lines;
+            for (const auto& [chartX, text] : block) {
+                const double left = Convert_x_to_PicX(chartX);
+                const QStringList pieces = text == noteLead
+                    ? WrappedToWidth(s, noteLead + strUserGraphNotes, edge - left)
+                    : QStringList{text};
+                for (const QString& piece : pieces)
+                    lines.append({left, piece});
+            }
+            return lines;
+        };
+        const auto fits = [&](const QList<std::pair<double, QString>>& lines) {
+            for (const auto& [left, text] : lines)
+                if (left + s.TextWidth(text) > edge)
+                    return false;
+            return blockTop + lines.size() * s.TextHeight() <= legendTop;
+        };
+        s.SetFontSize(int(gdouMyScale * 9.5 / 9755));
+        QList<std::pair<double, QString>> lines = laidOut();
+        for (int size = int(s.FontSize()); size > 5 && !fits(lines); --size) {
+            s.SetFontSize(size - 1);
+            lines = laidOut();
+        }
+        for (const auto& [left, text] : lines) {
+            s.CurrentX = left;
+            PrintLine(s, text);
+        }
 
         s.SetFontBold(false);
         s.SetFontSize(int(gdouMyScale * 8 / 9755));

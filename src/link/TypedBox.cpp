@@ -21,6 +21,12 @@ QString RefusedMessage(const QString& boxName, const QString& text, const QStrin
 
 QString RefusedNumberMessage(const QString& boxName, const QString& text)
 {
+    // A point that may group digits before an exponent ("1.234E-03" where "." groups): there
+    // is no separator to take out, the desktop's decimal mark is what fits.
+    const QString t = text.trimmed();
+    if (HasPointGroupMark(t, QLocale()) && t.contains(QLatin1Char('e'), Qt::CaseInsensitive))
+        return RefusedMessage(boxName, text, QStringLiteral("a number"),
+                              "type it with \"" + QString(QLocale().decimalPoint()) + "\" as its decimal mark");
     return RefusedMessage(boxName, text, QStringLiteral("a number"), QStringLiteral("type it without group separators"));
 }
 

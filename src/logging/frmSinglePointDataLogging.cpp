@@ -201,7 +201,10 @@ void frmSinglePointDataLogging::resizeEvent(QResizeEvent* e)
 
 void frmSinglePointDataLogging::Form_Resize()
 {
-    const double h = double(HeightOf(this)) - double(TopOf(ListBoxDataLog)) - 2000;
+    // The list takes the height down to the message line under it, which keeps a small
+    // margin above the window's foot (the height here is the inside, without the frame).
+    const double h = double(HeightOf(this)) - double(TopOf(ListBoxDataLog)) - 500
+                     - double(HeightOf(TextSaveDataToFileMsgBox)) - 120;
     if (std::lround(h) > 0)
         SetTwips(ListBoxDataLog, TwipsProp::Height, h);
     SetTwips(TextSaveDataToFileMsgBox, TwipsProp::Top,

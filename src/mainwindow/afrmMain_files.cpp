@@ -107,6 +107,17 @@ void afrmMain::CheckOrArrangeFilesAndFolders()
         CreateDefaultWhiteSpecFilesIfTheyDoNotExist();
         ArrangeChartBackgroundPictures();
 
+        // A database file the QC windows need, with its table, or the start says which and why.
+        // A file that is there and no database is not mended here: the windows say so on use.
+        const auto ensureTable = [](const QString& path) {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly) || (file.size() > 0 && !file.read(16).startsWith("SQLite format 3")))
+                return;
+            file.close();
+            QString reason;
+            if (!QcDataBase::EnsureTable(path, &reason))
+                throw std::runtime_error(FileFailureText(path, reason).toStdString());
+        };
         const QString templates = root + "/DataBase/Template/";
         const QString makerTemplate = templates + "Olvan_Q_QC_DataBaseTemplate.db";
         const QString templateFile = templates + gstrOEM_FilePrefix + "_QC_DataBaseTemplate.db";
@@ -115,7 +126,7 @@ void afrmMain::CheckOrArrangeFilesAndFolders()
         // What an installer would have put there: an empty template.
         if (!FileOrDirExists(templateFile))
             CreateEmptyDatabaseFile(templateFile);
-        QcDataBase::EnsureTable(templateFile);
+        ensureTable(templateFile);
 
         const QString database = root + "/DataBase/" + gstrOEM_FilePrefix + "_QC_DataBase.db";
         if (!FileOrDirExists(database)) {
@@ -134,10 +145,10 @@ void afrmMain::CheckOrArrangeFilesAndFolders()
             const QString working = templates + gstrOEM_FilePrefix + copy;
             if (!FileOrDirExists(working))
                 CopyFile(templateFile, working);
-            QcDataBase::EnsureTable(working);
+            ensureTable(working);
         }
         // A live file without the table gets it; one holding rows is never replaced.
-        QcDataBase::EnsureTable(database);
+        ensureTable(database);
     } catch (const std::exception& e) {
         ShowText("error in subroutine CheckOrArrangeFilesAndFolders" + CR + QString::fromStdString(e.what()), vbOKOnly);
     } catch (...) {

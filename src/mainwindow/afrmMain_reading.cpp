@@ -115,9 +115,11 @@ void afrmMain::MatrixMultiply_gsin_cor_x_y_L()
 
 void afrmMain::MatrixMultiplyAndPrintxyYToScreen()
 {
-    ShowReadingAsCurrent();
-    // A redisplay (another mode, a re-hook-up's zeroed values) is shown, but is no reading.
+    // A redisplay (another mode, a re-hook-up's zeroed values) is shown, but is no reading:
+    // a lost head's last reading stays grey through it, until a new reading comes.
     NoteMainWindowShow();
+    const bool staysStale = IsLastReadingStale() && !gbooShownIsNewHeadReading;
+    ShowReadingAsCurrent();
     MatrixMultiply_gsin_cor_x_y_L();
     if (gbooFrmz_LongStabilityIsOpen && gbooLongStabilityTestRunning
         && ((gbooShownIsNewHeadReading && IsReadingOfRequestAfter(glngStabilityStepMark)) || gbooShownAfterFlaggedReading))
@@ -263,6 +265,8 @@ void afrmMain::MatrixMultiplyAndPrintxyYToScreen()
     default: break;
     }
 
+    if (staysStale)
+        ShowLastReadingAsStale();
     if (gbooShownIsNewHeadReading)
         gbooNewReadingShown = true;
     GotFFT_or_ColorMeasurement_MaybePrintToSinglePointDataLoggingForm();

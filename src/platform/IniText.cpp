@@ -1,6 +1,9 @@
 #include "platform/IniText.h"
 
+#include <QStringDecoder>
 #include <QUrl>
+
+#include <optional>
 
 namespace {
 
@@ -13,6 +16,37 @@ int HexValue(QChar c)
     if (c >= 'A' && c <= 'F')
         return c.unicode() - 'A' + 10;
     return -1;
+}
+
+// A value as the settings library of another program marks it: a text starting with "@" has
+// it doubled, bytes are "@ByteArray(...)" (here text in UTF-8, else Latin-1), a text holding
+// a NUL is "@String(...)". Anything else is the text as it stands.
+QString PlainValue(const QString& v)
+{
+    if (!v.startsWith('@'))
+        return v;
+    if (v.startsWith(QLatin1String("@@")))
+        return v.mid(1);
+    const auto inside = [&v](QLatin1String mark) -> std::optional<QString> {
+        if (v.startsWith(mark) && v.endsWith(')'))
+            return v.mid(mark.size(), v.size() - mark.size() - 1);
+        return std::nullopt;
+    };
+    if (const auto bytes = inside(QLatin1String("@ByteArray("))) {
+        // Each byte is one character below 256: as the library wrote them.
+        for (QChar c : *bytes)
+            if (c.unicode() > 0xff)
+                return *bytes;
+        const QByteArray raw = bytes->toLatin1();
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString text = utf8(raw);
+        return utf8.hasError() ? *bytes : text;
+    }
+    if (const auto text = inside(QLatin1String("@String(")))
+        return *text;
+    if (v == QLatin1String("@Invalid()"))
+        return {};
+    return v;
 }
 
 // A value as the store escapes it; false when a quote or an escape is left open.
@@ -68,9 +102,7 @@ bool UnescapeValue(const QString& raw, QString* out)
     }
     if (quoted)
         return false;
-    if (v.startsWith(QLatin1String("@@")))
-        v.remove(0, 1);
-    *out = v;
+    *out = PlainValue(v);
     return true;
 }
 

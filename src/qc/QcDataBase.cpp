@@ -130,14 +130,19 @@ const QStringList& QcDataBase::Columns()
     return columns;
 }
 
-bool QcDataBase::EnsureTable(const QString& path)
+bool QcDataBase::EnsureTable(const QString& path, QString* reason)
 {
     QcDataBase db("ensure-" + path);
-    if (!db.Attach(path))
+    if (!db.Attach(path, reason))
         return false;
     if (db.ColumnCount() >= 0)
         return true;
-    return QSqlQuery(db.Db()).exec(CreateTableSql());
+    QSqlQuery q(db.Db());
+    if (q.exec(CreateTableSql()))
+        return true;
+    if (reason)
+        *reason = FailureReason(db.Db(), q);
+    return false;
 }
 
 QcDataBase::QcDataBase(QString connectionName) : m_name(std::move(connectionName)) {}
@@ -541,19 +546,28 @@ bool QcDataBase::CopyCheckedTo(const QString& target, QString* reason) const
     return true;
 }
 
-bool QcDataBase::ClearTable()
+bool QcDataBase::ClearTable(QString* reason)
 {
     QSqlDatabase db = Db();
+    const auto fail = [&](const QSqlError& error) {
+        if (reason)
+            *reason = FailureReason(db, error);
+        return false;
+    };
     if (!db.transaction())
-        return false;
+        return fail(db.lastError());
     QSqlQuery q(db);
-    const bool ok = q.exec("DELETE FROM \"Table1\"");
-    // Line_No starts again at 1 (a table without AUTOINCREMENT has no sequence to reset).
-    if (ok)
-        QSqlQuery(db).exec("DELETE FROM sqlite_sequence WHERE name = 'Table1'");
-    if (!ok || !db.commit()) {
+    if (!q.exec("DELETE FROM \"Table1\"")) {
+        const QSqlError error = q.lastError();
         db.rollback();
-        return false;
+        return fail(error);
+    }
+    // Line_No starts again at 1 (a table without AUTOINCREMENT has no sequence to reset).
+    QSqlQuery(db).exec("DELETE FROM sqlite_sequence WHERE name = 'Table1'");
+    if (!db.commit()) {
+        const QSqlError error = db.lastError();
+        db.rollback();
+        return fail(error);
     }
     return true;
 }

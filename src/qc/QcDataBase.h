@@ -19,7 +19,8 @@ public:
     // The columns in table order (position 0 is Line_No).
     static const QStringList& Columns();
     // Creates Table1 in the file when it has none; a file holding a table is left alone.
-    static bool EnsureTable(const QString& path);
+    // False, with the reason, when the file could not be opened or the table not made.
+    static bool EnsureTable(const QString& path, QString* reason = nullptr);
 
     explicit QcDataBase(QString connectionName);
     ~QcDataBase();
@@ -89,8 +90,9 @@ public:
     // under a temporary name, checked (integrity, row count, highest Line_No), then renamed.
     // False, with the reason, when any step fails; nothing is left at target then.
     bool CopyCheckedTo(const QString& target, QString* reason) const;
-    // Empties Table1 in one transaction; the next row is Line_No 1.
-    bool ClearTable();
+    // Empties Table1 in one transaction; the next row is Line_No 1. False, with the
+    // database's reason, when refused.
+    bool ClearTable(QString* reason = nullptr);
 
     // The clause of the rows between two Line_No (bind the two bounds), and the SQL of all rows
     // ordered by Line_No.

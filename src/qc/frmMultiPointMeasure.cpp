@@ -23,6 +23,7 @@
 
 #include <QApplication>
 #include <QPalette>
+#include <QTextBoundaryFinder>
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -73,6 +74,20 @@ bool IsSlotVerdict(const QString& text)
 }
 
 // " 20%": a blank, the number, a percent sign.
+// The text cut to its first `count` characters as the user sees them (an emoji, a letter with
+// its accent, whole); nullopt when it is no longer than that.
+std::optional<QString> CutToCharacters(const QString& text, int count)
+{
+    QTextBoundaryFinder chars(QTextBoundaryFinder::Grapheme, text);
+    qsizetype end = 0;
+    for (int n = 0; n < count; ++n) {
+        end = chars.toNextBoundary();
+        if (end < 0 || end >= text.size())
+            return std::nullopt;
+    }
+    return end < text.size() ? std::optional<QString>(text.left(end)) : std::nullopt;
+}
+
 QString PercentText(double v) { return " " + EditableText(v) + "%"; }
 } // namespace
 
@@ -266,6 +281,7 @@ void frmMultiPointMeasure::mnuToggleMeasPoints_Click()
 
 void frmMultiPointMeasure::SaveAndApplyMultiPointCount()
 {
+    EndPendingPoint();
     SaveSetting("Settings", "MultiPoints", QString::number(gintMultiPoints));
     ArrangeMultiPointMeasureButtons();
     NumberMultiPointMeasureButtons();
@@ -334,11 +350,12 @@ void frmMultiPointMeasure::txtTestWarning_Change()
 
 void frmMultiPointMeasure::txtSN_Change()
 {
-    if (txtSN->text().size() > 20) {
+    if (const std::optional<QString> cut = CutToCharacters(txtSN->text(), 20)) {
         ShowText("Serial Number must be 20 characters or less.", vbOKOnly);
-        txtSN->setText(txtSN->text().left(20));
+        txtSN->setText(*cut);
         return;   // the cut runs this entry again
     }
+    EndPendingPoint();
     if (txtSN->text().isEmpty())
         ResetUnitTest();
     else
@@ -355,9 +372,9 @@ void frmMultiPointMeasure::ResetUnitTest()
 
 void frmMultiPointMeasure::txtWorkOrderNo_Change()
 {
-    if (txtWorkOrderNo->text().size() > 15) {
+    if (const std::optional<QString> cut = CutToCharacters(txtWorkOrderNo->text(), 15)) {
         ShowText("Work Order Number must be 15 characters or less.", vbOKOnly);
-        txtWorkOrderNo->setText(txtWorkOrderNo->text().left(15));
+        txtWorkOrderNo->setText(*cut);
     }
 }
 
@@ -391,6 +408,7 @@ void frmMultiPointMeasure::SelectSlot1ByItself()
 
 void frmMultiPointMeasure::ClearDataForNextUnit()
 {
+    EndPendingPoint();
     DeselectMultiSpecAndClearResults();
     SelectSlot1ByItself();
     txtPriorSNWritten->clear();
@@ -532,6 +550,8 @@ void frmMultiPointMeasure::StoreReading()
     TestIfAllMultiPointsCollected();
     TestIfAllMultiSpecCollected();
 }
+
+void frmMultiPointMeasure::EndPendingPoint() { gintMultiPtStoreCountdown = 0; }
 
 void frmMultiPointMeasure::MarkCurrentPointButton()
 {

@@ -170,6 +170,9 @@ protected:
 
 private:
     void StoreReading();
+    // A point pressed and not read yet belongs to the unit and count it was pressed for: a
+    // clear, another serial number or another count ends it.
+    void EndPendingPoint();
     void SetRecordEnabled(bool on);
     void MarkCurrentPointButton();
     void DeselectMultiSpecOptions();

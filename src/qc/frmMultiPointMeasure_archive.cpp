@@ -20,6 +20,12 @@ constexpr int kNumberedArchives = 20;
 // The reason of a failure before any copy was tried.
 const QString kLiveNotOpened = QStringLiteral("the database could not be opened");
 
+// A clear the database refused: which file, and why.
+QString NotEmptiedText(const QString& reason)
+{
+    return "The table in " + QcLiveDataBasePath() + " was not emptied: " + reason;
+}
+
 QString ArchiveFolder() { return QFileInfo(QcLiveDataBasePath()).absolutePath() + "/Archive"; }
 
 // Runs a job on its own connection to the live file while the windows hold none; the
@@ -71,12 +77,13 @@ bool ArchiveTheMonthsQCDataFile(int year, int month)
         QString reason = kLiveNotOpened;
         if (!WithWindowsParked(w, false, [&](QcDataBase& live) { return live.CopyCheckedTo(name, &reason); }))
             throw std::runtime_error(reason.toStdString());
+        reason = kLiveNotOpened;
         if (ShowText("I suggest that you clear out the data from the previous month." + CR
                          + "Would you like to begin with a fresh database table for the month?",
                      vbYesNo)
                 == vbYes
-            && !WithWindowsParked(w, false, [](QcDataBase& live) { return live.ClearTable(); }))
-            throw std::runtime_error("the table was not emptied");
+            && !WithWindowsParked(w, false, [&](QcDataBase& live) { return live.ClearTable(&reason); }))
+            throw std::runtime_error(NotEmptiedText(reason).toStdString());
         return true;
     } catch (...) {
         afrmMain::PrintDataBaseError(1, "ArchiveTheMonthsQCDataFile");
@@ -120,8 +127,10 @@ bool frmMultiPointMeasure::ArchiveAndClearDataBase(const QString& path, bool cle
     const bool done = WithWindowsParked(this, true, [&](QcDataBase& live) {
         if (!live.CopyCheckedTo(path, &reason))
             return false;
-        reason = "the table was not emptied";
-        return !clear || live.ClearTable();
+        if (!clear || live.ClearTable(&reason))
+            return true;
+        reason = NotEmptiedText(reason);
+        return false;
     });
     if (!done) {
         ShowText("error in ArchiveAndClearDataBase" + (reason.isEmpty() ? QString() : CR + reason), vbOKOnly);

@@ -41,6 +41,19 @@ QString RecordFailureText(const QString& reason)
     return WriteFailureText(QStringLiteral("The test"), QcLiveDataBasePath(), reason);
 }
 
+// A Record that failed: what went wrong first, then where, for a report. Without a reason,
+// the program's usual database error.
+void SayRecordFailure(int number, const QString& module, const QString& reason)
+{
+    if (reason.isEmpty()) {
+        PrintDataBaseErrorWithReason(number, module, reason);
+        return;
+    }
+    ShowText(reason + CR + CR + " " + gstrProductName + "  v " + AppVersionText() + CR + "There was an error in "
+                 + module + " module. Error#" + QString::number(number),
+             vbOKOnly);
+}
+
 // Width heading c needs, drawn bold as it is while its column holds the selection.
 int HeadingWidth(const QHeaderView* h, int c)
 {
@@ -229,7 +242,7 @@ void frmMultiPointMeasure::RecordTestToDataBase()
             return;   // said with its reason; the unit stays for another press
         // A table of an older, narrower layout takes no row: nothing to archive for it either.
         if (const int columns = m_data1.ColumnCount(); columns < QcDataBase::kColumnCount) {
-            PrintDataBaseErrorWithReason(5, "WriteRecordToQC_DataBase",
+            SayRecordFailure(5, "WriteRecordToQC_DataBase",
                                          QString("Table1 has %1 columns, %2 are needed").arg(columns).arg(
                                              QcDataBase::kColumnCount));
             return;
@@ -266,7 +279,7 @@ void frmMultiPointMeasure::RecordTestToDataBase()
         }
         ShowRecordAddedAndClear();
     } catch (...) {
-        afrmMain::PrintDataBaseError(4, "btnAddTestToRecord_Click");
+        SayRecordFailure(4, "btnAddTestToRecord_Click", CaughtReason());
     }
 }
 
@@ -400,7 +413,7 @@ bool frmMultiPointMeasure::WriteRecordToQC_DataBase()
         m_lastRowWritten = *id;
         return true;
     } catch (...) {
-        afrmMain::PrintDataBaseError(5, "WriteRecordToQC_DataBase");
+        SayRecordFailure(5, "WriteRecordToQC_DataBase", CaughtReason());
         return false;
     }
 }

@@ -68,6 +68,11 @@ class TestFactoryCal : public QObject {
         win->show();
         return *win;
     }
+    // No exchange with the head on its way, due or held back.
+    static bool LinkAtRest()
+    {
+        return !gbooWaitingForClmtrReply && !IsClmtrSendDeferred() && !MainForm().tmrAccumCommMsg->isActive();
+    }
     void WaitIdle() { QTRY_VERIFY_WITH_TIMEOUT(!gbooWaitingForClmtrReply, 8000); RunFor(50); }
     // The maker's setup texts that go into the matrix record.
     void MakerTexts(const QString& location = "LAB")
@@ -140,11 +145,17 @@ private slots:
     }
     void cleanup()
     {
+        // Whatever a test leaves behind is heard here, not by the next test's sink; no run of
+        // the maker's goes on into the next test.
+        ScriptedMessageSink late;
+        QVERIFY2(!FormCalFileMakeGeneralInstance().CalRunIsUnderWay(), "the maker's run goes on after the test");
         if (win && gbooFrmCalFileMakeFactoryIsOpen)
             win->close();
         win.reset();
         gbooFormCalFileMakeGeneralIsOpen = false;
         ResetLinkState();
+        RunFor(20);
+        QVERIFY2(late.texts().isEmpty(), qPrintable("said after the test: " + late.texts().join(" | ")));
     }
 
     void headFloat4_data()
@@ -675,6 +686,13 @@ private slots:
         QCOMPARE(sink.countContaining(kStored), 0);
         QCOMPARE(sim().factoryRecordsStored(), 1);
         QVERIFY(gbooCalFileStoredSoNextRunIsQC);
+        // The maker's run this started ends here, as Stop ends it, its reading in flight dropped.
+        FormCalFileMakeGeneral& maker = FormCalFileMakeGeneralInstance();
+        QVERIFY(maker.CalRunIsUnderWay());
+        maker.StopCalRunDroppingTheReadingInFlight();
+        QTRY_VERIFY_WITH_TIMEOUT(LinkAtRest(), 10000);
+        RunFor(300);
+        QVERIFY(!maker.CalRunIsUnderWay() && LinkAtRest());
     }
 
     // A silent head ends the read with the link's report; nothing claims success.
@@ -688,6 +706,12 @@ private slots:
         QCOMPARE(sink.countContaining(kStored), 0);
         QVERIFY(!gbooUUTColorMatrixReadFromHead);
         QVERIFY(w.textClmrMatrixFromHead[1]->text().isEmpty());
+        // What this test started ends here, while its own sink still hears it: the window
+        // closes, the link's timers and sends come to rest, then the head speaks again.
+        w.close();
+        QTRY_VERIFY_WITH_TIMEOUT(LinkAtRest(), 10000);
+        RunFor(300);
+        QVERIFY(LinkAtRest());
         sim().setSilent(false);
     }
 
@@ -700,7 +724,7 @@ private slots:
             geResponseCascadeStep = step;
             RunAfterGotResponseCascade();
         }
-        QCOMPARE(sink.count(), 0);
+        QCOMPARE(sink.texts(), QStringList{});
         QVERIFY(sim().commands().isEmpty());
         QVERIFY(!gbooCalFileStoredSoNextRunIsQC);
     }

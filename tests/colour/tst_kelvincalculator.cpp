@@ -358,8 +358,7 @@ private slots:
         QLocale shown;
         shown.setNumberOptions(QLocale::OmitGroupSeparator);
         if (Y < 0) {
-            QCOMPARE(sink->texts().value(0), "\"" + typed + "\" in Y is not a number (type it without group separators). "
-                                               "Y keeps its last value.");
+            QCOMPARE(sink->texts().value(0), RefusedTypedText(typed, "Y"));
             QCOMPARE(w->text_Y_of_xy->text(), shown.toString(50.0, 'f', 3));
         } else {
             QCOMPARE(sink->texts(), QStringList{});

@@ -412,9 +412,7 @@ private slots:
         d->btnClose->click();
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         if (std::isnan(value)) {
-            QCOMPARE(sink.texts(), QStringList{"\"" + typed + "\" in the maximum flicker allowed is not a number (type it "
-                                                           "without group separators). The maximum flicker allowed keeps "
-                                                           "its last value."});
+            QCOMPARE(sink.texts(), QStringList{RefusedTypedText(typed, "the maximum flicker allowed")});
             QCOMPARE(gdouMaxFlickerValue, 1.0);
         } else {
             QCOMPARE(sink.texts(), QStringList{});

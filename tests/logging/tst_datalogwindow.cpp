@@ -619,9 +619,12 @@ private slots:
         Open();
         QWidget* list = w().ListBoxDataLog;
         w().resize(w().width(), w().height() + 60);
-        QVERIFY(qAbs(list->height() - (HeightOf(&w()) - TopOf(list) - 2000) / kTwipsPerPixel) <= 1);
+        // Down to the message line (500 twips under the list, 24 pixels tall) and a margin of
+        // 120 twips above the window's foot.
+        QVERIFY(qAbs(list->height() - (HeightOf(&w()) - TopOf(list) - 500 - 24 * 15 - 120) / kTwipsPerPixel) <= 1);
         const int height = list->height();
-        w().resize(w().width(), list->y() + 100);
+        // Too short for any list: it keeps its height.
+        w().resize(w().width(), list->y() + 50);
         QCOMPARE(list->height(), height);
         QVERIFY(qAbs(w().TextSaveDataToFileMsgBox->y() - (list->y() + height + 500 / kTwipsPerPixel)) <= 1);
     }

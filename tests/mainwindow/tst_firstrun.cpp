@@ -287,8 +287,7 @@ private slots:
         // A refused text leaves the window open to be typed again; anything else closes it.
         QCOMPARE(openAfterOK, std::isnan(Y));
         if (std::isnan(Y)) {
-            QCOMPARE(sink.texts(), QStringList{"\"" + typed + "\" in Custom Y is not a number (type it without group "
-                                                           "separators). Custom Y keeps its last value."});
+            QCOMPARE(sink.texts(), QStringList{RefusedTypedText(typed, "Custom Y")});
             QCOMPARE(gC, kUntouched);
         } else if (Y < 0.02) {
             QCOMPARE(sink.texts(), QStringList{RangeMessage(m)});

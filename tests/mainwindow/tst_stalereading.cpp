@@ -1,6 +1,7 @@
 // A head that stops answering (unplugged, or silent) leaves its last reading on screen:
 // shown greyed, the flicker pictures faded, until the next reading comes in; the title
-// stops naming the head until one answers again.
+// stops naming the head until one answers again. Showing it again (another display mode, a
+// hook-up that does not measure) keeps it greyed.
 #include "link/modCommCode.h"
 #include "link/modParse_xyy.h"
 #include "link/modPublicVariables.h"
@@ -16,6 +17,9 @@
 #include <QPushButton>
 #include <QtTest>
 
+enum class Redisplay { None, DisplayMode, HookUpFile0 };
+Q_DECLARE_METATYPE(Redisplay)
+
 namespace {
 const QString kAttached = QStringLiteral("          The Attached Colorimeter is ");
 const QString kNotAttached = QStringLiteral("          Colorimeter Not Attached Yet. ");
@@ -26,6 +30,13 @@ class TestStaleReading : public QObject {
     HeadOnComm1* head = nullptr;
     afrmMain& f() { return MainForm(); }
     QList<QWidget*> Texts() { return {f().txbVal1, f().txbVal2, f().txbVal3, f().TextDegK_or_x, f().txtPassNoPass}; }
+
+    void ExpectStale()
+    {
+        QVERIFY(f().IsLastReadingStale());
+        for (QWidget* w : Texts())
+            QVERIFY2(ForeColor(w) == kSysScrollBar, qPrintable(w->objectName()));
+    }
 
     // Start-up string and factory matrix, then Measure.
     void MeasureUntilShown()
@@ -55,12 +66,17 @@ private slots:
     void lastReadingGreyedUntilTheNextOne_data()
     {
         QTest::addColumn<bool>("unplugged");  // else silent: no reply after the resends
-        QTest::newRow("unplugged") << true;
-        QTest::newRow("silent") << false;
+        // What the user does while the reading is stale: a redisplay is no reading.
+        QTest::addColumn<Redisplay>("redisplay");
+        QTest::newRow("unplugged") << true << Redisplay::None;
+        QTest::newRow("silent") << false << Redisplay::None;
+        QTest::newRow("unplugged, another display mode") << true << Redisplay::DisplayMode;
+        QTest::newRow("silent, hooked up again with file 0") << false << Redisplay::HookUpFile0;
     }
     void lastReadingGreyedUntilTheNextOne()
     {
         QFETCH(bool, unplugged);
+        QFETCH(Redisplay, redisplay);
         ScriptedMessageSink sink;
         head->reset();
         head->sim().setXYZ(95.05, 100, 108.91);
@@ -91,11 +107,32 @@ private slots:
         QVERIFY2(f().windowTitle().endsWith(kNotAttached), qPrintable(f().windowTitle()));
         QVERIFY(!f().windowTitle().contains(kAttached));
 
-        // The head is back: the next reading is shown as current.
+        // The head answers again, looking at twice the light.
+        if (!unplugged)
+            head->sim().setSilent(false);
+        head->sim().setXYZ(2 * 95.05, 200, 2 * 108.91);
+        if (redisplay == Redisplay::DisplayMode) {
+            f().opt_uvY->click();
+            QCOMPARE(f().txbVal3->text(), shownY);
+            ExpectStale();
+            f().opt_xyY->click();
+            QCOMPARE(f().txbVal3->text(), shownY);
+            ExpectStale();
+        } else if (redisplay == Redisplay::HookUpFile0) {
+            // The port chosen again in the menu; file 0 does not start measuring: the lost
+            // head's reading is all there is to show.
+            gintCalFileNo = 0;
+            f().mnuMainComm[1]->trigger();
+            QTRY_VERIFY(gbooStartupStringReceived && gbooMatrixLoaded && !gbooWaitingForClmtrReply);
+            QVERIFY(!gbooContinuousMeasure);
+            ExpectStale();
+        }
         if (unplugged)
-            QVERIFY(head->sim().start());
-        head->reset();
+            head->reset();   // plugged in again where it was
+        head->sim().setXYZ(2 * 95.05, 200, 2 * 108.91);
+        // The next reading is shown as current.
         MeasureUntilShown();
+        QVERIFY(f().txbVal3->text() != shownY);
         QVERIFY(!f().IsLastReadingStale());
         for (int i = 0; i < Texts().size(); ++i)
             QVERIFY2(ForeColor(Texts()[i]) == current[i], qPrintable(Texts()[i]->objectName()));

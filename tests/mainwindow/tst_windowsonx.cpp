@@ -20,6 +20,7 @@
 #include "patterns/modVidPatGenComm.h"
 #include "platform/MessageSink.h"
 #include "platform/PictureBox.h"
+#include "platform/Printer.h"
 #include "platform/ScrolledContent.h"
 #include "sim/SimDisplay.h"
 #include "sim/SimHead.h"
@@ -29,6 +30,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
+#include <QHeaderView>
+#include <QTableView>
 #include <QMenuBar>
 #include <QPointer>
 #include <QProcess>
@@ -224,11 +228,42 @@ QStringList ChartFaults(const frmMeasGamma& w)
     return out + ControlsCutBy(w, *w.picCIE2, "view7");
 }
 
-// The gamut chart's heading as the screen shows it: judged from a grab of the X screen, not
-// from the drawing code's record of its texts. The heading is the topmost line of dark ink
-// right of the chart's first third (the axis labels stand left of it); it is whole when
-// background stands between its last ink and the chart's right edge as seen, the window's
-// and the screen's edges included.
+// Every text line of the gamut chart's heading as the screen shows it: judged from a grab of
+// the X screen, not from the drawing code's record of its texts. A line is a band of rows
+// with dark ink right of the chart's first third (the axis labels stand left of it), in the
+// chart's upper half; it is whole when background stands between its last ink and the
+// chart's right edge as seen, the window's and the screen's edges included.
+QStringList LinesRunningOffTheRight(const QImage& grab, const QString& view)
+{
+    const auto ink = [&grab](int x, int y) {
+        const QColor c = grab.pixelColor(x, y);
+        return c.red() + c.green() + c.blue() < 3 * 96;
+    };
+    const auto rightmostInk = [&](int y) {
+        for (int x = grab.width() - 1; x >= grab.width() / 3; --x)
+            if (ink(x, y))
+                return x;
+        return -1;
+    };
+    QStringList out;
+    int lines = 0;
+    for (int y = 0; y < grab.height() / 2; ++y) {
+        if (rightmostInk(y) < 0)
+            continue;
+        const int top = y;
+        int right = -1;
+        for (; y < grab.height() && rightmostInk(y) >= 0; ++y)
+            right = std::max(right, rightmostInk(y));
+        ++lines;
+        if (right >= grab.width() - 3)
+            out << QStringLiteral("%1: the heading's line at rows %2-%3 runs to the chart's right edge (its ink to %4 of %5 px)")
+                       .arg(view).arg(top).arg(y - 1).arg(right + 1).arg(grab.width());
+    }
+    if (lines == 0)
+        out << view + ": no heading on the chart";
+    return out;
+}
+
 QStringList HeadingFaults(const frmMeasGamma& w)
 {
     QScreen* screen = QGuiApplication::primaryScreen();
@@ -238,32 +273,10 @@ QStringList HeadingFaults(const frmMeasGamma& w)
     const QRect seen = chart.intersected(inside).intersected(screen->geometry());
     if (seen.width() < chart.width() / 2 || seen.height() < chart.height() / 2)
         return {QStringLiteral("view7: the chart mostly out of sight")};
-    const QImage grab = screen->grabWindow(0, seen.x(), seen.y(), seen.width(), seen.height()).toImage();
-    const auto ink = [&grab](int x, int y) {
-        const QColor c = grab.pixelColor(x, y);
-        return c.red() + c.green() + c.blue() < 3 * 96;
-    };
-    const auto inkInRow = [&](int y) {
-        for (int x = grab.width() / 3; x < grab.width(); ++x)
-            if (ink(x, y))
-                return true;
-        return false;
-    };
-    int top = 0;
-    while (top < grab.height() / 3 && !inkInRow(top))
-        ++top;
-    if (top >= grab.height() / 3)
-        return {QStringLiteral("view7: no heading on the chart as seen")};
-    int right = -1;
-    for (int y = top; y < grab.height() && inkInRow(y); ++y)
-        for (int x = grab.width() / 3; x < grab.width(); ++x)
-            if (ink(x, y))
-                right = std::max(right, x);
-    if (right >= grab.width() - 3)
-        return {QStringLiteral("view7: the heading runs to the chart's right edge as seen (its ink to %1 of %2 px)")
-                    .arg(right + 1).arg(grab.width())};
-    return {};
+    return LinesRunningOffTheRight(screen->grabWindow(0, seen.x(), seen.y(), seen.width(), seen.height()).toImage(),
+                                   "view7");
 }
+
 
 // The window's inside on the screen as the X server has it, once the window manager has
 // done what the program asked: Qt's idea of the frame and the server's agree.
@@ -438,6 +451,27 @@ class TestWindowsOnX : public QObject {
         }
     }
 
+    // The gamut chart as printed (to the PDF file, no printer being set up), its page
+    // rendered: every heading line whole on the page.
+    QStringList PrintedChartFaults(frmMeasGamma& w, ScriptedMessageSink& sink)
+    {
+        const QString pdf = PicturePrinter::PdfFallbackPath();
+        QFile::remove(pdf);
+        const qsizetype said = sink.texts().size();
+        w.PrintGammaGraph(7);
+        // The notice that the page went out stands over the chart for a while: the user's wait.
+        w.timerPrintingData_Timer();
+        if (sink.texts().size() != said || !QFileInfo::exists(pdf))
+            return {"printed view7: no page; " + sink.texts().mid(said).join(" | ")};
+        const QString png = QDir(QDir::tempPath()).filePath("windowsonx-view7-page");
+        if (QProcess::execute("pdftoppm", {"-r", "60", "-singlefile", "-png", pdf, png}) != 0)
+            return {"printed view7: the page could not be rendered"};
+        const QImage page(png + ".png");
+        QFile::copy(png + ".png", pictures.filePath("printed-view7.png"));
+        QFile::remove(png + ".png");
+        return LinesRunningOffTheRight(page, "printed view7");
+    }
+
     // Shown captions whose box is hidden.
     static QStringList CaptionsWithoutTheirBox(frmMeasGamma& w, const QString& view)
     {
@@ -605,6 +639,38 @@ private slots:
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join("\n")));
     }
 
+    // The data logging window on each screen: its log list takes the height the window has
+    // below the header (five lines and more even at 800 x 600), the save message line just
+    // under it, in sight, with no more than a margin below it.
+    void dataLogListFillsTheWindow()
+    {
+        Opener logging;
+        for (const Opener& o : Openers())
+            if (QString(o.window) == "frmSinglePointDataLogging")
+                logging = o;
+        QVERIFY(logging.open);
+        QStringList faults;
+        OpenCheckAndClose(logging, [&](QWidget* w) {
+            QVERIFY(Framed(w));
+            RunFor(300);
+            Picture("frmSinglePointDataLogging-log");
+            auto* list = w->findChild<QTableView*>("ListBoxDataLog");
+            auto* message = w->findChild<QLineEdit*>("TextSaveDataToFileMsgBox");
+            QVERIFY(list && message);
+            const int lines = list->viewport()->height() / std::max(1, list->verticalHeader()->defaultSectionSize());
+            if (lines < 5)
+                faults << QStringLiteral("the log list %1 lines tall").arg(lines);
+            // Below the message line only a margin stays empty.
+            const QRect msg(message->mapTo(w, QPoint()), message->size());
+            const int below = w->height() - msg.bottom();
+            if (!w->rect().contains(msg))
+                faults << QStringLiteral("the message line at %1 out of the window's %2").arg(msg.bottom()).arg(w->height());
+            else if (below > 16)
+                faults << QStringLiteral("%1 px empty below the message line").arg(below);
+        });
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join("\n")));
+    }
+
     // The graph views after a run: the window in sight, the page in front of the target,
     // no text over another or over a panel, on flat data too; Close Graph puts the window
     // back where it was.
@@ -616,6 +682,9 @@ private slots:
         std::unique_ptr<frmMeasGamma> win = RunGamma(display, coupling, sink);
         QVERIFY2(win, qPrintable(sink.texts().join(" | ")));
         frmMeasGamma& w = *win;
+        // A note as a user writes one, longer than a heading line.
+        w.textUserGraphNotes->setText("review note: the panel's left edge looks warm at the lowest levels, "
+                                      "checked twice against the reference");
         QStringList faults;
         faults << Faults(&w, kGraphView);
         Picture("frmMeasGamma-run");
@@ -674,6 +743,7 @@ private slots:
         for (const QString& c : ControlsOutOfReach(w, kGraphView.untilGrown))
             faults << "view7: out of reach: " + c;
         faults << CaptionsWithoutTheirBox(w, "view7");
+        faults << PrintedChartFaults(w, sink);
         w.btnCloseGraph->click();
         backInPlace("view7");
         faults << CaptionsWithoutTheirBox(w, "after view7");

@@ -544,8 +544,11 @@ private slots:
         QCOMPARE(Snapshot(folder, writer), before);
         QCOMPARE(Snapshot(folder + "/DailyLog"), beforeDaily);
         const QStringList failures = Failures();
+        // The reason ends the message, or its first line where it is said first.
         for (const QString& text : failures)
-            QVERIFY2(text.endsWith(": " + reason) && text.contains(folder + "/"), qPrintable(text));
+            QVERIFY2((text.endsWith(": " + reason) || text.section('\r', 0, 0).endsWith(": " + reason))
+                         && text.contains(folder + "/"),
+                     qPrintable(text));
         for (const QString& file : files)
             QVERIFY2(failures.join('\n').contains(file), qPrintable(file));
 

@@ -107,6 +107,36 @@ private slots:
         QCOMPARE(QSettings(path(), QSettings::IniFormat).value("Settings/Y Uniformity Spec").toString(), value);
     }
 
+    // Bytes another program's settings library wrote ("@ByteArray(...)") read as their text,
+    // and stay that text for it when this program writes the file again: no "@@" put before.
+    void bytesTheLibraryWritesReadAsWritten_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("port") << QByteArray("/dev/ttyUSB0");
+        QTest::newRow("at sign and brackets") << QByteArray("@x (1)");
+        QTest::newRow("accents in UTF-8") << QByteArray("J\xc3\xbcrgen \xe2\x82\xac");
+        QTest::newRow("empty") << QByteArray();
+    }
+    void bytesTheLibraryWritesReadAsWritten()
+    {
+        QFETCH(QByteArray, bytes);
+        {
+            QSettings s(path(), QSettings::IniFormat);
+            s.setValue("Settings/Operator", bytes);
+        }
+        QVERIFY(ReadFileBytes(path()).contains("@ByteArray("));
+        const QString text = QString::fromUtf8(bytes);
+        UseSettingsFile(path());
+        QCOMPARE(TakeSettingsFileReport(), QString());
+        QCOMPARE(GetSetting("Settings", "Operator"), text);
+        SaveSetting("Settings", "Shift", "2");
+        QVERIFY(FlushSettings());
+        QVERIFY2(!ReadFileBytes(path()).contains("@@ByteArray"), ReadFileBytes(path()).constData());
+        QCOMPARE(QSettings(path(), QSettings::IniFormat).value("Settings/Operator").toByteArray(), bytes);
+        UseSettingsFile(path());
+        QCOMPARE(GetSetting("Settings", "Operator"), text);
+    }
+
     // A disk that refuses the save (a file-size limit, a nearly full file system): the
     // earlier file stays whole, the failure is said with the path and reason, and the
     // settings stay in memory to be written at the next save.

@@ -357,6 +357,44 @@ private slots:
         QVERIFY(!w().btnAddTestToRecord->isEnabled());
     }
 
+    // The serial number and work order hold so many characters as the user sees them: an
+    // emoji or an accented letter counts one and is never cut in two.
+    void lengthsCountWholeCharacters_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<QString>("said");
+        const QString smile = QString::fromUtf8("\xf0\x9f\x98\x80");        // two UTF-16 units
+        const QString thumb = QString::fromUtf8("\xf0\x9f\x91\x8d\xf0\x9f\x8f\xbd");   // with its skin tone
+        const QString eAcute = QString::fromUtf8("e\xcc\x81");                 // e and its accent
+        const QString sn = "Serial Number must be 20 characters or less.";
+        const QString wo = "Work Order Number must be 15 characters or less.";
+        QTest::newRow("SN of 20 ending in an emoji") << "txtSN" << QString(19, 'A') + smile << QString(19, 'A') + smile << "";
+        QTest::newRow("SN of 21 ending in an emoji") << "txtSN" << QString(20, 'A') + smile << QString(20, 'A') << sn;
+        QTest::newRow("SN of 21, an emoji 20th") << "txtSN" << QString(19, 'A') + smile + "B" << QString(19, 'A') + smile << sn;
+        QTest::newRow("SN of 21, a toned emoji 20th") << "txtSN" << QString(19, 'A') + thumb + "B" << QString(19, 'A') + thumb << sn;
+        QTest::newRow("SN of 20, an accent 20th") << "txtSN" << QString(19, 'A') + eAcute << QString(19, 'A') + eAcute << "";
+        QTest::newRow("work order of 16, an emoji 15th") << "txtWorkOrderNo" << QString(14, '7') + smile + "8"
+                                                         << QString(14, '7') + smile << wo;
+    }
+    void lengthsCountWholeCharacters()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(QString, kept);
+        QFETCH(QString, said);
+        Open();
+        ScriptedMessageSink sink;
+        auto* edit = w().findChild<QLineEdit*>(box);
+        QVERIFY(edit);
+        edit->setText(typed);
+        QCOMPARE(sink.texts(), said.isEmpty() ? QStringList{} : QStringList{said});
+        QCOMPARE(edit->text(), kept);
+        // Whole in UTF-8, as the database stores it.
+        QCOMPARE(QString::fromUtf8(edit->text().toUtf8()), kept);
+    }
+
     void clearKeepsTheUnit()
     {
         Open();
@@ -553,6 +591,47 @@ private slots:
         QCOMPARE(w().PointButton(1)->text(), QString("np"));
         QCOMPARE(w().PointButton(9)->text(), QString("OK"));
         QCOMPARE(sink.count(), 1);
+    }
+
+    // A point pressed for one unit is not filled in by readings that come after the unit
+    // changed: Clear, the serial number emptied or changed, another point count each end it.
+    void aPendingPointEndsWithItsUnit_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("Clear") << "clear";
+        QTest::newRow("serial number emptied") << "emptied";
+        QTest::newRow("serial number changed") << "changed";
+        QTest::newRow("point count changed") << "count";
+    }
+    void aPendingPointEndsWithItsUnit()
+    {
+        QFETCH(QString, change);
+        ScriptedMessageSink sink;
+        Open();
+        w().txtSN->setText("A123");
+        // A reading takes a second, each of its own light.
+        sim().setReplyDelay(1000);
+        sim().setReadingScript({D65At(101), D65At(102), D65At(103), D65At(104)});
+        w().PointButton(3)->click();
+        QCOMPARE(gintMultiPtStoreCountdown, 2);
+        QCOMPARE(sim().scriptReadingsTaken(), 0);
+        if (change == "clear")
+            w().btnClearData->click();
+        else if (change == "emptied")
+            w().txtSN->clear();
+        else if (change == "changed")
+            w().txtSN->setText("B456");
+        else
+            w().mnuToggleMeasPoints->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(sim().scriptReadingsTaken() >= 3, 10000);
+        RunFor(200);
+        for (int s = 1; s <= 3; ++s)
+            QCOMPARE(gintMultiPtStatus[s][3], 0);
+        QCOMPARE(w().PointButton(3)->text(), QString("3"));
+        QCOMPARE(w().textRecentY->text(), QString());
+        QCOMPARE(gintMultiPtStoreCountdown, 0);
+        QCOMPARE(sink.texts(), QStringList{});
+        sim().setReplyDelay(0);
     }
 
     // The head fails while a point is measured: the point is not marked or stored (not with the

@@ -12,6 +12,7 @@
 #include "qc/frmMultiPointMeasure.h"
 #include "qc/modMultiPoint.h"
 #include "sim/SimHead.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -177,6 +178,29 @@ private slots:
         QVERIFY(w().Data1().IsAttached());
         QCOMPARE(w().Data1().Path(), Live());
         QCOMPARE(w().GridModel()->rowCount(), 1);
+    }
+
+    // The fresh table asked for and refused by the disk: the message names the file and the
+    // system's reason; the archive stands, the old rows stay, and the unit is recorded.
+    void aFreshTableRefusedSaysWhereAndWhy()
+    {
+        MarchRows();
+        ScriptedMessageSink sink;
+        Open();
+        sink.clear();
+        std::unique_ptr<FileSizeLimit> limit;
+        sink.queue(vbOK);
+        sink.queue({vbYes, 0, [&] { limit = std::make_unique<FileSizeLimit>(20); }});
+        sink.queue({vbOK, 0, [&] { limit.reset(); }});
+        RecordOneUnit();
+        limit.reset();
+        QCOMPARE(sink.texts().mid(0, 2), QStringList({kNewMonth, kFresh}));
+        const QString said = sink.texts().value(2);
+        QVERIFY2(said.contains("There was an error in ArchiveTheMonthsQCDataFile module. Error#1"), qPrintable(said));
+        QVERIFY2(said.endsWith("\rThe table in " + Live() + " was not emptied: " + FileSizeLimit::Reason()),
+                 qPrintable(said));
+        QCOMPARE(LineNumbers(Archive("")), QList<qint64>({1, 2}));
+        QCOMPARE(LineNumbers(Live()), QList<qint64>({1, 2, 3}));
     }
 
     void theSameMonthArchivesNothing()

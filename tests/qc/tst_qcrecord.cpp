@@ -18,6 +18,7 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QFile>
 #include <QHeaderView>
 #include <QSqlQuery>
@@ -264,8 +265,9 @@ private slots:
         w().btnAddTestToRecord_Click();
         if (change == "zero") {
             QCOMPARE(sink.count(), 1);
-            QVERIFY2(sink.texts().first().contains("Error#4\r"), qPrintable(sink.texts().first()));
-            QVERIFY(sink.texts().first().contains("btnAddTestToRecord_Click"));
+            // The reason first, where it happened after it.
+            QVERIFY2(sink.texts().first().startsWith("division by zero\r"), qPrintable(sink.texts().first()));
+            QVERIFY(sink.texts().first().endsWith("There was an error in btnAddTestToRecord_Click module. Error#4"));
         } else {
             QCOMPARE(sink.texts(), messages);
         }
@@ -333,6 +335,45 @@ private slots:
         QCOMPARE(reason, fileSystem ? QString("database or disk is full") : FileSizeLimit::Reason());
         db.Park();
         QCOMPARE(Rows(path).size(), 0);
+    }
+
+    // A Record the disk refuses says why first, then where for a report; the unit stays.
+    void aRefusedRecordSaysTheReasonFirst()
+    {
+        Exec(Live(), {TableSql(QcDataBase::Columns())});
+        FinishedTest(2);
+        w().txtSN->setText("FULL1");
+        ScriptedMessageSink sink;
+        {
+            FileSizeLimit limit(20);
+            w().btnAddTestToRecord_Click();
+        }
+        QCOMPARE(sink.count(), 1);
+        const QString said = sink.texts().first();
+        const QString reason = "The test could not be written to " + Live() + ": " + FileSizeLimit::Reason();
+        QVERIFY2(said.startsWith(reason + "\r"), qPrintable(said));
+        QVERIFY2(said.contains(QRegularExpression("There was an error in [A-Za-z_]+ module. Error#[0-9]+$")), qPrintable(said));
+        QCOMPARE(w().txtSN->text(), QString("FULL1"));
+        QCOMPARE(Rows(Live()).size(), 0);
+    }
+
+    // The first start under a small file-size limit: a QC file left without its table is
+    // said with its path and the reason, not left silently.
+    void aFirstStartThatCannotMakeTheTablesSaysSo()
+    {
+        QTemporaryDir fresh;
+        gstrBaseFilePath = fresh.path();
+        ScriptedMessageSink sink;
+        {
+            FileSizeLimit limit(6000);
+            MainForm().CheckOrArrangeFilesAndFolders();
+        }
+        const QString templateFile = fresh.path() + "/DataBase/Template/" + gstrOEM_FilePrefix + "_QC_DataBaseTemplate.db";
+        QVERIFY2(sink.countContaining("The file could not be written to " + templateFile + ": " + FileSizeLimit::Reason())
+                     == 1,
+                 qPrintable(sink.texts().join(" | ")));
+        QCOMPARE(sink.count(), 1);
+        gstrBaseFilePath = root.path();
     }
 
     // Another program holds the write lock: the unit is not recorded and not thrown away;

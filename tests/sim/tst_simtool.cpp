@@ -1,7 +1,7 @@
 // The standalone simulated head: "--store-as-comm1" maps "Comm1" to its pseudo-terminal
 // for its run only, and puts back what the settings held when it ends, the numbers the
 // program gave the machine's devices meanwhile included; on a full disk it leaves the
-// settings file whole and says so.
+// settings file whole and says so; a damaged settings file is said as the program says it.
 #include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
@@ -73,6 +73,33 @@ private slots:
         QCOMPARE(s.value("Settings/FlickerSampleSize").toString(), QString("64"));
         QCOMPARE(s.value("Settings/gbooFFTcosineOn").toString(), QString("True"));
         QCOMPARE(s.value("Ports/Comm2").toString(), QString());
+    }
+
+    // A settings file with a damaged line: the tool, which writes the file first, says what
+    // the program says of it (the line, the copy kept), and the other keys stay.
+    void aDamagedSettingsFileIsSaid()
+    {
+        QTemporaryDir config;
+        QVERIFY(config.isValid());
+        const QString ini = config.path() + "/Olvan/Olvan Colorimeter.ini";
+        const QByteArray earlier = "[Settings]\ngbooFFTcosineOn=True\nOperator=\"Ben\nFlickerSampleSize=64\n";
+        QVERIFY(QDir().mkpath(config.path() + "/Olvan"));
+        QVERIFY(WriteFileBytes(ini, earlier));
+        QProcess tool;
+        QVERIFY(StartStoringAsComm1(tool, config.path()));
+        QTRY_VERIFY_WITH_TIMEOUT(tool.canReadLine(), 10000);
+        tool.terminate();
+        QVERIFY(tool.waitForFinished(10000));
+        QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
+        const QString said = QString::fromLocal8Bit(tool.readAllStandardError());
+        const QString expected = "qcolorimeter-sim: The settings file\n" + ini + "\ncould not be read in full (line 3 "
+                                 "damaged).\nA copy of it was kept as\n" + ini + ".bak\nThe program goes on with the "
+                                 "settings it could read.\n";
+        QCOMPARE(said, expected);
+        QCOMPARE(ReadFileBytes(ini + ".bak"), earlier);
+        QSettings s(ini, QSettings::IniFormat);
+        QCOMPARE(s.value("Settings/gbooFFTcosineOn").toString(), QString("True"));
+        QCOMPARE(s.value("Settings/FlickerSampleSize").toString(), QString("64"));
     }
 
     // On a nearly full disk the tool leaves the user's settings file whole and says so: one

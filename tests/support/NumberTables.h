@@ -106,9 +106,12 @@ inline void AddWriterReaderRows()
 }
 
 // The words a box says when it refuses a typed text, written out here rather than taken from
-// the program's reader.
+// the program's reader. An exponent with a point is refused only where "." groups digits and
+// "," is the decimal mark (de_DE): there is nothing to take out, the comma is what fits.
 inline QString RefusedTypedText(const QString& typed, const QString& box)
 {
-    return "\"" + typed + "\" in " + box + " is not a number (type it without group separators). "
-           + box.at(0).toUpper() + box.mid(1) + " keeps its last value.";
+    const bool exponentWithPoint = typed.contains('E') && typed.contains('.');
+    return "\"" + typed + "\" in " + box + " is not a number ("
+           + (exponentWithPoint ? "type it with \",\" as its decimal mark" : "type it without group separators")
+           + "). " + box.at(0).toUpper() + box.mid(1) + " keeps its last value.";
 }

@@ -186,17 +186,24 @@ private slots:
         QCOMPARE(sim().messages(), QList<QByteArray>(1, "N5\r"));
     }
 
-    void differentCommandWhileWaitingIsDropped()
+    // A different request while a reply is awaited is held, never lost: it goes out when that
+    // exchange ends, with its own step, and only then.
+    void differentCommandWhileWaitingGoesOutWhenTheExchangeEnds()
     {
         ScriptedMessageSink sink;
-        sim().setSilent(true);
-        SendCmdToColorimeterAndSetResponseCascade("N5", 15, 41);
-        SendCmdToColorimeterAndSetResponseCascade("P4", 613, 9);
+        sim().setReplyDelay(600);
+        SendCmdToColorimeterAndSetResponseCascade("N5", 15, 52);
+        SendCmdToColorimeterAndSetResponseCascade("P4", 613, 52);
         RunFor(100);
         QCOMPARE(sink.texts(), QStringList{"We are waiting for a response from the previous command"});
         QCOMPARE(sim().commands(), QList<QByteArray>{"N5"});
-        QCOMPARE(gstrClmtrLastCmd, QByteArray("N5"));
-        QCOMPARE(geResponseCascadeStep, 41L);
+        QVERIFY(IsClmtrSendHeld());
+        QTRY_COMPARE(sim().commands(), (QList<QByteArray>{"N5", "P4"}));
+        QCOMPARE(sink.texts(), (QStringList{"We are waiting for a response from the previous command",
+                                            "It will be sent now, the comm was received or timed out"}));
+        QCOMPARE(gstrClmtrLastCmd, QByteArray("P4"));
+        QTRY_VERIFY(!gbooWaitingForClmtrReply);
+        QVERIFY(!IsClmtrSendHeld());
     }
 
     void differentCommandIsSentWhenTheReplyCameWhileTheBoxWasUp()

@@ -105,8 +105,11 @@ private slots:
         sim().clearMessages();
         sim().setSilent(false);
         sim().silenceNextReplies(1);
+        // The replies of the four sends given up on may still come: the request waits until
+        // the line has been quiet as long as the link waits for one (four sends x 2 s).
         SendCmdToColorimeterAndSetResponseCascade("N5", 15, 52);
-        QTRY_VERIFY_WITH_TIMEOUT(sim().messages().size() == 2, 6000);
+        QVERIFY(IsClmtrSendDeferred());
+        QTRY_VERIFY_WITH_TIMEOUT(sim().messages().size() == 2, 14000);
         QTRY_VERIFY_WITH_TIMEOUT(!gbooWaitingForClmtrReply && !sim().isSending(), 3000);
         RunFor(300);
         QCOMPARE(sim().messages(), QList<QByteArray>(2, "N5\r"));
@@ -227,7 +230,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(sim().messages().size() == 2, 4000);  // resent after the time-out
         SendCmdToColorimeterAndSetResponseCascade("P4", 613, 12);
         QCOMPARE(sink.count(), 0);
-        QTRY_COMPARE(sim().commands().last(), QByteArray("P4"));
+        // Both sends of the abandoned request are owed: "P4" goes out once their replies are
+        // in or the line has been quiet as long as the link waits for one.
+        QTRY_COMPARE_WITH_TIMEOUT(sim().commands().last(), QByteArray("P4"), 10000);
     }
 
     void binaryBlockIsResentByteForByte()

@@ -6,6 +6,7 @@
 
 void ReplyLedger::Sent(Shape reply, qint64 patienceMs, long run, qint64 soonestMs)
 {
+    ForgiveExpired();
     const bool sameExchange = m_sends > 0 && run == m_run && reply.bytes == m_shape.bytes
                               && reply.closing == m_shape.closing && reply.closings == m_shape.closings;
     if (!sameExchange)
@@ -21,6 +22,7 @@ void ReplyLedger::Sent(Shape reply, qint64 patienceMs, long run, qint64 soonestM
 
 void ReplyLedger::Answered()
 {
+    ForgiveExpired();
     const int others = m_sends - 1;
     m_sends = 0;
     OweFullReplies(others);
@@ -31,6 +33,7 @@ void ReplyLedger::Abandon(const QByteArray& inHand)
 {
     if (m_sends <= 0)
         return;
+    ForgiveExpired();
     Debt first{m_shape, 0, 0, m_patienceMs};
     if (m_shape.closing == 0)
         first.bytesLeft = std::max(0, m_shape.bytes - int(inHand.size()));
@@ -61,13 +64,19 @@ void ReplyLedger::OweFullReplies(int count)
 
 void ReplyLedger::Heard() { m_lastHeardMs = TimeSeam::NowMs(); }
 
+void ReplyLedger::ForgiveExpired()
+{
+    // A debt already past its patience is forgiven: a later send or end does not revive it.
+    if (!Owes())
+        m_owed.clear();
+}
+
 QByteArray ReplyLedger::DropOwed(QByteArray& got)
 {
     QByteArray dropped;
     if (got.isEmpty())
         return dropped;
-    if (!Owes())
-        m_owed.clear();   // long past its time: what comes now is no owed reply
+    ForgiveExpired();   // long past its time: what comes now is no owed reply
     Heard();
     while (!m_owed.empty() && !got.isEmpty()) {
         Debt& d = m_owed.front();

@@ -65,6 +65,7 @@ private:
     };
     void OweFullReplies(int count);
     void Heard();
+    void ForgiveExpired();
 
     std::deque<Debt> m_owed;
     Shape m_shape;

@@ -120,8 +120,10 @@ private slots:
         sim().clearMessages();
         sim().setSilent(true);
         sink.queue(vbCancel);
+        // The reply of the first send before the resend is still owed: "P4" waits for the line
+        // to be quiet as long as the link waits for one, then gets its four transmissions.
         SendCmdToColorimeterAndSetResponseCascade("P4", 613, 9);
-        QTRY_VERIFY_WITH_TIMEOUT(sink.count() == 2, 12000);
+        QTRY_VERIFY_WITH_TIMEOUT(sink.count() == 2, 20000);
         QCOMPARE(sim().messages(), QList<QByteArray>(4, "P4\r"));
         QVERIFY(sink.texts().at(1).contains("ReTry Count: 4\r"));
     }

@@ -24,6 +24,7 @@
 #include <QTimer>
 #include <QtTest>
 #include <cmath>
+#include <memory>
 
 namespace {
 afrmMain& f() { return MainForm(); }
@@ -62,20 +63,14 @@ QList<int> ReadingTimes(Fault fault)
     }
     return {300};
 }
-
-void Choose(QComboBox* combo, const QString& text)
-{
-    const int i = combo->findText(text);
-    combo->setCurrentIndex(i);
-    emit combo->activated(i);
-}
 } // namespace
 
 class TestOwedReplies : public QObject {
     Q_OBJECT
-    HeadOnComm1* head = nullptr;
-    ScriptedMessageSink* sink = nullptr;
-    QTemporaryDir* data = nullptr;
+    ScriptedMessageSink m_sink;
+    std::unique_ptr<HeadOnComm1> head;
+    std::unique_ptr<QTemporaryDir> data;
+    ScriptedMessageSink* sink = &m_sink;
     SimHead& sim() { return head->sim(); }
 
     // Each send's reading, by the exchange the link numbered it in; the readings the program
@@ -133,7 +128,9 @@ class TestOwedReplies : public QObject {
             stability().douTestIntervalTime = 5;
         } else if (run == Run::DataLog) {
             frmSinglePointDataLogging::Show();
-            Choose(log().ComboDataLoggingFrequency, "1 Sec");
+            QComboBox* every = log().ComboDataLoggingFrequency;
+            every->setCurrentIndex(every->findText("1 Sec"));
+            log().ComboDataLoggingFrequency_Click();
         }
     }
     void Start(Run run)
@@ -174,24 +171,19 @@ class TestOwedReplies : public QObject {
 private slots:
     void initTestCase()
     {
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         InitColorimetryTables();
-        head = new HeadOnComm1;
-        sink = new ScriptedMessageSink;
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         gbooMainFormLoaded = true;
+        head = std::make_unique<HeadOnComm1>();
     }
     void cleanupTestCase()
     {
-        f().TurnOffMeasurementProcess();
         delete m_scope;
-        delete sink;
-        delete head;
-        delete data;
+        head.reset();
     }
     void init()
     {
-        delete data;
-        data = new QTemporaryDir;
+        data = std::make_unique<QTemporaryDir>();
         gstrBaseFilePath = data->path();
         head->resetForColour(*sink);
         // The comm menu tries every number: only the head's names a device here.
@@ -201,8 +193,7 @@ private slots:
         gintCommPortOpenTime.fill(0);
         gstrStartupString = "Q-10    A00012345v01.12aA";
         gstrCalFileName = "Panel A             ";
-        gbooFFT_WindowShowing = false;
-        gbooFlickerRunning = false;
+        gbooFFT_WindowShowing = gbooFlickerRunning = false;
         f().opt_xyY->click();
         sim().setReadingScript(Traceable());
     }

@@ -543,6 +543,8 @@ void ReportColorimeterNotResponding()
     // Every send's reply may still come, however late: owed, and nothing asked for goes out now.
     AbandonReplyInProgress();
     DropHeldClmtrSends();
+    // A flicker stream the head stopped sending is over: nothing waits for it to be turned off.
+    gbooFlickerRunning = false;
     TellWindowsTheLinkGaveUp(kHeadSilentReason);
     const int answer = ShowText("This program attempted to auto hookup with the colorimeter." + CR
                                     + "The Colorimeter is not responding (on " + label + ").",

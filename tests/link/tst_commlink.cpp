@@ -1,5 +1,6 @@
 // The head command link, end to end against the simulated head on a pseudo-terminal.
 #include "calfiles/frmCalFileRecall.h"
+#include "flicker/modFFT_run.h"
 #include "link/FormMyMessageBox.h"
 #include "mainwindow/afrmMain.h"
 #include "link/modCommCode.h"
@@ -12,6 +13,7 @@
 
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
@@ -126,6 +128,23 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(sink.count() == 2, 20000);
         QCOMPARE(sim().messages(), QList<QByteArray>(4, "P4\r"));
         QVERIFY(sink.texts().at(1).contains("ReTry Count: 4\r"));
+    }
+
+    // A head that falls silent during the flicker stream is given up on, and the stream is over:
+    // nothing asks to turn off a measurement that no longer runs.
+    void silentHeadEndsTheFlickerStream()
+    {
+        ScriptedMessageSink sink;
+        head->resetForFlicker();
+        sim().setSilent(true);
+        MainForm().btnFlicker->click();
+        QTRY_VERIFY(sim().commands().contains("T2"));
+        QVERIFY(gbooFlickerRunning);
+        QTRY_VERIFY_WITH_TIMEOUT(sink.count() >= 1, 12000);
+        QCOMPARE(sink.texts().first(), QString("This program attempted to auto hookup with the colorimeter.\r"
+                                               "The Colorimeter is not responding (on Comm Port 1)."));
+        QVERIFY(!gbooFlickerRunning);
+        MainForm().TurnOffMeasurementProcess();
     }
 
     // The name list takes many ticks; with its window closed the box comes once per

@@ -111,6 +111,8 @@ void SimHead::reset()
     m_pacing = false;
     m_script.clear();
     m_scriptNext = 0;
+    m_readingTimes.clear();
+    m_readingTimeNext = 0;
     m_overrides.clear();
     m_handler = nullptr;
     m_flickerMean = 20000;
@@ -137,6 +139,7 @@ void SimHead::reset()
     m_extra.clear();
 
     dropPendingIo();
+    m_heldMost = 0;
     clearMessages();
 }
 
@@ -405,6 +408,10 @@ void SimHead::dispatch(const QByteArray& command)
             ++m_scriptNext;
         }
         reply = measurementReply(command);
+        if (!m_readingTimes.isEmpty()) {
+            m_oneReplyDelayMs = m_readingTimes.at(std::min<qsizetype>(m_readingTimeNext, m_readingTimes.size() - 1));
+            ++m_readingTimeNext;
+        }
     } else if (command.size() == 2 && command[0] == 'J' && command[1] >= '1' && command[1] <= '8') {
         const int n = command[1] - '0';
         if (n <= 6) {
@@ -430,6 +437,17 @@ void SimHead::dispatch(const QByteArray& command)
     applyStoreFaultToFrame(command);
     if (!reply.isEmpty())
         answer(reply);
+}
+
+void SimHead::setReadingTimes(const QList<int>& ms)
+{
+    m_readingTimes = ms;
+    m_readingTimeNext = 0;
+}
+
+int SimHead::requestsHeld() const
+{
+    return int(std::count_if(m_out.begin(), m_out.end(), [](const Outgoing& o) { return o.isLastPiece; }));
 }
 
 void SimHead::setReadingScript(const QList<SimReading>& script)
@@ -509,6 +527,7 @@ void SimHead::answer(QByteArray reply)
         first.bytes = reply;
         m_out.append(first);
     }
+    m_heldMost = std::max(m_heldMost, requestsHeld());
     m_splitAt = -1;
     m_splitGapMs = 0;
     pump();

@@ -100,6 +100,15 @@ public:
     void setReadingScript(const QList<SimReading>& script);
     int scriptReadingsTaken() const { return m_scriptNext; }
     qsizetype readingsLeft() const { return std::max<qsizetype>(0, m_script.size() - m_scriptNext); }
+    // Readings take time, measured in turn: successive "N5"/"N6"/"N7" take these times (the
+    // last repeating), each begun once the replies before it are out, so a resend sent while
+    // a reading is in progress is measured after it. Empty: the reply delay as set.
+    void setReadingTimes(const QList<int>& ms);
+    // Requests taken whose replies are not all out yet: now, and the most at once since reset
+    // or clearHeldMost().
+    int requestsHeld() const;
+    int requestsHeldMost() const { return m_heldMost; }
+    void clearHeldMost() { m_heldMost = requestsHeld(); }
     // Status byte that reads back as range 1..6.
     static quint8 statusByteForRange(int range);
 
@@ -322,6 +331,9 @@ private:
     int m_blackDelayMs = 0;
     bool m_blackCoeffStoreRefused = false;
     int m_oneReplyDelayMs = -1;   // the next reply's delay, when set
+    QList<int> m_readingTimes;
+    int m_readingTimeNext = 0;
+    int m_heldMost = 0;
     int m_flickerGroupsStored = 0;
     StoreSilence m_userStoreSilence = StoreSilence::None;
     int m_userFilesStored = 0;

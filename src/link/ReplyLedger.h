@@ -33,6 +33,9 @@ public:
     // The exchange on its way is given up with `inHand` of its first reply collected: the
     // rest of that reply, and the reply of each later send of it, are owed.
     void Abandon(const QByteArray& inHand = {});
+    // The exchange on its way ends and nothing of it can still come (a stream the stop ends at
+    // once); what earlier exchanges owe stays owed.
+    void Dropped() { m_sends = 0; }
     // A run's end: its exchange, if on its way, is abandoned; true when it was.
     bool EndRun(long run);
     // A reply already coming that no exchange waits for (a streamed frame begun before its

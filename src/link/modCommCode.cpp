@@ -4,6 +4,7 @@
 #include "flicker/modFFT_run.h"
 #include "link/FormMyMessageBox.h"
 #include "link/HeadLinkFaults.h"
+#include "link/ReplyLedger.h"
 #include "link/modDeviceStore.h"
 #include "link/modHeadReadings.h"
 #include "mainwindow/afrmMain.h"
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QTimer>
 #include <algorithm>
+#include <deque>
 #include <optional>
 
 namespace {
@@ -49,13 +51,17 @@ void ShowTheHeadAsLost()
     AddNoteToMainFormCaption(QString());
 }
 
-// Bytes the head may still send for requests nobody awaits: dropped as they come, until they
-// are in or long past the time they would take.
-void OweReplyBytes(int due)
+// The device the head's debt is owed on: a port opened again on it keeps the debt.
+QString& OwedDevice()
 {
-    constexpr qint64 kSlowestMsPerByte = 3;   // 9600 baud takes about 1.04 ms a byte
-    gintAbandonedReplyBytesDue = std::max(0, due);
-    glngAbandonedReplyDeadlineMs = TimeSeam::NowMs() + kAbandonedReplyGraceMs + kSlowestMsPerByte * gintAbandonedReplyBytesDue;
+    static QString device;
+    return device;
+}
+
+QString HeadPortDevice()
+{
+    SerialPort* port = MainForm().MSCommColormtr1;
+    return port->portOpen() ? port->devicePath() : QString();
 }
 
 // The request the link holds back until an abandoned reply is in (or past its time).
@@ -99,6 +105,30 @@ QTimer& DeferredSendTimer()
     return *timer;
 }
 
+// A request held back by the busy rule: it goes out when the exchange on its way ends.
+struct HeldSend {
+    QByteArray cmd, msg;
+    int replyLen = 0;
+    long nextStep = 0;
+    bool binary = false;
+};
+std::deque<HeldSend>& HeldSends()
+{
+    static std::deque<HeldSend> held;
+    return held;
+}
+
+QTimer& HeldSendTimer();
+
+// The exchange the link is busy with: awaited, waiting to go out, resent after a time-out,
+// or paused before a bad reply's resend.
+bool IsClmtrExchangeBusy()
+{
+    afrmMain& f = MainForm();
+    return gbooWaitingForClmtrReply || gbooSendDeferred || f.timPauseAndReRunQCmd->isActive()
+           || f.tmrWaitForMsgToClear->isActive() || (HeadReplyLedger().OnItsWay() && f.tmrAccumCommMsg->isActive());
+}
+
 // The exchange already on its way asks for the same reply with the same step next.
 bool IsSameExchangeOnItsWay(const QByteArray& cmd, long nextStep)
 {
@@ -106,18 +136,21 @@ bool IsSameExchangeOnItsWay(const QByteArray& cmd, long nextStep)
            && (gbooSendDeferred || MainForm().tmrAccumCommMsg->isActive());
 }
 
-void BookkeepingSend(const QByteArray& cmd, const QByteArray& msg, int replyLen, long nextStep)
+bool IsHeldAlready(const QByteArray& cmd, long nextStep)
 {
-    // A second send of the request on its way would start a second chain of replies.
-    if (IsSameExchangeOnItsWay(cmd, nextStep))
-        return;
-    if (cmd != gstrClmtrLastCmd && gbooWaitingForClmtrReply) {
-        ShowText("We are waiting for a response from the previous command", vbOKOnly);
-        // The tick kept running while the box was up; the reply may have come meanwhile.
-        if (gbooWaitingForClmtrReply)
-            return;
-        ShowText("It will be sent now, the comm was received or timed out", vbOKOnly);
-    }
+    return std::any_of(HeldSends().begin(), HeldSends().end(),
+                       [&](const HeldSend& h) { return h.cmd == cmd && h.nextStep == nextStep; });
+}
+
+void Hold(const QByteArray& cmd, const QByteArray& msg, int replyLen, long nextStep)
+{
+    HeldSends().push_back({cmd, msg, replyLen, nextStep, glngClmtrBinarySend != 0});
+    HeldSendTimer().start();
+}
+
+// The request becomes the exchange on its way and goes out, or waits for what the head owes.
+void GoOut(const QByteArray& cmd, const QByteArray& msg, int replyLen, long nextStep)
+{
     // The reply to an earlier request may still come: it is nobody's now, and this request
     // goes out once it is in (dropped) or long overdue.
     if (gbooClmtrReplyOutstanding)
@@ -140,54 +173,112 @@ void BookkeepingSend(const QByteArray& cmd, const QByteArray& msg, int replyLen,
     gbooSendDeferred = false;
     SendMsgToColorimeterAndStartAccumTimer(gstrClmtrLastMsg);
 }
+
+// The exchange that held a request back has ended (answered, or given up to a resend's
+// last time-out): the request goes out now, in the order it was asked for.
+void HeldSendTick()
+{
+    if (HeldSends().empty()) {
+        HeldSendTimer().stop();
+        return;
+    }
+    if (IsClmtrExchangeBusy())
+        return;
+    const HeldSend h = HeldSends().front();
+    HeldSends().pop_front();
+    if (HeldSends().empty())
+        HeldSendTimer().stop();
+    glngClmtrBinarySend = h.binary ? 1 : 0;
+    GoOut(h.cmd, h.msg, h.replyLen, h.nextStep);
+    glngClmtrBinarySend = 0;
+    ShowText("It will be sent now, the comm was received or timed out", vbOKOnly);
+}
+
+QTimer& HeldSendTimer()
+{
+    static QTimer* timer = [] {
+        auto* t = new QTimer(&MainForm());
+        t->setObjectName("tmrHeldClmtrSend");
+        t->setInterval(50);
+        QObject::connect(t, &QTimer::timeout, t, [] { HeldSendTick(); });
+        return t;
+    }();
+    return *timer;
+}
+
+void BookkeepingSend(const QByteArray& cmd, const QByteArray& msg, int replyLen, long nextStep)
+{
+    // A second send of the request on its way (or held) would start a second chain of replies.
+    if (IsSameExchangeOnItsWay(cmd, nextStep) || IsHeldAlready(cmd, nextStep))
+        return;
+    if (cmd != gstrClmtrLastCmd && gbooWaitingForClmtrReply) {
+        ShowText("We are waiting for a response from the previous command", vbOKOnly);
+        // The tick kept running while the box was up; the reply may have come meanwhile.
+        // If not, the request is held, never lost: it goes out when that exchange ends.
+        if (gbooWaitingForClmtrReply) {
+            Hold(cmd, msg, replyLen, nextStep);
+            return;
+        }
+        ShowText("It will be sent now, the comm was received or timed out", vbOKOnly);
+    } else if (!HeldSends().empty() && cmd == gstrClmtrLastCmd && nextStep == geResponseCascadeStep) {
+        // A loop repeating its request (the live reading) lets a held request go first.
+        Hold(cmd, msg, replyLen, nextStep);
+        return;
+    }
+    GoOut(cmd, msg, replyLen, nextStep);
+}
 } // namespace
 
 bool IsClmtrSendDeferred() { return gbooSendDeferred && gbooWaitingForClmtrReply; }
 
-bool IsAbandonedReplyStillDue()
+bool IsClmtrSendHeld() { return !HeldSends().empty(); }
+
+void DropHeldClmtrSends()
 {
-    return gintAbandonedReplyBytesDue > 0 && TimeSeam::NowMs() <= glngAbandonedReplyDeadlineMs;
+    HeldSends().clear();
+    HeldSendTimer().stop();
 }
+
+ReplyLedger& HeadReplyLedger()
+{
+    static ReplyLedger ledger;
+    return ledger;
+}
+
+bool IsAbandonedReplyStillDue() { return HeadReplyLedger().Owes(); }
 
 void NoteClmtrReplyComplete()
 {
     glngClmtrExchangeAnswered = glngClmtrExchangeAsked;
     gbooClmtrReplyOutstanding = false;
-    // Each earlier send of this exchange may still be answered: those replies are dropped.
-    if (gintClmtrResendCount > 0)
-        OweReplyBytes(gintClmtrResendCount * gintClmtrExpectedReplyLen);
+    // Each earlier send of this exchange may still be answered: those replies are owed and dropped.
+    HeadReplyLedger().Answered();
 }
 
 void ForgetAbandonedReplies()
 {
-    gintAbandonedReplyBytesDue = 0;
-    gbooClmtrReplyOutstanding = false;
-    gbooSendDeferred = false;
+    // A reply on its way that nothing collects any more is owed like any abandoned one; one
+    // still collected goes on to its own exchange.
+    if (gbooClmtrReplyOutstanding && !(gbooWaitingForClmtrReply && MainForm().tmrAccumCommMsg->isActive()))
+        AbandonReplyInProgress();
+    const QString device = HeadPortDevice();
+    if (device.isEmpty() || device != OwedDevice())
+        HeadReplyLedger().Forget();
 }
 
 void AbandonReplyInProgress()
 {
-    const int due = gintClmtrExpectedReplyLen - int(gstrAccumCommMsg[0].size());
+    const QByteArray inHand = gstrAccumCommMsg[0];
     gstrAccumCommMsg[0].clear();
     gbooClmtrReplyOutstanding = false;
     // A flicker stream stops at "X" mid-frame: nothing of it is owed.
     if (geResponseCascadeStep == 44)
-        return;
-    OweReplyBytes(due);
+        HeadReplyLedger().Dropped();
+    else
+        HeadReplyLedger().Abandon(inHand);
 }
 
-void DropAbandonedReplyBytes(QByteArray& got)
-{
-    if (gintAbandonedReplyBytesDue <= 0)
-        return;
-    if (TimeSeam::NowMs() > glngAbandonedReplyDeadlineMs) {
-        gintAbandonedReplyBytesDue = 0;
-        return;
-    }
-    const int n = std::min(gintAbandonedReplyBytesDue, int(got.size()));
-    got.remove(0, n);
-    gintAbandonedReplyBytesDue -= n;
-}
+void DropAbandonedReplyBytes(QByteArray& got) { HeadReplyLedger().DropOwed(got); }
 
 QString NowText() { return DesktopMomentText(CurrentDateTime()); }
 
@@ -210,6 +301,10 @@ void SendMsgToColorimeterAndStartAccumTimer(const QByteArray& msg)
     if (f.Is_USB_gSN_Valid_or_Comm_Port_Open()) {
         PurgeAndSendRawMsgToColorimeter(msg);
         gbooClmtrReplyOutstanding = true;
+        // First send or resend: its reply is awaited as long as the link's own patience.
+        HeadReplyLedger().Sent(ReplyLedger::Shape::Length(gintClmtrExpectedReplyLen), ClmtrPatienceMs(),
+                               glngClmtrExchangeAsked);
+        OwedDevice() = HeadPortDevice();
         // The purge cut short any flicker frame being collected: the stream resumes at a new frame.
         gstrAccumFlickerMsg[0].clear();
         f.tmrAccumCommMsg->start();
@@ -298,6 +393,8 @@ void InitializePublicCommVariables()
     gstrAccumCommMsg[0].clear();
     gstrAccumFlickerMsg[0].clear();
     ForgetAbandonedReplies();
+    gbooSendDeferred = false;
+    DropHeldClmtrSends();
     gbooContinuousMeasure = false;
     gdouRaw_x = gdouRaw_y = gdouRaw_Y = 0;
     gdouRawX = gdouRawY = gdouRawZ = 0;
@@ -333,6 +430,7 @@ void ReportCommPortNotOpenAtSend(int code)
     gbooWaitingForClmtrReply = false;
     gintClmtrResendCount = 0;
     ForgetAbandonedReplies();
+    DropHeldClmtrSends();
     TellWindowsTheLinkGaveUp(kHeadPortClosedReason);
     f.TurnOffMeasurementProcess();
     ShowTheHeadAsLost();
@@ -408,6 +506,7 @@ void ReportRepeatedBadReadings()
     const QString codeText = code ? "'" + QString(QChar::fromLatin1(*code)) + "'" : QString();
     // Nothing more goes to the head: a resend still armed would start another round.
     StopBadReplyPauseTimers();
+    DropHeldClmtrSends();
     // The link gave up on the head: what it last measured well is no reading of it now, and
     // no run starts on it until it is hooked up again.
     ShowTheHeadAsLost();
@@ -441,6 +540,11 @@ void ReportColorimeterNotResponding()
     const QByteArray got = gstrAccumCommMsg[0];
     const int expected = gintClmtrExpectedReplyLen, retries = gintClmtrResendCount;
     gintClmtrResendCount = 0;   // the next exchange counts its own resends
+    // Every send's reply may still come, however late: owed, and nothing asked for goes out now.
+    AbandonReplyInProgress();
+    DropHeldClmtrSends();
+    // A flicker stream the head stopped sending is over: nothing waits for it to be turned off.
+    gbooFlickerRunning = false;
     TellWindowsTheLinkGaveUp(kHeadSilentReason);
     const int answer = ShowText("This program attempted to auto hookup with the colorimeter." + CR
                                     + "The Colorimeter is not responding (on " + label + ").",

@@ -35,13 +35,15 @@ inline bool ClmtrExchangeIsBlackMeasure() { return gstrClmtrLastCmd == "B9"; }
 inline int ClmtrTimeoutTicks() { return ClmtrExchangeIsBlackMeasure() ? kClmtrBlackMeasureTimeoutTicks : kClmtrTimeoutTicks; }
 inline int ClmtrMaxSends() { return ClmtrExchangeIsBlackMeasure() ? 1 : kClmtrMaxSends; }
 
-// A reply whose exchange was abandoned while the head still sends it: its remaining bytes
-// are dropped as they arrive (until they are all in, or long past the time they would take),
-// so the next exchange does not take them for its reply.
-inline int gintAbandonedReplyBytesDue = 0;
-// How long past its own time an abandoned reply is still awaited: the head's time-out and a half second.
-inline constexpr qint64 kAbandonedReplyGraceMs = 2500;
-inline qint64 glngAbandonedReplyDeadlineMs = 0;
+// What the head still owes: the exchange on its way and the replies of sends whose exchange
+// ended without them (Stop "X", Hold, a run's end, a time-out's resend or give-up). An owed
+// reply is dropped as it comes, awaited as long as the link's own patience (sends x time-out);
+// the next request is held back until it is in. Kept across a close and open of the port on
+// the same device; another device (or none) forgets it.
+class ReplyLedger;
+ReplyLedger& HeadReplyLedger();
+// How long a quiet line is waited for one reply of the exchange: every send's time-out.
+inline qint64 ClmtrPatienceMs() { return qint64(ClmtrMaxSends()) * ClmtrTimeoutTicks() * 50; }
 void AbandonReplyInProgress();
 void DropAbandonedReplyBytes(QByteArray& got);
 bool IsAbandonedReplyStillDue();
@@ -59,8 +61,13 @@ bool IsClmtrSendDeferred();
 // The reply to the exchange on its way is complete: it answers that exchange; replies the
 // head still owes for earlier sends of it (resends after time-outs) are awaited and dropped.
 void NoteClmtrReplyComplete();
-// The port was opened or closed: nothing the head owed can still come on it.
+// The port was opened or closed: a reply on its way that nothing collects is abandoned; what
+// the head owes is forgotten only when the port no longer names the device it is owed on.
 void ForgetAbandonedReplies();
+// Sends held back behind the exchange on its way (the busy rule) are dropped: the run or the
+// link that asked for them ended.
+void DropHeldClmtrSends();
+bool IsClmtrSendHeld();
 
 void SendCmdToColorimeterAndSetResponseCascade(const QByteArray& cmd, int replyLen, long nextStep);
 void SendBinaryCmdToColorimeterAndSetResponseCascade(const QByteArray& block, int replyLen, long nextStep);

@@ -113,7 +113,7 @@ void afrmMain::PurgeMScommColormtr1Input_buffer()
     gstrAccumCommMsg[0].clear();
     if (MSCommColormtr1->portOpen()) {
         QByteArray dropped = MSCommColormtr1->input();
-        DropAbandonedReplyBytes(dropped);   // counts what an abandoned reply still owes
+        DropAbandonedReplyBytes(dropped);   // counts off what the head still owes
     }
 }
 
@@ -164,6 +164,11 @@ void afrmMain::AccumTick()
         FlashCommActivityLamp();
         gbooWaitingForClmtrReply = false;
         NoteClmtrReplyComplete();
+        // Bytes past the reply in the same read begin the replies its resends still owe.
+        QByteArray past = reply.mid(gintClmtrExpectedReplyLen);
+        reply.truncate(gintClmtrExpectedReplyLen);
+        DropAbandonedReplyBytes(past);
+        reply.append(past);
         gintClmtrResendCount = 0;
         RunAfterGotResponseCascade();
         return;

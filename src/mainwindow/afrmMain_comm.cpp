@@ -153,6 +153,8 @@ void afrmMain::TryQColorimeterCommPort(int port)
     }
     gbooClmtrHookedUp = true;
     gintMScommColormtr1PortNo = port;
+    // The same device may still send what it owes (drained before "P4"); another owes nothing.
+    ForgetAbandonedReplies();
     ResetCalFileBoxesAndStartupFlags();
     GetStartupStringAndColorMatrix();
 }

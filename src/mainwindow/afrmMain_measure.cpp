@@ -92,6 +92,9 @@ void afrmMain::ReRunMeasure()
     gintBadMeasReplyCount = 0;
     gbooContinuousMeasure = true;
     SendCmdToColorimeterAndSetResponseCascade("N5", kMeasurementReplyLen, 41);
+    // Live measuring is on only for a request that went out or waits its turn.
+    if (!gbooWaitingForClmtrReply && !IsClmtrSendHeld())
+        gbooContinuousMeasure = false;
 }
 
 void afrmMain::ReRunMeasureForWhiteLearn()
@@ -111,8 +114,10 @@ void afrmMain::TurnOffMeasurementProcess()
     tmrWaitThenRunFFTsubroutine->stop();
     gbooFlickerRunning = false;
     StopAutoMeasure();
-    // A bad reply's pause would otherwise send the request again after the stop.
+    // A bad reply's pause would otherwise send the request again after the stop, and a
+    // request held back behind the exchange would go out after it.
     StopBadReplyPauseTimers();
+    DropHeldClmtrSends();
     if (txtCurrentMainFormCalFileName->text().contains("seeking"))
         txtCurrentMainFormCalFileName->clear();
     if (Is_USB_gSN_Valid_or_Comm_Port_Open()) {

@@ -1,5 +1,6 @@
 // The head command link, end to end against the simulated head on a pseudo-terminal.
 #include "calfiles/frmCalFileRecall.h"
+#include "flicker/modFFT_run.h"
 #include "link/FormMyMessageBox.h"
 #include "mainwindow/afrmMain.h"
 #include "link/modCommCode.h"
@@ -12,6 +13,7 @@
 
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
@@ -105,8 +107,11 @@ private slots:
         sim().clearMessages();
         sim().setSilent(false);
         sim().silenceNextReplies(1);
+        // The replies of the four sends given up on may still come: the request waits until
+        // the line has been quiet as long as the link waits for one (four sends x 2 s).
         SendCmdToColorimeterAndSetResponseCascade("N5", 15, 52);
-        QTRY_VERIFY_WITH_TIMEOUT(sim().messages().size() == 2, 6000);
+        QVERIFY(IsClmtrSendDeferred());
+        QTRY_VERIFY_WITH_TIMEOUT(sim().messages().size() == 2, 14000);
         QTRY_VERIFY_WITH_TIMEOUT(!gbooWaitingForClmtrReply && !sim().isSending(), 3000);
         RunFor(300);
         QCOMPARE(sim().messages(), QList<QByteArray>(2, "N5\r"));
@@ -117,10 +122,29 @@ private slots:
         sim().clearMessages();
         sim().setSilent(true);
         sink.queue(vbCancel);
+        // The reply of the first send before the resend is still owed: "P4" waits for the line
+        // to be quiet as long as the link waits for one, then gets its four transmissions.
         SendCmdToColorimeterAndSetResponseCascade("P4", 613, 9);
-        QTRY_VERIFY_WITH_TIMEOUT(sink.count() == 2, 12000);
+        QTRY_VERIFY_WITH_TIMEOUT(sink.count() == 2, 20000);
         QCOMPARE(sim().messages(), QList<QByteArray>(4, "P4\r"));
         QVERIFY(sink.texts().at(1).contains("ReTry Count: 4\r"));
+    }
+
+    // A head that falls silent during the flicker stream is given up on, and the stream is over:
+    // nothing asks to turn off a measurement that no longer runs.
+    void silentHeadEndsTheFlickerStream()
+    {
+        ScriptedMessageSink sink;
+        head->resetForFlicker();
+        sim().setSilent(true);
+        MainForm().btnFlicker->click();
+        QTRY_VERIFY(sim().commands().contains("T2"));
+        QVERIFY(gbooFlickerRunning);
+        QTRY_VERIFY_WITH_TIMEOUT(sink.count() >= 1, 12000);
+        QCOMPARE(sink.texts().first(), QString("This program attempted to auto hookup with the colorimeter.\r"
+                                               "The Colorimeter is not responding (on Comm Port 1)."));
+        QVERIFY(!gbooFlickerRunning);
+        MainForm().TurnOffMeasurementProcess();
     }
 
     // The name list takes many ticks; with its window closed the box comes once per
@@ -186,17 +210,24 @@ private slots:
         QCOMPARE(sim().messages(), QList<QByteArray>(1, "N5\r"));
     }
 
-    void differentCommandWhileWaitingIsDropped()
+    // A different request while a reply is awaited is held, never lost: it goes out when that
+    // exchange ends, with its own step, and only then.
+    void differentCommandWhileWaitingGoesOutWhenTheExchangeEnds()
     {
         ScriptedMessageSink sink;
-        sim().setSilent(true);
-        SendCmdToColorimeterAndSetResponseCascade("N5", 15, 41);
-        SendCmdToColorimeterAndSetResponseCascade("P4", 613, 9);
+        sim().setReplyDelay(600);
+        SendCmdToColorimeterAndSetResponseCascade("N5", 15, 52);
+        SendCmdToColorimeterAndSetResponseCascade("P4", 613, 52);
         RunFor(100);
         QCOMPARE(sink.texts(), QStringList{"We are waiting for a response from the previous command"});
         QCOMPARE(sim().commands(), QList<QByteArray>{"N5"});
-        QCOMPARE(gstrClmtrLastCmd, QByteArray("N5"));
-        QCOMPARE(geResponseCascadeStep, 41L);
+        QVERIFY(IsClmtrSendHeld());
+        QTRY_COMPARE(sim().commands(), (QList<QByteArray>{"N5", "P4"}));
+        QCOMPARE(sink.texts(), (QStringList{"We are waiting for a response from the previous command",
+                                            "It will be sent now, the comm was received or timed out"}));
+        QCOMPARE(gstrClmtrLastCmd, QByteArray("P4"));
+        QTRY_VERIFY(!gbooWaitingForClmtrReply);
+        QVERIFY(!IsClmtrSendHeld());
     }
 
     void differentCommandIsSentWhenTheReplyCameWhileTheBoxWasUp()
@@ -220,7 +251,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(sim().messages().size() == 2, 4000);  // resent after the time-out
         SendCmdToColorimeterAndSetResponseCascade("P4", 613, 12);
         QCOMPARE(sink.count(), 0);
-        QTRY_COMPARE(sim().commands().last(), QByteArray("P4"));
+        // Both sends of the abandoned request are owed: "P4" goes out once their replies are
+        // in or the line has been quiet as long as the link waits for one.
+        QTRY_COMPARE_WITH_TIMEOUT(sim().commands().last(), QByteArray("P4"), 10000);
     }
 
     void binaryBlockIsResentByteForByte()

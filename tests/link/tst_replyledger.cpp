@@ -114,18 +114,22 @@ private slots:
         QVERIFY(ledger.Clear());
     }
 
+    // A debt the line outwaited is forgiven: the next exchange's send, answer or abandon does not
+    // make it owed again, so that exchange's own reply is kept.
     void aDebtPastItsPatienceStaysForgiven()
     {
         ReplyLedger ledger;
-        ledger.Sent(ReplyLedger::Shape::Length(5), 2000, 1);
+        ledger.Sent(ReplyLedger::Shape::Length(5), 8000, 1);
         ledger.Abandon();
-        TimeSeam::Advance(2100);
+        TimeSeam::Advance(8100);
         QVERIFY(!ledger.Owes());
-        ledger.Sent(ReplyLedger::Shape::Length(5), 2000, 2);   // heard again: the old debt stays gone
+        ledger.Sent(ReplyLedger::Shape::Length(5), 8000, 2);
         QVERIFY(!ledger.Owes());
-        QByteArray got("AAAAA");
+        QByteArray got("AAAA\r");
         ledger.DropOwed(got);
-        QCOMPARE(got, QByteArray("AAAAA"));
+        QCOMPARE(got, QByteArray("AAAA\r"));
+        ledger.Abandon();   // this exchange's own reply is owed, and only it
+        QCOMPARE(ledger.OwedReplies(), 1);
     }
 
     void bytesSoonerThanTheDeviceAnswersAreNoAnswer()

@@ -5,6 +5,7 @@
 #include "colour/modKelvin_calcs.h"
 #include "flicker/modFFT_run.h"
 #include "link/modCommCode.h"
+#include "link/ReplyLedger.h"
 #include "link/modParse_xyy.h"
 #include "link/modPublicVariables.h"
 #include "link/modUserCalRecord.h"
@@ -668,7 +669,7 @@ private slots:
         QTRY_VERIFY2_WITH_TIMEOUT(sink.count() >= 1,
                                   qPrintable(QStringLiteral("waiting %1 deferred %2 due %3 measuring %4 step %5 | ")
                                                  .arg(gbooWaitingForClmtrReply).arg(IsClmtrSendDeferred())
-                                                 .arg(gintAbandonedReplyBytesDue).arg(gbooContinuousMeasure)
+                                                 .arg(HeadReplyLedger().OwedReplies()).arg(gbooContinuousMeasure)
                                                  .arg(geResponseCascadeStep)
                                              + QString::fromLatin1(sim().commands().join(' ').right(300))),
                                   40000);

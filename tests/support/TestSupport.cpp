@@ -4,6 +4,7 @@
 #include "link/FormMyMessageBox.h"
 #include "mainwindow/afrmMain.h"
 #include "link/modCommCode.h"
+#include "link/ReplyLedger.h"
 #include "link/modParse_xyy.h"
 #include "link/modWhiteSpec.h"
 #include "platform/MessageSink.h"
@@ -146,6 +147,7 @@ void ResetLinkState()
     for (QTimer* t : f.findChildren<QTimer*>(Qt::FindDirectChildrenOnly))
         t->stop();
     InitializePublicCommVariables();
+    HeadReplyLedger().Forget();   // what a test's head still owed is no later test's
     gbooWaitingForClmtrReply = false;
     gintClmtrResendCount = 0;
     gstrClmtrLastCmd.clear();

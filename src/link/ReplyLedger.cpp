@@ -6,6 +6,7 @@
 
 void ReplyLedger::Sent(Shape reply, qint64 patienceMs, long run, qint64 soonestMs)
 {
+    ForgiveStale();
     const bool sameExchange = m_sends > 0 && run == m_run && reply.bytes == m_shape.bytes
                               && reply.closing == m_shape.closing && reply.closings == m_shape.closings;
     if (!sameExchange)
@@ -21,6 +22,7 @@ void ReplyLedger::Sent(Shape reply, qint64 patienceMs, long run, qint64 soonestM
 
 void ReplyLedger::Answered()
 {
+    ForgiveStale();
     const int others = m_sends - 1;
     m_sends = 0;
     OweFullReplies(others);
@@ -31,6 +33,7 @@ void ReplyLedger::Abandon(const QByteArray& inHand)
 {
     if (m_sends <= 0)
         return;
+    ForgiveStale();
     Debt first{m_shape, 0, 0, m_patienceMs};
     if (m_shape.closing == 0)
         first.bytesLeft = std::max(0, m_shape.bytes - int(inHand.size()));
@@ -52,6 +55,14 @@ bool ReplyLedger::EndRun(long run)
     return true;
 }
 
+void ReplyLedger::Owe(Shape reply, qint64 patienceMs, int count)
+{
+    ForgiveStale();
+    for (int i = 0; i < count; ++i)
+        m_owed.push_back(Debt{reply, reply.closing ? 0 : reply.bytes, reply.closing ? reply.closings : 0, patienceMs});
+    Heard();
+}
+
 void ReplyLedger::OweFullReplies(int count)
 {
     for (int i = 0; i < count; ++i)
@@ -60,6 +71,14 @@ void ReplyLedger::OweFullReplies(int count)
 }
 
 void ReplyLedger::Heard() { m_lastHeardMs = TimeSeam::NowMs(); }
+
+void ReplyLedger::ForgiveStale()
+{
+    // A debt long past its time is forgiven before the clock of quiet starts again: a send
+    // after it must not bring it back.
+    if (!Owes())
+        m_owed.clear();
+}
 
 QByteArray ReplyLedger::DropOwed(QByteArray& got)
 {

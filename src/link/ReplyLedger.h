@@ -35,6 +35,9 @@ public:
     void Abandon(const QByteArray& inHand = {});
     // A run's end: its exchange, if on its way, is abandoned; true when it was.
     bool EndRun(long run);
+    // Replies a send brings that nobody awaits (the acknowledgements of a fire-and-forget
+    // command): owed from now on, the exchange on its way (if any) left as it is.
+    void Owe(Shape reply, qint64 patienceMs, int count = 1);
 
     // Bytes that came on the line: the owed ones are taken off the front (and returned), the
     // rest stay for the exchange on its way.
@@ -62,6 +65,7 @@ private:
     };
     void OweFullReplies(int count);
     void Heard();
+    void ForgiveStale();
 
     std::deque<Debt> m_owed;
     Shape m_shape;

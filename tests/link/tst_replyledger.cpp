@@ -100,6 +100,30 @@ private slots:
         QVERIFY(!ledger.OnItsWay());
     }
 
+    // A debt long past its patience stays forgiven when the link sends again; and replies owed
+    // for a command nobody awaits are dropped like any other, the exchange on its way kept.
+    void aForgivenDebtStaysForgivenAndUnawaitedRepliesAreOwed()
+    {
+        ReplyLedger ledger;
+        ledger.Sent(ReplyLedger::Shape::Length(3), 2000);
+        TimeSeam::Advance(500);
+        ledger.Abandon();
+        TimeSeam::Advance(2100);
+        QVERIFY(!ledger.Owes());
+        ledger.Sent(ReplyLedger::Shape::Length(3), 2000);
+        QVERIFY(!ledger.Owes());
+        QByteArray got("new");
+        QCOMPARE(ledger.DropOwed(got), QByteArray());
+        QCOMPARE(got, QByteArray("new"));
+        ledger.Owe(ReplyLedger::Shape::Length(1), 2000, 2);
+        QVERIFY(ledger.OnItsWay());
+        QCOMPARE(ledger.OwedReplies(), 2);
+        QByteArray acks("\x06\x06mine");
+        QCOMPARE(ledger.DropOwed(acks), QByteArray("\x06\x06"));
+        QCOMPARE(acks, QByteArray("mine"));
+        QVERIFY(ledger.OnItsWay());
+    }
+
     void bytesSoonerThanTheDeviceAnswersAreNoAnswer()
     {
         ReplyLedger ledger;

@@ -55,6 +55,7 @@ void SimCA100::reset()
     m_silent = false;
     m_counting = false;
     m_garbled = false;
+    m_unclosed = false;
     m_splitFirst = -1;
     m_stopAfter = -1;
     m_received.clear();
@@ -80,6 +81,8 @@ void SimCA100::sendFrame()
         for (qsizetype i = 3; i < frame.size() - 1; ++i)
             if (frame.at(i) != ' ')
                 frame[i] = '#';
+    if (m_unclosed)
+        frame.back() = ' ';
     const qint64 now = TimeSeam::NowMs();
     if (m_stopAfter >= 0) {
         sendAt(now, frame.left(m_stopAfter));

@@ -32,6 +32,8 @@ public:
     void setCounting(bool on) { m_counting = on; }
     // Every digit of the fields goes out as '#'.
     void setGarbled(bool on) { m_garbled = on; }
+    // Each frame goes out without its closing carriage return (a blank in its place).
+    void setUnclosed(bool on) { m_unclosed = on; }
 
     void setSilent(bool on) { m_silent = on; }
     // Sends the text at once, apart from the frames.
@@ -59,6 +61,7 @@ private:
     bool m_silent = false;
     bool m_counting = false;
     bool m_garbled = false;
+    bool m_unclosed = false;
     int m_splitFirst = -1, m_splitGapMs = 0;
     int m_stopAfter = -1;
     QByteArray m_received;

@@ -1,7 +1,9 @@
 #include "sim/SimPatGen.h"
 #include "sim/SimPty.h"
 
+#include <QDateTime>
 #include <QTimer>
+#include <algorithm>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -43,6 +45,8 @@ void SimPatGen::vanish()
 {
     closeFds();
     ++m_generation;
+    m_due = 0;
+    m_busyUntilMs = 0;
     m_held.clear();
     m_pending.clear();
 }
@@ -62,6 +66,9 @@ void SimPatGen::resetFaults()
     m_held.clear();
     m_pending.clear();
     m_received.clear();
+    m_busyUntilMs = 0;
+    m_due = 0;
+    m_mostDue = 0;
     m_unexpected.clear();
     m_above7F = 0;
 }
@@ -193,10 +200,18 @@ void SimPatGen::answer(QByteArray reply)
                 writePiece(rest, true, reply);
         });
     };
-    if (m_delayMs > 0)
-        QTimer::singleShot(m_delayMs, this, send);
-    else
+    if (m_delayMs > 0) {
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        m_busyUntilMs = std::max(now, m_busyUntilMs) + m_delayMs;
+        m_mostDue = std::max(m_mostDue, ++m_due);
+        QTimer::singleShot(int(m_busyUntilMs - now), this, [this, gen, send] {
+            if (gen == m_generation)
+                --m_due;
+            send();
+        });
+    } else {
         send();
+    }
 }
 
 void SimPatGen::release()

@@ -49,7 +49,12 @@ public:
     void setHolding(bool hold) { m_holding = hold; }
     void release();  // writes the replies held so far
     int heldCount() const { return int(m_held.size()); }
+    // Each reply goes out this long after its message, messages taken in turn: a message that
+    // comes while a reply is still due is answered that long after the reply before it.
     void setReplyDelay(int ms) { m_delayMs = ms; }
+    // Replies due and not yet written; the most there were at once since the last reset.
+    int repliesDue() const { return m_due; }
+    int mostRepliesDueAtOnce() const { return m_mostDue; }
     void splitNextReply(int firstPieceLength, int gapMs);
     void corruptNextReply(int position, quint8 value);  // position from 1
     void cutNextReply(int length);                      // only the first length bytes
@@ -123,6 +128,9 @@ private:
     int m_cutAt = -1;
     bool m_garbleNext = false;
     QByteArray m_extra;
+    qint64 m_busyUntilMs = 0;   // when the reply last queued goes out
+    int m_due = 0;
+    int m_mostDue = 0;
     bool m_sevenBits = false;
     int m_above7F = 0;
 };

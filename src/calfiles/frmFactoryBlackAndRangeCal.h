@@ -69,6 +69,8 @@ public:
     long lngLogSetNo = 0;
     // The log's file for the serial number of the head's start-up string.
     static QString ThermalIntensityLogPath();
+    // The head's link gave up: the set under way ends unwritten and the log with it.
+    static void CountLogEndedByTheLink();
 
 protected:
     void UnloadOnClose() override { Form_Unload(); }
@@ -97,4 +99,6 @@ private:
         double redHi = 0, redLo = 0, greenHi = 0, greenLo = 0, blueHi = 0, blueLo = 0;
     };
     std::array<LogReading, 11> m_log{};
+    // The start-up string of the head whose readings fill the set: a set is one head's.
+    QString m_logSetHead;
 };

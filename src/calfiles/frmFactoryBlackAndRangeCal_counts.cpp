@@ -94,8 +94,23 @@ QString frmFactoryBlackAndRangeCal::ThermalIntensityLogPath()
     return QDir(gstrBaseFilePath).filePath("Thermal Intensity Test Data/SN_" + SafeFileNamePart(gstrStartupString.mid(7, 9)) + ".csv");
 }
 
+void frmFactoryBlackAndRangeCal::CountLogEndedByTheLink()
+{
+    frmFactoryBlackAndRangeCal* w = Instance();
+    if (!w || !w->booLogRawCounts)
+        return;
+    w->booLogRawCounts = false;
+    w->lngLogReadingNo = 0;
+    gbooMeasCountsRunning = false;
+}
+
 bool frmFactoryBlackAndRangeCal::LogRawCountsToThermalIntensityFile()
 {
+    // A reading of another head than the set's first: the set begins again with the head now
+    // linked (a give-up on the head ends the log, see CountLogEndedByTheLink).
+    if (gstrStartupString != m_logSetHead)
+        lngLogReadingNo = 0;
+    m_logSetHead = gstrStartupString;
     ++lngLogReadingNo;
     TextLogAverageMsg->setText(QString::number(lngLogReadingNo) + " / " + QString::number(lngLogSetNo));
     if (lngLogReadingNo < 1 || lngLogReadingNo > kLogReadingsPerSet)

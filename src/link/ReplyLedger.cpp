@@ -25,7 +25,7 @@ void ReplyLedger::Answered()
     ForgetExpired();
     const int others = m_sends - 1;
     m_sends = 0;
-    OweFullReplies(others);
+    OweWholeReplies(m_shape, m_patienceMs, others);
     Heard();
 }
 
@@ -37,7 +37,7 @@ void ReplyLedger::Abandon(const QByteArray& inHand)
     const int others = m_sends - 1;
     m_sends = 0;
     OweRestOfReply(m_shape, m_patienceMs, inHand);
-    OweFullReplies(others);
+    OweWholeReplies(m_shape, m_patienceMs, others);
     Heard();
 }
 
@@ -67,11 +67,17 @@ bool ReplyLedger::EndRun(long run)
     return true;
 }
 
-void ReplyLedger::OweFullReplies(int count)
+void ReplyLedger::Owe(Shape reply, qint64 patienceMs, int count)
+{
+    ForgetExpired();
+    OweWholeReplies(reply, patienceMs, count);
+    Heard();
+}
+
+void ReplyLedger::OweWholeReplies(Shape reply, qint64 patienceMs, int count)
 {
     for (int i = 0; i < count; ++i)
-        m_owed.push_back(Debt{m_shape, m_shape.closing ? 0 : m_shape.bytes, m_shape.closing ? m_shape.closings : 0,
-                              m_patienceMs});
+        m_owed.push_back(Debt{reply, reply.closing ? 0 : reply.bytes, reply.closing ? reply.closings : 0, patienceMs});
 }
 
 void ReplyLedger::Heard() { m_lastHeardMs = TimeSeam::NowMs(); }

@@ -41,6 +41,9 @@ public:
     // A reply already coming that no exchange waits for (a streamed frame begun before its
     // reader started over), `inHand` of it collected: the rest of it is owed.
     void OweRest(Shape reply, qint64 patienceMs, const QByteArray& inHand = {});
+    // Replies a send brings that nobody awaits (the acknowledgements of a fire-and-forget
+    // command): owed from now on, the exchange on its way (if any) left as it is.
+    void Owe(Shape reply, qint64 patienceMs, int count = 1);
 
     // Bytes that came on the line: the owed ones are taken off the front (and returned), the
     // rest stay for the exchange on its way.
@@ -66,7 +69,7 @@ private:
         int closingsLeft = 0;  // by closing byte: still to come
         qint64 patienceMs = 0;
     };
-    void OweFullReplies(int count);
+    void OweWholeReplies(Shape reply, qint64 patienceMs, int count);
     void OweRestOfReply(Shape reply, qint64 patienceMs, const QByteArray& inHand);
     void Heard();
     void ForgetExpired();

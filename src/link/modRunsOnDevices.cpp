@@ -52,6 +52,7 @@ const std::array kRuns{
     // The live reading loop would only send to the failed head again.
     RunOnDevice{D::Head, "live reading", &Untold<StopLiveReading>},
     RunOnDevice{D::Head, "black measurement", &Untold<ClearBlackMeasurementWait>},
+    RunOnDevice{D::Head, "count log", &Untold<frmFactoryBlackAndRangeCal::CountLogEndedByTheLink>},
     RunOnDevice{D::Head, "gamma", &frmMeasGamma::RunEndedByTheLink},
     RunOnDevice{D::Head, "stability", &frmz_LongStability::RunEndedByTheLink},
     RunOnDevice{D::Head, "contrast", &frmContrastRatio::RunEndedByTheLink},

@@ -22,8 +22,9 @@ void frmTestQ1::ConnectMeterLink()
 bool frmTestQ1::IsReadableMinoltaRecord(const QString& record)
 {
     static const QRegularExpression number(QStringLiteral("^ *[0-9]+(\\.[0-9]*)? *$"));
-    return record.size() >= 15 && number.match(record.mid(3, 3)).hasMatch() && number.match(record.mid(7, 3)).hasMatch()
-        && number.match(record.mid(11, 4)).hasMatch();
+    // A record is closed by its carriage return: one without is pieced from two frames.
+    return record.size() >= 16 && record.at(15) == QLatin1Char('\r') && number.match(record.mid(3, 3)).hasMatch()
+        && number.match(record.mid(7, 3)).hasMatch() && number.match(record.mid(11, 4)).hasMatch();
 }
 
 QString frmTestQ1::MeterNotThereReason()

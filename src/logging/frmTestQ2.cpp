@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 frmTestQ2* g_instance = nullptr;
@@ -33,8 +34,15 @@ void frmTestQ2::MeterRecordTaken(const MeterRecord& record)
     txtMinx->setText(GeneralText(r.x));
     txtMiny->setText(GeneralText(r.y));
     txtMinL->setText(GeneralText(r.L));
-    if (booTestRunning && record.readable && record.arrival >= m_meterMark)
-        m_meter = {r.x, r.y, r.L};
+    if (!booTestRunning || !record.readable || record.arrival < m_meterMark)
+        return;
+    m_meter = {r.x, r.y, r.L};
+    // The meter was alive through the whole cycle: the cycle is kept, the test goes on.
+    if (std::exchange(m_cycleAwaitsMeter, false))
+        QTimer::singleShot(0, this, Trapped("Q2testCycleKept", [this] {
+                               if (booTestRunning)
+                                   CycleKept();
+                           }));
 }
 
 void frmTestQ2::ShowModal() { ShowNewModal(g_instance); }
@@ -137,6 +145,7 @@ void frmTestQ2::btnBeginTest_Click()
     intCycleNo = 0;
     intMeasNo = 0;
     intBadReplyCount = 0;
+    m_cycleAwaitsMeter = false;
     booTestRunning = true;
     txtTestCount->setText("0");
     StartSetupPhase();
@@ -248,6 +257,15 @@ void frmTestQ2::TakeReading()
         SendReadingCmd();
         return;
     }
+    // Its readings were paired with the meter's latest record: the cycle is kept only once a
+    // record comes after its last reading, so a meter that fell silent in it leaves it out.
+    m_meterMark = std::numeric_limits<qint64>::max();
+    m_cycleAwaitsMeter = true;
+    m_meterMark = frmTestQ1::MeterMark();
+}
+
+void frmTestQ2::CycleKept()
+{
     txtTestCount->setText(QString::number(intCycleNo));
     if (intCycleNo < kLastCycle) {
         ++intCycleNo;
@@ -264,6 +282,8 @@ bool frmTestQ2::RunEndedByTheMeter(const QString&)
     frmTestQ2* w = Instance();
     if (!w || !w->booTestRunning)
         return false;
+    // The cycle under way paired its readings with records the meter may have stopped after.
+    w->douCycleArray[size_t(w->intCycleNo)] = {};
     w->EndTest();
     return true;
 }
@@ -281,6 +301,7 @@ bool frmTestQ2::RunEndedByTheLink(const QString&)
 
 void frmTestQ2::EndTest()
 {
+    m_cycleAwaitsMeter = false;
     tmrMSecCntClock->stop();
     tmrWaitBeforeRun->stop();
     const bool awaited = booReplyAwaited;

@@ -82,6 +82,8 @@ protected:
 
 private:
     void TakeReading();
+    // The cycle's 21 readings are in and the meter answered after them: the next cycle, or the end.
+    void CycleKept();
     void SendReadingCmd();
     // Stops the clocks and gives the head back to continuous measuring when the test took it.
     void EndTest();
@@ -91,6 +93,7 @@ private:
     qint64 m_switchMs = 0;   // steady clock at the switch to the measurement level
     std::optional<std::array<double, 3>> m_meter;   // the meter's latest reading of the cycle
     qint64 m_meterMark = 0;   // a record is of the cycle when it arrived from this mark on
+    bool m_cycleAwaitsMeter = false;   // the cycle's readings are in; a later meter record keeps it
     // The levels of the last start, in percent: the boxes' first texts until then.
     double m_setupPercent = 20, m_measPercent = 80;
 };

@@ -41,7 +41,7 @@ void FollowPortClosing()
     // it at once; one gone while a reply is awaited is the exchange's to report.
     QObject::connect(port, &SerialPort::lost, port, [] {
         gbooPatGenPortLost = true;
-        if (!gbooPatGenReplyAwaited && !QCoreApplication::closingDown())
+        if (!gbooPatGenReplyAwaited && !gbooPatGenSendHeld && !QCoreApplication::closingDown())
             EndRunsOnThePatGen(kPatGenPortGone);
     });
 }
@@ -49,11 +49,58 @@ void FollowPortClosing()
 // The port closed while a reply was awaited.
 void PatGenPortClosedUnderExchange()
 {
+    if (gbooPatGenReplyAwaited)
+        gPatGenLedger.Abandon(gstrPatGenReply);
     gbooPatGenReplyAwaited = false;
     gbooVPGCommPortOpen = false;
     const bool said = std::exchange(gbooPatGenLossEndedRun, false);
     if (!EndRunsOnThePatGen(kPatGenPortGone) && !said)
         ShowText("Pattern Generator Comm Port is not open, cannot get input from it.");
+}
+
+// The shape of the awaited reply, as the ledger owes it when the exchange is given up.
+ReplyLedger::Shape g_patGenOwedShape;
+// An acknowledgement nobody awaits comes within the generators' usual time-out.
+constexpr qint64 kPatGenAckPatienceMs = 2000;
+
+// A request goes out now (a held one once the debt is in); it awaits its reply from here.
+void SendHeldOrGivenRequest(const QByteArray msg)   // a copy: the held one is cleared here
+{
+    gbooPatGenSendHeld = false;
+    gstrPatGenHeldMsg.clear();
+    giPatGenTickCount = 0;
+    // A message that did not go out awaits no reply: its refusal is the one message.
+    if (SendPatGenCommString(msg)) {
+        gPatGenLedger.Sent(g_patGenOwedShape, qint64(giPatGenTimeoutTicks) * 50);
+        gbooPatGenReplyAwaited = true;
+        MainForm().tmrPatGenCommMsgAccum->start();
+    }
+}
+
+// Bytes the generator sends: what it owes is taken off the front; the rest is returned.
+QByteArray TakeOwedOff(QByteArray bytes)
+{
+    gPatGenLedger.DropOwed(bytes);
+    return bytes;
+}
+
+// A tick while a request waits for the owed replies: they are taken as they come (anything
+// else on the line then answers no request); once nothing is owed the request goes out.
+void DrainBeforeHeldRequest(SerialPort* p)
+{
+    QTimer* timer = MainForm().tmrPatGenCommMsgAccum;
+    if (!p->portOpen()) {
+        gbooPatGenSendHeld = false;
+        gstrPatGenHeldMsg.clear();
+        PatGenPortClosedUnderExchange();
+        return;
+    }
+    TakeOwedOff(p->input());
+    if (gPatGenLedger.Owes()) {
+        timer->start();
+        return;
+    }
+    SendHeldOrGivenRequest(gstrPatGenHeldMsg);
 }
 
 QString HandshakingName(int mode)
@@ -91,6 +138,9 @@ void OpenPatGenCommPortIfFree(int& port)
         }
         p->setPortOpen(false);
         gbooVPGCommPortOpen = false;
+        // Another port is another device: nothing the last one owed comes on it.
+        if (wanted != giVPGCommPortNo)
+            ForgetPatGenDebt();
         // A port that does not exist or is busy leaves the link closed, silently.
         if (p->setCommPort(wanted) && p->setPortOpen(true)) {
             giVPGCommPortNo = wanted;
@@ -127,11 +177,21 @@ bool OpenPatGenCommPortWithSettings(const QString& settings)
 
 void SendMSCommPatGenMsg(const QByteArray& msg, int replyLength, int timeoutSeconds, long nextStep)
 {
+    SendMSCommPatGenMsg(msg, replyLength, timeoutSeconds, nextStep, ReplyLedger::Shape::Length(replyLength));
+}
+
+void SendMSCommPatGenMsg(const QByteArray& msg, int replyLength, int timeoutSeconds, long nextStep,
+                         ReplyLedger::Shape owed)
+{
     const long long ticks = 20LL * timeoutSeconds;
     if (ticks > std::numeric_limits<qint16>::max() || ticks < std::numeric_limits<qint16>::min()) {
         ShowText("There was an error in sub SendMSCommPatGenMsg");
         return;
     }
+    // The request this one replaces still brings its reply: owed, not this one's.
+    if (gbooPatGenReplyAwaited)
+        gPatGenLedger.Abandon(gstrPatGenReply);
+    gbooPatGenReplyAwaited = false;
     giPatGenReplyLength = replyLength;
     giPatGenTimeoutTicks = int(ticks);
     gePatGenNextStep = nextStep;
@@ -139,11 +199,27 @@ void SendMSCommPatGenMsg(const QByteArray& msg, int replyLength, int timeoutSeco
     giPatGenDispatchAfterQuietTicks = 0;
     giPatGenQuietTicks = 0;
     gstrPatGenReply.clear();
-    // A message that did not go out awaits no reply: its refusal is the one message.
-    if (SendPatGenCommString(msg)) {
-        gbooPatGenReplyAwaited = true;
+    g_patGenOwedShape = owed;
+    if (gPatGenLedger.Owes() && Port()->portOpen()) {
+        // Sent once what the generator still owes is in: its bytes are no answer to this.
+        gstrPatGenHeldMsg = msg;
+        gbooPatGenSendHeld = true;
         MainForm().tmrPatGenCommMsgAccum->start();
+        return;
     }
+    SendHeldOrGivenRequest(msg);
+}
+
+void OwePatGenAcknowledgements(int count)
+{
+    gPatGenLedger.Owe(ReplyLedger::Shape::Length(1), kPatGenAckPatienceMs, count);
+}
+
+void ForgetPatGenDebt()
+{
+    gPatGenLedger.Forget();
+    gbooPatGenSendHeld = false;
+    gstrPatGenHeldMsg.clear();
 }
 
 bool SendPatGenCommString(const QByteArray& msg)
@@ -175,8 +251,9 @@ bool SendPatGenCommString(const QByteArray& msg)
 
 void PurgePatGenInput()
 {
+    // What was owed among the bytes purged is in.
     if (Port()->portOpen())
-        Port()->input();
+        TakeOwedOff(Port()->input());
 }
 
 void VPGCommAccumTimerSub()
@@ -185,11 +262,17 @@ void VPGCommAccumTimerSub()
     SerialPort* p = Port();
     try {
         timer->stop();
+        if (gbooPatGenSendHeld) {
+            DrainBeforeHeldRequest(p);
+            return;
+        }
         ++giPatGenTickCount;
         // Once a reply of open length has begun, only its judgment after the quiet ticks ends
         // the exchange, however late it began.
         const bool replyBeingJudged = giPatGenDispatchAfterQuietTicks > 0 && !gstrPatGenReply.isEmpty();
         if (giPatGenTickCount > giPatGenTimeoutTicks && !replyBeingJudged) {
+            // Its reply may still come, after the port is opened again too.
+            gPatGenLedger.Abandon(gstrPatGenReply);
             gbooPatGenReplyAwaited = false;
             gstrChromaQueuedColorMsg.clear();
             if (p->portOpen())
@@ -212,7 +295,7 @@ void VPGCommAccumTimerSub()
         return;
     }
     try {
-        const QByteArray bytes = p->input();
+        const QByteArray bytes = TakeOwedOff(p->input());
         if (!p->portOpen()) {
             PatGenPortClosedUnderExchange();
             return;
@@ -242,6 +325,8 @@ void VPGCommAccumTimerSub()
 
 void GotVPGCommMsgNowRunNext()
 {
+    if (gbooPatGenReplyAwaited)
+        gPatGenLedger.Answered();
     gbooPatGenReplyAwaited = false;
     try {
         switch (gePatGenNextStep) {
@@ -326,11 +411,19 @@ void AbandonPatGenExchange()
     // No step runs later, no tick reports the port closed by the user, and no colour waits
     // for the next hook-up.
     MainForm().tmrPatGenCommMsgAccum->stop();
+    // Its reply is still owed: a request after the port is opened again must not take it.
+    if (gbooPatGenReplyAwaited)
+        gPatGenLedger.Abandon(gstrPatGenReply);
     gbooPatGenReplyAwaited = false;
+    gbooPatGenSendHeld = false;
+    gstrPatGenHeldMsg.clear();
     gstrChromaQueuedColorMsg.clear();
 }
 
-bool IsPatGenColourUnacknowledged() { return gbooPatGenReplyAwaited || !gstrChromaQueuedColorMsg.isEmpty(); }
+bool IsPatGenColourUnacknowledged()
+{
+    return gbooPatGenReplyAwaited || gbooPatGenSendHeld || !gstrChromaQueuedColorMsg.isEmpty();
+}
 
 bool EndRunsOnThePatGen(const QString& why)
 {

@@ -2,6 +2,8 @@
 // The pattern generator's serial link: the video source, the second serial port, one
 // request at a time with its reply collected on the main window's 50 ms tick, the step
 // dispatcher, connect and sign-off by make, and each make's remembered port settings.
+#include "link/ReplyLedger.h"
+
 #include <QByteArray>
 #include <QString>
 #include <functional>
@@ -34,6 +36,14 @@ inline int giVPGCommPortNo = 0;                  // 0: none; never the colorimet
 inline bool gbooPatGenHookupInitialized = false; // the generator answered its hook-up
 inline bool gbooVidHookupOnStartup = false;      // connect the generator at start-up
 inline QByteArray gstrChromaQueuedColorMsg;     // the Chroma colour waiting for its turn
+// What the generator still owes: the exchange on its way, and the replies of exchanges that
+// ended without them (a time-out, a port closed by the user, a send that replaced its
+// request) or of commands nobody awaits. A request waits until they are in or the line
+// has been quiet as long as the link waits for a reply; the debt outlives closing and opening
+// the port again on the same number.
+inline ReplyLedger gPatGenLedger;
+inline QByteArray gstrPatGenHeldMsg;             // a request waiting for the owed replies
+inline bool gbooPatGenSendHeld = false;
 inline int giFlukeLastPattern = 1000;            // last Fluke pattern and level sent
 inline int giFlukeLastVidaPercent = 1000;
 
@@ -57,6 +67,14 @@ void OpenPatGenCommPortIfFree(int& port);
 // Opens the port if closed and applies the settings text; true when they were applied.
 bool OpenPatGenCommPortWithSettings(const QString& settings);
 void SendMSCommPatGenMsg(const QByteArray& msg, int replyLength, int timeoutSeconds, long nextStep);
+// The same for a reply whose end is not its length (a VG870 size reply ends at its line feed):
+// `owed` is what the generator still sends when the exchange is given up.
+void SendMSCommPatGenMsg(const QByteArray& msg, int replyLength, int timeoutSeconds, long nextStep,
+                         ReplyLedger::Shape owed);
+// The generator's acknowledgements of a command nobody awaits: owed, so no request takes them.
+void OwePatGenAcknowledgements(int count);
+// Nothing the generator sent can come any more (another port, or none).
+void ForgetPatGenDebt();
 // Writes the bytes as they are, no terminator, and echoes them to the setup window.
 // False (with its message) when the port is not open.
 bool SendPatGenCommString(const QByteArray& msg);

@@ -46,7 +46,7 @@ constexpr int kVG870SizeReplyQuietTicks = 4;
 
 void SendVG870SizeQuery(const QByteArray& query, long nextStep)
 {
-    SendMSCommPatGenMsg(Frame870(query), 12, 2, nextStep);
+    SendMSCommPatGenMsg(Frame870(query), 12, 2, nextStep, ReplyLedger::Shape::ClosedBy('\n'));
     giPatGenDispatchAfterQuietTicks = kVG870SizeReplyQuietTicks;
 }
 
@@ -283,9 +283,12 @@ void SetAstroVG_Color(int red, int green, int blue)
         if (IsVG823())
             r = 255 - r, g = 255 - g, b = 255 - b;
         PurgePatGenInput();  // the ACKs of earlier colour frames
-        if (IsVG870())
-            SendPatGenCommString(Frame870("(L255," + ThreeDigits(r) + "," + ThreeDigits(g) + "," + ThreeDigits(b) + ",8"));
-        else
-            SendPatGenCommString(Frame(";") + Frame('\x10' + ThreeDigits(r) + ThreeDigits(g) + ThreeDigits(b)));
+        // Each frame is acknowledged, though no one awaits it: owed, so no request takes them.
+        if (IsVG870()) {
+            if (SendPatGenCommString(Frame870("(L255," + ThreeDigits(r) + "," + ThreeDigits(g) + "," + ThreeDigits(b) + ",8")))
+                OwePatGenAcknowledgements(1);
+        } else if (SendPatGenCommString(Frame(";") + Frame('\x10' + ThreeDigits(r) + ThreeDigits(g) + ThreeDigits(b)))) {
+            OwePatGenAcknowledgements(2);
+        }
     });
 }

@@ -487,6 +487,55 @@ private slots:
         QVERIFY(!QFile::exists(frmFactoryBlackAndRangeCal::ThermalIntensityLogPath()));
     }
 
+    // The head falls silent with six readings of a set in: the link gives up, and the set and
+    // the log end there. Another head hooked up logs sets of its own readings only.
+    void aSetIsOneHeadsReadings()
+    {
+        ScriptedMessageSink sink;
+        QFile::remove(frmFactoryBlackAndRangeCal::ThermalIntensityLogPath());
+        SetFixedClock(QDateTime(QDate(2026, 12, 13), QTime(3, 4, 5)));
+        QList<SimHead::SimCountsReading> first;
+        for (int i = 0; i < 10; ++i)
+            first << Reading(100, 120);
+        sim().setCountsScript(first);
+        w->btnMeasureCounts->click();
+        w->btnLogRawCounts->click();
+        QTRY_VERIFY_WITH_TIMEOUT(w->lngLogReadingNo >= 6, 20000);
+        sim().setSilent(true);
+        QTRY_VERIFY_WITH_TIMEOUT(sink.count() > 0, 20000);
+        QVERIFY(!w->booLogRawCounts);
+        const QString firstHeadLog = frmFactoryBlackAndRangeCal::ThermalIntensityLogPath();
+        QVERIFY(!QFile::exists(firstHeadLog));
+        WaitIdle(15000);
+
+        // Another head on the port: its start-up string, then counts of its own (th1 150).
+        sim().setSilent(false);
+        sim().setSerial("B00077777");
+        MainForm().GetStartupStringAndColorMatrix();
+        QTRY_VERIFY_WITH_TIMEOUT(gstrStartupString.mid(7, 9) == "B00077777", 10000);
+        WaitIdle();
+        const QString secondHeadLog = frmFactoryBlackAndRangeCal::ThermalIntensityLogPath();
+        QFile::remove(secondHeadLog);
+        QList<SimHead::SimCountsReading> second;
+        for (int i = 0; i < 30; ++i)
+            second << Reading(150, 120);
+        sim().setCountsScript(second);
+        sink.clear();
+        w->btnMeasureCounts->click();
+        // The user starts the log again where it stopped (a log left on goes on by itself).
+        if (!w->booLogRawCounts)
+            w->btnLogRawCounts->click();
+        QTRY_VERIFY_WITH_TIMEOUT(w->lngLogSetNo >= 1, 20000);
+        w->btnStopMeasure->click();
+        WaitIdle();
+        const QList<QByteArray> lines = ReadFileBytes(secondHeadLog).split('\n');
+        QVERIFY(lines.size() >= 4);
+        // th1 of ten readings of the second head: 150, never (6 x 100 + 4 x 150) / 10 = 120.
+        QCOMPARE(lines[3].split(',').value(1), QByteArray("150"));
+        QVERIFY(!QFile::exists(firstHeadLog));
+        QCOMPARE(sink.count(), 0);
+    }
+
     void logFileNameIsSafe_data()
     {
         QTest::addColumn<QString>("startup");

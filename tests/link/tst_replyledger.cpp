@@ -132,6 +132,21 @@ private slots:
         QCOMPARE(ledger.OwedReplies(), 1);
     }
 
+    // Replies owed for a command nobody awaits are dropped like any other, the exchange on its
+    // way kept.
+    void unawaitedRepliesAreOwedBesideTheExchangeOnItsWay()
+    {
+        ReplyLedger ledger;
+        ledger.Sent(ReplyLedger::Shape::Length(3), 2000);
+        ledger.Owe(ReplyLedger::Shape::Length(1), 2000, 2);
+        QVERIFY(ledger.OnItsWay());
+        QCOMPARE(ledger.OwedReplies(), 2);
+        QByteArray acks("\x06\x06mine");
+        QCOMPARE(ledger.DropOwed(acks), QByteArray("\x06\x06"));
+        QCOMPARE(acks, QByteArray("mine"));
+        QVERIFY(ledger.OnItsWay());
+    }
+
     void bytesSoonerThanTheDeviceAnswersAreNoAnswer()
     {
         ReplyLedger ledger;

@@ -33,13 +33,14 @@ const QDateTime kMoment(QDate(2026, 3, 14), QTime(6, 0));   // serial 46095.25
 const QString kNoData = "xyY data not valid for 5 seconds.. did xyY measurement stop?";
 
 // How the CA-100 fails, and what the meter link says of it.
-enum class MeterFault { Vanish, Silent, Garble };
+enum class MeterFault { Vanish, Silent, Garble, Unclosed };
 const char* MeterFaultName(MeterFault fault)
 {
     switch (fault) {
     case MeterFault::Vanish: return "meter vanishes";
     case MeterFault::Silent: return "meter stops streaming";
     case MeterFault::Garble: return "meter garbles";
+    case MeterFault::Unclosed: return "meter's records lose their closing";
     }
     return "";
 }
@@ -48,7 +49,8 @@ QString MeterReason(MeterFault fault)
     switch (fault) {
     case MeterFault::Vanish: return "port gone";
     case MeterFault::Silent: return "no reading in 3 seconds";
-    case MeterFault::Garble: return "garbled readings";
+    case MeterFault::Garble:
+    case MeterFault::Unclosed: return "garbled readings";
     }
     return {};
 }
@@ -231,6 +233,7 @@ class TestQ1 : public QObject {
         case MeterFault::Vanish: ca->vanish(); break;
         case MeterFault::Silent: ca->setSilent(true); break;
         case MeterFault::Garble: ca->setGarbled(true); break;
+        case MeterFault::Unclosed: ca->setUnclosed(true); break;
         }
     }
     // The meter back and hooked up again as the user does it.
@@ -243,6 +246,7 @@ class TestQ1 : public QObject {
             break;
         case MeterFault::Silent: ca->setSilent(false); break;
         case MeterFault::Garble: ca->setGarbled(false); break;
+        case MeterFault::Unclosed: ca->setUnclosed(false); break;
         }
         HookUpMeter();
     }
@@ -756,6 +760,11 @@ private slots:
                 for (When when : {When::BeforeTheRun, When::MidRun, When::AfterItReturned})
                     QTest::addRow("%s, %s, %s", testQ2 ? "Test Q2" : "Test Q1", MeterFaultName(fault), WhenName(when))
                         << testQ2 << int(fault) << int(when);
+        // Records without their closing are pieced from two frames: mid-run only, a slow row.
+        for (bool testQ2 : {false, true})
+            QTest::addRow("%s, %s, %s", testQ2 ? "Test Q2" : "Test Q1", MeterFaultName(MeterFault::Unclosed),
+                          WhenName(When::MidRun))
+                << testQ2 << int(MeterFault::Unclosed) << int(When::MidRun);
     }
     void aMeterFaultEndsTheRun()
     {

@@ -376,6 +376,30 @@ private slots:
         QCOMPARE(sink->count(), 0);
     }
 
+    // The meter falls silent in the middle of a cycle: the head's readings after it would pair
+    // with a record up to the meter link's give-up old. That cycle is not kept; the one before is.
+    void aCycleTheMeterFellSilentInIsNotKept()
+    {
+        sim().setReadingScript(ClimbingWhite(60));
+        Open();
+        ConnectMeter(0.31, 0.32, 100);
+        w().btnBeginTest->click();
+        RunCyclesUpTo(1);
+        SwitchToMeasurement();
+        QTRY_VERIFY_WITH_TIMEOUT(w().intMeasNo >= 3, 10000);
+        ca->setSilent(true);
+        QTRY_COMPARE_WITH_TIMEOUT(sink->count(), 1, 10000);
+        QCOMPARE(sink->texts(), QStringList{frmTestQ1::MeterStoppedText("no reading in 3 seconds")});
+        QVERIFY(!w().booTestRunning);
+        for (const frmTestQ2::Reading& r : w().douCycleArray[1])
+            QCOMPARE(r, frmTestQ2::Reading{});
+        QCOMPARE(w().douCycleArray[0][20][2], 20.0);
+        const QStringList lines = StoredLines(data.path() + "/silent.xls");
+        QCOMPARE(lines.size(), 4 + 21);
+        QVERIFY(lines.last().startsWith("0\t20\t"));
+        ca->setSilent(false);
+    }
+
     // Without Test Q1's meter (its window closed, its port not open, its reception halted) a
     // test does not start: one message naming the meter and why, nothing asked of the head;
     // with the meter hooked up it starts.

@@ -156,6 +156,7 @@ private slots:
 
     void aNewSendReplacesTheAwaitedRequest()
     {
+        ScriptedMessageSink sink;
         openOnGenerator();
         SendMSCommPatGenMsg("A", 5, 2, 3);
         SendMSCommPatGenMsg("B", 1, 1, 0);
@@ -163,8 +164,18 @@ private slots:
         QCOMPARE(giPatGenTimeoutTicks, 20);
         QCOMPARE(gePatGenNextStep, 0L);
         QVERIFY(gstrPatGenReply.isEmpty());
+        // The reply of "A" is still owed: "B" waits for it, and its bytes are none of B's.
+        QVERIFY(WaitForReceived(*sim, 1));
+        RunFor(300);
+        QCOMPARE(sim->received(), QByteArray("A"));
+        QVERIFY(IsPatGenColourUnacknowledged());
+        sim->sendRaw("aaaaa");
         QVERIFY(WaitForReceived(*sim, 2));
         QCOMPARE(sim->received(), QByteArray("AB"));
+        sim->sendRaw("b");
+        QTRY_VERIFY(gbooVidHookupOnStartup);   // step 0 ran on B's reply
+        QCOMPARE(gstrPatGenReply, QByteArray("b"));
+        QCOMPARE(sink.count(), 0);
     }
 
     void timeOutBeyondSixteenBitsSendsNothing()

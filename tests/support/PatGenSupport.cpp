@@ -42,6 +42,8 @@ void ResetLink(MemorySettings& store, SimPatGen& generator)
     gbooVidHookupOnStartup = false;
     gbooFrmVidPatGenCommSetupIsOpen = false;
     gstrChromaQueuedColorMsg.clear();
+    gbooPatGenReplyAwaited = false;
+    ForgetPatGenDebt();
     giFlukeLastPattern = giFlukeLastVidaPercent = 1000;
     geChromaPattern = 0;
     geVideoSource = 4;

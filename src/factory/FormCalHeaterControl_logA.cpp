@@ -29,13 +29,12 @@ constexpr double kNitsPerFootLambert = 3.4262591;
 constexpr int kReadingsPerSeries = 10;
 constexpr int kLogFields = 104;
 
-// Step handlers: a reply for a closed window is dropped by the dispatcher.
-FormCalHeaterControl& Window()
+// Step handlers: a reply for a closed window is dropped by the dispatcher; one for a run
+// that ended (or an earlier run) is dropped here.
+FormCalHeaterControl* RoutineWindow()
 {
     FormCalHeaterControl* w = FormCalHeaterControl::Instance();
-    if (!w)
-        throw std::runtime_error("no heater window");
-    return *w;
+    return w && w->LogRoutineAStillRuns() ? w : nullptr;
 }
 
 const QByteArray& HeadReply() { return gstrAccumCommMsg[0]; }
@@ -64,12 +63,55 @@ QString HashesDotTwo(double v)
 } // namespace
 
 // The dispatcher's steps 60 to 65.
-void HeaterWindowStep60() { Window().GotSNStringForLogOlvanRoutineA_NowParseIt(); }
-void HeaterWindowStep61() { Window().GotQColorMatrix_LoadToGlobals(); }
-void HeaterWindowStep62() { Window().ParseAndStoreBlackMatrix_For_LogOlvanRoutineA(); }
-void HeaterWindowStep63() { Window().ParseAndStoreBlackCoeff_For_LogOlvanRoutineA(); }
-void HeaterWindowStep64() { Window().GetOL465statusThenAverageN5_ReadingInto_LogOlvanRoutineA_MaybeTakeAnotherReading(); }
-void HeaterWindowStep65() { Window().GetOL465statusThenAverageM5_ReadingInto_LogOlvanRoutineA_MaybeTakeAnotherReading(); }
+void HeaterWindowStep60()
+{
+    if (FormCalHeaterControl* w = RoutineWindow())
+        w->GotSNStringForLogOlvanRoutineA_NowParseIt();
+}
+void HeaterWindowStep61()
+{
+    if (FormCalHeaterControl* w = RoutineWindow())
+        w->GotQColorMatrix_LoadToGlobals();
+}
+void HeaterWindowStep62()
+{
+    if (FormCalHeaterControl* w = RoutineWindow())
+        w->ParseAndStoreBlackMatrix_For_LogOlvanRoutineA();
+}
+void HeaterWindowStep63()
+{
+    if (FormCalHeaterControl* w = RoutineWindow())
+        w->ParseAndStoreBlackCoeff_For_LogOlvanRoutineA();
+}
+void HeaterWindowStep64()
+{
+    if (FormCalHeaterControl* w = RoutineWindow())
+        w->GetOL465statusThenAverageN5_ReadingInto_LogOlvanRoutineA_MaybeTakeAnotherReading();
+}
+void HeaterWindowStep65()
+{
+    if (FormCalHeaterControl* w = RoutineWindow())
+        w->GetOL465statusThenAverageM5_ReadingInto_LogOlvanRoutineA_MaybeTakeAnotherReading();
+}
+
+bool FormCalHeaterControl::LogRoutineAStillRuns() const
+{
+    return booSteppedThermalTestRunning && lngLogRoutineARun != 0 && lngLogRoutineARun == lngThermalTestRun;
+}
+
+void FormCalHeaterControl::EndLogRoutineAChain()
+{
+    booContinueN5AfterOL462Status = booContinueM6AfterOL462Status = false;
+    if (lngLogRoutineARun == 0)
+        return;
+    lngLogRoutineARun = 0;
+    // The head goes on answering the routine's request: the link drops that reply.
+    if (gbooWaitingForClmtrReply && geResponseCascadeStep >= 60 && geResponseCascadeStep <= 65) {
+        MainForm().tmrAccumCommMsg->stop();
+        gbooWaitingForClmtrReply = false;
+        AbandonReplyInProgress();
+    }
+}
 
 QString FormCalHeaterControl::LogRoutineAFilePath()
 {
@@ -79,6 +121,7 @@ QString FormCalHeaterControl::LogRoutineAFilePath()
 void FormCalHeaterControl::LogOlvanRoutineA()
 {
     Trap("error in sub LogOlvanRoutineA", [this] {
+        lngLogRoutineARun = lngThermalTestRun;
         booMarkLogRoutineOnGraph = true;
         // The routine reads the head itself: a program cannot press the button again.
         TurnLiveMeasuringOff();
@@ -261,6 +304,7 @@ void FormCalHeaterControl::Parse_M5_Cnts__Average_To_LogRoutineA_ThermalTestGlob
         }
         for (double& v : douM6Ave)
             v /= kReadingsPerSeries;
+        lngLogRoutineARun = 0;  // the chain's last reply is in
         LogRoutineA_Done_SoWriteToFile();
     });
 }
@@ -379,6 +423,9 @@ QString FormCalHeaterControl::LogRoutineADataLine() const
 
 void FormCalHeaterControl::LogRoutineA_Done_SoWriteToFile()
 {
+    // An ended program logs nothing: its readings may straddle the lamp's switch-off.
+    if (!booSteppedThermalTestRunning)
+        return;
     // The routine's name follows the system's reason, never a guess ahead of it.
     const QString failed = QStringLiteral("error in LogRoutineA_Done_SoWriteToFile.");
     bool written = false;

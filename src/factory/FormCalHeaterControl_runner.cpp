@@ -93,6 +93,7 @@ void FormCalHeaterControl::btnRunSteppedThermalTest_Click()
             AskOL462LampAndShutter();
     }
     booSteppedThermalTestRunning = true;
+    ++lngThermalTestRun;
     strThermalTestCurrentLine.clear();
     strLastOL462Cmd.clear();
     lngThermalTestLineIndex = -1;
@@ -275,7 +276,13 @@ bool FormCalHeaterControl::SetDegFTargetReachable(const QString& line)
 
 void FormCalHeaterControl::btnEndSteppedThermalTest_Click()
 {
+    // The lamp keeps its state, but a lamp line still being answered is not left to light it.
+    if (booSteppedThermalTestRunning && OL462LampToggleOnItsWay() && MSComm_OL462->portOpen()) {
+        EndRunOnFault(LampToggleAnsweredAtTheEndText(QStringLiteral("The program was ended")));
+        return;
+    }
     booSteppedThermalTestRunning = false;
+    EndLogRoutineAChain();
     TimerThermalTestSecondClick->stop();
     tmrQ_HeaterAccumCommMsg->stop();
     EnableOrDisableManualControls(true);

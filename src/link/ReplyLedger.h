@@ -15,13 +15,15 @@
 
 class ReplyLedger {
 public:
-    // How a reply ends: after a number of bytes, or at its count-th closing byte.
+    // How a reply ends: after a number of bytes, or at its count-th closing byte and the
+    // `trailing` bytes that follow it (a checksum).
     struct Shape {
         int bytes = 0;
         char closing = 0;
         int closings = 1;
-        static Shape Length(int n) { return {n, 0, 1}; }
-        static Shape ClosedBy(char c, int count = 1) { return {0, c, count}; }
+        int trailing = 0;
+        static Shape Length(int n) { return {n, 0, 1, 0}; }
+        static Shape ClosedBy(char c, int count = 1, int trailing = 0) { return {0, c, count, trailing}; }
     };
 
     // A request went out, first send or a resend of the exchange on its way (another shape
@@ -31,7 +33,8 @@ public:
     // The exchange's reply is in: the replies its other sends may still bring are owed.
     void Answered();
     // The exchange on its way is given up with `inHand` of its first reply collected: the
-    // rest of that reply, and the reply of each later send of it, are owed.
+    // rest of that reply, and the reply of each later send of it, are owed; nothing is when
+    // the line has already been quiet past the patience (the link timed out).
     void Abandon(const QByteArray& inHand = {});
     // A run's end: its exchange, if on its way, is abandoned; true when it was.
     bool EndRun(long run);
@@ -44,6 +47,9 @@ public:
     int OwedReplies() const;
     // Nothing can still come: another device, or the link starts over on a new hook-up.
     void Forget();
+    // The device showed it owes nothing more (a reply now coming names the exchange on its
+    // way, and it answers in turn): the debts go, the exchange on its way stays.
+    void Forgive() { m_owed.clear(); }
     // The line is quiet and nothing is owed: a held-back send may go out.
     bool Clear() const { return !Owes(); }
 
@@ -58,6 +64,7 @@ private:
         Shape shape;
         int bytesLeft = 0;     // by length: still to come
         int closingsLeft = 0;  // by closing byte: still to come
+        int trailingLeft = 0;  // after the last closing byte
         qint64 patienceMs = 0;
     };
     void OweFullReplies(int count);

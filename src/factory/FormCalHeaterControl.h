@@ -250,6 +250,7 @@ public:
     void OL462ThermalTest_FreezeAperture();
     void StartThermalTestWait();
     void RunLogOlvanRoutineLine();
+    bool HasLogRoutineALine() const;
     void LogOlvanRoutineA();
     void LogOlvanRoutineB();
     void Update_degF_targetAndVerifyThermalControlIsRunning();

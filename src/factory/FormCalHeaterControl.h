@@ -281,8 +281,8 @@ public:
     void AbandonOL462Exchange();
 
     // Log Routine A: the head under test read with the light source into a CSV log.
-    // The program run its chain belongs to (0: none): a reply that comes after that run
-    // ended, or for an earlier run, goes no further.
+    // The program run the last chain was started for (0: none yet): a reply that comes after
+    // that run ended, or for an earlier run, goes no further.
     long lngLogRoutineARun = 0;
     bool LogRoutineAStillRuns() const;
     // The program's end ends the chain: no reply re-arms it, the head's request is abandoned.

@@ -102,9 +102,6 @@ bool FormCalHeaterControl::LogRoutineAStillRuns() const
 void FormCalHeaterControl::EndLogRoutineAChain()
 {
     booContinueN5AfterOL462Status = booContinueM6AfterOL462Status = false;
-    if (lngLogRoutineARun == 0)
-        return;
-    lngLogRoutineARun = 0;
     // The head goes on answering the routine's request: the link drops that reply.
     if (gbooWaitingForClmtrReply && geResponseCascadeStep >= 60 && geResponseCascadeStep <= 65) {
         MainForm().tmrAccumCommMsg->stop();
@@ -304,7 +301,6 @@ void FormCalHeaterControl::Parse_M5_Cnts__Average_To_LogRoutineA_ThermalTestGlob
         }
         for (double& v : douM6Ave)
             v /= kReadingsPerSeries;
-        lngLogRoutineARun = 0;  // the chain's last reply is in
         LogRoutineA_Done_SoWriteToFile();
     });
 }
@@ -423,8 +419,8 @@ QString FormCalHeaterControl::LogRoutineADataLine() const
 
 void FormCalHeaterControl::LogRoutineA_Done_SoWriteToFile()
 {
-    // An ended program logs nothing: its readings may straddle the lamp's switch-off.
-    if (!booSteppedThermalTestRunning)
+    // The chain of an ended program logs nothing: its readings may straddle the lamp's switch-off.
+    if (lngLogRoutineARun != 0 && !LogRoutineAStillRuns())
         return;
     // The routine's name follows the system's reason, never a guess ahead of it.
     const QString failed = QStringLiteral("error in LogRoutineA_Done_SoWriteToFile.");

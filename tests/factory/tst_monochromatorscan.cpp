@@ -9,6 +9,7 @@
 #include "platform/Clock.h"
 #include "platform/DataRoot.h"
 #include "platform/FileDialog.h"
+#include "platform/FileWrites.h"
 #include "platform/MessageSink.h"
 #include "platform/SerialPort.h"
 #include "platform/TextGrid.h"
@@ -747,10 +748,11 @@ private slots:
         dialog.queuePath(folder + "/no such folder/scan3");
         w->btnSaveGridToExcel->click();
         QCOMPARE(sink->count(), 1);
-        QVERIFY2(sink->texts()[0].startsWith(
-                     "error in subroutine SaveGridToExcel. Probably attempting to write to a file open for viewing.\r"),
+        // The real reason first, then the routine; no guess ahead of it.
+        QVERIFY2(sink->texts()[0].startsWith(WriteFailureText("The grid", folder + "/no such folder/scan3.xls", "")),
                  qPrintable(sink->texts()[0]));
-        QVERIFY2(sink->texts()[0].contains(folder + "/no such folder/scan3.xls: "), qPrintable(sink->texts()[0]));
+        QVERIFY2(sink->texts()[0].endsWith("\r\rerror in subroutine SaveGridToExcel."), qPrintable(sink->texts()[0]));
+        QVERIFY2(!sink->texts()[0].contains("Probably"), qPrintable(sink->texts()[0]));
     }
 
     // "Scan Q Colorimeter" asks about the best matrix only for a scan none of whose points

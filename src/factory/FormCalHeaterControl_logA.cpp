@@ -63,35 +63,23 @@ QString HashesDotTwo(double v)
 } // namespace
 
 // The dispatcher's steps 60 to 65.
-void HeaterWindowStep60()
+template <void (FormCalHeaterControl::*Handler)()>
+void OnRoutineWindow()
 {
     if (FormCalHeaterControl* w = RoutineWindow())
-        w->GotSNStringForLogOlvanRoutineA_NowParseIt();
+        (w->*Handler)();
 }
-void HeaterWindowStep61()
-{
-    if (FormCalHeaterControl* w = RoutineWindow())
-        w->GotQColorMatrix_LoadToGlobals();
-}
-void HeaterWindowStep62()
-{
-    if (FormCalHeaterControl* w = RoutineWindow())
-        w->ParseAndStoreBlackMatrix_For_LogOlvanRoutineA();
-}
-void HeaterWindowStep63()
-{
-    if (FormCalHeaterControl* w = RoutineWindow())
-        w->ParseAndStoreBlackCoeff_For_LogOlvanRoutineA();
-}
+void HeaterWindowStep60() { OnRoutineWindow<&FormCalHeaterControl::GotSNStringForLogOlvanRoutineA_NowParseIt>(); }
+void HeaterWindowStep61() { OnRoutineWindow<&FormCalHeaterControl::GotQColorMatrix_LoadToGlobals>(); }
+void HeaterWindowStep62() { OnRoutineWindow<&FormCalHeaterControl::ParseAndStoreBlackMatrix_For_LogOlvanRoutineA>(); }
+void HeaterWindowStep63() { OnRoutineWindow<&FormCalHeaterControl::ParseAndStoreBlackCoeff_For_LogOlvanRoutineA>(); }
 void HeaterWindowStep64()
 {
-    if (FormCalHeaterControl* w = RoutineWindow())
-        w->GetOL465statusThenAverageN5_ReadingInto_LogOlvanRoutineA_MaybeTakeAnotherReading();
+    OnRoutineWindow<&FormCalHeaterControl::GetOL465statusThenAverageN5_ReadingInto_LogOlvanRoutineA_MaybeTakeAnotherReading>();
 }
 void HeaterWindowStep65()
 {
-    if (FormCalHeaterControl* w = RoutineWindow())
-        w->GetOL465statusThenAverageM5_ReadingInto_LogOlvanRoutineA_MaybeTakeAnotherReading();
+    OnRoutineWindow<&FormCalHeaterControl::GetOL465statusThenAverageM5_ReadingInto_LogOlvanRoutineA_MaybeTakeAnotherReading>();
 }
 
 bool FormCalHeaterControl::LogRoutineAStillRuns() const

@@ -4,6 +4,7 @@
 // steps 60 to 65, the range decoding, the state codes, and the refusals.
 #include "factory/ClockedInstruments.h"
 #include "factory/LogRoutineARecords.h"
+#include "factory/TwoClocks.h"
 #include "factory/FormCalHeaterControl.h"
 #include "link/FormMyMessageBox.h"
 #include "link/modCommCode.h"
@@ -64,18 +65,7 @@ class TestLogRoutineA : public QObject {
             return AnswerLogRoutineARecord(sim(), cmd);
         });
     }
-    // The head's link runs on the wall clock, the light source on the virtual one.
-    // The bound is only a backstop: on a loaded machine twenty readings take long in real time.
-    bool Pump(const std::function<bool()>& done, int realMs = 120000)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (!done() && t.elapsed() < realMs) {
-            TimeSeam::Advance(50);
-            QTest::qWait(2);
-        }
-        return done();
-    }
+    bool Pump(const std::function<bool()>& done, int realMs = 120000) { return PumpBothClocks(done, realMs); }
     void RunLogLine()
     {
         w->btnEraseAll->click();

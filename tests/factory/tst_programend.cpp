@@ -3,8 +3,10 @@
 // On": nothing is asked or written for the ended run, the heater and the lamp are safe when the
 // one message opens, and the next run logs only readings of its own requests. The head (wall
 // clock) names each reading by its request: the n-th "N5" reads Y = 1000 + n.
+#include "factory/ClockedInstruments.h"
 #include "factory/FormCalHeaterControl.h"
 #include "factory/LogRoutineARecords.h"
+#include "factory/TwoClocks.h"
 #include "link/modCommCode.h"
 #include "link/modPublicVariables.h"
 #include "mainwindow/afrmMain.h"
@@ -18,7 +20,6 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QtTest>
 #include <memory>
@@ -40,21 +41,10 @@ struct Seen {
     bool logExists = false;
 };
 
-// The head's and the source's clocks run together: the wall clock for the head, the virtual
-// one (25 times faster) for the board and the source.
-bool Pump(const std::function<bool()>& done, int realMs)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < realMs) {
-        TimeSeam::Advance(50);
-        QTest::qWait(2);
-    }
-    return done();
-}
+bool Pump(const std::function<bool()>& done, int realMs) { return PumpBothClocks(done, realMs); }
 
 // Holds each message open (the event loop and both clocks running) and notes what stood at
-// its opening; the source's hook-up questions are answered as the source stands.
+// its opening.
 class WatchingSink : public MessageSink {
 public:
     WatchingSink(SimHeaterBoard& board, SimLightSource& source) : m_board(board), m_source(source), m_previous(CurrentMessageSink())
@@ -64,10 +54,6 @@ public:
     ~WatchingSink() override { SetMessageSink(m_previous); }
     int show(const QString& text, int buttons, const QString&) override
     {
-        if (text == "Is the OL462 lamp on now?" || text == "Is the OL462 shutter open now?") {
-            const bool yes = text.contains("lamp") ? m_source.lampOn() : m_source.shutterOpen();
-            return yes ? 6 : 7;
-        }
         Seen s;
         s.text = text;
         TimeSeam::Advance(0);
@@ -119,10 +105,8 @@ class TestProgramEnd : public QObject {
     {
         w = std::make_unique<FormCalHeaterControl>();
         w->Form_Load();
-        w->TextCommQHeatControllerNo->setText("6");
-        w->btnTryHeaterComm->click();
-        w->TextSelectOl462Comm->setText("5");
-        w->btnSelectOL462Comm->click();
+        OpenHeaterPort(*w);
+        OpenLightSourcePort(*w, *source);
         QVERIFY(w->MSCommColormtrHeaterControl->portOpen() && w->MSComm_OL462->portOpen());
     }
     void Run(const QStringList& lines)

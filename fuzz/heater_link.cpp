@@ -41,6 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     w.lngRelayCycleCount = in.choice(12);
     w.intHeaterOffTries = in.choice(4);
     w.strHeaterReply.clear();
+    w.heaterLedger.Forget();  // each case on a board that owes nothing
+    w.strHeaterCmd = "A0";
     w.lngHeaterTicks = 0;
     w.lngHeaterMaxTicks = 20;
     w.booHeaterWaitingForReply = true;

@@ -24,6 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FormCalHeaterControl& w = fuzz::HeaterWindow();
     MemoryDevice& source = fuzz::LightSource();  // every byte the program gets comes from the input
     w.booOL462ReplyReceived = true;
+    w.ol462Ledger.Forget();  // each case on a source that owes nothing
     w.strLastOL462Cmd = in.pick(kLastCommands);
     w.booSteppedThermalTestRunning = in.flag();
     w.booSkipNextProgramStep = in.flag();

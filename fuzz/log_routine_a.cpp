@@ -27,8 +27,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int what = in.choice(8);
     gstrAccumCommMsg[0] = in.rest();
     if (what < 6) {
+        // The routine of the program that runs: its replies are taken.
+        w->booSteppedThermalTestRunning = true;
+        w->lngThermalTestRun = w->lngLogRoutineARun = 1;
         geResponseCascadeStep = kSteps[what];
         RunAfterGotResponseCascade();
+        w->booSteppedThermalTestRunning = false;
     } else if (what == 6) {
         w->AverageN5_ReadingInto_LogOlvanRoutineA_MaybeTakeAnotherReading();
     } else {

@@ -1,5 +1,8 @@
 #include "sim/SimMonochromator.h"
 
+#include "platform/TimeSeam.h"
+
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -24,6 +27,14 @@ void SimMonochromator::reset()
     m_wave = 500;
     m_wrongEcho.reset();
     m_waveLength.reset();
+    m_busyUntilMs = 0;
+}
+
+int SimMonochromator::InTurn(int ms)
+{
+    const qint64 now = TimeSeam::NowMs();
+    m_busyUntilMs = std::max(now, m_busyUntilMs) + ms;
+    return int(m_busyUntilMs - now);
 }
 
 void SimMonochromator::echo(const QByteArray& line, int afterMs)
@@ -41,7 +52,7 @@ void SimMonochromator::command(const QByteArray& line)
     if (line == "WAVE?") {
         const int length = m_waveLength.value_or(15);
         QByteArray text = (QByteArray::number(m_wave, 'f', 3) + " nm").rightJustified(std::max(0, length - 2), ' ');
-        reply(text.right(std::max(0, length - 2)) + "\r\n", kCommandMs);
+        reply(text.right(std::max(0, length - 2)) + "\r\n", InTurn(kCommandMs));
         return;
     }
     if (line == "SHUTTER O" || line == "SHUTTER C")
@@ -57,11 +68,11 @@ void SimMonochromator::command(const QByteArray& line)
             return;  // not understood: nothing comes back
         const int ms = MoveMs(to - m_wave);
         m_wave = to;
-        echo(line, ms);
+        echo(line, InTurn(ms));
         return;
     } else
         return;
-    echo(line, kCommandMs);
+    echo(line, InTurn(kCommandMs));
 }
 
 QByteArray SimMonochromator::refusal(const QByteArray& line) const

@@ -4,7 +4,8 @@
 // grows with the distance, under 20 s); "WAVE?" is answered with 15 characters ending
 // CR LF. Its light is the bench spectrum at the set wavelength plus 0.2 nm (grating 1)
 // or less 1.2 nm (grating 2); none while the shutter is shut. A command it refuses is
-// echoed as its word alone, without the setting, and not carried out.
+// echoed as its word alone, without the setting, and not carried out. Commands are taken in
+// turn: one that comes during a move is answered after the move.
 #include "sim/SimLightBench.h"
 
 #include <optional>
@@ -40,6 +41,9 @@ protected:
 
 private:
     void echo(const QByteArray& line, int afterMs);
+    // Milliseconds from now until a command taking that long is done, after those before it.
+    int InTurn(int ms);
+    qint64 m_busyUntilMs = 0;
     bool m_open = false;
     int m_grating = 1;
     int m_filter = 1;

@@ -104,8 +104,11 @@ void FormCalHeaterControl::Form_Unload()
 {
     // A program running when the window closes (its close box, or a logout's signal) ends as
     // "End" ends it; a lit lamp is switched off as the program's own last line would, and said.
-    const bool lampLeftLit = booSteppedThermalTestRunning && (booOL462LampOn || booOL462LampUnknown);
-    if (lampLeftLit)
+    const bool toggleOnItsWay = booSteppedThermalTestRunning && OL462LampToggleOnItsWay() && MSComm_OL462->portOpen();
+    const bool lampLeftLit = booSteppedThermalTestRunning && (booOL462LampOn || booOL462LampUnknown || toggleOnItsWay);
+    if (toggleOnItsWay)
+        EndRunOnFault(LampToggleAnsweredAtTheEndText(QStringLiteral("The heater window was closed")));
+    else if (lampLeftLit)
         EndRunOnFault(booOL462LampOn && !booOL462LampUnknown && MSComm_OL462->portOpen()
                           ? QStringLiteral("The heater window was closed during the thermal test program: its lamp-off "
                                            "line was sent.")
@@ -122,8 +125,9 @@ void FormCalHeaterControl::Form_Unload()
         NoHeaterOffConfirmed();  // the board was lost with its element powered
     }
     // The lamp's switch-off answered (an exchange under way first, then the toggle) or given up.
+    // The toggle under way, then the switch-off, each within the source's time-outs.
     if (lampLeftLit)
-        TimeSeam::WaitUntil([this] { return !booOL462LampOffAfterStop; }, 8000);
+        TimeSeam::WaitUntil([this] { return !booOL462LampOffAfterStop; }, toggleOnItsWay ? 14000 : 8000);
     booTh2ControlRunning = false;
     TimerCalHeater->stop();
     tmrQ_HeaterAccumCommMsg->stop();
@@ -155,6 +159,7 @@ void FormCalHeaterControl::btnTryHeaterComm_Click()
     // A number the machine has no device for is refused before the board's port is touched.
     if (n < 0 || n > 255 || SerialPort::DevicePathForPort(int(n)).isEmpty())
         throw std::runtime_error("no such port");
+    ForgetDebtOfAnotherDevice(heaterLedger, port, int(n));
     if (port->portOpen()) {
         // The board keeps its relays when its port closes: the element goes off first.
         if (booTh2ControlRunning || booHeaterMayBeOn || intHeaterOffTries > 0) {
@@ -172,7 +177,7 @@ void FormCalHeaterControl::btnTryHeaterComm_Click()
     if (!port->setCommPort(int(n)))
         throw std::runtime_error("no such port");
     port->setPortOpen(true);
-    booHeaterWaitingForReply = false;
+    AbandonHeaterExchange();
     intHeaterOffTries = 0;
     if (port->portOpen())
         TextCommQHeatControllerNo->setText(QStringLiteral("%1 open").arg(n));
@@ -204,7 +209,7 @@ void FormCalHeaterControl::SendQ_HeaterControlCmd(const QByteArray& cmd, int rep
     Trap("error in sub SendQ_HeaterControlCmd", [&] {
         SerialPort* port = MSCommColormtrHeaterControl;
         if (!booHeaterWaitingForReply && port->portOpen()) {
-            port->input();
+            HeaterInput();  // nothing on the line before the command answers it
             if (!port->portOpen()) {  // the reading found the device gone
                 HeaterBoardGone();
                 return;
@@ -217,6 +222,8 @@ void FormCalHeaterControl::SendQ_HeaterControlCmd(const QByteArray& cmd, int rep
             booHeaterWaitingForReply = true;
             if (cmd == "A5")
                 booHeaterMayBeOn = true;
+            strHeaterCmd = cmd;
+            heaterLedger.Sent(ReplyLedger::Shape::Length(replyLen), 1000L * timeoutSec, RunOfTheExchange());
             port->output(cmd + '\r');
             tmrQ_HeaterAccumCommMsg->start();
             return;
@@ -230,7 +237,7 @@ void FormCalHeaterControl::SendQ_HeaterControlCmd(const QByteArray& cmd, int rep
         tmrQ_HeaterAccumCommMsg->stop();
         TimerCalHeater->stop();
         booTh2ControlRunning = false;
-        booHeaterWaitingForReply = false;
+        AbandonHeaterExchange();
         ShowText(why, vbOKOnly);
     });
 }
@@ -240,7 +247,7 @@ void FormCalHeaterControl::tmrQ_HeaterAccumCommMsg_Timer()
     tmrQ_HeaterAccumCommMsg->stop();
     ++lngHeaterTicks;
     if (lngHeaterTicks <= lngHeaterMaxTicks) {
-        strHeaterReply += MSCommColormtrHeaterControl->input();
+        strHeaterReply += HeaterInput();
         if (!MSCommColormtrHeaterControl->portOpen()) {
             HeaterBoardGone();
             return;
@@ -266,6 +273,7 @@ void FormCalHeaterControl::HeaterBoardGone()
 {
     const bool confirmingOff = intHeaterOffTries > 0;
     booHeaterWaitingForReply = false;
+    heaterLedger.Forget();  // nothing more can come from a device that is gone
     if (confirmingOff) {
         RetryHeaterOff();  // says that the switch-off could not be confirmed
         return;
@@ -294,6 +302,7 @@ void FormCalHeaterControl::ShowHeaterMayBeOn()
 void FormCalHeaterControl::DispatchHeaterReply()
 {
     booHeaterWaitingForReply = false;
+    heaterLedger.Answered();
     const QByteArray refused = HeaterBoardErrorCode(strHeaterReply, lngHeaterExpectedLen);
     // Under control a refused reading or relay command leaves the element as it was: the run ends.
     if (!refused.isEmpty() && (lngHeaterNextStep == kStepControl || lngHeaterNextStep == kStepNothing)) {
@@ -434,7 +443,7 @@ void FormCalHeaterControl::EndControlAndSwitchHeaterOff()
     booTh2ControlRunning = false;
     TimerCalHeater->stop();
     tmrQ_HeaterAccumCommMsg->stop();
-    booHeaterWaitingForReply = false;  // whatever was pending is abandoned
+    AbandonHeaterExchange();  // whatever was pending is abandoned
     intHeaterOffTries = 1;
     SendQ_HeaterControlCmd("A1", 5, 1, kStepConfirmOff);
     if (!booHeaterWaitingForReply) {
@@ -449,7 +458,7 @@ void FormCalHeaterControl::SwitchHeaterOffForFault()
     booTh2ControlRunning = false;
     TimerCalHeater->stop();
     tmrQ_HeaterAccumCommMsg->stop();
-    booHeaterWaitingForReply = false;
+    AbandonHeaterExchange();
     if (intHeaterOffTries > 0 && MSCommColormtrHeaterControl->portOpen()) {
         RetryHeaterOff();  // a switch-off already under way goes on
         return;
@@ -476,7 +485,7 @@ void FormCalHeaterControl::NoHeaterOffConfirmed()
 
 void FormCalHeaterControl::RetryHeaterOff()
 {
-    booHeaterWaitingForReply = false;
+    AbandonHeaterExchange();
     tmrQ_HeaterAccumCommMsg->stop();
     if (intHeaterOffTries >= kOffTries || !MSCommColormtrHeaterControl->portOpen()) {
         intHeaterOffTries = 0;
@@ -486,6 +495,32 @@ void FormCalHeaterControl::RetryHeaterOff()
     ++intHeaterOffTries;
     SendQ_HeaterControlCmd("A1", 5, 1, kStepConfirmOff);
 }
+
+void FormCalHeaterControl::AbandonHeaterExchange()
+{
+    if (booHeaterWaitingForReply)
+        heaterLedger.GiveUp(strHeaterReply);
+    booHeaterWaitingForReply = false;
+}
+
+QByteArray FormCalHeaterControl::HeaterInput()
+{
+    QByteArray got = MSCommColormtrHeaterControl->input();
+    // The board answers in turn: a reply beginning with the echo of the command on its way
+    // means the reply owed before it was lost. Otherwise owed bytes come first and are dropped.
+    if (booHeaterWaitingForReply && strHeaterReply.isEmpty() && got.startsWith(strHeaterCmd))
+        heaterLedger.Forgive();
+    heaterLedger.DropOwed(got);
+    return got;
+}
+
+void FormCalHeaterControl::ForgetDebtOfAnotherDevice(ReplyLedger& ledger, SerialPort* port, int n)
+{
+    if (SerialPort::DevicePathForPort(n) != SerialPort::DevicePathForPort(port->commPort()))
+        ledger.Forget();
+}
+
+long FormCalHeaterControl::RunOfTheExchange() const { return booSteppedThermalTestRunning ? lngThermalTestRun : 0; }
 
 double FormCalHeaterControl::TellMeDegF_From_th2(double th2) { return (124 - th2) * 0.62 + 77; }
 QString FormCalHeaterControl::TellMeDegF_String_From_th2(double th2) { return TwoDecimals(TellMeDegF_From_th2(th2)); }

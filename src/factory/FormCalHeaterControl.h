@@ -3,6 +3,7 @@
 // (relays by hand, th1 and th2 read once a second), the control that steers the smoothed
 // th2 toward a target, the sinusoidal thermal cycle with its goal graph, the OL462/OL465
 // light source on a port of its own, and the editor of stepped thermal programs.
+#include "link/ReplyLedger.h"
 #include "platform/ModalWindow.h"
 #include "ui_FormCalHeaterControl.h"
 
@@ -62,8 +63,11 @@ public:
     SeamTimer* tmrQ_HeaterAccumCommMsg = nullptr;    // 50 ms: collects its reply
     std::map<int, QRadioButton*> btnHeaterCmdA;      // indexes 1, 2, 5, 6, 9, 10
 
-    // The board link.
+    // The board link. Its ledger keeps what the board still owes for an exchange given up (a
+    // poll's reply when the switch-off goes out), so no reply is taken for a later command's.
+    ReplyLedger heaterLedger;
     QByteArray strHeaterReply;
+    QByteArray strHeaterCmd;  // the command on its way: its reply begins with it
     long lngHeaterExpectedLen = 0;
     long lngHeaterMaxTicks = 0;
     long lngHeaterTicks = 0;
@@ -128,6 +132,8 @@ public:
     SerialPort* MSComm_OL462 = nullptr;
     SeamTimer* TimerAccumulateOL463MsgComm = nullptr;   // 50 ms: collects its reply
     SeamTimer* TimerPauseAndAskForDataAgain = nullptr;  // 200 ms: the pause after a NAK
+    // What the source still owes for an exchange given up (a stop, a time-out, the port opened again).
+    ReplyLedger ol462Ledger;
     QByteArray strOL462Reply;
     long lngOL462ExpectedLen = 0;
     long lngOL462TimeoutSec = 0;
@@ -171,6 +177,8 @@ public:
     void SendOL462Command(const QByteArray& cmd);
     void SendOL462Message(const QByteArray& msg, long expectedLen, long timeoutSec, long nextStep);
     void SendOL462Ack();
+    // The source's bytes now on the line, those it owes for exchanges given up taken off.
+    QByteArray OL462Input();
     void AskOL462ForData();
     void ShowReading3Response();
     // False when the data is no status of one or two hexadecimal digits.
@@ -226,6 +234,7 @@ public:
 
     // The stepped program runner.
     SeamTimer* TimerThermalTestSecondClick = nullptr;  // 1000 ms: a wait's countdown
+    long lngThermalTestRun = 0;  // counts the program's runs: the run a request was sent for
     long lngThermalTestLineIndex = -1;
     // 0 while program lines run; then 1, 2, 3 for the closing lamp off, status and end.
     int intThermalTestClosingLine = 0;
@@ -241,6 +250,7 @@ public:
     void OL462ThermalTest_FreezeAperture();
     void StartThermalTestWait();
     void RunLogOlvanRoutineLine();
+    bool HasLogRoutineALine() const;
     void LogOlvanRoutineA();
     void LogOlvanRoutineB();
     void Update_degF_targetAndVerifyThermalControlIsRunning();
@@ -261,12 +271,22 @@ public:
     // A program ends dark: the lamp the source last confirmed on is switched off (now, or
     // once the exchange under way is over); false when it is not being switched off.
     bool SwitchLampOffAfterProgram();
+    // A lamp toggle was sent and its answer is not in: the lamp may be changing.
+    bool OL462LampToggleOnItsWay() const;
+    // The message of a program ended (how) while its lamp line was being answered.
+    QString LampToggleAnsweredAtTheEndText(const QString& how) const;
     void SendLampOffAfterProgram();
     // The exchange under way is given up: the next command may go; an unanswered lamp toggle
     // leaves the lamp unknown.
     void AbandonOL462Exchange();
 
     // Log Routine A: the head under test read with the light source into a CSV log.
+    // The program run the last chain was started for (0: none yet): a reply that comes after
+    // that run ended, or for an earlier run, goes no further.
+    long lngLogRoutineARun = 0;
+    bool LogRoutineAStillRuns() const;
+    // The program's end ends the chain: no reply re-arms it, the head's request is abandoned.
+    void EndLogRoutineAChain();
     QString strUUTModel, strUUTSN;
     long lngThermalGain1 = 0, lngThermalGain2 = 0, lngThermalGain3 = 0;
     std::array<double, 20> douBlackCounts{};       // 1..19
@@ -322,6 +342,13 @@ private:
     // A hand-sent light-source command during a program: only with more than 3 s left in a wait.
     bool HandCommandAllowedDuringProgram();
     void RetryHeaterOff();
+    // The exchange on its way is given up: the rest of its reply is owed and dropped as it comes.
+    void AbandonHeaterExchange();
+    // The board's bytes now on the line, those it owes for exchanges given up taken off.
+    QByteArray HeaterInput();
+    // The port is opened on this number: another device owes nothing.
+    static void ForgetDebtOfAnotherDevice(ReplyLedger& ledger, SerialPort* port, int n);
+    long RunOfTheExchange() const;
     void NoHeaterOffConfirmed();
     void HeaterBoardGone();
     static QByteArray HeaterBoardErrorCode(const QByteArray& reply, long expectedLen);

@@ -21,7 +21,7 @@ void FormCalHeaterControl::EndRunOnFault(const QString& why)
         booFaultEndedProgram = true;
         booSteppedThermalTestRunning = false;
         TimerThermalTestSecondClick->stop();
-        booContinueN5AfterOL462Status = booContinueM6AfterOL462Status = false;
+        EndLogRoutineAChain();
         EnableOrDisableManualControls(true);
     }
     if (MSCommColormtrHeaterControl->portOpen() || booTh2ControlRunning || booHeaterMayBeOn) {
@@ -31,6 +31,14 @@ void FormCalHeaterControl::EndRunOnFault(const QString& why)
     if (program)
         SwitchLampOffAfterProgram();
     SayFaultWhenSettled();
+}
+
+bool FormCalHeaterControl::OL462LampToggleOnItsWay() const { return !booOL462ReplyReceived && strLastOL462Cmd == "B"; }
+
+QString FormCalHeaterControl::LampToggleAnsweredAtTheEndText(const QString& how) const
+{
+    return QStringLiteral("%1 while the light source was answering \"%2\": the lamp is switched off after it.")
+        .arg(how, strThermalTestCurrentLine);
 }
 
 bool FormCalHeaterControl::RunEndedByTheHeaterBoard(const QString& why)
@@ -70,7 +78,8 @@ void FormCalHeaterControl::StopThermalTestProgram(const QString& why) { EndRunOn
 
 bool FormCalHeaterControl::SwitchLampOffAfterProgram()
 {
-    if (!booOL462LampOn || booOL462LampUnknown || !MSComm_OL462->portOpen())
+    // A toggle still being answered may light the lamp: its answer is awaited, then the lamp goes off.
+    if (!(booOL462LampOn || OL462LampToggleOnItsWay()) || booOL462LampUnknown || !MSComm_OL462->portOpen())
         return false;
     booOL462LampOffAfterStop = true;
     if (!booOL462ReplyReceived) {
@@ -85,6 +94,11 @@ void FormCalHeaterControl::SendLampOffAfterProgram()
 {
     booOL462LampOffWanted = false;
     booOL462LampOffAfterStop = true;
+    // The toggle that was under way left the lamp off (or unknown): nothing to switch.
+    if (!booOL462LampOn || booOL462LampUnknown) {
+        CheckLampOffAfterStop();
+        return;
+    }
     ToggleOL462Lamp();
     if (booOL462ReplyReceived)  // not sent: nothing is under way
         CheckLampOffAfterStop();
@@ -124,9 +138,12 @@ void FormCalHeaterControl::AbandonOL462Exchange()
     // A toggle the source may have carried out leaves the lamp unknown.
     if (!booOL462ReplyReceived && strLastOL462Cmd == "B" && !booOL462CommandConfirmed)
         booOL462LampUnknown = true;
+    // What is still on its way belongs to the exchange given up: owed, and dropped as it comes.
+    if (!booOL462ReplyReceived)
+        ol462Ledger.GiveUp(strOL462Reply);
     booOL462ReplyReceived = true;
     intOL462EchoRetries = 0;
     intOL462Naks = 0;
     if (MSComm_OL462->portOpen())
-        MSComm_OL462->input();  // what was on its way belongs to the exchange given up
+        OL462Input();
 }

@@ -29,13 +29,12 @@ constexpr double kNitsPerFootLambert = 3.4262591;
 constexpr int kReadingsPerSeries = 10;
 constexpr int kLogFields = 104;
 
-// Step handlers: a reply for a closed window is dropped by the dispatcher.
-FormCalHeaterControl& Window()
+// Step handlers: a reply for a closed window is dropped by the dispatcher; one for a run
+// that ended (or an earlier run) is dropped here.
+FormCalHeaterControl* RoutineWindow()
 {
     FormCalHeaterControl* w = FormCalHeaterControl::Instance();
-    if (!w)
-        throw std::runtime_error("no heater window");
-    return *w;
+    return w && w->LogRoutineAStillRuns() ? w : nullptr;
 }
 
 const QByteArray& HeadReply() { return gstrAccumCommMsg[0]; }
@@ -64,12 +63,40 @@ QString HashesDotTwo(double v)
 } // namespace
 
 // The dispatcher's steps 60 to 65.
-void HeaterWindowStep60() { Window().GotSNStringForLogOlvanRoutineA_NowParseIt(); }
-void HeaterWindowStep61() { Window().GotQColorMatrix_LoadToGlobals(); }
-void HeaterWindowStep62() { Window().ParseAndStoreBlackMatrix_For_LogOlvanRoutineA(); }
-void HeaterWindowStep63() { Window().ParseAndStoreBlackCoeff_For_LogOlvanRoutineA(); }
-void HeaterWindowStep64() { Window().GetOL465statusThenAverageN5_ReadingInto_LogOlvanRoutineA_MaybeTakeAnotherReading(); }
-void HeaterWindowStep65() { Window().GetOL465statusThenAverageM5_ReadingInto_LogOlvanRoutineA_MaybeTakeAnotherReading(); }
+template <void (FormCalHeaterControl::*Handler)()>
+void OnRoutineWindow()
+{
+    if (FormCalHeaterControl* w = RoutineWindow())
+        (w->*Handler)();
+}
+void HeaterWindowStep60() { OnRoutineWindow<&FormCalHeaterControl::GotSNStringForLogOlvanRoutineA_NowParseIt>(); }
+void HeaterWindowStep61() { OnRoutineWindow<&FormCalHeaterControl::GotQColorMatrix_LoadToGlobals>(); }
+void HeaterWindowStep62() { OnRoutineWindow<&FormCalHeaterControl::ParseAndStoreBlackMatrix_For_LogOlvanRoutineA>(); }
+void HeaterWindowStep63() { OnRoutineWindow<&FormCalHeaterControl::ParseAndStoreBlackCoeff_For_LogOlvanRoutineA>(); }
+void HeaterWindowStep64()
+{
+    OnRoutineWindow<&FormCalHeaterControl::GetOL465statusThenAverageN5_ReadingInto_LogOlvanRoutineA_MaybeTakeAnotherReading>();
+}
+void HeaterWindowStep65()
+{
+    OnRoutineWindow<&FormCalHeaterControl::GetOL465statusThenAverageM5_ReadingInto_LogOlvanRoutineA_MaybeTakeAnotherReading>();
+}
+
+bool FormCalHeaterControl::LogRoutineAStillRuns() const
+{
+    return booSteppedThermalTestRunning && lngLogRoutineARun != 0 && lngLogRoutineARun == lngThermalTestRun;
+}
+
+void FormCalHeaterControl::EndLogRoutineAChain()
+{
+    booContinueN5AfterOL462Status = booContinueM6AfterOL462Status = false;
+    // The head goes on answering the routine's request: the link drops that reply.
+    if (gbooWaitingForClmtrReply && geResponseCascadeStep >= 60 && geResponseCascadeStep <= 65) {
+        MainForm().tmrAccumCommMsg->stop();
+        gbooWaitingForClmtrReply = false;
+        AbandonReplyInProgress();
+    }
+}
 
 QString FormCalHeaterControl::LogRoutineAFilePath()
 {
@@ -79,6 +106,7 @@ QString FormCalHeaterControl::LogRoutineAFilePath()
 void FormCalHeaterControl::LogOlvanRoutineA()
 {
     Trap("error in sub LogOlvanRoutineA", [this] {
+        lngLogRoutineARun = lngThermalTestRun;
         booMarkLogRoutineOnGraph = true;
         // The routine reads the head itself: a program cannot press the button again.
         TurnLiveMeasuringOff();
@@ -379,6 +407,9 @@ QString FormCalHeaterControl::LogRoutineADataLine() const
 
 void FormCalHeaterControl::LogRoutineA_Done_SoWriteToFile()
 {
+    // The chain of an ended program logs nothing: its readings may straddle the lamp's switch-off.
+    if (lngLogRoutineARun != 0 && !LogRoutineAStillRuns())
+        return;
     // The routine's name follows the system's reason, never a guess ahead of it.
     const QString failed = QStringLiteral("error in LogRoutineA_Done_SoWriteToFile.");
     bool written = false;

@@ -73,12 +73,18 @@ void FormCalHeaterControl::btnSelectOL462Comm_Click()
     if (port->portOpen())
         port->setPortOpen(false);
     const long n = RoundToLong(LeadingNumber(TextSelectOl462Comm->text()));
-    if (n < 0 || n > 255 || !port->setCommPort(int(n)))
+    if (n < 0 || n > 255)
+        throw std::runtime_error("no such port");
+    ForgetDebtOfAnotherDevice(ol462Ledger, port, int(n));
+    if (!port->setCommPort(int(n)))
         throw std::runtime_error("no such port");
     port->setPortOpen(true);
     if (port->portOpen()) {
         TextSelectOl462Comm->setText(QStringLiteral("%1 open").arg(n));
-        booOL462ReplyReceived = true;  // a hung exchange is forgotten
+        // A hung exchange is given up; what the same source still sends for it is dropped.
+        if (!booOL462ReplyReceived)
+            ol462Ledger.GiveUp(strOL462Reply);
+        booOL462ReplyReceived = true;
         intOL462EchoRetries = 0;
         booOL462LampOffAfterStop = false;
         booOL462LampOffWanted = false;
@@ -249,7 +255,7 @@ void FormCalHeaterControl::SendOL462Message(const QByteArray& msg, long expected
             }
             return;
         }
-        port->input();
+        OL462Input();  // nothing on the line before the message answers it
         if (!port->portOpen()) {  // the reading found the device gone
             OL462GivesUp(kOL462Gone);
             return;
@@ -261,9 +267,19 @@ void FormCalHeaterControl::SendOL462Message(const QByteArray& msg, long expected
         lngOL462NextStep = nextStep;
         lngOL462Ticks = 0;
         douOL462WaitSec = 0;
+        // The handshake is two characters; a data reply runs to its ETX and the checksum after it.
+        ol462Ledger.Sent(nextStep == 1 ? ReplyLedger::Shape::Length(2) : ReplyLedger::Shape::ClosedBy(kEtx, 1, 1),
+                         1000L * timeoutSec, RunOfTheExchange());
         port->output(msg);
         TimerAccumulateOL463MsgComm->start();
     });
+}
+
+QByteArray FormCalHeaterControl::OL462Input()
+{
+    QByteArray got = MSComm_OL462->input();
+    ol462Ledger.DropOwed(got);
+    return got;
 }
 
 void FormCalHeaterControl::SendOL462Ack()
@@ -298,7 +314,7 @@ void FormCalHeaterControl::TimerAccumulateOL463MsgComm_Timer()
         ShowText(text, vbOKOnly);
         return;
     }
-    const QByteArray arrived = MSComm_OL462->input();
+    const QByteArray arrived = OL462Input();
     if (!MSComm_OL462->portOpen()) {
         OL462GivesUp(kOL462Gone);
         return;
@@ -307,6 +323,7 @@ void FormCalHeaterControl::TimerAccumulateOL463MsgComm_Timer()
     if (!arrived.isEmpty()) {
         if (strOL462Reply.at(0) == kNak || (strOL462Reply.size() > 1 && strOL462Reply.at(1) == kNak)) {
             TextDetectorNowReads3->setText(QStringLiteral("NAK. (%1chr).").arg(strOL462Reply.size()));
+            ol462Ledger.Answered();  // refused: nothing more comes for it
             if (++intOL462Naks > kMostNaks) {
                 OL462RefusesEverything();
                 return;
@@ -343,6 +360,7 @@ void FormCalHeaterControl::RunOL462ReplyStep()
 {
     intOL462Naks = 0;
     if (lngOL462NextStep == 1) {
+        ol462Ledger.Answered();
         TrackConfirmedOL462Command();
         AskOL462ForData();
     }
@@ -380,6 +398,7 @@ void FormCalHeaterControl::ShowReading3Response()
             return;
         }
         TextDetectorNowReads3->setText(TextDetectorNowReads3->text() + "  Done!");
+        ol462Ledger.Answered();
         booOL462ReplyReceived = true;
         SendOL462Ack();
         // A command that changes the source counts only when its handshake was ACK ACK.
@@ -392,14 +411,17 @@ void FormCalHeaterControl::ShowReading3Response()
             RecordOL462fL();
             if (!decoded)
                 TakeConfirmedOL462Condition();
+            // Only the routine of the program that runs goes on.
             if (booContinueN5AfterOL462Status) {
                 booContinueN5AfterOL462Status = false;
-                AverageN5_ReadingInto_LogOlvanRoutineA_MaybeTakeAnotherReading();
+                if (LogRoutineAStillRuns())
+                    AverageN5_ReadingInto_LogOlvanRoutineA_MaybeTakeAnotherReading();
                 return;
             }
             if (booContinueM6AfterOL462Status) {
                 booContinueM6AfterOL462Status = false;
-                Parse_M5_Cnts__Average_To_LogRoutineA_ThermalTestGlobals__MaybeGetAnother_M5_Reading();
+                if (LogRoutineAStillRuns())
+                    Parse_M5_Cnts__Average_To_LogRoutineA_ThermalTestGlobals__MaybeGetAnother_M5_Reading();
                 return;
             }
         }

@@ -4,6 +4,7 @@
 #include "factory/FormCalHeaterControl.h"
 
 #include "factory/FormCalHeaterControl_text.h"
+#include "link/modHeadReadings.h"
 #include "link/modQfloat.h"
 #include "link/modWhiteSpec.h"
 #include "platform/CaughtReason.h"
@@ -85,6 +86,9 @@ void FormCalHeaterControl::btnRunSteppedThermalTest_Click()
         ShowText("Need to open comm port for Heater.", vbOKOnly);
         return;
     }
+    // Log Routine A reads the head: not started on a head the link gave up on (nor heated and lit for nothing).
+    if (HasLogRoutineALine() && !IsHeadReadyForARunOrSay())
+        return;
     // A source that timed out holds its link until "Comm": a run starts it afresh, and a lamp
     // left unknown by an unanswered toggle is asked first.
     if (MSComm_OL462->portOpen() && (!booOL462ReplyReceived || booOL462LampUnknown)) {
@@ -93,6 +97,7 @@ void FormCalHeaterControl::btnRunSteppedThermalTest_Click()
             AskOL462LampAndShutter();
     }
     booSteppedThermalTestRunning = true;
+    ++lngThermalTestRun;
     strThermalTestCurrentLine.clear();
     strLastOL462Cmd.clear();
     lngThermalTestLineIndex = -1;
@@ -100,6 +105,14 @@ void FormCalHeaterControl::btnRunSteppedThermalTest_Click()
     booOL462LampOffAfterStop = false;
     EnableOrDisableManualControls(false);
     RunNextThermalTestStep();
+}
+
+bool FormCalHeaterControl::HasLogRoutineALine() const
+{
+    for (int i = 0; i < ListThermalTestControl->count(); ++i)
+        if (ListThermalTestControl->item(i)->text() == QLatin1String("Log Olvan Routine A"))
+            return true;
+    return false;
 }
 
 void FormCalHeaterControl::RunNextThermalTestStep()
@@ -275,7 +288,13 @@ bool FormCalHeaterControl::SetDegFTargetReachable(const QString& line)
 
 void FormCalHeaterControl::btnEndSteppedThermalTest_Click()
 {
+    // The lamp keeps its state, but a lamp line still being answered is not left to light it.
+    if (booSteppedThermalTestRunning && OL462LampToggleOnItsWay() && MSComm_OL462->portOpen()) {
+        EndRunOnFault(LampToggleAnsweredAtTheEndText(QStringLiteral("The program was ended")));
+        return;
+    }
     booSteppedThermalTestRunning = false;
+    EndLogRoutineAChain();
     TimerThermalTestSecondClick->stop();
     tmrQ_HeaterAccumCommMsg->stop();
     EnableOrDisableManualControls(true);

@@ -119,6 +119,10 @@ public:
     std::array<double, 10> douUUTFactoryMatrix{};
     std::array<double, 10> douUUTFactoryMatrixInverse{};
     bool booScanAfterHookup = false;
+    // The monochromator goes back to the scan's start after a scan: a scan begun meanwhile
+    // waits for that move (a command sent into it would be answered only after it).
+    bool booReturningToStart = false;
+    bool booBeginScanAfterReturn = false;
 
     void Form_Load();
     void Form_Unload();

@@ -140,6 +140,7 @@ void frmMonochromatorScan::EndScan()
     TimerOPM_MsgAccum->stop();
     TimerMonochromatorMsgAccum->stop();
     booScanAfterHookup = false;
+    booReturningToStart = booBeginScanAfterReturn = false;
     MonochromatorScanMode = 4;
     TextDone->setText("Abandoned");
 }
@@ -154,6 +155,7 @@ void frmMonochromatorScan::EndScanAndTell(const QString& message)
 
 void frmMonochromatorScan::EndScanAndTell(RunDevice device, const QString& message)
 {
+    booReturningToStart = booBeginScanAfterReturn = false;
     EndRunsOnDevice(device, message);
     ShowText(message);
 }
@@ -199,6 +201,11 @@ void frmMonochromatorScan::RaiseGridTopRow()
 void frmMonochromatorScan::BeginScan()
 {
     try {
+        if (booReturningToStart && TimerMonochromatorMsgAccum->isActive()) {
+            booBeginScanAfterReturn = true;   // begun once the monochromator is back
+            return;
+        }
+        booReturningToStart = booBeginScanAfterReturn = false;
         // An old scan's late reply must not land in this one.
         AbandonAwaitedReplies();
         lngGridColGroup = 0;
@@ -303,6 +310,12 @@ void frmMonochromatorScan::GoToCurrentScanWavelength()
 
 void frmMonochromatorScan::WaveCmdReplyIsDone()
 {
+    if (booReturningToStart) {
+        booReturningToStart = false;
+        if (booBeginScanAfterReturn)
+            BeginScan();
+        return;
+    }
     switch (MonochromatorScanMode) {
     case 0:
     case 1:
@@ -368,6 +381,7 @@ void frmMonochromatorScan::FinishScanAndReturnToStart(const QString& message)
     TextDone->setFont(f);
     MonochromatorScanMode = 4;
     double nm = gdouMinScan_nm;
+    booReturningToStart = true;
     SetMonochromatorTo_nm(nm);
 }
 

@@ -8,6 +8,7 @@
 #include "link/TypedBox.h"
 #include "link/modQfloat.h"
 #include "mainwindow/afrmMain.h"
+#include "platform/CaughtReason.h"
 #include "platform/Clock.h"
 #include "platform/DataRoot.h"
 #include "platform/DesktopMark.h"
@@ -182,12 +183,15 @@ QString frmMonochromatorScan::ProposedGridFileName() const
 
 void frmMonochromatorScan::SaveGridToExcel()
 {
-    const QString failure =
-        QStringLiteral("error in subroutine SaveGridToExcel. Probably attempting to write to a file open for viewing.");
+    // The system's reason first; the guess only where there is none.
+    const auto failure = [](const QString& reason) {
+        return ReasonFirst(reason, QStringLiteral("error in subroutine SaveGridToExcel."),
+                           QStringLiteral(" Probably attempting to write to a file open for viewing."));
+    };
     const QString folder = DataPath("Monochromator Scans");
     QString reason;
     if (!MakeFolders(folder, &reason)) {
-        ShowText(failure + "\r" + FolderFailureText(folder, reason));
+        ShowText(failure(FolderFailureText(folder, reason)));
         return;
     }
     QString path = AskSaveFileName(QDir(folder).filePath(ProposedGridFileName()),
@@ -205,5 +209,5 @@ void frmMonochromatorScan::SaveGridToExcel()
         text += "\r\n";
     }
     if (!WriteWholeText(path, text, &reason))
-        ShowText(failure + "\r" + WriteFailureText(QStringLiteral("The grid"), path, reason));
+        ShowText(failure(WriteFailureText(QStringLiteral("The grid"), path, reason)));
 }

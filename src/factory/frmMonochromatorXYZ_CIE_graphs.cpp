@@ -198,12 +198,15 @@ QString frmMonochromatorXYZ_CIE_graphs::ProposedFileName() const
 
 void frmMonochromatorXYZ_CIE_graphs::SaveTheCIE_dataToExcel()
 {
-    const QString failure = QStringLiteral(
-        "error in subroutine SaveTheCIE_dataToExcel. Probably attempting to write to a file open for viewing.");
+    // The system's reason first; the guess only where there is none.
+    const auto failure = [](const QString& reason) {
+        return ReasonFirst(reason, QStringLiteral("error in subroutine SaveTheCIE_dataToExcel."),
+                           QStringLiteral(" Probably attempting to write to a file open for viewing."));
+    };
     const QString folder = DataPath("Olvan CIE filter");
     QString reason;
     if (!MakeFolders(folder, &reason)) {
-        ShowText(failure + "\r" + FolderFailureText(folder, reason));
+        ShowText(failure(FolderFailureText(folder, reason)));
         return;
     }
     QString path = AskSaveFileName(QDir(folder).filePath(ProposedFileName()),
@@ -216,5 +219,5 @@ void frmMonochromatorXYZ_CIE_graphs::SaveTheCIE_dataToExcel()
         return;
     const QByteArray text = CIEFilterGraphFileText();
     if (!WriteWholeFile(path, text, &reason))
-        ShowText(failure + "\r" + WriteFailureText(QStringLiteral("The filter data"), path, reason));
+        ShowText(failure(WriteFailureText(QStringLiteral("The filter data"), path, reason)));
 }

@@ -8,7 +8,8 @@ void ReplyLedger::Sent(Shape reply, qint64 patienceMs, long run, qint64 soonestM
 {
     ForgetExpired();
     const bool sameExchange = m_sends > 0 && run == m_run && reply.bytes == m_shape.bytes
-                              && reply.closing == m_shape.closing && reply.closings == m_shape.closings;
+                              && reply.closing == m_shape.closing && reply.closings == m_shape.closings
+                              && reply.trailing == m_shape.trailing;
     if (!sameExchange)
         m_sends = 0;
     ++m_sends;
@@ -41,6 +42,15 @@ void ReplyLedger::Abandon(const QByteArray& inHand)
     Heard();
 }
 
+void ReplyLedger::GiveUp(const QByteArray& inHand)
+{
+    if (m_sends > 0 && TimeSeam::NowMs() - m_lastHeardMs > m_patienceMs) {
+        m_sends = 0;   // outwaited: nothing of it is still awaited
+        return;
+    }
+    Abandon(inHand);
+}
+
 void ReplyLedger::OweRest(Shape reply, qint64 patienceMs, const QByteArray& inHand)
 {
     ForgetExpired();
@@ -50,12 +60,15 @@ void ReplyLedger::OweRest(Shape reply, qint64 patienceMs, const QByteArray& inHa
 
 void ReplyLedger::OweRestOfReply(Shape reply, qint64 patienceMs, const QByteArray& inHand)
 {
-    Debt rest{reply, 0, 0, patienceMs};
-    if (reply.closing == 0)
+    Debt rest{reply, 0, 0, 0, patienceMs};
+    if (reply.closing == 0) {
         rest.bytesLeft = std::max(0, reply.bytes - int(inHand.size()));
-    else
+    } else {
         rest.closingsLeft = std::max(0, reply.closings - int(inHand.count(reply.closing)));
-    if (rest.bytesLeft > 0 || rest.closingsLeft > 0)
+        const qsizetype after = inHand.size() - 1 - inHand.lastIndexOf(reply.closing);
+        rest.trailingLeft = rest.closingsLeft > 0 ? reply.trailing : std::max(0, reply.trailing - int(after));
+    }
+    if (rest.bytesLeft > 0 || rest.closingsLeft > 0 || rest.trailingLeft > 0)
         m_owed.push_back(rest);
 }
 
@@ -77,7 +90,8 @@ void ReplyLedger::Owe(Shape reply, qint64 patienceMs, int count)
 void ReplyLedger::OweWholeReplies(Shape reply, qint64 patienceMs, int count)
 {
     for (int i = 0; i < count; ++i)
-        m_owed.push_back(Debt{reply, reply.closing ? 0 : reply.bytes, reply.closing ? reply.closings : 0, patienceMs});
+        m_owed.push_back(Debt{reply, reply.closing ? 0 : reply.bytes, reply.closing ? reply.closings : 0,
+                              reply.closing ? reply.trailing : 0, patienceMs});
 }
 
 void ReplyLedger::Heard() { m_lastHeardMs = TimeSeam::NowMs(); }
@@ -107,10 +121,14 @@ QByteArray ReplyLedger::DropOwed(QByteArray& got)
                 if (got.at(n++) == d.shape.closing)
                     --d.closingsLeft;
             }
+            while (n < got.size() && d.closingsLeft <= 0 && d.trailingLeft > 0) {
+                ++n;
+                --d.trailingLeft;
+            }
         }
         dropped += got.left(n);
         got.remove(0, n);
-        if (d.bytesLeft <= 0 && d.closingsLeft <= 0)
+        if (d.bytesLeft <= 0 && d.closingsLeft <= 0 && d.trailingLeft <= 0)
             m_owed.pop_front();
     }
     return dropped;

@@ -15,13 +15,15 @@
 
 class ReplyLedger {
 public:
-    // How a reply ends: after a number of bytes, or at its count-th closing byte.
+    // How a reply ends: after a number of bytes, or at its count-th closing byte and the
+    // `trailing` bytes that follow it (a checksum).
     struct Shape {
         int bytes = 0;
         char closing = 0;
         int closings = 1;
-        static Shape Length(int n) { return {n, 0, 1}; }
-        static Shape ClosedBy(char c, int count = 1) { return {0, c, count}; }
+        int trailing = 0;
+        static Shape Length(int n) { return {n, 0, 1, 0}; }
+        static Shape ClosedBy(char c, int count = 1, int trailing = 0) { return {0, c, count, trailing}; }
     };
 
     // A request went out, first send or a resend of the exchange on its way (another shape
@@ -33,6 +35,9 @@ public:
     // The exchange on its way is given up with `inHand` of its first reply collected: the
     // rest of that reply, and the reply of each later send of it, are owed.
     void Abandon(const QByteArray& inHand = {});
+    // As Abandon, for an exchange given up at its time-out: when the line has already been quiet
+    // past the patience, nothing of it is still awaited.
+    void GiveUp(const QByteArray& inHand = {});
     // The exchange on its way ends and nothing of it can still come (a stream the stop ends at
     // once); what earlier exchanges owe stays owed.
     void Dropped() { m_sends = 0; }
@@ -51,6 +56,9 @@ public:
     // Replies still owed, and the line not quiet past their patience.
     bool Owes() const;
     int OwedReplies() const;
+    // The device showed it owes nothing more (a reply now coming names the exchange on its
+    // way, and it answers in turn): the debts go, the exchange on its way stays.
+    void Forgive() { m_owed.clear(); }
     // Nothing can still come: another device, or the link starts over on a new hook-up.
     void Forget();
     // The line is quiet and nothing is owed: a held-back send may go out.
@@ -67,6 +75,7 @@ private:
         Shape shape;
         int bytesLeft = 0;     // by length: still to come
         int closingsLeft = 0;  // by closing byte: still to come
+        int trailingLeft = 0;  // after the last closing byte
         qint64 patienceMs = 0;
     };
     void OweWholeReplies(Shape reply, qint64 patienceMs, int count);

@@ -578,8 +578,8 @@ private slots:
         QVERIFY(!w->booTh2ControlRunning);
         board->setReplyDelayMs(0);
         TimeSeam::Advance(3000);
-        // The abandoned poll's late reply is no confirmation: "A1" goes again and is confirmed.
-        QCOMPARE(board->commands(), (QList<QByteArray>{"A0", "A1", "A1"}));
+        // The abandoned poll's late reply is dropped, no confirmation: the "A1"'s own reply confirms it.
+        QCOMPARE(board->commands(), (QList<QByteArray>{"A0", "A1"}));
         QCOMPARE(w->intHeaterOffTries, 0);
         QCOMPARE(sink->texts(), QStringList{kWaiting + " The heater is off."});
     }

@@ -4,6 +4,7 @@
 // steps 60 to 65, the range decoding, the state codes, and the refusals.
 #include "factory/ClockedInstruments.h"
 #include "factory/LogRoutineARecords.h"
+#include "factory/TwoClocks.h"
 #include "factory/FormCalHeaterControl.h"
 #include "link/FormMyMessageBox.h"
 #include "link/modCommCode.h"
@@ -64,18 +65,7 @@ class TestLogRoutineA : public QObject {
             return AnswerLogRoutineARecord(sim(), cmd);
         });
     }
-    // The head's link runs on the wall clock, the light source on the virtual one.
-    // The bound is only a backstop: on a loaded machine twenty readings take long in real time.
-    bool Pump(const std::function<bool()>& done, int realMs = 120000)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (!done() && t.elapsed() < realMs) {
-            TimeSeam::Advance(50);
-            QTest::qWait(2);
-        }
-        return done();
-    }
+    bool Pump(const std::function<bool()>& done, int realMs = 120000) { return PumpBothClocks(done, realMs); }
     void RunLogLine()
     {
         w->btnEraseAll->click();
@@ -115,7 +105,7 @@ private slots:
         n5Status = {0};
         n5Error = {'0'};
         m6Status = {0};
-        gbooContinuousMeasure = false;
+        ReadyForColourReadings();   // the head hooked up: its start-up string and matrix in
         gstrStartupString = "Q-10   B00099999v01.12aA";
         source->reset();
         source->setFL(50);
@@ -362,6 +352,24 @@ private slots:
         QVERIFY(!w->booSteppedThermalTestRunning);
         QVERIFY(w->btnSetDegK->isEnabled());
         QVERIFY(QFileInfo(LogPath()).isDir());
+    }
+
+    // The link gave up on the head (its start-up string or matrix no longer held): the program
+    // is refused at Run, before the heater or the lamp is touched, as the other runs on the head are.
+    void refusedAtRunWhenTheHeadIsGivenUp()
+    {
+        gbooStartupStringReceived = false;
+        w->AddItemToListThermalTestControl("OL462 Lamp Off");
+        w->AddItemToListThermalTestControl("Log Olvan Routine A");
+        w->btnRunSteppedThermalTest->click();
+        QVERIFY(!w->booSteppedThermalTestRunning);
+        QCOMPARE(sink->count(), 1);
+        QVERIFY2(sink->texts()[0].startsWith("The colorimeter is not hooked up (on Comm Port 1)."),
+                 qPrintable(sink->texts()[0]));
+        Pump([] { return false; }, 500);   // nothing goes out meanwhile
+        QVERIFY(source->log().isEmpty());
+        QVERIFY(HeadCommands().isEmpty());
+        QVERIFY(source->lampOn());
     }
 
     void unsafeSerialCharactersInTheFileName()

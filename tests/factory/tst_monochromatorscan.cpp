@@ -9,6 +9,7 @@
 #include "platform/Clock.h"
 #include "platform/DataRoot.h"
 #include "platform/FileDialog.h"
+#include "platform/FileWrites.h"
 #include "platform/MessageSink.h"
 #include "platform/SerialPort.h"
 #include "platform/TextGrid.h"
@@ -670,6 +671,43 @@ private slots:
         QCOMPARE(w->textUUT_SN->text(), QString("A00012345"));
     }
 
+    // "Scan Q Colorimeter" pressed as soon as "Done with Ref Diode" shows, while the
+    // monochromator (taking commands in turn) still moves back to the start: the head scan
+    // waits for that move, then begins, with no time-out said.
+    void headScanPressedDuringTheReturnWaitsForIt()
+    {
+        LoadHookedUp();
+        w->TextBeginScan_nm->setText("350");
+        w->TextEndScan_nm->setText("750");
+        w->TextStepsize->setText("100");
+        w->MonochromatorScanMode = 1;
+        w->BeginScan();
+        QVERIFY(TimeSeam::AdvanceUntil([this] { return w->TextDone->text() == "Done with Ref Diode"; }, 600'000));
+        QVERIFY(w->TimerMonochromatorMsgAccum->isActive());   // on its way back, 400 nm
+        const qsizetype atDone = mono->log().size();
+        w->btnQColorimeterScan->click();
+        // The head's records come on the wall clock, the move still under way.
+        QVERIFY(WaitHead([this] {
+            return head->sim().commands().contains("Q0") && !gbooWaitingForClmtrReply && !w->textUUT_SN->text().isEmpty();
+        }));
+        RunFor(100);   // the matrix taken, the scan asked to begin
+        QVERIFY2(TimeSeam::AdvanceUntil([] { return gbooWaitingForClmtrReply && geResponseCascadeStep == 42; }, 60'000),
+                 qPrintable(w->TextDone->text() + " | " + sink->texts().join(" | ")));
+        QVERIFY(WaitHead([this] { return head->sim().commands().contains("N5"); }));
+        TimeSeam::Advance(2000);
+        QVERIFY2(sink->texts().isEmpty(), qPrintable(sink->texts().join(" | ")));
+        QCOMPARE(w->TextDone->text(), QString("Working"));
+        // The head scan's first command went out once the return's last answer was in.
+        QList<QByteArray> after;
+        for (qsizetype i = atDone; i < mono->log().size(); ++i)
+            after << mono->log().at(i).line;
+        const qsizetype firstOfScan = after.indexOf("SHUTTER C");
+        QVERIFY2(firstOfScan > 0, qPrintable(QString::fromLatin1(after.join(" | "))));
+        QCOMPARE(after.at(firstOfScan - 1), QByteArray("WAVE?"));
+        QCOMPARE(int(after.mid(0, firstOfScan).count("WAVE?")), 1);
+        w->btnHaltOPM_Data_Click();
+    }
+
     void hookupReplyForAClosedWindowIsDropped()
     {
         QVERIFY(!frmMonochromatorScan::Instance());
@@ -747,10 +785,11 @@ private slots:
         dialog.queuePath(folder + "/no such folder/scan3");
         w->btnSaveGridToExcel->click();
         QCOMPARE(sink->count(), 1);
-        QVERIFY2(sink->texts()[0].startsWith(
-                     "error in subroutine SaveGridToExcel. Probably attempting to write to a file open for viewing.\r"),
+        // The real reason first, then the routine; no guess ahead of it.
+        QVERIFY2(sink->texts()[0].startsWith(WriteFailureText("The grid", folder + "/no such folder/scan3.xls", "")),
                  qPrintable(sink->texts()[0]));
-        QVERIFY2(sink->texts()[0].contains(folder + "/no such folder/scan3.xls: "), qPrintable(sink->texts()[0]));
+        QVERIFY2(sink->texts()[0].endsWith("\r\rerror in subroutine SaveGridToExcel."), qPrintable(sink->texts()[0]));
+        QVERIFY2(!sink->texts()[0].contains("Probably"), qPrintable(sink->texts()[0]));
     }
 
     // "Scan Q Colorimeter" asks about the best matrix only for a scan none of whose points

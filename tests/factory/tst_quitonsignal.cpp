@@ -4,12 +4,16 @@
 // signal is not ignored, and a signal during the start-up message still closes the
 // program; each time the settings file is written. Under a file-size limit the program is
 // not ended by its first write past it.
+#include "factory/LogRoutineARecords.h"
 #include "mainwindow/afrmMain.h"
 #include "platform/FileWrites.h"
 #include "platform/MessageSink.h"
+#include "sim/SimHead.h"
 #include "sim/SimHeaterBoard.h"
+#include "sim/SimLightSource.h"
 #include "support/FileSizeLimit.h"
 
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
@@ -135,6 +139,91 @@ private slots:
         const QStringList keys = WrittenKeys();
         QVERIFY2(keys.contains("Settings/MSCommColormtrHeaterControlPortNo"), qPrintable(keys.join(" ")));
         QVERIFY2(keys.contains("Settings/geViewMode"), qPrintable(keys.join(" ")));
+    }
+
+    // Signalled while a program's Log Routine A reads the head (each reading named by its
+    // request, taking 0.4 s), or while the source takes 1.5 s to answer the program's "OL462 Lamp
+    // On": the ended run asks the head nothing more and writes no log line, and its one message
+    // (on the error output) comes once the board confirmed "A1" and the lamp is off.
+    void programEndedBySignal_data()
+    {
+        QTest::addColumn<bool>("lampOnItsWay");
+        QTest::addColumn<QString>("message");
+        const QString stopped = QStringLiteral(" The thermal test program was stopped. The heater is off.");
+        QTest::newRow("reading the head")
+            << false
+            << "The heater window was closed during the thermal test program: its lamp-off line was sent." + stopped;
+        QTest::newRow("lamp command on its way")
+            << true
+            << "The heater window was closed while the light source was answering \"OL462 Lamp On\": the lamp is "
+               "switched off after it."
+                   + stopped;
+    }
+    void programEndedBySignal()
+    {
+        QFETCH(bool, lampOnItsWay);
+        QFETCH(QString, message);
+        SimHead head;
+        QVERIFY(head.start());
+        int n5Asked = 0;
+        head.setCommandHandler([&](const QByteArray& cmd) {
+            if (cmd == "N5") {
+                ++n5Asked;
+                head.setXYZ(50, 1000 + n5Asked, 25);
+                head.delayNextReply(400);
+                return false;
+            }
+            return AnswerLogRoutineARecord(head, cmd);
+        });
+        const auto readingsAsked = [&] { return int(head.commands().count("N5") + head.commands().count("M6")); };
+        SimLightSource source;
+        QVERIFY(source.start());
+        source.setFL(50);
+        if (lampOnItsWay)
+            source.setReplyDelayMs(1500);
+        MakeDataRoot();
+        {
+            QSettings s(SettingsPath(), QSettings::IniFormat);
+            s.setValue("Ports/Comm1", head.devicePath());
+            s.setValue("Ports/Comm5", source.devicePath());
+            s.setValue("Ports/Comm6", board->devicePath());
+            s.setValue("Settings/MScommColormtr1PortNo", "1");
+        }
+        QProcess p;
+        p.setProcessEnvironment(Environment());
+        // What the board and the source stood at when the message came out.
+        QString said;
+        bool heaterOnAtMessage = true, lampOnAtMessage = true;
+        QByteArray boardLastAtMessage;
+        connect(&p, &QProcess::readyReadStandardError, this, [&] {
+            const bool before = said.contains(message);
+            said += QString::fromLocal8Bit(p.readAllStandardError());
+            if (!before && said.contains(message)) {
+                heaterOnAtMessage = board->powerOn();
+                boardLastAtMessage = board->commands().value(board->commands().size() - 1);
+                lampOnAtMessage = source.lampOn();
+            }
+        });
+        p.start(QCoreApplication::applicationDirPath() + "/factory_heaterwindowchild",
+                {"program", "Set deg F: 91.9    (th2 = 100)", "OL462 Lamp On", "Log Olvan Routine A", "Wait: 1 min"});
+        QVERIFY(p.waitForStarted(10'000));
+        const auto moment = [&] {
+            return lampOnItsWay ? source.commands().contains("B") : n5Asked >= 3;   // its reply still to come
+        };
+        QVERIFY2(QTest::qWaitFor([&] { return moment() || p.state() == QProcess::NotRunning; }, 60'000), qPrintable(said));
+        QVERIFY2(moment(), qPrintable(said));
+        const int asked = readingsAsked();
+        Signal(p, SIGTERM);
+        QVERIFY2(Ends(p, 30'000), "the program still runs");
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
+        QTest::qWait(1000);   // a late reply of the ended run, had it been asked for
+        QCOMPARE(said.count(message), 1);
+        QVERIFY2(!heaterOnAtMessage && boardLastAtMessage == "A1" && !lampOnAtMessage, qPrintable(said));
+        QVERIFY(!board->powerOn() && !source.lampOn());
+        QCOMPARE(readingsAsked(), asked);
+        QDirIterator logs(dir->path() + "/OLVAN", {"ThermTestA*"}, QDir::Files, QDirIterator::Subdirectories);
+        QVERIFY2(!logs.hasNext(), qPrintable(logs.hasNext() ? logs.next() : QString()));
     }
 
     // A second signal while the close waits for a silent board ends the program at once.

@@ -147,6 +147,43 @@ private slots:
         QVERIFY(ledger.OnItsWay());
     }
 
+    // A frame closed by a byte and followed by its checksum: the checksum is owed too.
+    void trailingBytesAfterTheClosingAreOwed_data()
+    {
+        QTest::addColumn<QByteArray>("inHand");
+        QTest::addColumn<QByteArray>("comes");
+        QTest::newRow("nothing in hand") << QByteArray() << QByteArray("\x02" "0lOK\x03" "Snext");
+        QTest::newRow("the closing in hand") << QByteArray("\x02" "0lOK\x03") << QByteArray("Snext");
+        QTest::newRow("half the frame in hand") << QByteArray("\x02" "0l") << QByteArray("OK\x03" "Snext");
+    }
+    void trailingBytesAfterTheClosingAreOwed()
+    {
+        QFETCH(QByteArray, inHand);
+        QFETCH(QByteArray, comes);
+        ReplyLedger ledger;
+        ledger.Sent(ReplyLedger::Shape::ClosedBy('\x03', 1, 1), 3000, 1);
+        ledger.Abandon(inHand);
+        QByteArray got = comes;
+        ledger.DropOwed(got);
+        QCOMPARE(got, QByteArray("next"));
+        QVERIFY(!ledger.Owes());
+    }
+
+    // Given up at its time-out, an exchange whose line was already quiet past the patience is
+    // awaited no more; abandoned sooner (Stop, Hold), its reply is owed.
+    void aTimedOutExchangeOutwaitedOwesNothing()
+    {
+        ReplyLedger ledger;
+        ledger.Sent(ReplyLedger::Shape::Length(5), 2000, 1);
+        TimeSeam::Advance(2050);
+        ledger.GiveUp();
+        QVERIFY(!ledger.Owes());
+        ledger.Sent(ReplyLedger::Shape::Length(5), 2000, 1);
+        TimeSeam::Advance(1000);
+        ledger.GiveUp();
+        QCOMPARE(ledger.OwedReplies(), 1);
+    }
+
     void bytesSoonerThanTheDeviceAnswersAreNoAnswer()
     {
         ReplyLedger ledger;

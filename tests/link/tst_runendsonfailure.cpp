@@ -1092,7 +1092,8 @@ private slots:
         QVERIFY(!r.running());
         VerifyNothingKept(run, r);
         // These do not begin on a head whose port is gone: there is no run to have ended.
-        const bool neverBegun = vanished && (run == "stability" || run == "contrast" || run == "data logging");
+        const bool neverBegun =
+            vanished && (run == "stability" || run == "contrast" || run == "data logging" || run == "thermal program");
         if (run == "head scan")
             VerifyHeadScanNotBegun();
         else if (!neverBegun)

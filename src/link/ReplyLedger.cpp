@@ -10,8 +10,10 @@ void ReplyLedger::Sent(Shape reply, qint64 patienceMs, long run, qint64 soonestM
     const bool sameExchange = m_sends > 0 && run == m_run && reply.bytes == m_shape.bytes
                               && reply.closing == m_shape.closing && reply.closings == m_shape.closings
                               && reply.trailing == m_shape.trailing;
-    if (!sameExchange)
+    if (!sameExchange) {
         m_sends = 0;
+        m_exchangeStartMs = TimeSeam::NowMs();
+    }
     ++m_sends;
     m_shape = reply;
     m_patienceMs = patienceMs;
@@ -44,7 +46,9 @@ void ReplyLedger::Abandon(const QByteArray& inHand)
 
 void ReplyLedger::GiveUp(const QByteArray& inHand)
 {
-    if (m_sends > 0 && TimeSeam::NowMs() - m_lastHeardMs > m_patienceMs) {
+    // The device's silence since the exchange began (or since its last byte) is what counts;
+    // the link's own resends do not make the line less quiet.
+    if (m_sends > 0 && TimeSeam::NowMs() - std::max(m_exchangeStartMs, m_lastByteMs) >= m_patienceMs) {
         m_sends = 0;   // outwaited: nothing of it is still awaited
         return;
     }
@@ -110,6 +114,7 @@ QByteArray ReplyLedger::DropOwed(QByteArray& got)
         return dropped;
     ForgetExpired();   // long past its time: what comes now is no owed reply
     Heard();
+    m_lastByteMs = m_lastHeardMs;
     while (!m_owed.empty() && !got.isEmpty()) {
         Debt& d = m_owed.front();
         qsizetype n = 0;

@@ -35,8 +35,9 @@ public:
     // The exchange on its way is given up with `inHand` of its first reply collected: the
     // rest of that reply, and the reply of each later send of it, are owed.
     void Abandon(const QByteArray& inHand = {});
-    // As Abandon, for an exchange given up at its time-out: when the line has already been quiet
-    // past the patience, nothing of it is still awaited.
+    // As Abandon, for an exchange given up at its time-out: when the device has been silent for
+    // the whole patience since the exchange began (its resends included), nothing of it is still
+    // awaited.
     void GiveUp(const QByteArray& inHand = {});
     // The exchange on its way ends and nothing of it can still come (a stream the stop ends at
     // once); what earlier exchanges owe stays owed.
@@ -89,6 +90,8 @@ private:
     qint64 m_soonestMs = 0;
     qint64 m_lastSendMs = 0;
     qint64 m_lastHeardMs = 0;
+    qint64 m_lastByteMs = 0;        // the device's last byte
+    qint64 m_exchangeStartMs = 0;   // the first send of the exchange on its way
     int m_sends = 0;
     long m_run = 0;
 };

@@ -182,6 +182,25 @@ private slots:
         TimeSeam::Advance(1000);
         ledger.GiveUp();
         QCOMPARE(ledger.OwedReplies(), 1);
+        // Resends do not make a silent line less quiet: four sends of 1 s each, the patience 4 s.
+        ledger.Forget();
+        for (int i = 0; i < 4; ++i) {
+            ledger.Sent(ReplyLedger::Shape::Length(5), 4000, 2);
+            TimeSeam::Advance(1000);
+        }
+        ledger.GiveUp();
+        QVERIFY(!ledger.Owes());
+        // A byte heard during the exchange: the device is talking, its replies are owed.
+        ledger.Sent(ReplyLedger::Shape::Length(5), 4000, 3);
+        TimeSeam::Advance(1000);
+        QByteArray partial("A");
+        ledger.DropOwed(partial);
+        for (int i = 0; i < 3; ++i) {
+            ledger.Sent(ReplyLedger::Shape::Length(5), 4000, 3);
+            TimeSeam::Advance(1000);
+        }
+        ledger.GiveUp(partial);
+        QCOMPARE(ledger.OwedReplies(), 4);
     }
 
     void bytesSoonerThanTheDeviceAnswersAreNoAnswer()

@@ -986,6 +986,7 @@ private slots:
             {"colorimeter", "live reading"},
             {"colorimeter", "QC test"},                  // tst_multipoint aFailingHeadStoresNothingForThePoint
             {"colorimeter", "black measurement"},
+            {"colorimeter", "count log"},                // tst_factoryblack aSetIsOneHeadsReadings
             // aHeaterOrSourceFaultEndsTheProgram (thermal program and cycle).
             {"heater board", "thermal program or cycle"},
             {"light source", "thermal program"},

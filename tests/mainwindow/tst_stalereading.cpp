@@ -25,6 +25,9 @@ const QString kAttached = QStringLiteral("          The Attached Colorimeter is 
 const QString kNotAttached = QStringLiteral("          Colorimeter Not Attached Yet. ");
 } // namespace
 
+// The link's patience for an owed reply (four sends x 2 s) and the hook-up's own exchanges.
+constexpr int kHookUpAfterLossMs = 15000;
+
 class TestStaleReading : public QObject {
     Q_OBJECT
     HeadOnComm1* head = nullptr;
@@ -45,9 +48,11 @@ class TestStaleReading : public QObject {
         gbooMainFormLoaded = true;
         f().txbVal3->clear();
         f().GetStartupStringAndColorMatrix();
-        QTRY_VERIFY(gbooStartupStringReceived && gbooMatrixLoaded && !gbooWaitingForClmtrReply);
+        // A reply the lost head still owed is awaited first, as long as the link waits for one.
+        QTRY_VERIFY_WITH_TIMEOUT(gbooStartupStringReceived && gbooMatrixLoaded && !gbooWaitingForClmtrReply,
+                                 kHookUpAfterLossMs);
         f().RunMeasure();
-        QTRY_VERIFY(!f().txbVal3->text().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!f().txbVal3->text().isEmpty(), kHookUpAfterLossMs);
         QVERIFY(gbooContinuousMeasure);
     }
 
@@ -123,7 +128,8 @@ private slots:
             // head's reading is all there is to show.
             gintCalFileNo = 0;
             f().mnuMainComm[1]->trigger();
-            QTRY_VERIFY(gbooStartupStringReceived && gbooMatrixLoaded && !gbooWaitingForClmtrReply);
+            QTRY_VERIFY_WITH_TIMEOUT(gbooStartupStringReceived && gbooMatrixLoaded && !gbooWaitingForClmtrReply,
+                                     kHookUpAfterLossMs);
             QVERIFY(!gbooContinuousMeasure);
             ExpectStale();
         }

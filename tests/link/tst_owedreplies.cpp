@@ -3,10 +3,17 @@
 // slow reading, and a run started while the program's own range exchange is on its way. Every
 // reading kept answers a request of its own exchange, the run goes on, and the next plain run
 // finds one request at a time at the head. The simulated head measures requests in turn; the
-// reading of its k-th request has Y = 20 + k, so a reply taken by the wrong request shows.
+// reading of its k-th request has Y = 20 + k, so a reply taken by the wrong request shows. The
+// gamma run reads a simulated display fed by a Quantum Data instead: its luminance differs at
+// every level, so a reading of another level shows.
+#include "colour/modGammaCode.h"
 #include "colour/modKelvin_calcs.h"
 #include "flicker/modFFT_run.h"
+#include "gamma/frmMeasGamma.h"
+#include "gamma/modGammaSettings.h"
+#include "gamma/modGammaStepData.h"
 #include "link/modCommCode.h"
+#include "link/modPublicVariables.h"
 #include "link/modParse_xyy.h"
 #include "logging/frmSinglePointDataLogging.h"
 #include "logging/frmz_LongStability.h"
@@ -15,7 +22,12 @@
 #include "mainwindow/afrmMain_settings.h"
 #include "platform/MessageSink.h"
 #include "platform/SettingsStore.h"
+#include "patterns/modVidPatGenComm.h"
+#include "sim/SimDisplay.h"
 #include "sim/SimHead.h"
+#include "sim/SimQuantumData.h"
+#include "support/HeadNumbers.h"
+#include "support/PatGenSupport.h"
 #include "support/TestSupport.h"
 
 #include <QComboBox>
@@ -29,7 +41,7 @@
 namespace {
 afrmMain& f() { return MainForm(); }
 
-enum class Run { Measure, Stability, DataLog };
+enum class Run { Measure, Stability, DataLog, Gamma };
 enum class Fault { LateOnce, LateTwice, HoldCrossing, ReopenCrossing, RangeThenStart, CloseThenBegin };
 
 const QString kWaiting = "We are waiting for a response from the previous command";
@@ -38,6 +50,8 @@ const QString kAdvice = "Before testing, it is recommended that you turn Range L
 const QString kSentNow = "It will be sent now, the comm was received or timed out";
 
 double YOfRequest(int k) { return 20.0 + k; }
+// A luminance as the head sends it: its 3-byte number at half weight.
+double AsHeadReads(double Y) { return HeadFloat3Value(HeadFloat3Bytes(2 * Y)) / 2; }
 
 QList<SimReading> Traceable()
 {
@@ -72,6 +86,14 @@ class TestOwedReplies : public QObject {
     std::unique_ptr<QTemporaryDir> data;
     ScriptedMessageSink* sink = &m_sink;
     SimHead& sim() { return head->sim(); }
+    // The gamma run's generator, the display it feeds and the head reads, and its window.
+    std::unique_ptr<SimQuantumData> generator;
+    SimDisplay display;
+    QMetaObject::Connection coupling;
+    std::unique_ptr<frmMeasGamma> m_gamma;
+    int m_calFileNo = 0;
+    bool m_readsDisplay = false;
+    frmMeasGamma& gamma() { return *m_gamma; }
 
     // Each send's reading, by the exchange the link numbered it in; the readings the program
     // showed, with the exchange it took them for.
@@ -87,8 +109,9 @@ class TestOwedReplies : public QObject {
         m_sent.clear();
         m_kept.clear();
         connect(&sim(), &SimHead::messageReceived, m_scope, [this](const QByteArray& m) {
-            if (m == "N5\r")
-                m_sent[glngClmtrExchangeAsked].append(YOfRequest(sim().scriptReadingsTaken()));
+            if (m == "N5\r" || m == "N6\r")
+                m_sent[glngClmtrExchangeAsked].append(m_readsDisplay ? AsHeadReads(sim().xyz()[1])
+                                                                     : YOfRequest(sim().scriptReadingsTaken()));
         });
         gbooNewReadingShown = false;
         m_watch.setInterval(5);
@@ -131,7 +154,38 @@ class TestOwedReplies : public QObject {
             QComboBox* every = log().ComboDataLoggingFrequency;
             every->setCurrentIndex(every->findText("1 Sec"));
             log().ComboDataLoggingFrequency_Click();
+        } else if (run == Run::Gamma) {
+            OpenGammaOnGenerator();
         }
+    }
+    // White only, two steps (levels 255, 127, 0) on a Quantum Data on "Comm3".
+    void OpenGammaOnGenerator()
+    {
+        m_calFileNo = gintCalFileNo;
+        gintCalFileNo = 1;   // a white-only run asks for a user file
+        gD = kIdentityMatrix;
+        geGammaTestMode = 0;
+        glngNumberOfGammaSteps = glngGammaStepsInData = 2;
+        glngTimeBetweenGammaSteps = 0;
+        glngGammaThresholdVidCnt = 1;
+        geNTSC_EBU_GamutCompare = 1;
+        geXYZ_AveragingType = 0;
+        geCurrentCIExy_uv_ab_graph_mode = 0;
+        giMaxVideoLevel = 256;
+        gbooQuickGammaView = false;
+        SaveSetting("Settings", "geGammaRunAndGraph4ColorsOrWhiteAndRGBpct", "0");
+        SaveSetting("Ports", QStringLiteral("Comm%1").arg(patgen::kPort), generator->devicePath());
+        geVideoSource = 4;
+        QVERIFY(patgen::OpenOnGenerator());
+        generator->reset();
+        display = SimDisplay{};
+        display.black = {0, 0, 0};
+        sim().setReadingScript({});
+        m_readsDisplay = true;
+        coupling = display.couple(*generator, sim(), generator->shown());
+        m_gamma = std::make_unique<frmMeasGamma>();
+        gamma().Form_Load();
+        gamma().show();
     }
     void Start(Run run)
     {
@@ -139,6 +193,7 @@ class TestOwedReplies : public QObject {
         case Run::Measure: f().btnMeasure->click(); break;
         case Run::Stability: stability().btnRunTest->click(); break;
         case Run::DataLog: log().btnBeginRecordingSamples->click(); break;
+        case Run::Gamma: gamma().btnRunGammaRGBW->click(); break;
         }
     }
     void Stop(Run run)
@@ -147,6 +202,7 @@ class TestOwedReplies : public QObject {
         case Run::Measure: f().btnHold->click(); break;
         case Run::Stability: stability().btnStopLongStabilityTest->click(); break;
         case Run::DataLog: log().btnStopRecordingSamples->click(); break;
+        case Run::Gamma: gamma().btnStopGammaTest->click(); break;
         }
     }
     bool Running(Run run)
@@ -155,6 +211,7 @@ class TestOwedReplies : public QObject {
         case Run::Measure: return gbooContinuousMeasure;
         case Run::Stability: return gbooLongStabilityTestRunning;
         case Run::DataLog: return log().gbooLoggingRunning;
+        case Run::Gamma: return gamma().booGammaTestRunning;
         }
         return false;
     }
@@ -175,10 +232,14 @@ private slots:
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         gbooMainFormLoaded = true;
         head = std::make_unique<HeadOnComm1>();
+        generator = std::make_unique<SimQuantumData>();
+        QVERIFY(generator->start());
     }
     void cleanupTestCase()
     {
         delete m_scope;
+        m_gamma.reset();
+        generator.reset();
         head.reset();
     }
     void init()
@@ -196,6 +257,7 @@ private slots:
         gbooFFT_WindowShowing = gbooFlickerRunning = false;
         f().opt_xyY->click();
         sim().setReadingScript(Traceable());
+        m_readsDisplay = false;
     }
     void cleanup()
     {
@@ -203,6 +265,14 @@ private slots:
         for (QWidget* w : std::initializer_list<QWidget*>{frmz_LongStability::Instance(), frmSinglePointDataLogging::Instance()})
             if (w)
                 w->close();
+        if (m_gamma) {
+            m_gamma->close();
+            m_gamma.reset();
+            disconnect(coupling);
+            DisconnectPatternGeneratorCommPort();
+            gbooVPGCommPortOpen = false;
+            gintCalFileNo = m_calFileNo;
+        }
         f().TurnOffMeasurementProcess();
         RunFor(20);
     }
@@ -222,6 +292,9 @@ private slots:
         QTest::newRow("data log, two readings late") << Run::DataLog << Fault::LateTwice;
         QTest::newRow("data log, Begin just after a range choice") << Run::DataLog << Fault::RangeThenStart;
         QTest::newRow("data log, closed mid-run and begun again") << Run::DataLog << Fault::CloseThenBegin;
+        QTest::newRow("gamma, a reading late past the time-out") << Run::Gamma << Fault::LateOnce;
+        QTest::newRow("gamma, two readings late") << Run::Gamma << Fault::LateTwice;
+        QTest::newRow("gamma, Stop and Run across a slow reading") << Run::Gamma << Fault::HoldCrossing;
     }
     void eachReadingAnswersItsOwnRequest()
     {
@@ -251,6 +324,28 @@ private slots:
                 OpenRunWindow(run);
             }
             Start(run);
+        }
+        if (run == Run::Gamma) {
+            // The run ends past the slow readings, each level read at its own level.
+            QTRY_COMPARE_WITH_TIMEOUT(gamma().labelExternalVidSelected->text(), QString("Test Completed."), 40000);
+            QVERIFY(!Running(run));
+            QVERIFY2(m_kept.size() >= 15, qPrintable(QString::number(m_kept.size())));   // five a level
+            const int levels[] = {255, 127, 0};   // 255 - 256 / 2 per step, down to 0
+            for (int s = 0; s < 3; ++s) {
+                QCOMPARE(gGammaVidCnt[s], double(levels[s]));
+                const double Y = display.XYZ(levels[s], levels[s], levels[s])[1];
+                QVERIFY2(qAbs(gYGammaVal[0][s] - Y) < 1e-3 * std::max(1.0, Y),
+                         qPrintable(QStringLiteral("level %1: %2 where the display gives %3")
+                                        .arg(levels[s]).arg(gYGammaVal[0][s]).arg(Y)));
+            }
+            QStringList lines;
+            for (int i = 0; i < gamma().lstGammaData->count(); ++i)
+                lines << gamma().lstGammaData->item(i)->text();
+            QVERIFY2(lines.contains("Y Gamma of White Field: 2.20"), qPrintable(lines.join(" | ")));
+            QVERIFY2(Strays().isEmpty(), qPrintable(Strays()));
+            QVERIFY2(sink->texts().isEmpty(), qPrintable(sink->texts().join(" | ")));
+            NextPlainRunIsRight(run);
+            return;
         }
         // The run goes on past the slow readings with readings of its own.
         QTRY_VERIFY2_WITH_TIMEOUT(m_kept.size() >= 6,
@@ -282,7 +377,13 @@ private slots:
         else
             QVERIFY2(texts.isEmpty(), qPrintable(texts.join(" | ")));
 
-        // The next plain run: one request at a time at the head, each reading its own.
+        NextPlainRunIsRight(run);
+    }
+
+private:
+    // The next plain run: one request at a time at the head, each reading its own.
+    void NextPlainRunIsRight(Run run)
+    {
         Stop(run);
         f().btnHold->click();
         QTRY_VERIFY_WITH_TIMEOUT(sim().requestsHeld() == 0, 20000);

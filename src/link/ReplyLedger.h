@@ -62,8 +62,6 @@ public:
     void Forgive() { m_owed.clear(); }
     // Nothing can still come: another device, or the link starts over on a new hook-up.
     void Forget();
-    // The line is quiet and nothing is owed: a held-back send may go out.
-    bool Clear() const { return !Owes(); }
 
     bool OnItsWay() const { return m_sends > 0; }
     long Run() const { return m_run; }

@@ -109,9 +109,9 @@ private slots:
         QByteArray got("CDEFnext");
         QCOMPARE(ledger.DropOwed(got), QByteArray("CDEF"));
         QCOMPARE(got, QByteArray("next"));
-        QVERIFY(ledger.Clear());
+        QVERIFY(!ledger.Owes());
         ledger.OweRest(ReplyLedger::Shape::Length(6), 2000, "ABCDEF");   // whole: nothing owed
-        QVERIFY(ledger.Clear());
+        QVERIFY(!ledger.Owes());
     }
 
     // A debt the line outwaited is forgiven: the next exchange's send, answer or abandon does not

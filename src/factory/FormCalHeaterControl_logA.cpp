@@ -20,6 +20,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTimer>
 #include <stdexcept>
 
 using heater_window::Trap;

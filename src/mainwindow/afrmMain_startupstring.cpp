@@ -22,6 +22,7 @@
 
 #include <QLineEdit>
 #include <QLocale>
+#include <QTimer>
 #include <cmath>
 
 namespace {

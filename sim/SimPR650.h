@@ -34,7 +34,7 @@ public:
     // How long a reading or scan takes: by default as short as the instrument's on a bright
     // display (a dim display: 12 s; 0 answers at once).
     void setMeasureMs(int ms) { m_measureMs = ms; }
-    static constexpr int kQuickestReadingMs = 400;
+    static constexpr int kQuickestReadingMs = 200;
     // Commands the instrument held at once, at most, since the last reset of the count.
     int mostHeld() const { return m_turn.mostHeld(); }
     void resetMostHeld() { m_turn.resetMostHeld(); }

@@ -46,7 +46,7 @@ inline long giPR650StartupState = 0;       // 0, 1, 2: the start-up timer's next
 // The least time a PR-650 takes for a reading or a scan (its shutter, dark and light
 // exposures and the spectrum's computing take seconds): a line sooner than this after "M" or
 // "M5" answers an earlier request.
-constexpr qint64 kPR650SoonestReadingMs = 300;
+constexpr qint64 kPR650SoonestReadingMs = 150;
 
 // Writes the message as it is (the caller appends the carriage return) and awaits a reply
 // of at least replyLen bytes within timeoutSec seconds, then runs nextStep. An empty

@@ -222,7 +222,7 @@ private slots:
     {
         QTest::addColumn<int>("afterMs");
         QTest::newRow("PR-650 scan, the status let go as the scan is asked") << 0;
-        QTest::newRow("PR-650 scan, the status let go 150 ms into the scan") << 150;
+        QTest::newRow("PR-650 scan, the status let go 80 ms into the scan") << 80;
     }
     void aLineSoonerThanAReadingIsStale()
     {

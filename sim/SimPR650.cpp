@@ -53,7 +53,7 @@ void SimPR650::reset()
     ++m_epoch;
     m_turn.clear();
     m_view = {};
-    m_measureMs = 0;
+    m_measureMs = kQuickestReadingMs;
     m_awake = false;
     m_rts.clear();
     m_xyY = {0.3127, 0.3290, 100};

@@ -31,8 +31,10 @@ public:
     void setxyY(double x, double y, double Y) { m_xyY = {x, y, Y}; }
     // What is on view when a reading begins, as x, y, Y (else the set one).
     void setDisplay(std::function<std::array<double, 3>()> view) { m_view = std::move(view); }
-    // How long a reading or scan takes (a dim display: 12 s; 0 answers at once).
+    // How long a reading or scan takes: by default as short as the instrument's on a bright
+    // display (a dim display: 12 s; 0 answers at once).
     void setMeasureMs(int ms) { m_measureMs = ms; }
+    static constexpr int kQuickestReadingMs = 200;
     // Commands the instrument held at once, at most, since the last reset of the count.
     int mostHeld() const { return m_turn.mostHeld(); }
     void resetMostHeld() { m_turn.resetMostHeld(); }
@@ -63,7 +65,7 @@ private:
     QList<bool> m_rts;   // the last RTS changes
     std::array<double, 3> m_xyY{0.3127, 0.3290, 100};
     std::function<std::array<double, 3>()> m_view;
-    int m_measureMs = 0;
+    int m_measureMs = kQuickestReadingMs;
     int m_epoch = 0;   // a reading under way belongs to one reset
     SimInTurn m_turn;
     QByteArray m_serial = "60012345";

@@ -136,8 +136,9 @@ void FormCalFileMakeGeneral::CS2000HasBegunMeasGetMessage()
         const double t = std::clamp(std::trunc(DeviceCDbl(reply.mid(from, cr - from))), 0.0, 999.0);
         // Nothing to write: the instrument reports by itself when it has measured. A short
         // measurement's report may have come in with this reply: it is kept for the wait.
+        // Its report comes no sooner than the time it announced (whole seconds, maybe rounded up).
         const QByteArray after = gstrRefClmtrReply.mid(gstrRefClmtrReply.indexOf('\r') + 1);
-        SendRefClmtrMsg(QByteArray(), 5, int(t) + 5, 20);
+        SendRefClmtrMsg(QByteArray(), 5, int(t) + 5, 20, std::max(0LL, (qint64(t) - 1) * 1000));
         gstrRefClmtrReply = after;
     } catch (...) {
         EndRefClmtrRunWithFault(WithCaughtReason("error in sub CS2000HasBegunMeasGetMessage"));

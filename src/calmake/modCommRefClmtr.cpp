@@ -9,6 +9,7 @@
 #include "mainwindow/afrmMain.h"
 #include "platform/CaughtReason.h"
 #include "platform/SerialPort.h"
+#include "platform/TimeSeam.h"
 
 #include <QTimer>
 #include <algorithm>
@@ -108,6 +109,10 @@ namespace {
 // A message held back behind a reply still owed, written once that reply is in.
 bool g_sendHeld = false;
 QByteArray g_heldMsg;
+// The least time the instrument takes to answer the message sent or held back, counted from
+// the last request written.
+qint64 g_soonestMs = 0;
+qint64 g_lastWriteMs = 0;
 
 // A PR-650 scan: a header line and 101 records.
 constexpr int kPR650ScanLines = 102;
@@ -121,6 +126,34 @@ ReplyLedger::Shape ReplyShape(long step, int replyLen)
     if (geRefClmtrType == 2)
         return ReplyLedger::Shape::ClosedBy('\n', step == 5 ? kPR650ScanLines : 1);
     return ReplyLedger::Shape::Length(replyLen);
+}
+
+// What the link knows of the instrument: a PR-650 reading or scan takes its time. Its
+// acknowledgements, status and serial number come at once, as do the CS-2000's replies but
+// the end of a measurement, whose time it announces itself.
+qint64 SoonestAnswerMs(long step, qint64 announcedMs)
+{
+    const bool pr650Reading = geRefClmtrType == 2 && (step == 2 || step == 3 || step == 5);
+    return std::max(announcedMs, pr650Reading ? kPR650SoonestReadingMs : 0);
+}
+
+// Both instruments answer in lines: a stale reply is dropped line by line.
+ReplyLedger::Shape StaleLine() { return ReplyLedger::Shape::ClosedBy(RefClmtrStepIsCS2000(geRefClmtrNextStep) ? '\r' : '\n'); }
+
+// Bytes in sooner after the request than the instrument can answer it are no answer to it:
+// lines owed to earlier requests (the device held them past their exchange, or the link
+// forgot it on another hook-up), dropped whole as they come. The reply in hand came sooner
+// still; the real answer is awaited within the exchange's own time-out.
+void DropStaleReplies(QByteArray& got)
+{
+    if (!gRefClmtrLedger.TooSoonForAnswer())
+        return;
+    got.prepend(gstrRefClmtrReply);
+    gstrRefClmtrReply.clear();
+    while (!got.isEmpty()) {
+        gRefClmtrLedger.Owe(StaleLine(), 1000LL * giRefClmtrTimeoutSec);
+        gRefClmtrLedger.DropOwed(got);
+    }
 }
 
 void WriteRefClmtrMsg(const QByteArray& msg)
@@ -137,7 +170,11 @@ void WriteRefClmtrMsg(const QByteArray& msg)
     ++glngRefClmtrSendCount;
     gstrRefClmtrReply.clear();
     giRefClmtrTickCount = 0;
-    gRefClmtrLedger.Sent(ReplyShape(geRefClmtrNextStep, giRefClmtrReplyLength), 1000LL * giRefClmtrTimeoutSec);
+    const qint64 now = TimeSeam::NowMs();
+    if (!msg.isEmpty())
+        g_lastWriteMs = now;
+    gRefClmtrLedger.Sent(ReplyShape(geRefClmtrNextStep, giRefClmtrReplyLength), 1000LL * giRefClmtrTimeoutSec, 0,
+                         std::max<qint64>(0, g_soonestMs - (now - g_lastWriteMs)));
     if (!msg.isEmpty())
         p->output(msg);
 }
@@ -178,7 +215,7 @@ void AbandonRefClmtrExchange()
         gRefClmtrLedger.Abandon(gstrRefClmtrReply);
 }
 
-void SendRefClmtrMsg(const QByteArray& msg, int replyLen, int timeoutSec, long nextStep)
+void SendRefClmtrMsg(const QByteArray& msg, int replyLen, int timeoutSec, long nextStep, qint64 soonestMs)
 {
     SerialPort* p = Port();
     if (!p->portOpen()) {
@@ -190,6 +227,7 @@ void SendRefClmtrMsg(const QByteArray& msg, int replyLen, int timeoutSec, long n
     giRefClmtrReplyLength = replyLen;
     giRefClmtrTimeoutSec = timeoutSec;
     geRefClmtrNextStep = nextStep;
+    g_soonestMs = SoonestAnswerMs(nextStep, soonestMs);
     // An empty message awaits more of the exchange just answered: nothing is owed before it.
     QByteArray in = msg.isEmpty() ? QByteArray() : p->input();
     gRefClmtrLedger.DropOwed(in);
@@ -237,6 +275,7 @@ void RefClmtrCommAccumTimerSub()
         timer->start();
         return;
     }
+    DropStaleReplies(got);
     gstrRefClmtrReply += got;
     if (RefClmtrReplyComplete(gstrRefClmtrReply)) {
         gRefClmtrLedger.Answered();

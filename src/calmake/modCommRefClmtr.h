@@ -43,11 +43,20 @@ inline long glngCS2000ApertureStop = 0;
 inline long giPR650StartupState = 0;       // 0, 1, 2: the start-up timer's next tick
 
 // ---- the link
+// The least time a PR-650 takes for a reading or a scan (its shutter, dark and light
+// exposures and the spectrum's computing take seconds): a line sooner than this after "M" or
+// "M5" answers an earlier request.
+constexpr qint64 kPR650SoonestReadingMs = 150;
+
 // Writes the message as it is (the caller appends the carriage return) and awaits a reply
 // of at least replyLen bytes within timeoutSec seconds, then runs nextStep. An empty
 // message writes nothing and only arms the wait. While a reply is still owed the message
 // is held back and written once it is in (or the line was quiet past its patience).
-void SendRefClmtrMsg(const QByteArray& msg, int replyLen, int timeoutSec, long nextStep);
+// `soonestMs` is the least time the instrument takes to answer, counted from the request's
+// write (for an empty message, from the request whose exchange it goes on with), such as a
+// measuring time it announced; 0 leaves the link's own knowledge of the step (a PR-650
+// reading or scan). Lines that come sooner are stale replies to earlier requests: dropped.
+void SendRefClmtrMsg(const QByteArray& msg, int replyLen, int timeoutSec, long nextStep, qint64 soonestMs = 0);
 // The exchange on its way (sent or held back) is given up: its reply is owed, not awaited.
 void AbandonRefClmtrExchange();
 // A message is held back behind a reply still owed.

@@ -3,9 +3,12 @@
 // crosses a reading on its way: the close box, a reply late past the link's time-out, the
 // port opened again on the same device. The reply owed is dropped, never taken by the next
 // request; the instrument never holds two commands at once; the next run reads each target
-// itself.
+// itself. And a line the instrument lets go sooner after a reading's request than it can
+// measure, owed to a request the link no longer awaits: no part of the reading.
 #include "calmake/FormCalFileMakeGeneral.h"
+#include "calmake/frmCalFileMakeRefClmtrSetup.h"
 #include "calmake/modCommRefClmtr.h"
+#include "calmake/modPR650Scan.h"
 #include "colour/frmKelvinCalculator.h"
 #include "link/modWhiteSpec.h"
 #include "mainwindow/afrmMain.h"
@@ -21,6 +24,7 @@
 
 #include <QtTest>
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -35,6 +39,27 @@ FormCalFileMakeGeneral& W() { return FormCalFileMakeGeneralInstance(); }
 std::array<double, 3> OnView()
 {
     return kRefTarget[geCalTargetColor >= 1 && geCalTargetColor <= 4 ? geCalTargetColor : 1];
+}
+
+// A spectrum peaking at the wavelength, each scan its own.
+SimPR650::Spectrum Peak(double nm)
+{
+    SimPR650::Spectrum s{};
+    for (int i = 0; i < 101; ++i)
+        s[size_t(i)] = 1e-4 + 0.01 * std::exp(-std::pow((380 + 4 * i - nm) / 20, 2));
+    return s;
+}
+
+// The scan held is the instrument's spectrum: point i (from 1) is its value at 376 + 4i nm,
+// times 100000, to the four figures the instrument writes.
+bool ScanHeldIs(const SimPR650::Spectrum& s)
+{
+    for (int i = 1; i <= 101; ++i) {
+        const double want = s[size_t(i - 1)] * 100000;
+        if (std::fabs(gsinPR650ScanByColour[0][size_t(i)] - want) > 1e-3 * want)
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -122,6 +147,8 @@ private slots:
         disconnect(cs, nullptr, this, nullptr);
         disconnect(pr, nullptr, this, nullptr);
         ref->setCommandHandler({});
+        if (gbooFrmCalFileMakeRefClmtrSetupIsOpen)
+            RefClmtrSetupInstance().close();
         lines.reset();
         CloseMaker();
         ResetLinkState();
@@ -183,6 +210,59 @@ private slots:
         RunFor(300);
         QVERIFY2(sink.count() == 0, qPrintable(sink.texts().join(" | ")));
         VerifyRefTargetsKept(4);
+        QVERIFY2(mostHeld() <= 1, qPrintable(QString("the instrument held %1 commands at once").arg(mostHeld())));
+    }
+
+    // The PR-650 scans from the setup window; the status asked in the pause before the scan's
+    // request is lost when that request goes out (the link awaits one reply at a time). The
+    // instrument held the status and lets it go the given time after it heard the scan's
+    // request, sooner than any scan takes: the scan is the instrument's own, whole, with no
+    // message, and the next scan is right too. Commands are taken in turn.
+    void aLineSoonerThanAReadingIsStale_data()
+    {
+        QTest::addColumn<int>("afterMs");
+        QTest::newRow("PR-650 scan, the status let go as the scan is asked") << 0;
+        QTest::newRow("PR-650 scan, the status let go 80 ms into the scan") << 80;
+    }
+    void aLineSoonerThanAReadingIsStale()
+    {
+        QFETCH(int, afterMs);
+        openSlow(RefDevice::PR650);
+        if (QTest::currentTestFailed())
+            return;
+        pr->setMeasureMs(SimPR650::kQuickestReadingMs);
+        pr->setDisplay({});
+        frmCalFileMakeRefClmtrSetup& setup = RefClmtrSetupInstance();
+        setup.Form_Load();
+        setup.show();
+        ScriptedMessageSink sink;
+        connect(pr, &SimPatGen::bytesReceived, this, [this, afterMs](const QByteArray& b) {
+            if (!b.contains("M5\r") || !pr->commands().contains("D120"))
+                return;
+            QTimer::singleShot(afterMs, pr, [this] {
+                pr->setHolding(false);
+                pr->release();
+            });
+        });
+        pr->setSpectrum(Peak(552));
+        setup.BtnPR650_1color_SpectralScan->click();
+        QVERIFY(setup.TimerPauseThenSendPR650ScanCmd->isActive());
+        pr->setHolding(true);
+        setup.btnPR650Code120->click();
+        QTRY_VERIFY_WITH_TIMEOUT(gePR650ScanStep == 5 && gbooPR650ScanLoaded, 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(!MainForm().tmrCommRefClmtrMsgAccum->isActive(), 3000);
+        QVERIFY2(sink.count() == 0, qPrintable(sink.texts().join(" | ")));
+        QVERIFY(ScanHeldIs(Peak(552)));
+
+        // The next scan, of another spectrum, is its own.
+        pr->setSpectrum(Peak(612));
+        gbooPR650ScanLoaded = false;
+        setup.BtnPR650_1color_SpectralScan->click();
+        QTRY_VERIFY_WITH_TIMEOUT(gePR650ScanStep == 5 && gbooPR650ScanLoaded, 8000);
+        RunFor(300);
+        QVERIFY2(sink.count() == 0, qPrintable(sink.texts().join(" | ")));
+        QVERIFY(ScanHeldIs(Peak(612)));
+        QCOMPARE(pr->commands().count("M5"), 2);
         QVERIFY2(mostHeld() <= 1, qPrintable(QString("the instrument held %1 commands at once").arg(mostHeld())));
     }
 };

@@ -230,6 +230,14 @@ void SendRefClmtrMsg(const QByteArray& msg, int replyLen, int timeoutSec, long n
     g_soonestMs = SoonestAnswerMs(nextStep, soonestMs);
     // An empty message awaits more of the exchange just answered: nothing is owed before it.
     QByteArray in = msg.isEmpty() ? QByteArray() : p->input();
+    // A new request over one still on its way does not silence the instrument: what it still
+    // sends for the earlier one is owed, so it is never read as this one's answer.
+    if (!msg.isEmpty() && gRefClmtrLedger.OnItsWay()) {
+        in.prepend(gstrRefClmtrReply);
+        gstrRefClmtrReply.clear();
+        gRefClmtrLedger.Abandon(in);
+        in.clear();
+    }
     gRefClmtrLedger.DropOwed(in);
     if (!msg.isEmpty() && gRefClmtrLedger.Owes()) {
         g_sendHeld = true;

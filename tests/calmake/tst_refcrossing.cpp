@@ -213,18 +213,18 @@ private slots:
         QVERIFY2(mostHeld() <= 1, qPrintable(QString("the instrument held %1 commands at once").arg(mostHeld())));
     }
 
-    // The PR-650 scans from the setup window; the status asked in the pause before the scan's
-    // request is lost when that request goes out (the link awaits one reply at a time). The
-    // instrument held the status and lets it go the given time after it heard the scan's
-    // request, sooner than any scan takes: the scan is the instrument's own, whole, with no
-    // message, and the next scan is right too. Commands are taken in turn.
-    void aLineSoonerThanAReadingIsStale_data()
+    // The PR-650 scans from the setup window; the status is asked in the pause before the scan's
+    // request. The instrument takes commands in turn and lets the status go the given time after
+    // it heard it: before the scan's request is due, or after. The scan's request waits for the
+    // status owed to the earlier request, so that line is never read as part of the scan: the
+    // scan is the instrument's own, whole, with no message, and the next scan is right too.
+    void aRequestOverOneOnItsWayWaitsForItsReply_data()
     {
         QTest::addColumn<int>("afterMs");
-        QTest::newRow("PR-650 scan, the status let go as the scan is asked") << 0;
-        QTest::newRow("PR-650 scan, the status let go 80 ms into the scan") << 80;
+        QTest::newRow("PR-650 scan, the status let go before the scan is asked") << 200;
+        QTest::newRow("PR-650 scan, the status let go after the scan is due") << 1200;
     }
-    void aLineSoonerThanAReadingIsStale()
+    void aRequestOverOneOnItsWayWaitsForItsReply()
     {
         QFETCH(int, afterMs);
         openSlow(RefDevice::PR650);
@@ -237,7 +237,7 @@ private slots:
         setup.show();
         ScriptedMessageSink sink;
         connect(pr, &SimPatGen::bytesReceived, this, [this, afterMs](const QByteArray& b) {
-            if (!b.contains("M5\r") || !pr->commands().contains("D120"))
+            if (!b.contains("D120\r"))
                 return;
             QTimer::singleShot(afterMs, pr, [this] {
                 pr->setHolding(false);

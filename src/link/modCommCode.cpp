@@ -88,7 +88,11 @@ void DeferredSendTick()
         }
     }
     gbooSendDeferred = false;
-    // A port gone meanwhile is reported here, as for any send.
+    // The port closed while the request waited for what the head still owed it.
+    if (!f.Is_USB_gSN_Valid_or_Comm_Port_Open()) {
+        ReportCommPortClosedUnderExchange();
+        return;
+    }
     SendMsgToColorimeterAndStartAccumTimer(gstrClmtrLastMsg);
 }
 
@@ -421,7 +425,10 @@ void InitializePublicCommVariables()
     glngWaitThenRunRoutine = 0;
 }
 
-void ReportCommPortNotOpenAtSend(int code)
+namespace {
+// The link has no port to the head any more: the exchange, held sends and the runs on the head
+// end before any box waits for the user; the port's label for the message.
+QString EndTheExchangeOnAPortGone()
 {
     afrmMain& f = MainForm();
     const int n = gintMScommColormtr1PortNo;
@@ -434,12 +441,33 @@ void ReportCommPortNotOpenAtSend(int code)
     TellWindowsTheLinkGaveUp(kHeadPortClosedReason);
     f.TurnOffMeasurementProcess();
     ShowTheHeadAsLost();
+    if (n < 0)
+        return QStringLiteral("Port Closed");
+    return n == 255 ? QStringLiteral("USB Port. Perhaps unplug and re-plug USB connecton.")
+                    : QStringLiteral("Comm Port %1").arg(n);
+}
 
-    QString label = n == 255 ? QStringLiteral("USB Port. Perhaps unplug and re-plug USB connecton.")
-                             : QStringLiteral("Comm Port %1").arg(n);
+// Cancel on the port's message asks for the details of the exchange that failed.
+void ShowPortGoneDetails(const QString& label)
+{
+    afrmMain& f = MainForm();
+    ShowText("Com failed to receive expected bytes" + NowText() + CR + "Message Sent: " + LastMsgWithoutCR() + CR
+                 + "Number of Bytes Expected = " + QString::number(gintClmtrExpectedReplyLen) + CR
+                 + "Number of Bytes Received" + QString::number(gstrAccumCommMsg[0].size()) + CR + CR
+                 + gstrProductName + " Program Version: " + VersionText() + CR + LF
+                 + "Please Select a port from the menu: '" + f.mnuHeadingMainComm->title() + "' ." + CR + LF
+                 + "The port previously used was: " + label,
+             vbOKOnly);
+}
+} // namespace
+
+void ReportCommPortNotOpenAtSend(int code)
+{
+    afrmMain& f = MainForm();
+    const int n = gintMScommColormtr1PortNo;
+    const QString label = EndTheExchangeOnAPortGone();
     int answer;
     if (n < 0) {
-        label = "Port Closed";
         answer = ShowText("Choose a Comm Port for the Colorimeter.", vbOKCancel);
     } else if (n == 0) {
         answer = ShowText("USB port Not Connecting.", vbOKCancel);
@@ -450,15 +478,16 @@ void ReportCommPortNotOpenAtSend(int code)
                               + CR + "the Colorimeter is not responding (on " + label + ").",
                           vbOKCancel);
     }
-    if (answer == vbOK)
-        return;
-    ShowText("Com failed to receive expected bytes" + NowText() + CR + "Message Sent: " + LastMsgWithoutCR() + CR
-                 + "Number of Bytes Expected = " + QString::number(gintClmtrExpectedReplyLen) + CR
-                 + "Number of Bytes Received" + QString::number(gstrAccumCommMsg[0].size()) + CR + CR
-                 + gstrProductName + " Program Version: " + VersionText() + CR + LF
-                 + "Please Select a port from the menu: '" + f.mnuHeadingMainComm->title() + "' ." + CR + LF
-                 + "The port previously used was: " + label,
-             vbOKOnly);
+    if (answer != vbOK)
+        ShowPortGoneDetails(label);
+}
+
+void ReportCommPortClosedUnderExchange()
+{
+    const QString label = EndTheExchangeOnAPortGone();
+    MainForm().MainCommMenuScrollDown();
+    if (ShowText("The Colorimeter's port closed while its reply was awaited (on " + label + ").", vbOKCancel) != vbOK)
+        ShowPortGoneDetails(label);
 }
 
 namespace {

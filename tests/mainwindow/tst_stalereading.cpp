@@ -10,6 +10,7 @@
 #include "platform/ForeColor.h"
 #include "platform/MessageSink.h"
 #include "sim/SimHead.h"
+#include "support/HeadFaultTexts.h"
 #include "support/TestSupport.h"
 
 #include <QGraphicsEffect>
@@ -100,7 +101,9 @@ private slots:
             head->sim().vanish();
         else
             head->sim().setSilent(true);
-        QTRY_VERIFY_WITH_TIMEOUT(sink.countContaining("not responding") > 0, 20000);
+        // Unplugged under the reading's exchange, its port closed; silent, the link gave up on it.
+        QTRY_VERIFY_WITH_TIMEOUT(sink.count() > 0, 20000);
+        QCOMPARE(sink.texts(), QStringList{unplugged ? kHeadPortClosed : kHeadSilent});
         // The values stay, greyed as below the low-light gate; the pictures fade.
         QCOMPARE(f().txbVal3->text(), shownY);
         QVERIFY(f().IsLastReadingStale());

@@ -484,8 +484,11 @@ void ReportCommPortNotOpenAtSend(int code)
 
 void ReportCommPortClosedUnderExchange()
 {
+    afrmMain& f = MainForm();
+    // A hook-up waiting behind the exchange has no port to go out on: this message says it all.
+    f.TimerPauseBeforeSending_P4cmdBecauseUSBneedsIt->stop();
     const QString label = EndTheExchangeOnAPortGone();
-    MainForm().MainCommMenuScrollDown();
+    f.MainCommMenuScrollDown();
     if (ShowText("The Colorimeter's port closed while its reply was awaited (on " + label + ").", vbOKCancel) != vbOK)
         ShowPortGoneDetails(label);
 }

@@ -2,6 +2,7 @@
 // shown greyed, the flicker pictures faded, until the next reading comes in; the title
 // stops naming the head until one answers again. Showing it again (another display mode, a
 // hook-up that does not measure) keeps it greyed.
+#include "link/FormMyMessageBox.h"
 #include "link/modCommCode.h"
 #include "link/modParse_xyy.h"
 #include "link/modPublicVariables.h"
@@ -102,8 +103,10 @@ private slots:
         else
             head->sim().setSilent(true);
         // Unplugged under the reading's exchange, its port closed; silent, the link gave up on it.
+        // The user takes the message as read; Cancel would ask for the details.
+        sink.queue(vbOK);
         QTRY_VERIFY_WITH_TIMEOUT(sink.count() > 0, 20000);
-        QCOMPARE(sink.texts(), QStringList{unplugged ? kHeadPortClosed : kHeadSilent});
+        QVERIFY2(sink.texts() == QStringList{unplugged ? kHeadPortClosed : kHeadSilent}, qPrintable(sink.texts().join(" | ")));
         // The values stay, greyed as below the low-light gate; the pictures fade.
         QCOMPARE(f().txbVal3->text(), shownY);
         QVERIFY(f().IsLastReadingStale());

@@ -548,17 +548,60 @@ void ReportRepeatedBadReadings()
              vbOKOnly);
 }
 
-void ReportGarbledStartupReply() { ReportGarbledHookUpReply(QStringLiteral("the start-up request")); }
+void ReportGarbledStartupReply() { ReportGarbledHookUpReply(HeadRequestText()); }
 
-void ReportGarbledHookUpReply(const QString& request)
+namespace {
+// A hook-up's reply it cannot go on with: nothing of it is taken, and the message says how to
+// hook the head up again.
+void ReportFailedHookUpReply(const QString& request, const QString& answer, const QString& why)
 {
     afrmMain& f = MainForm();
     if (f.txtCurrentMainFormCalFileName->text().contains("seeking"))
         f.txtCurrentMainFormCalFileName->clear();
-    TellWindowsTheLinkGaveUp(kHeadGarbageReason);
-    ShowText("The colorimeter answered " + request + " with garbage (on " + HeadPortLabel() + ")." + CR
+    TellWindowsTheLinkGaveUp(why);
+    ShowText("The colorimeter answered " + request + " with " + answer + " (on " + HeadPortLabel() + ")." + CR
                  + "Choose its port again in the menu '" + f.mnuHeadingMainComm->title() + "' to hook it up.",
              vbOKOnly);
+}
+} // namespace
+
+void ReportGarbledHookUpReply(const QString& request)
+{
+    ReportFailedHookUpReply(request, QStringLiteral("garbage"), kHeadGarbageReason);
+}
+
+QString HeadFileRequestText(int fileNo) { return QStringLiteral("the request for cal file %1").arg(fileNo); }
+
+QString HeadRequestText()
+{
+    const QByteArray& cmd = gstrClmtrLastCmd;
+    if (cmd == "P4")
+        return QStringLiteral("the start-up request");
+    // After "D1" the file's number goes out as one byte.
+    if (cmd.size() == 1)
+        return HeadFileRequestText(static_cast<unsigned char>(cmd.at(0)));
+    return "the command '" + Latin1(cmd).trimmed() + "'";
+}
+
+bool HeadRefusedTheRequest(bool hookUp)
+{
+    const QByteArray& reply = gstrAccumCommMsg[0];
+    const int n = gintClmtrExpectedReplyLen;
+    if (n < 3 || reply.size() < n || reply.at(n - 3) != '<' || reply.at(n - 1) != '>' || reply.at(n - 2) == '0')
+        return false;
+    const QString code = "'" + QString(QChar::fromLatin1(reply.at(n - 2))) + "'";
+    const QString answer = "error code " + code;
+    if (hookUp) {
+        // No head is hooked up: what it said before this reply names none.
+        ShowTheHeadAsLost();
+        ReportFailedHookUpReply(HeadRequestText(), answer, kHeadErrorCodeReason + " " + code);
+        return true;
+    }
+    // The chain that asked ends here, and the runs on the head with it, before the message waits.
+    TellWindowsTheLinkGaveUp(kHeadErrorCodeReason + " " + code);
+    ShowText("The colorimeter answered " + HeadRequestText() + " with " + answer + " (on " + HeadPortLabel() + ").",
+             vbOKOnly);
+    return true;
 }
 
 void ReportColorimeterNotResponding()

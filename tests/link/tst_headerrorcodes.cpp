@@ -3,6 +3,7 @@
 // request, the code and the port, and nothing of it is taken.
 #include "calfiles/formQ_ColorimeterBlackCalibration.h"
 #include "calfiles/frmCalFileRecall.h"
+#include "calmake/FormCalFileMakeGeneral.h"
 #include "colour/frmKelvinCalculator.h"
 #include "flicker/modFFTcal.h"
 #include "link/FormMyMessageBox.h"
@@ -24,7 +25,7 @@
 namespace {
 
 enum class Reply { StartupString, FileAtHookUp, FileRecalled, NameList, FlickerRatios, Range, BlackCounts,
-                   BlackCoefficients, BlackMeasurement };
+                   BlackCoefficients, BlackMeasurement, RangeRecord };
 
 SimCalFile PanelFile()
 {
@@ -94,6 +95,10 @@ private slots:
         black.reset();
         if (gbooFrmCalFileRecallIsOpen)
             frmCalFileRecallInstance().reject();
+        if (gbooFormCalFileMakeGeneralIsOpen) {
+            FormCalFileMakeGeneralInstance().FrameData->setVisible(true);
+            FormCalFileMakeGeneralInstance().close();
+        }
         f().TurnOffMeasurementProcess();
         ResetLinkState();
     }
@@ -126,6 +131,8 @@ private slots:
                                             << "the command 'S0'" << false;
         QTest::newRow("black measurement") << Reply::BlackMeasurement << QByteArray("B9") << QList<QByteArray>{"B9"}
                                            << "the command 'B9'" << false;
+        QTest::newRow("range record") << Reply::RangeRecord << QByteArray("Q1") << QList<QByteArray>{"Q1"}
+                                      << "the command 'Q1'" << false;
     }
     void aReplyWithAnErrorCodeIsSaidAndNothingIsTaken()
     {
@@ -181,6 +188,15 @@ private slots:
             else
                 black->BtnBlackCalibrate_Click();
             break;
+        case Reply::RangeRecord: {
+            FormCalFileMakeGeneral& maker = FormCalFileMakeGeneralInstance();
+            maker.Form_Load();
+            maker.show();
+            maker.btnOKWelcomToCal->click();
+            sim().failAtCommand(refused, 1, SimHead::FailAt::Refuse);
+            maker.btnFreshQClmtrHookup->click();
+            break;
+        }
         }
         QTRY_VERIFY_WITH_TIMEOUT(sink.count() > said.size(), 10000);
         QTRY_VERIFY(!gbooWaitingForClmtrReply);
@@ -193,7 +209,8 @@ private slots:
         QVERIFY2(sim().commands() == sent, sim().commands().join(" | ").constData());
 
         // Nothing of the reply is taken.
-        QCOMPARE(gA, matrixBefore);
+        if (reply != Reply::RangeRecord)   // a fresh hook-up empties the matrices itself
+            QCOMPARE(gA, matrixBefore);
         switch (reply) {
         case Reply::StartupString:
             QVERIFY(gstrStartupString.isEmpty());
@@ -223,6 +240,11 @@ private slots:
         case Reply::BlackMeasurement:
             QCOMPARE(BlackBoxes(), QStringList(19, QString()));
             QVERIFY(black->editWaitMsg->text().isEmpty());
+            break;
+        case Reply::RangeRecord:
+            // The hook-up ended with it: the maker is usable again, and nothing was hooked up.
+            QVERIFY(FormCalFileMakeGeneralInstance().btnFreshQClmtrHookup->isEnabled());
+            QVERIFY(!gbooMatrixLoaded);
             break;
         }
     }

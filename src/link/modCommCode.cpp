@@ -88,7 +88,11 @@ void DeferredSendTick()
         }
     }
     gbooSendDeferred = false;
-    // A port gone meanwhile is reported here, as for any send.
+    // The port closed while the request waited for what the head still owed it.
+    if (!f.Is_USB_gSN_Valid_or_Comm_Port_Open()) {
+        ReportCommPortClosedUnderExchange();
+        return;
+    }
     SendMsgToColorimeterAndStartAccumTimer(gstrClmtrLastMsg);
 }
 
@@ -421,7 +425,10 @@ void InitializePublicCommVariables()
     glngWaitThenRunRoutine = 0;
 }
 
-void ReportCommPortNotOpenAtSend(int code)
+namespace {
+// The link has no port to the head any more: the exchange, held sends and the runs on the head
+// end before any box waits for the user; the port's label for the message.
+QString EndTheExchangeOnAPortGone()
 {
     afrmMain& f = MainForm();
     const int n = gintMScommColormtr1PortNo;
@@ -434,12 +441,33 @@ void ReportCommPortNotOpenAtSend(int code)
     TellWindowsTheLinkGaveUp(kHeadPortClosedReason);
     f.TurnOffMeasurementProcess();
     ShowTheHeadAsLost();
+    if (n < 0)
+        return QStringLiteral("Port Closed");
+    return n == 255 ? QStringLiteral("USB Port. Perhaps unplug and re-plug USB connecton.")
+                    : QStringLiteral("Comm Port %1").arg(n);
+}
 
-    QString label = n == 255 ? QStringLiteral("USB Port. Perhaps unplug and re-plug USB connecton.")
-                             : QStringLiteral("Comm Port %1").arg(n);
+// Cancel on the port's message asks for the details of the exchange that failed.
+void ShowPortGoneDetails(const QString& label)
+{
+    afrmMain& f = MainForm();
+    ShowText("Com failed to receive expected bytes" + NowText() + CR + "Message Sent: " + LastMsgWithoutCR() + CR
+                 + "Number of Bytes Expected = " + QString::number(gintClmtrExpectedReplyLen) + CR
+                 + "Number of Bytes Received" + QString::number(gstrAccumCommMsg[0].size()) + CR + CR
+                 + gstrProductName + " Program Version: " + VersionText() + CR + LF
+                 + "Please Select a port from the menu: '" + f.mnuHeadingMainComm->title() + "' ." + CR + LF
+                 + "The port previously used was: " + label,
+             vbOKOnly);
+}
+} // namespace
+
+void ReportCommPortNotOpenAtSend(int code)
+{
+    afrmMain& f = MainForm();
+    const int n = gintMScommColormtr1PortNo;
+    const QString label = EndTheExchangeOnAPortGone();
     int answer;
     if (n < 0) {
-        label = "Port Closed";
         answer = ShowText("Choose a Comm Port for the Colorimeter.", vbOKCancel);
     } else if (n == 0) {
         answer = ShowText("USB port Not Connecting.", vbOKCancel);
@@ -450,15 +478,19 @@ void ReportCommPortNotOpenAtSend(int code)
                               + CR + "the Colorimeter is not responding (on " + label + ").",
                           vbOKCancel);
     }
-    if (answer == vbOK)
-        return;
-    ShowText("Com failed to receive expected bytes" + NowText() + CR + "Message Sent: " + LastMsgWithoutCR() + CR
-                 + "Number of Bytes Expected = " + QString::number(gintClmtrExpectedReplyLen) + CR
-                 + "Number of Bytes Received" + QString::number(gstrAccumCommMsg[0].size()) + CR + CR
-                 + gstrProductName + " Program Version: " + VersionText() + CR + LF
-                 + "Please Select a port from the menu: '" + f.mnuHeadingMainComm->title() + "' ." + CR + LF
-                 + "The port previously used was: " + label,
-             vbOKOnly);
+    if (answer != vbOK)
+        ShowPortGoneDetails(label);
+}
+
+void ReportCommPortClosedUnderExchange()
+{
+    afrmMain& f = MainForm();
+    // A hook-up waiting behind the exchange has no port to go out on: this message says it all.
+    f.TimerPauseBeforeSending_P4cmdBecauseUSBneedsIt->stop();
+    const QString label = EndTheExchangeOnAPortGone();
+    f.MainCommMenuScrollDown();
+    if (ShowText("The Colorimeter's port closed while its reply was awaited (on " + label + ").", vbOKCancel) != vbOK)
+        ShowPortGoneDetails(label);
 }
 
 namespace {
@@ -516,17 +548,60 @@ void ReportRepeatedBadReadings()
              vbOKOnly);
 }
 
-void ReportGarbledStartupReply() { ReportGarbledHookUpReply(QStringLiteral("the start-up request")); }
+void ReportGarbledStartupReply() { ReportGarbledHookUpReply(HeadRequestText()); }
 
-void ReportGarbledHookUpReply(const QString& request)
+namespace {
+// A hook-up's reply it cannot go on with: nothing of it is taken, and the message says how to
+// hook the head up again.
+void ReportFailedHookUpReply(const QString& request, const QString& answer, const QString& why)
 {
     afrmMain& f = MainForm();
     if (f.txtCurrentMainFormCalFileName->text().contains("seeking"))
         f.txtCurrentMainFormCalFileName->clear();
-    TellWindowsTheLinkGaveUp(kHeadGarbageReason);
-    ShowText("The colorimeter answered " + request + " with garbage (on " + HeadPortLabel() + ")." + CR
+    TellWindowsTheLinkGaveUp(why);
+    ShowText("The colorimeter answered " + request + " with " + answer + " (on " + HeadPortLabel() + ")." + CR
                  + "Choose its port again in the menu '" + f.mnuHeadingMainComm->title() + "' to hook it up.",
              vbOKOnly);
+}
+} // namespace
+
+void ReportGarbledHookUpReply(const QString& request)
+{
+    ReportFailedHookUpReply(request, QStringLiteral("garbage"), kHeadGarbageReason);
+}
+
+QString HeadFileRequestText(int fileNo) { return QStringLiteral("the request for cal file %1").arg(fileNo); }
+
+QString HeadRequestText()
+{
+    const QByteArray& cmd = gstrClmtrLastCmd;
+    if (cmd == "P4")
+        return QStringLiteral("the start-up request");
+    // After "D1" the file's number goes out as one byte.
+    if (cmd.size() == 1)
+        return HeadFileRequestText(static_cast<unsigned char>(cmd.at(0)));
+    return "the command '" + Latin1(cmd).trimmed() + "'";
+}
+
+bool HeadRefusedTheRequest(bool hookUp)
+{
+    const QByteArray& reply = gstrAccumCommMsg[0];
+    const int n = gintClmtrExpectedReplyLen;
+    if (n < 3 || reply.size() < n || reply.at(n - 3) != '<' || reply.at(n - 1) != '>' || reply.at(n - 2) == '0')
+        return false;
+    const QString code = "'" + QString(QChar::fromLatin1(reply.at(n - 2))) + "'";
+    const QString answer = "error code " + code;
+    if (hookUp) {
+        // No head is hooked up: what it said before this reply names none.
+        ShowTheHeadAsLost();
+        ReportFailedHookUpReply(HeadRequestText(), answer, kHeadErrorCodeReason + " " + code);
+        return true;
+    }
+    // The chain that asked ends here, and the runs on the head with it, before the message waits.
+    TellWindowsTheLinkGaveUp(kHeadErrorCodeReason + " " + code);
+    ShowText("The colorimeter answered " + HeadRequestText() + " with " + answer + " (on " + HeadPortLabel() + ").",
+             vbOKOnly);
+    return true;
 }
 
 void ReportColorimeterNotResponding()

@@ -83,6 +83,9 @@ void StopBadReplyPauseTimers();
 void OpenColorimeterCommPort();
 void InitializePublicCommVariables();
 void ReportCommPortNotOpenAtSend(int code);
+// The head's port closed by itself (the head unplugged) while an exchange was on its way: the
+// exchange and the runs on the head end, and the message says the port closed.
+void ReportCommPortClosedUnderExchange();
 void ReportColorimeterNotResponding();
 // A reading's reply (to "N5", "N6", "N7") with an error code other than the aiming lights' or
 // garbage, the fourth in a row: the link gives up on the head's readings, ends the runs on it and

@@ -13,6 +13,7 @@
 #include "gamma/frmMeasGamma.h"
 #include "flicker/modFFTcal.h"
 #include "link/FormMyMessageBox.h"
+#include "link/HeadLinkFaults.h"
 #include "logging/frmContrastRatio.h"
 #include "logging/frmTestQ2.h"
 #include "mainwindow/afrmMain.h"
@@ -31,12 +32,20 @@ namespace {
 
 enum class WhenClosed { Always, Dropped, Warn };
 
+// Who judges the error byte of a reply that closes with one ("<", the byte, ">").
+enum class ErrorCode {
+    Refuses,   // anything but "0" is the head's refusal: said here, and the handler never runs
+    HookUp,    // the same, and the hook-up the reply belongs to has failed
+    Handler,   // the handler: a reading's flag ("L" aiming lights), a store's answer
+};
+
 struct Step {
     long code;
     void (*handler)();
     WhenClosed rule;
     const bool* isOpen;    // open flag of the handler's window (Dropped, Warn)
     const char* warning;   // Warn: shown when the window is closed
+    ErrorCode errorCode = ErrorCode::Refuses;
 };
 
 int ByteOf(const QByteArray& b, int pos1)
@@ -186,17 +195,19 @@ const Step kSteps[] = {
      &gbooFormCalFileMakeGeneralIsOpen, "you are accessing a nonexistant form 10"},
     {1, CalMakeStep<&FormCalFileMakeGeneral::GotThermParseThenStoreXYZ_Cal_data>, WhenClosed::Warn,
      &gbooFormCalFileMakeGeneralIsOpen, "you are accessing a nonexistant form 11"},
-    {3, frmContrastRatio::ContrastRatioDataProcess, WhenClosed::Dropped, &gbooFrmContrastRatioIsOpen, nullptr},
-    {4, frmMeasGamma::Run_GammaRecording, WhenClosed::Dropped, &gbooFrmMeasGammaOpen, nullptr},
-    {5, CalMakeStep<&FormCalFileMakeGeneral::AverageCalibrationBlackValues>, WhenClosed::Always, nullptr, nullptr},
+    {3, frmContrastRatio::ContrastRatioDataProcess,
+     WhenClosed::Dropped, &gbooFrmContrastRatioIsOpen, nullptr, ErrorCode::Handler},
+    {4, frmMeasGamma::Run_GammaRecording, WhenClosed::Dropped, &gbooFrmMeasGammaOpen, nullptr, ErrorCode::Handler},
+    {5, CalMakeStep<&FormCalFileMakeGeneral::AverageCalibrationBlackValues>,
+     WhenClosed::Always, nullptr, nullptr, ErrorCode::Handler},
     {6, CalMakeStep<&FormCalFileMakeGeneral::NewBlackMatrixObtainedInCalFileMakeNowProcessIt>, WhenClosed::Always,
      nullptr, nullptr},
     {7, CalMakeStep<&FormCalFileMakeGeneral::GotBlackFlashStoreCmdResponseInCalFileMakeNowSendCode>,
      WhenClosed::Always, nullptr, nullptr},
     {8, CalMakeStep<&FormCalFileMakeGeneral::BlackFlashStoredResponseInCalFileMake>, WhenClosed::Always, nullptr,
-     nullptr},
-    {9, [] { MainForm().GotStartupStringNowUseIt(); }, WhenClosed::Always, nullptr, nullptr},
-    {10, GotMatrixFromHeadNowRouteIt, WhenClosed::Always, nullptr, nullptr},
+     nullptr, ErrorCode::Handler},
+    {9, [] { MainForm().GotStartupStringNowUseIt(); }, WhenClosed::Always, nullptr, nullptr, ErrorCode::HookUp},
+    {10, GotMatrixFromHeadNowRouteIt, WhenClosed::Always, nullptr, nullptr, ErrorCode::HookUp},
     {11, SendMatrixNumberAfterD1Reply, WhenClosed::Always, nullptr, nullptr},
     {13, [] { frmCalFileRecallInstance().Parse96UserNames_for_FormCalFileMakeGeneral(); }, WhenClosed::Warn,
      &gbooFrmCalFileRecallIsOpen, "you are accessing a nonexistant form 4"},
@@ -214,33 +225,42 @@ const Step kSteps[] = {
     {26, StoredLocation95_NowSendD1, WhenClosed::Always, nullptr, nullptr},
     {27, GotD1_NowAskFlashLocation96, WhenClosed::Always, nullptr, nullptr},
     {28, HaveZCIE_matrixParseItDrawGraph, WhenClosed::Always, nullptr, nullptr},
-    {29, frmCalFileSaveAs::UserMatrixStoreSuccess, WhenClosed::Always, nullptr, nullptr},
+    {29, frmCalFileSaveAs::UserMatrixStoreSuccess, WhenClosed::Always, nullptr, nullptr, ErrorCode::Handler},
     {30, frmCalFileSaveAs::NowSendUserMatrixForStorageToColorimeter, WhenClosed::Warn, &gbooFrmCalFileSaveAsIsOpen,
      "you are accessing a nonexistant form7"},
     // The scan window's store chain: with the window gone it is told and goes no further.
-    {32, MonochromatorStoreStep32, WhenClosed::Warn, &gbooFrmMonochromatorScanIsOpen, kNoScanWindow},
-    {33, MonochromatorStoreStep33, WhenClosed::Warn, &gbooFrmMonochromatorScanIsOpen, kNoScanWindow},
-    {34, MonochromatorStoreStep34, WhenClosed::Warn, &gbooFrmMonochromatorScanIsOpen, kNoScanWindow},
-    {35, MonochromatorStoreStep35, WhenClosed::Warn, &gbooFrmMonochromatorScanIsOpen, kNoScanWindow},
-    {36, MonochromatorStoreStep36, WhenClosed::Warn, &gbooFrmMonochromatorScanIsOpen, kNoScanWindow},
-    {37, MonochromatorStoreStep37, WhenClosed::Warn, &gbooFrmMonochromatorScanIsOpen, kNoScanWindow},
-    {38, MonochromatorStoreStep38, WhenClosed::Warn, &gbooFrmMonochromatorScanIsOpen, kNoScanWindow},
-    {39, MonochromatorStoreStep39, WhenClosed::Warn, &gbooFrmMonochromatorScanIsOpen, kNoScanWindow},
-    {41, LiveMeasurementStep, WhenClosed::Always, nullptr, nullptr},
-    {42, MonochromatorScanStep42, WhenClosed::Dropped, &gbooFrmMonochromatorScanIsOpen, nullptr},
-    {43, WhiteLearnStep, WhenClosed::Always, nullptr, nullptr},
-    {44, FlickerStreamStep, WhenClosed::Always, nullptr, nullptr},
+    {32, MonochromatorStoreStep32,
+     WhenClosed::Warn, &gbooFrmMonochromatorScanIsOpen, kNoScanWindow, ErrorCode::Handler},
+    {33, MonochromatorStoreStep33,
+     WhenClosed::Warn, &gbooFrmMonochromatorScanIsOpen, kNoScanWindow, ErrorCode::Handler},
+    {34, MonochromatorStoreStep34,
+     WhenClosed::Warn, &gbooFrmMonochromatorScanIsOpen, kNoScanWindow, ErrorCode::Handler},
+    {35, MonochromatorStoreStep35,
+     WhenClosed::Warn, &gbooFrmMonochromatorScanIsOpen, kNoScanWindow, ErrorCode::Handler},
+    {36, MonochromatorStoreStep36,
+     WhenClosed::Warn, &gbooFrmMonochromatorScanIsOpen, kNoScanWindow, ErrorCode::Handler},
+    {37, MonochromatorStoreStep37,
+     WhenClosed::Warn, &gbooFrmMonochromatorScanIsOpen, kNoScanWindow, ErrorCode::Handler},
+    {38, MonochromatorStoreStep38,
+     WhenClosed::Warn, &gbooFrmMonochromatorScanIsOpen, kNoScanWindow, ErrorCode::Handler},
+    {39, MonochromatorStoreStep39,
+     WhenClosed::Warn, &gbooFrmMonochromatorScanIsOpen, kNoScanWindow, ErrorCode::Handler},
+    {41, LiveMeasurementStep, WhenClosed::Always, nullptr, nullptr, ErrorCode::Handler},
+    {42, MonochromatorScanStep42, WhenClosed::Dropped, &gbooFrmMonochromatorScanIsOpen, nullptr, ErrorCode::Handler},
+    {43, WhiteLearnStep, WhenClosed::Always, nullptr, nullptr, ErrorCode::Handler},
+    {44, FlickerStreamStep, WhenClosed::Always, nullptr, nullptr, ErrorCode::Handler},
     {45, CalMakeUnitReadingStep, WhenClosed::Warn, &gbooFormCalFileMakeGeneralIsOpen,
-     "you are accessing a nonexistant form 8"},
-    {46, SendT8_FlickerCalRatios, WhenClosed::Always, nullptr, nullptr},
-    {47, SendT9_FlickerCalRatios, WhenClosed::Always, nullptr, nullptr},
-    {48, GotT9_ResponseFlickerCalStored, WhenClosed::Always, nullptr, nullptr},
+     "you are accessing a nonexistant form 8", ErrorCode::Handler},
+    {46, SendT8_FlickerCalRatios, WhenClosed::Always, nullptr, nullptr, ErrorCode::Handler},
+    {47, SendT9_FlickerCalRatios, WhenClosed::Always, nullptr, nullptr, ErrorCode::Handler},
+    {48, GotT9_ResponseFlickerCalStored, WhenClosed::Always, nullptr, nullptr, ErrorCode::Handler},
     {49, GotFFTCalRange1_RequestNext, WhenClosed::Always, nullptr, nullptr},
     {50, GotFFTCalRange2_RequestNext, WhenClosed::Always, nullptr, nullptr},
     {51, GotFFTCalRange3_LoadAll, WhenClosed::Always, nullptr, nullptr},
     {52, [] {}, WhenClosed::Always, nullptr, nullptr},   // "C0": the reply is dropped
     {53, SendSecondRangeChangeCmd, WhenClosed::Always, nullptr, nullptr},
-    {54, frmTestQ2::Q2testComeToHereAfterOlvan_xyYvaluesGot, WhenClosed::Dropped, &gbooFrmTestQ2IsOpen, nullptr},
+    {54, frmTestQ2::Q2testComeToHereAfterOlvan_xyYvaluesGot,
+     WhenClosed::Dropped, &gbooFrmTestQ2IsOpen, nullptr, ErrorCode::Handler},
     {55, BlackWindowStep<&formQ_ColorimeterBlackCalibration::ParseAndDisplayBlackMatrixOnUserBlackCalForm>,
      WhenClosed::Dropped, &gbooFormQ_ColorimeterBlackCalibrationIsOpen, nullptr},
     {56, BlackWindowStep<&formQ_ColorimeterBlackCalibration::ParseAndDisplayBlackCoeffMatrixOnUserBlackCalForm>,
@@ -250,13 +270,13 @@ const Step kSteps[] = {
     {58, BlackWindowStep<&formQ_ColorimeterBlackCalibration::GotBlackFlashStoreCmdResponseNowSendCode>,
      WhenClosed::Dropped, &gbooFormQ_ColorimeterBlackCalibrationIsOpen, nullptr},
     {59, BlackWindowStep<&formQ_ColorimeterBlackCalibration::BlackFlashStoredResponse>,
-     WhenClosed::Dropped, &gbooFormQ_ColorimeterBlackCalibrationIsOpen, nullptr},
+     WhenClosed::Dropped, &gbooFormQ_ColorimeterBlackCalibrationIsOpen, nullptr, ErrorCode::Handler},
     {60, HeaterWindowStep60, WhenClosed::Dropped, &gbooFormCalHeaterControlIsOpen, nullptr},
     {61, HeaterWindowStep61, WhenClosed::Dropped, &gbooFormCalHeaterControlIsOpen, nullptr},
     {62, HeaterWindowStep62, WhenClosed::Dropped, &gbooFormCalHeaterControlIsOpen, nullptr},
     {63, HeaterWindowStep63, WhenClosed::Dropped, &gbooFormCalHeaterControlIsOpen, nullptr},
-    {64, HeaterWindowStep64, WhenClosed::Dropped, &gbooFormCalHeaterControlIsOpen, nullptr},
-    {65, HeaterWindowStep65, WhenClosed::Dropped, &gbooFormCalHeaterControlIsOpen, nullptr},
+    {64, HeaterWindowStep64, WhenClosed::Dropped, &gbooFormCalHeaterControlIsOpen, nullptr, ErrorCode::Handler},
+    {65, HeaterWindowStep65, WhenClosed::Dropped, &gbooFormCalHeaterControlIsOpen, nullptr, ErrorCode::Handler},
     {66, FactoryBlackStep<&frmFactoryBlackAndRangeCal::ParseAndDisplayBlackROMMatrixOnFactoryBlackCalForm>,
      WhenClosed::Dropped, &gbooFrmFactoryBlackAndRangeCalIsOpen, nullptr},
     {67, FactoryBlackStep<&frmFactoryBlackAndRangeCal::ParseAndDisplayBlackRAMMatrixOnFactoryBlackCalForm>,
@@ -266,19 +286,19 @@ const Step kSteps[] = {
     {69, FactoryBlackStep<&frmFactoryBlackAndRangeCal::NewBlackMatrixObtainedNowProcessItOnFactoryBlackCalForm>,
      WhenClosed::Dropped, &gbooFrmFactoryBlackAndRangeCalIsOpen, nullptr},
     {70, FactoryBlackStep<&frmFactoryBlackAndRangeCal::GotBlackFlashStoreCmdResponseNowSendCodeOnFactoryBlackCalForm>,
-     WhenClosed::Dropped, &gbooFrmFactoryBlackAndRangeCalIsOpen, nullptr},
+     WhenClosed::Dropped, &gbooFrmFactoryBlackAndRangeCalIsOpen, nullptr, ErrorCode::Handler},
     {71, FactoryBlackStep<&frmFactoryBlackAndRangeCal::BlackFlashStoredResponseOnFactoryBlackCalForm>,
-     WhenClosed::Dropped, &gbooFrmFactoryBlackAndRangeCalIsOpen, nullptr},
+     WhenClosed::Dropped, &gbooFrmFactoryBlackAndRangeCalIsOpen, nullptr, ErrorCode::Handler},
     {72, FactoryHotBlackStep,
      WhenClosed::Dropped, &gbooFrmFactoryBlackAndRangeCalIsOpen, nullptr},
     {73, FactoryBlackStep<&frmFactoryBlackAndRangeCal::StoreCoeffMatrixCmdSentNowSendMatrixData>,
-     WhenClosed::Dropped, &gbooFrmFactoryBlackAndRangeCalIsOpen, nullptr},
+     WhenClosed::Dropped, &gbooFrmFactoryBlackAndRangeCalIsOpen, nullptr, ErrorCode::Handler},
     {74, FactoryBlackStep<&frmFactoryBlackAndRangeCal::StoredCoeffMatrixNowReportSuccess>,
-     WhenClosed::Dropped, &gbooFrmFactoryBlackAndRangeCalIsOpen, nullptr},
+     WhenClosed::Dropped, &gbooFrmFactoryBlackAndRangeCalIsOpen, nullptr, ErrorCode::Handler},
     {75, FactoryBlackStep<&frmFactoryBlackAndRangeCal::ParseAndDisplayMeasCountsToGlobalsAndPrintBlackCalForm>,
-     WhenClosed::Dropped, &gbooFrmFactoryBlackAndRangeCalIsOpen, nullptr},
+     WhenClosed::Dropped, &gbooFrmFactoryBlackAndRangeCalIsOpen, nullptr, ErrorCode::Handler},
     {76, FactoryBlackStep<&frmFactoryBlackAndRangeCal::JustPrintResponseToFactoryCal>,
-     WhenClosed::Dropped, &gbooFrmFactoryBlackAndRangeCalIsOpen, nullptr},
+     WhenClosed::Dropped, &gbooFrmFactoryBlackAndRangeCalIsOpen, nullptr, ErrorCode::Handler},
     {77, frmCalFileMakeFactory::GotUUTColorMatrix_LoadToGlobalsAndPrintToForm, WhenClosed::Always, nullptr, nullptr},
     {78, frmCalFileMakeFactory::GotUUT_Clmtr_SN_ProcessIt_GetMatrix_LoadToGlobalsAndPrintToForm, WhenClosed::Always,
      nullptr, nullptr},
@@ -288,9 +308,9 @@ const Step kSteps[] = {
     {80, MonochromatorScanStep80, WhenClosed::Dropped, &gbooFrmMonochromatorScanIsOpen, nullptr},
     {81, MonochromatorScanStep81, WhenClosed::Dropped, &gbooFrmMonochromatorScanIsOpen, nullptr},
     {82, FactoryRecordStep<&frmCalFileMakeFactory::GotStoreModelSN_replyNowSendModelSN_DataForFlashStore>,
-     WhenClosed::Dropped, &gbooFrmCalFileMakeFactoryIsOpen, nullptr},
+     WhenClosed::Dropped, &gbooFrmCalFileMakeFactoryIsOpen, nullptr, ErrorCode::Handler},
     {83, FactoryRecordStep<&frmCalFileMakeFactory::StoredModel_SN_NowPrintResponse>, WhenClosed::Dropped,
-     &gbooFrmCalFileMakeFactoryIsOpen, nullptr},
+     &gbooFrmCalFileMakeFactoryIsOpen, nullptr, ErrorCode::Handler},
     {84, CalMakeStep<&FormCalFileMakeGeneral::GotRangeMatrixNowParseFor_FormCalFileMakeGeneral>, WhenClosed::Dropped,
      &gbooFormCalFileMakeGeneralIsOpen, nullptr},
     {85, CalMakeStep<&FormCalFileMakeGeneral::GotBlackMatrixNowParseFor_FormCalFileMakeGeneral>, WhenClosed::Dropped,
@@ -298,14 +318,14 @@ const Step kSteps[] = {
     {86, CalMakeStep<&FormCalFileMakeGeneral::GotBlackThermCoeffMatrixNowParseFor_FormCalFileMakeGeneral>,
      WhenClosed::Dropped, &gbooFormCalFileMakeGeneralIsOpen, nullptr},
     {87, FactoryRecordStep<&frmCalFileMakeFactory::SentFactoryMatrixStoreCmdNowSendMatrixData>, WhenClosed::Dropped,
-     &gbooFrmCalFileMakeFactoryIsOpen, nullptr},
+     &gbooFrmCalFileMakeFactoryIsOpen, nullptr, ErrorCode::Handler},
     {88, FactoryRecordStep<&frmCalFileMakeFactory::SentFactoryCalMatrixNowGiveSuccessMessage>, WhenClosed::Dropped,
-     &gbooFrmCalFileMakeFactoryIsOpen, nullptr},
+     &gbooFrmCalFileMakeFactoryIsOpen, nullptr, ErrorCode::Handler},
     {89, FactoryRecordStep<&frmCalFileMakeFactory::Step2ofStoreFactoryMatrixProcessParseAndPrintSN>,
      WhenClosed::Dropped, &gbooFrmCalFileMakeFactoryIsOpen, nullptr},
     {90, FactoryRecordStep<&frmCalFileMakeFactory::GotSerialOnPortNowGoOn>, WhenClosed::Dropped,
      &gbooFrmCalFileMakeFactoryIsOpen, nullptr},
-    {91, WhiteSpecEditStep, WhenClosed::Dropped, &gbooFrmCalFileEditMakeWhiteSpecIsOpen, nullptr},
+    {91, WhiteSpecEditStep, WhenClosed::Dropped, &gbooFrmCalFileEditMakeWhiteSpecIsOpen, nullptr, ErrorCode::Handler},
 };
 
 } // namespace
@@ -356,6 +376,9 @@ void RunAfterGotResponseCascade()
                     return;
                 ShowText(s.warning, vbOKOnly);
             }
+            // Nothing is taken from a reply the head closed with an error code.
+            if (s.errorCode != ErrorCode::Handler && HeadRefusedTheRequest(s.errorCode == ErrorCode::HookUp))
+                return;
             s.handler();
             return;
         }

@@ -176,7 +176,7 @@ void afrmMain::AccumTick()
     // A port that closed itself (the head unplugged) brings nothing more: said now, not after
     // the exchange's time-out (30 s for a black measurement). The report ends the exchange.
     if (!MSCommColormtr1->portOpen()) {
-        ReportCommPortNotOpenAtSend(1);
+        ReportCommPortClosedUnderExchange();
         return;
     }
     ++gintClmtrSilentTicks;

@@ -39,8 +39,6 @@ int RequestedFileNo() { return glngMatrixRequestPurpose == 1 ? gintMultiSpecDown
 // this one's replies load nothing and start no measuring (which the newer one would wait behind).
 bool NewerHookUpWaiting() { return MainForm().TimerPauseBeforeSending_P4cmdBecauseUSBneedsIt->isActive(); }
 
-QString FileRequestText(int n) { return QStringLiteral("the request for cal file %1").arg(n); }
-
 // A stored file's reply: its 128-byte record and the head's closing ("<0>", or its error code).
 bool IsFileRecordReply(const QByteArray& reply)
 {
@@ -116,7 +114,7 @@ void SendMatrixNumberAfterD1Reply()
     const int n = RequestedFileNo();
     // Garbage is no answer to "D1": the file's number goes to no head that asked for it.
     if (!gstrAccumCommMsg[0].startsWith("D1")) {
-        ReportGarbledHookUpReply(FileRequestText(n));
+        ReportGarbledHookUpReply(HeadFileRequestText(n));
         return;
     }
     if (n < 1 || n > 127) {
@@ -144,7 +142,7 @@ void afrmMain::GotMatrixForMainStartupNowUseIt()
     // A record without its closing is garbage, not another head's file: the user's file
     // number stays for the next hook-up.
     if (gintCalFileNo < 100 && !IsFileRecordReply(reply)) {
-        ReportGarbledHookUpReply(FileRequestText(gintCalFileNo));
+        ReportGarbledHookUpReply(HeadFileRequestText(gintCalFileNo));
         return;
     }
     QString name20 = QString::fromLatin1(reply.left(20));

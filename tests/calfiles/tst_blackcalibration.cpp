@@ -352,7 +352,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(sink.count() > 0, vanished ? 5000 : 25000);
         MainForm().tmrAccumCommMsg->setInterval(tick);
         RunFor(300);   // nothing more is said
-        QCOMPARE(sink.texts(), QStringList{vanished ? kHeadGone : kHeadSilent});
+        QCOMPARE(sink.texts(), QStringList{vanished ? kHeadPortClosed : kHeadSilent});
         QVERIFY(!gbooWaitingForClmtrReply);
         QVERIFY(!MainForm().tmrAccumCommMsg->isActive());
         QVERIFY(w->editWaitMsg->text().isEmpty() || command != "B9");

@@ -212,7 +212,7 @@ class TestRunEndsOnFailure : public QObject {
         };
         r.mendInstrument = [this](bool vanished) { MendHead(vanished); };
         r.silentMessage = kHeadSilent;
-        r.goneMessage = kHeadGone;
+        r.goneMessage = kHeadPortClosed;   // unplugged under the exchange
         r.refusedMessage = kHeadRefused;
         r.garbledMessage = kHeadGarbled;
         return r;
@@ -2029,7 +2029,7 @@ private slots:
         r.start();
         QTRY_VERIFY_WITH_TIMEOUT(sink->count() > 0, r.silentWithinMs);
         QTRY_VERIFY2(!r.running(), qPrintable(sink->texts().join(" | ")));
-        QCOMPARE(sink->texts(), QStringList{vanished ? kHeadGone : kHeadSilent});
+        QCOMPARE(sink->texts(), QStringList{vanished ? kHeadPortClosed : kHeadSilent});
 
         HookUpHeadAgain(run, vanished, [this] { sim().setXYZ(95, 100, 109); });
         sink->clear();

@@ -825,7 +825,7 @@ private slots:
         QTest::addColumn<int>("how");
         QTest::addColumn<QString>("said");
         QTest::newRow("silent") << int(SimHead::FailAt::Silent) << kHeadSilent;
-        QTest::newRow("port vanished") << int(SimHead::FailAt::Vanish) << kHeadGone;
+        QTest::newRow("port vanished") << int(SimHead::FailAt::Vanish) << kHeadPortClosed;
         QTest::newRow("error code") << int(SimHead::FailAt::Refuse) << kHeadRefused;
         QTest::newRow("garbage") << int(SimHead::FailAt::Garbage) << kHeadGarbled;
     }

@@ -2,6 +2,7 @@
 // shown greyed, the flicker pictures faded, until the next reading comes in; the title
 // stops naming the head until one answers again. Showing it again (another display mode, a
 // hook-up that does not measure) keeps it greyed.
+#include "link/FormMyMessageBox.h"
 #include "link/modCommCode.h"
 #include "link/modParse_xyy.h"
 #include "link/modPublicVariables.h"
@@ -10,6 +11,7 @@
 #include "platform/ForeColor.h"
 #include "platform/MessageSink.h"
 #include "sim/SimHead.h"
+#include "support/HeadFaultTexts.h"
 #include "support/TestSupport.h"
 
 #include <QGraphicsEffect>
@@ -100,7 +102,11 @@ private slots:
             head->sim().vanish();
         else
             head->sim().setSilent(true);
-        QTRY_VERIFY_WITH_TIMEOUT(sink.countContaining("not responding") > 0, 20000);
+        // Unplugged under the reading's exchange, its port closed; silent, the link gave up on it.
+        // The user takes the message as read; Cancel would ask for the details.
+        sink.queue(vbOK);
+        QTRY_VERIFY_WITH_TIMEOUT(sink.count() > 0, 20000);
+        QVERIFY2(sink.texts() == QStringList{unplugged ? kHeadPortClosed : kHeadSilent}, qPrintable(sink.texts().join(" | ")));
         // The values stay, greyed as below the low-light gate; the pictures fade.
         QCOMPARE(f().txbVal3->text(), shownY);
         QVERIFY(f().IsLastReadingStale());

@@ -433,10 +433,11 @@ private:
     void DropRepliesToOtherRequests(int box);
     // Start-up replies, calibration-file replies and their echoes that came garbled; told
     // after the tick, with the other boxes lost in it.
-    QList<int> m_garbledBoxesUntold;
-    BoxArray<QString> m_garbledWhat{};
-    void EndHookUpOnGarbledReply(int box, const QString& what);
-    QString GarbledBoxesText(const QList<int>& boxes) const;
+    QList<int> m_badHookUpBoxesUntold;
+    BoxArray<QString> m_badHookUpWhat{};
+    void EndHookUpOnBadReply(int box, const QString& what, const QString& label);
+    bool EndHookUpIfBadReply(int box, const QByteArray& reply, bool echoed, int length, const QString& what);
+    QString BadHookUpBoxesText(const QList<int>& boxes) const;
     // The link gave up on the box's head in a run (port lost, silent, bad readings) and said
     // so; a Run does not measure it until it is hooked up again.
     BoxArray<bool> m_linkGaveUp{};

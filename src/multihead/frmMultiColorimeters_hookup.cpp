@@ -94,26 +94,40 @@ bool ClosedAt(const QByteArray& reply, int length)
 }
 } // namespace
 
-void frmMultiColorimeters::EndHookUpOnGarbledReply(int box, const QString& what)
+void frmMultiColorimeters::EndHookUpOnBadReply(int box, const QString& what, const QString& label)
 {
-    m_garbledWhat[box] = what;
-    StopBoxUntilHookedUp(box, "comm, but garbled reply");
+    m_badHookUpWhat[box] = what;
+    StopBoxUntilHookedUp(box, label);
     gbooBoxFlickerCalLoaded[box] = false;
     InitialCommFailedSoClearAllGlobalArrays(box);
     glngMultiColorNextStep[box] = kStepBoxIdle;
-    if (!m_garbledBoxesUntold.contains(box))
-        m_garbledBoxesUntold << box;   // told after the tick, with any other box lost in it
+    if (!m_badHookUpBoxesUntold.contains(box))
+        m_badHookUpBoxesUntold << box;   // told after the tick, with any other box lost in it
+}
+
+// Read at fixed places, a reply out of step would give a wrong serial, correction or matrix: its
+// echo and closing must be where they belong, and a head that answers with an error code gave
+// nothing to take.
+bool frmMultiColorimeters::EndHookUpIfBadReply(int box, const QByteArray& reply, bool echoed, int length,
+                                               const QString& what)
+{
+    if (!echoed || !ClosedAt(reply, length)) {
+        EndHookUpOnBadReply(box, what + " garbled", "comm, but garbled reply");
+        return true;
+    }
+    const int code = ByteAt(reply, length - 1);
+    if (code == '0')
+        return false;
+    const QString quoted = "'" + QString(QChar::fromLatin1(char(code))) + "'";
+    EndHookUpOnBadReply(box, what + " answered with error code " + quoted, "comm, but error code " + quoted);
+    return true;
 }
 
 void frmMultiColorimeters::GotBoxStartupStringNowUseIt(int box)
 {
     const QByteArray reply = gstrAccumCommMsg[box];
-    // Read at fixed places, a reply out of step would give a wrong serial and correction: its
-    // echo and closing must be where they belong.
-    if (!reply.startsWith("P4") || !ClosedAt(reply, kBoxStartupReplyLen)) {
-        EndHookUpOnGarbledReply(box, "start-up string");
+    if (EndHookUpIfBadReply(box, reply, reply.startsWith("P4"), kBoxStartupReplyLen, "start-up string"))
         return;
-    }
     gbooBoxFlickerCalLoaded[box] =
         LoadThisStartupBStringToFFTCalRange(reply.mid(kFlickerCalFrom, kFFTCalBlockBytes), box);
     gbooBoxInitialized[box] = true;
@@ -131,7 +145,7 @@ void frmMultiColorimeters::GotBoxStartupStringNowUseIt(int box)
 void frmMultiColorimeters::GotBoxD1EchoNowAskForMatrix(int box)
 {
     if (!gstrAccumCommMsg[box].startsWith("D1")) {
-        EndHookUpOnGarbledReply(box, "cal file request");
+        EndHookUpOnBadReply(box, "cal file request garbled", "comm, but garbled reply");
         return;
     }
     QByteArray msg(1, char(gintBoxCalFileNo[box]));
@@ -142,10 +156,8 @@ void frmMultiColorimeters::GotBoxD1EchoNowAskForMatrix(int box)
 void frmMultiColorimeters::GotBoxMatrixNowUseIt(int box)
 {
     const QByteArray reply = gstrAccumCommMsg[box];
-    if (!ClosedAt(reply, kBoxFileReplyLen)) {
-        EndHookUpOnGarbledReply(box, "cal file #" + QString::number(gintBoxCalFileNo[box]));
+    if (EndHookUpIfBadReply(box, reply, true, kBoxFileReplyLen, "cal file #" + QString::number(gintBoxCalFileNo[box])))
         return;
-    }
     for (int k = 1; k <= 9; ++k)
         gdouBoxColorMatrix[box][k] = UnpackQ_float(reply.mid(kMatrixFrom + 3 * (k - 1), 4));
     gstrBoxCalFileName[box] = QString::fromLatin1(reply.left(kFileNameLen));

@@ -151,7 +151,7 @@ void frmMultiColorimeters::TellLostBoxes(const QList<int>& portGone, const QList
         return;
     m_tellingLostBoxes = true;
     while (!m_lostBoxesUntold.isEmpty() || !m_silentBoxesUntold.isEmpty() || !m_badReadingBoxesUntold.isEmpty()
-           || !m_garbledBoxesUntold.isEmpty()) {
+           || !m_badHookUpBoxesUntold.isEmpty()) {
         if (!m_lostBoxesUntold.isEmpty())
             ShowText(LostBoxesText(std::exchange(m_lostBoxesUntold, {})), vbOKOnly);
         else if (!m_silentBoxesUntold.isEmpty())
@@ -159,7 +159,7 @@ void frmMultiColorimeters::TellLostBoxes(const QList<int>& portGone, const QList
         else if (!m_badReadingBoxesUntold.isEmpty())
             ShowText(BadReadingBoxesText(std::exchange(m_badReadingBoxesUntold, {})), vbOKOnly);
         else
-            ShowText(GarbledBoxesText(std::exchange(m_garbledBoxesUntold, {})), vbOKOnly);
+            ShowText(BadHookUpBoxesText(std::exchange(m_badHookUpBoxesUntold, {})), vbOKOnly);
     }
     m_tellingLostBoxes = false;
 }
@@ -215,14 +215,14 @@ QString frmMultiColorimeters::BadReadingBoxesText(const QList<int>& boxes) const
            + "\rPlease use the menu Setup to reselect the ports";
 }
 
-QString frmMultiColorimeters::GarbledBoxesText(const QList<int>& boxes) const
+QString frmMultiColorimeters::BadHookUpBoxesText(const QList<int>& boxes) const
 {
     const QString at = BoxesAt(boxes);
     QStringList what;
     for (int box : boxes)
-        what << "Box" + BlankSigned(box) + ", comm" + BlankSigned(glngMultiColorPortNo[box]) + ": " + m_garbledWhat[box];
-    return "Garbled replies at hook-up; nothing was taken from them.\rI stopped the hook-up at " + at
-           + (at.endsWith('\r') ? QString() : QStringLiteral("\r")) + "Garbled: " + what.join("; ")
+        what << "Box" + BlankSigned(box) + ", comm" + BlankSigned(glngMultiColorPortNo[box]) + ": " + m_badHookUpWhat[box];
+    return "Bad replies at hook-up; nothing was taken from them.\rI stopped the hook-up at " + at
+           + (at.endsWith('\r') ? QString() : QStringLiteral("\r")) + what.join("; ")
            + "\rPlease use the menu Setup to reselect the ports";
 }
 
@@ -332,7 +332,7 @@ void frmMultiColorimeters::tmrAccumCommMsg_Timer()
     if (anyWaiting || m_pollAfterTick || geMultiColorimeterColorChoice == 1)
         tmrAccumCommMsg->start();
     // While this message is open the poll goes on: other boxes lost meanwhile are told with it.
-    if (!failures.isEmpty() || !silent.isEmpty() || !m_badReadingBoxesUntold.isEmpty() || !m_garbledBoxesUntold.isEmpty())
+    if (!failures.isEmpty() || !silent.isEmpty() || !m_badReadingBoxesUntold.isEmpty() || !m_badHookUpBoxesUntold.isEmpty())
         TellLostBoxes(failures, silent);
 }
 

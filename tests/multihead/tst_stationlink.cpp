@@ -323,6 +323,51 @@ private slots:
         QVERIFY(gbooBoxCalFileLoaded[5]);
     }
 
+    // A hook-up reply the head closes with an error code, or garbled, is said once with the
+    // box and the port; nothing of it is taken: no serial, no flicker correction, no matrix.
+    void aBadHookUpReplyIsSaidAndNothingIsTaken_data()
+    {
+        QTest::addColumn<int>("fileNo");
+        QTest::addColumn<QByteArray>("startupClosing");
+        QTest::addColumn<QByteArray>("fileClosing");
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("start-up string, error code E") << 0 << QByteArray("<E>") << QByteArray("<0>")
+            << QStringLiteral("Box 5, comm 5: start-up string answered with error code 'E'")
+            << QStringLiteral("comm, but error code 'E'");
+        QTest::newRow("cal file, error code E") << 5 << QByteArray("<0>") << QByteArray("<E>")
+            << QStringLiteral("Box 5, comm 5: cal file #5 answered with error code 'E'")
+            << QStringLiteral("comm, but error code 'E'");
+        QTest::newRow("start-up string without its closing") << 5 << QByteArray("<0~") << QByteArray("<0>")
+            << QStringLiteral("Box 5, comm 5: start-up string garbled") << QStringLiteral("comm, but garbled reply");
+    }
+    void aBadHookUpReplyIsSaidAndNothingIsTaken()
+    {
+        QFETCH(int, fileNo);
+        QFETCH(QByteArray, startupClosing);
+        QFETCH(QByteArray, fileClosing);
+        QFETCH(QString, said);
+        QFETCH(QString, label);
+        SimHead& h = fx->head(5);
+        gintCalFileNo = fileNo;
+        h.setUserFile(5, FileOfHead(5));
+        h.setErrorByte(fileClosing.at(1));   // the head's closing of every reply but the start-up string
+        h.setReply("P4", "P4" + h.identification() + h.flickerCalBlock() + h.userFileNamesBlock() + startupClosing);
+        frmMultiColorimeters w;
+        HookUpLayout(w, 0, {5});
+        QVERIFY(RunUntilIdle(w));
+        QCOMPARE(sink->texts(), QStringList{"Bad replies at hook-up; nothing was taken from them.\rI stopped the "
+                                            "hook-up at Box# 5\r" + said
+                                            + "\rPlease use the menu Setup to reselect the ports"});
+        QCOMPARE(w.labelCalFileMsg[5]->text(), label);
+        QVERIFY(!gbooBoxCalFileLoaded[5]);
+        QVERIFY(!gstrBoxCalFileName[5].startsWith("Panel 5"));
+        QVERIFY(gdouBoxColorMatrix[5][1] != 1 + 0.125 * 5);
+        if (startupClosing != "<0>")
+            QVERIFY(gstrBoxSN[5].isEmpty() && !gbooBoxInitialized[5] && !gbooBoxFlickerCalLoaded[5]);
+        h.reset();
+    }
+
     void boxesWithoutADeviceAreReported()
     {
         frmMultiColorimeters w;

@@ -140,8 +140,8 @@ private slots:
         QTest::newRow("Hold then Run, the held replies 3.4 s late") << int(Owed::HeldReplyLate) << kNine << QStringList{};
         QTest::newRow("flicker Run again while streaming") << int(Owed::FlickerRunAgain) << kNine << QStringList{};
         QTest::newRow("a garbled start-up string") << int(Owed::GarbledStartup) << kNine
-            << QStringList{"Garbled replies at hook-up; nothing was taken from them.\rI stopped the hook-up at Box# 3\r"
-                           "Garbled: Box 3, comm 3: start-up string" + kReselect};
+            << QStringList{"Bad replies at hook-up; nothing was taken from them.\rI stopped the hook-up at Box# 3\r"
+                           "Box 3, comm 3: start-up string garbled" + kReselect};
         QTest::newRow("a good flicker frame and a garbled one in one tick") << int(Owed::GarbledFrameAfterGood) << kNine
             << QStringList{"multi colorimeter has experienced a parsing data failure on area 3\r"};
     }

@@ -190,6 +190,7 @@ void SendRefClmtrMsg(const QByteArray& msg, int replyLen, int timeoutSec, long n
     giRefClmtrReplyLength = replyLen;
     giRefClmtrTimeoutSec = timeoutSec;
     geRefClmtrNextStep = nextStep;
+    gRefClmtrLedger.Attach(p->devicePath());
     // An empty message awaits more of the exchange just answered: nothing is owed before it.
     QByteArray in = msg.isEmpty() ? QByteArray() : p->input();
     gRefClmtrLedger.DropOwed(in);
@@ -362,10 +363,8 @@ void OpenRefClmtrCommPort(int port)
         }
         // What was owed on another device (or none) will not come on this one; a device the
         // link gave up on is hooked up anew, from the start.
-        const QString device = SerialPort::DevicePathForPort(port);
-        if (device != gstrRefClmtrLedgerDevice || gbooRefClmtrLinkGaveUp)
+        if (!gRefClmtrLedger.Attach(SerialPort::DevicePathForPort(port)) && gbooRefClmtrLinkGaveUp)
             gRefClmtrLedger.Forget();
-        gstrRefClmtrLedgerDevice = device;
         gbooRefClmtrLinkGaveUp = false;
         QString error;
         if (!p->setCommPort(port, &error) || !p->setPortOpen(true, &error)) {

@@ -264,12 +264,12 @@ private slots:
         QTimer heaterWatch;
         connect(&heaterWatch, &QTimer::timeout, this, [&] { heaterPowered = heaterPowered || board->powerOn(); });
         heaterWatch.start(20);
+        board->clearLog();
         QProcess next;
         next.setProcessEnvironment(Environment());
         next.start(QCoreApplication::applicationDirPath() + "/factory_heaterwindowchild",
                    {"program", "OL462 Lamp On", "Log Olvan Routine A"});
         QVERIFY(next.waitForStarted(10'000));
-        board->clearLog();
         // Logged, and the program ended: dark, its heater switched off ("A1") as every program's end does.
         const auto logged = [&] {
             return QFileInfo::exists(LogRoutineAFile()) && !source.lampOn() && board->commands().contains("A1");
@@ -284,21 +284,17 @@ private slots:
         const QByteArray nextSaid = next.readAllStandardError();
         QVERIFY2(nextSaid.isEmpty(), nextSaid.constData());   // no message: the run went right
         QVERIFY(!heaterPowered && !board->powerOn() && !source.lampOn());
-        QFile file(LogRoutineAFile());
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QStringList lines = QString::fromLatin1(file.readAll()).split("\r\n", Qt::SkipEmptyParts);
-        QCOMPARE(lines.size(), 8);   // the header block and one line
-        const QStringList f = lines.last().split(',');
+        const QStringList f = OnlyLogRoutineALine(LogRoutineAFile());   // the header block and one line
+        QVERIFY(!f.isEmpty());
         // The source's 50 fL in nits (50 x 3.4262591), read beside each reading: the lamp was lit.
         QCOMPARE(f.value(59), QString("OL465 nits"));
         for (int i = 0; i < 10; ++i)
             QCOMPARE(f.value(60 + i), QString("171.3130"));
         // The head's readings, each its own request's: the ten last asked before the counts,
         // all asked by this program.
-        QCOMPARE(f.value(71), QString("Q10 nits"));
         QVERIFY2(n5AtFirstM6 - 9 > n5AtRestart, qPrintable(QStringLiteral("%1 %2").arg(n5AtFirstM6).arg(n5AtRestart)));
-        for (int i = 0; i < 10; ++i)
-            QCOMPARE(f.value(72 + i), QString::number(1000 + n5AtFirstM6 - 9 + i) + ".0000");
+        const QString others = HeadReadingsOtherThan(f, n5AtFirstM6 - 9);
+        QVERIFY2(others.isEmpty(), qPrintable(others));
     }
 
     // A second signal while the close waits for a silent board ends the program at once.

@@ -380,14 +380,14 @@ void OpenColorimeterCommPort()
 
 void InitializePublicCommVariables()
 {
-    // The link starts over: a reply still coming is collected no more, so it is owed (less what
-    // is in of it) and the next request waits for it.
-    MainForm().tmrAccumCommMsg->stop();
-    gbooWaitingForClmtrReply = false;
-    ForgetAbandonedReplies();
+    // The link starts over: a reply still coming answers nothing asked from now on, so it is
+    // owed (less what is in of it) and the next request waits for it.
+    if (gbooClmtrReplyOutstanding)
+        AbandonReplyInProgress();
     gintClmtrSilentTicks = 0;
     gstrAccumCommMsg[0].clear();
     gstrAccumFlickerMsg[0].clear();
+    ForgetAbandonedReplies();
     gbooSendDeferred = false;
     DropHeldClmtrSends();
     gbooContinuousMeasure = false;

@@ -173,7 +173,7 @@ void FormCalHeaterControl::btnTryHeaterComm_Click()
         }
         port->setPortOpen(false);
     }
-    // Forgotten only now: the switch-off above still answers what the board owes.
+    // Only after the switch-off above, which still drops what the board on the port owes.
     heaterLedger.Attach(SerialPort::DevicePathForPort(int(n)));
     if (!port->setCommPort(int(n)))
         throw std::runtime_error("no such port");

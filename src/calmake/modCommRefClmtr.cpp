@@ -228,6 +228,7 @@ void SendRefClmtrMsg(const QByteArray& msg, int replyLen, int timeoutSec, long n
     giRefClmtrTimeoutSec = timeoutSec;
     geRefClmtrNextStep = nextStep;
     g_soonestMs = SoonestAnswerMs(nextStep, soonestMs);
+    gRefClmtrLedger.Attach(p->devicePath());
     // An empty message awaits more of the exchange just answered: nothing is owed before it.
     QByteArray in = msg.isEmpty() ? QByteArray() : p->input();
     // A new request over one still on its way does not silence the instrument: what it still
@@ -409,10 +410,8 @@ void OpenRefClmtrCommPort(int port)
         }
         // What was owed on another device (or none) will not come on this one; a device the
         // link gave up on is hooked up anew, from the start.
-        const QString device = SerialPort::DevicePathForPort(port);
-        if (device != gstrRefClmtrLedgerDevice || gbooRefClmtrLinkGaveUp)
+        if (!gRefClmtrLedger.Attach(SerialPort::DevicePathForPort(port)) && gbooRefClmtrLinkGaveUp)
             gRefClmtrLedger.Forget();
-        gstrRefClmtrLedgerDevice = device;
         gbooRefClmtrLinkGaveUp = false;
         QString error;
         if (!p->setCommPort(port, &error) || !p->setPortOpen(true, &error)) {

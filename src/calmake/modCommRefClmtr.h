@@ -29,7 +29,6 @@ inline bool gbooRefClmtrHookupComplete = false;
 inline long glngRefClmtrSendCount = 0;
 // What the link still owes, and the device it owes it on.
 inline ReplyLedger gRefClmtrLedger;
-inline QString gstrRefClmtrLedgerDevice;
 // The link gave up on the instrument (no reply in time, or it went): its next hook-up starts over.
 inline bool gbooRefClmtrLinkGaveUp = false;
 

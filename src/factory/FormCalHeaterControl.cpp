@@ -159,7 +159,6 @@ void FormCalHeaterControl::btnTryHeaterComm_Click()
     // A number the machine has no device for is refused before the board's port is touched.
     if (n < 0 || n > 255 || SerialPort::DevicePathForPort(int(n)).isEmpty())
         throw std::runtime_error("no such port");
-    ForgetDebtOfAnotherDevice(heaterLedger, port, int(n));
     if (port->portOpen()) {
         // The board keeps its relays when its port closes: the element goes off first.
         if (booTh2ControlRunning || booHeaterMayBeOn || intHeaterOffTries > 0) {
@@ -174,6 +173,8 @@ void FormCalHeaterControl::btnTryHeaterComm_Click()
         }
         port->setPortOpen(false);
     }
+    // Only after the switch-off above, which still drops what the board on the port owes.
+    heaterLedger.Attach(SerialPort::DevicePathForPort(int(n)));
     if (!port->setCommPort(int(n)))
         throw std::runtime_error("no such port");
     port->setPortOpen(true);
@@ -512,12 +513,6 @@ QByteArray FormCalHeaterControl::HeaterInput()
         heaterLedger.Forgive();
     heaterLedger.DropOwed(got);
     return got;
-}
-
-void FormCalHeaterControl::ForgetDebtOfAnotherDevice(ReplyLedger& ledger, SerialPort* port, int n)
-{
-    if (SerialPort::DevicePathForPort(n) != SerialPort::DevicePathForPort(port->commPort()))
-        ledger.Forget();
 }
 
 long FormCalHeaterControl::RunOfTheExchange() const { return booSteppedThermalTestRunning ? lngThermalTestRun : 0; }

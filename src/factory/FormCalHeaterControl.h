@@ -346,8 +346,6 @@ private:
     void AbandonHeaterExchange();
     // The board's bytes now on the line, those it owes for exchanges given up taken off.
     QByteArray HeaterInput();
-    // The port is opened on this number: another device owes nothing.
-    static void ForgetDebtOfAnotherDevice(ReplyLedger& ledger, SerialPort* port, int n);
     long RunOfTheExchange() const;
     void NoHeaterOffConfirmed();
     void HeaterBoardGone();

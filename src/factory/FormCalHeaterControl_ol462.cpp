@@ -75,7 +75,7 @@ void FormCalHeaterControl::btnSelectOL462Comm_Click()
     const long n = RoundToLong(LeadingNumber(TextSelectOl462Comm->text()));
     if (n < 0 || n > 255)
         throw std::runtime_error("no such port");
-    ForgetDebtOfAnotherDevice(ol462Ledger, port, int(n));
+    ol462Ledger.Attach(SerialPort::DevicePathForPort(int(n)));
     if (!port->setCommPort(int(n)))
         throw std::runtime_error("no such port");
     port->setPortOpen(true);

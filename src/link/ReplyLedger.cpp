@@ -76,14 +76,6 @@ void ReplyLedger::OweRestOfReply(Shape reply, qint64 patienceMs, const QByteArra
         m_owed.push_back(rest);
 }
 
-bool ReplyLedger::EndRun(long run)
-{
-    if (m_sends <= 0 || m_run != run)
-        return false;
-    Abandon();
-    return true;
-}
-
 void ReplyLedger::Owe(Shape reply, qint64 patienceMs, int count)
 {
     ForgetExpired();
@@ -150,6 +142,15 @@ void ReplyLedger::Forget()
 {
     m_owed.clear();
     m_sends = 0;
+}
+
+bool ReplyLedger::Attach(const QString& device)
+{
+    if (!device.isEmpty() && device == m_device)
+        return false;
+    Forget();
+    m_device = device;
+    return true;
 }
 
 bool ReplyLedger::TooSoonForAnswer() const

@@ -11,6 +11,7 @@
 // they come, so no later request takes them for its answer. Closing and opening the port again
 // on the same device keeps the debt; only another device (or none) forgets it.
 #include <QByteArray>
+#include <QString>
 #include <deque>
 
 class ReplyLedger {
@@ -42,8 +43,6 @@ public:
     // The exchange on its way ends and nothing of it can still come (a stream the stop ends at
     // once); what earlier exchanges owe stays owed.
     void Dropped() { m_sends = 0; }
-    // A run's end: its exchange, if on its way, is abandoned; true when it was.
-    bool EndRun(long run);
     // A reply already coming that no exchange waits for (a streamed frame begun before its
     // reader started over), `inHand` of it collected: the rest of it is owed.
     void OweRest(Shape reply, qint64 patienceMs, const QByteArray& inHand = {});
@@ -60,8 +59,12 @@ public:
     // The device showed it owes nothing more (a reply now coming names the exchange on its
     // way, and it answers in turn): the debts go, the exchange on its way stays.
     void Forgive() { m_owed.clear(); }
-    // Nothing can still come: another device, or the link starts over on a new hook-up.
+    // Nothing can still come: the device is gone, or the link starts over on a new hook-up.
     void Forget();
+    // The link's port is on `device` now (at each send, and when it is opened again; empty: no
+    // port). The device the debt is owed by still owes it; another device, or none, owes
+    // nothing: debt and exchange are forgotten, and true is returned.
+    bool Attach(const QString& device);
 
     bool OnItsWay() const { return m_sends > 0; }
     long Run() const { return m_run; }
@@ -92,4 +95,5 @@ private:
     qint64 m_exchangeStartMs = 0;   // the first send of the exchange on its way
     int m_sends = 0;
     long m_run = 0;
+    QString m_device;   // the device the debt is owed by
 };

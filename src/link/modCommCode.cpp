@@ -51,13 +51,6 @@ void ShowTheHeadAsLost()
     AddNoteToMainFormCaption(QString());
 }
 
-// The device the head's debt is owed on: a port opened again on it keeps the debt.
-QString& OwedDevice()
-{
-    static QString device;
-    return device;
-}
-
 QString HeadPortDevice()
 {
     SerialPort* port = MainForm().MSCommColormtr1;
@@ -265,9 +258,7 @@ void ForgetAbandonedReplies()
     // still collected goes on to its own exchange.
     if (gbooClmtrReplyOutstanding && !(gbooWaitingForClmtrReply && MainForm().tmrAccumCommMsg->isActive()))
         AbandonReplyInProgress();
-    const QString device = HeadPortDevice();
-    if (device.isEmpty() || device != OwedDevice())
-        HeadReplyLedger().Forget();
+    HeadReplyLedger().Attach(HeadPortDevice());
 }
 
 void AbandonReplyInProgress()
@@ -306,9 +297,9 @@ void SendMsgToColorimeterAndStartAccumTimer(const QByteArray& msg)
         PurgeAndSendRawMsgToColorimeter(msg);
         gbooClmtrReplyOutstanding = true;
         // First send or resend: its reply is awaited as long as the link's own patience.
+        HeadReplyLedger().Attach(HeadPortDevice());
         HeadReplyLedger().Sent(ReplyLedger::Shape::Length(gintClmtrExpectedReplyLen), ClmtrPatienceMs(),
                                glngClmtrExchangeAsked);
-        OwedDevice() = HeadPortDevice();
         // The purge cut short any flicker frame being collected: the stream resumes at a new frame.
         gstrAccumFlickerMsg[0].clear();
         f.tmrAccumCommMsg->start();
@@ -393,6 +384,10 @@ void OpenColorimeterCommPort()
 
 void InitializePublicCommVariables()
 {
+    // The link starts over: a reply still coming answers nothing asked from now on, so it is
+    // owed (less what is in of it) and the next request waits for it.
+    if (gbooClmtrReplyOutstanding)
+        AbandonReplyInProgress();
     gintClmtrSilentTicks = 0;
     gstrAccumCommMsg[0].clear();
     gstrAccumFlickerMsg[0].clear();

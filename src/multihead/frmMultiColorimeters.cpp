@@ -33,8 +33,7 @@ void InitializeMultiColorimeterGlobals()
     gbooBoxCalFileLoaded = {};
     gbooBoxFlickerCalLoaded = {};
     for (ReplyLedger& owed : gBoxReplyLedger)
-        owed.Forget();
-    gstrBoxOwingDevice = {};
+        owed.Attach({});
     gstrBoxSN = {};
     gintBoxCalFileNo = {};
     gstrBoxCalFileName = {};

@@ -68,7 +68,6 @@ inline BoxArray<bool> gbooBoxFlickerCalLoaded{};
 // What each box's link still owes: replies to exchanges given up (Hold, a time-out, a port
 // reset) that may still come, and the device they come from; a send waits behind them.
 inline BoxArray<ReplyLedger> gBoxReplyLedger{};
-inline BoxArray<QString> gstrBoxOwingDevice;
 
 // Identity of each box's head.
 inline BoxArray<QString> gstrBoxSN;
@@ -418,7 +417,7 @@ private:
         long nextStep = 0;
     };
     BoxArray<std::optional<BoxSend>> m_sendAfterAbandoned{};
-    // Nothing more can come from the box's device (it vanished, or another device is opened).
+    // Nothing more can come from the box's device: it vanished.
     void ForgetAbandonedExchange(int box);
     // The exchange on its way is given up: the rest of its reply is owed, to be dropped.
     void AbandonExchange(int box);

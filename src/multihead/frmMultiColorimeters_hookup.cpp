@@ -41,8 +41,8 @@ bool frmMultiColorimeters::SeekHeadOnPort(int box, long portNo)
         if (port->portOpen()) {
             opened = true;
             // The same device still owes what it owed; another owes nothing.
-            if (port->devicePath() != gstrBoxOwingDevice[box])
-                ForgetAbandonedExchange(box);
+            if (gBoxReplyLedger[box].Attach(port->devicePath()))
+                m_sendAfterAbandoned[box].reset();
             cmboCommList[box]->setEditText("comm" + BlankSigned(portNo));
             labelProbeCommMsg[box]->setText("Comm" + BlankSigned(portNo));
             glngMultiColorPortNo[box] = portNo;

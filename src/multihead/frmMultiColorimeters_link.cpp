@@ -50,8 +50,8 @@ void frmMultiColorimeters::SendMultiColorMsg(int box, const QByteArray& msg, int
         gbooMultiClmtrWaitingForReturnSoDoPrintToThisBox[box] = true;
         m_lastBoxCommand[box] = msg;
         // The box's patience for the reply: its time-out (a box never sends a command twice).
+        gBoxReplyLedger[box].Attach(port->devicePath());
         gBoxReplyLedger[box].Sent(ReplyLedger::Shape::Length(expectedLen), 1000LL * timeoutSec);
-        gstrBoxOwingDevice[box] = port->devicePath();
         if (!port->output(msg))
             throw std::runtime_error("write");
         FlashCommIndicator();
@@ -65,7 +65,6 @@ void frmMultiColorimeters::SendMultiColorMsg(int box, const QByteArray& msg, int
 void frmMultiColorimeters::ForgetAbandonedExchange(int box)
 {
     gBoxReplyLedger[box].Forget();
-    gstrBoxOwingDevice[box].clear();
     m_sendAfterAbandoned[box].reset();
 }
 

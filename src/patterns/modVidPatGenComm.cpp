@@ -71,6 +71,7 @@ void SendHeldOrGivenRequest(const QByteArray msg)   // a copy: the held one is c
     giPatGenTickCount = 0;
     // A message that did not go out awaits no reply: its refusal is the one message.
     if (SendPatGenCommString(msg)) {
+        gPatGenLedger.Attach(Port()->devicePath());
         gPatGenLedger.Sent(g_patGenOwedShape, qint64(giPatGenTimeoutTicks) * 50);
         gbooPatGenReplyAwaited = true;
         MainForm().tmrPatGenCommMsgAccum->start();
@@ -138,8 +139,8 @@ void OpenPatGenCommPortIfFree(int& port)
         }
         p->setPortOpen(false);
         gbooVPGCommPortOpen = false;
-        // Another port is another device: nothing the last one owed comes on it.
-        if (wanted != giVPGCommPortNo)
+        // Another device owes nothing, and a request held for the last one goes nowhere.
+        if (gPatGenLedger.Attach(SerialPort::DevicePathForPort(wanted)))
             ForgetPatGenDebt();
         // A port that does not exist or is busy leaves the link closed, silently.
         if (p->setCommPort(wanted) && p->setPortOpen(true)) {
@@ -212,6 +213,7 @@ void SendMSCommPatGenMsg(const QByteArray& msg, int replyLength, int timeoutSeco
 
 void OwePatGenAcknowledgements(int count)
 {
+    gPatGenLedger.Attach(Port()->devicePath());
     gPatGenLedger.Owe(ReplyLedger::Shape::Length(1), kPatGenAckPatienceMs, count);
 }
 

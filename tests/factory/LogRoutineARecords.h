@@ -2,6 +2,8 @@
 // The test head's records and readings that Log Routine A asks for ("P1", "Q0", "B8", "S0",
 // "M6"), as its flash and its counts hold them.
 #include <QByteArray>
+#include <QFile>
+#include <QStringList>
 
 inline QByteArray Word(int v) { return QByteArray(1, char(v >> 8)) + char(v & 0xFF); }
 
@@ -65,4 +67,30 @@ bool AnswerLogRoutineARecord(Sim& sim, const QByteArray& cmd)
     else
         return false;
     return true;
+}
+
+// The fields of the one line a new log holds after its header block; none when the file is
+// missing or holds another number of lines.
+inline QStringList OnlyLogRoutineALine(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QStringList lines = QString::fromLatin1(file.readAll()).split("\r\n", Qt::SkipEmptyParts);
+    return lines.size() == 8 ? lines.last().split(',') : QStringList{};
+}
+
+// The line's ten head readings, where the test head's n-th "N5" reads Y = 1000 + n: empty when
+// they answer requests first to first + 9, else what differs.
+inline QString HeadReadingsOtherThan(const QStringList& f, int first)
+{
+    if (f.value(71) != "Q10 nits")
+        return "no head readings in: " + f.join(',');
+    QStringList off;
+    for (int i = 0; i < 10; ++i) {
+        const QString wanted = QString::number(1000 + first + i) + ".0000";
+        if (f.value(72 + i) != wanted)
+            off << f.value(72 + i) + " for " + wanted;
+    }
+    return off.join("; ");
 }

@@ -260,14 +260,10 @@ private slots:
         QVERIFY(Pump([this] { return !w->booSteppedThermalTestRunning; }, 60'000));
         QCOMPARE(sink->seen.size(), 0);
         QVERIFY(!source->lampOn());   // the program's own last line
-        QFile log(LogPath());
-        QVERIFY(log.open(QIODevice::ReadOnly));
-        const QStringList lines = QString::fromLatin1(log.readAll()).split("\r\n", Qt::SkipEmptyParts);
-        QCOMPARE(lines.size(), 8);   // the header block and one line
-        const QStringList f = lines.last().split(',');
-        QCOMPARE(f.value(71), QString("Q10 nits"));
-        for (int i = 0; i < 10; ++i)
-            QCOMPARE(f.value(72 + i), QString::number(1000 + firstOfNextRun + i) + ".0000");
+        const QStringList f = OnlyLogRoutineALine(LogPath());   // the header block and one line
+        QVERIFY(!f.isEmpty());
+        const QString others = HeadReadingsOtherThan(f, firstOfNextRun);
+        QVERIFY2(others.isEmpty(), qPrintable(others));
         QCOMPARE(n5Asked, firstOfNextRun + 9);
     }
 };

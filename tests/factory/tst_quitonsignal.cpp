@@ -2,7 +2,8 @@
 // heater window open and the element heating, the windows close the normal way, the board
 // gets its "A1" where it answers, a silent board does not hold the close up, a second
 // signal is not ignored, and a signal during the start-up message still closes the
-// program; each time the settings file is written. Under a file-size limit the program is
+// program; each time the settings file is written. After a SIGTERM, the program started
+// again on the same devices runs right. Under a file-size limit the program is
 // not ended by its first write past it.
 #include "factory/LogRoutineARecords.h"
 #include "mainwindow/afrmMain.h"
@@ -19,6 +20,7 @@
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 #include <csignal>
 #include <memory>
@@ -84,6 +86,12 @@ class TestQuitOnSignal : public QObject {
                 return (line.mid(field.size() + 1).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1;
         return false;
     }
+    // The one Log Routine A file under the data root, or where it would be.
+    QString LogRoutineAFile() const
+    {
+        QDirIterator it(dir->path() + "/OLVAN", {"ThermTestA*"}, QDir::Files, QDirIterator::Subdirectories);
+        return it.hasNext() ? it.next() : dir->path() + "/OLVAN/no ThermTestA file";
+    }
     // The event loop runs meanwhile: the simulated board answers.
     static bool Ends(QProcess& p, int ms) { return QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, ms); }
     static void Signal(QProcess& p, int signal) { ::kill(pid_t(p.processId()), signal); }
@@ -139,12 +147,31 @@ private slots:
         const QStringList keys = WrittenKeys();
         QVERIFY2(keys.contains("Settings/MSCommColormtrHeaterControlPortNo"), qPrintable(keys.join(" ")));
         QVERIFY2(keys.contains("Settings/geViewMode"), qPrintable(keys.join(" ")));
+        if (!boardSilent)
+            return;
+        // The program started again on the same board, answering again, heats; the next signal
+        // switches it off, confirmed.
+        board->setSilent(false);
+        board->clearLog();
+        QProcess next;
+        StartHeating(next);
+        QVERIFY2(QTest::qWaitFor([&] { return board->powerOn() || next.state() == QProcess::NotRunning; }, 40'000),
+                 qPrintable(QString::fromLocal8Bit(next.readAllStandardError())));
+        Signal(next, SIGTERM);
+        QVERIFY2(Ends(next, 15'000), "the program still runs");
+        QCOMPARE(next.exitCode(), 0);
+        QCOMPARE(board->commands().last(), QByteArray("A1"));
+        QVERIFY(!board->powerOn());
+        const QByteArray nextSaid = next.readAllStandardError();
+        QVERIFY2(nextSaid.isEmpty(), nextSaid.constData());
     }
 
     // Signalled while a program's Log Routine A reads the head (each reading named by its
     // request, taking 0.4 s), or while the source takes 1.5 s to answer the program's "OL462 Lamp
     // On": the ended run asks the head nothing more and writes no log line, and its one message
-    // (on the error output) comes once the board confirmed "A1" and the lamp is off.
+    // (on the error output) comes once the board confirmed "A1" and the lamp is off. The program
+    // started again on the same devices then runs the routine right: its ten readings answer its
+    // own ten requests, taken with the lamp lit, the heater never powered, the lamp off at its end.
     void programEndedBySignal_data()
     {
         QTest::addColumn<bool>("lampOnItsWay");
@@ -166,6 +193,7 @@ private slots:
         SimHead head;
         QVERIFY(head.start());
         int n5Asked = 0;
+        int n5AtFirstM6 = -1;   // of the run after the restart: its last reading's request
         head.setCommandHandler([&](const QByteArray& cmd) {
             if (cmd == "N5") {
                 ++n5Asked;
@@ -173,6 +201,8 @@ private slots:
                 head.delayNextReply(400);
                 return false;
             }
+            if (cmd == "M6" && n5AtFirstM6 == 0)
+                n5AtFirstM6 = n5Asked;
             return AnswerLogRoutineARecord(head, cmd);
         });
         const auto readingsAsked = [&] { return int(head.commands().count("N5") + head.commands().count("M6")); };
@@ -224,6 +254,47 @@ private slots:
         QCOMPARE(readingsAsked(), asked);
         QDirIterator logs(dir->path() + "/OLVAN", {"ThermTestA*"}, QDir::Files, QDirIterator::Subdirectories);
         QVERIFY2(!logs.hasNext(), qPrintable(logs.hasNext() ? logs.next() : QString()));
+
+        // The next run, in the program started again: the same head, board and source, so a
+        // reply the ended run still had coming could reach it.
+        source.setReplyDelayMs(0);
+        const int n5AtRestart = n5Asked;
+        n5AtFirstM6 = 0;
+        bool heaterPowered = false;
+        QTimer heaterWatch;
+        connect(&heaterWatch, &QTimer::timeout, this, [&] { heaterPowered = heaterPowered || board->powerOn(); });
+        heaterWatch.start(20);
+        board->clearLog();
+        QProcess next;
+        next.setProcessEnvironment(Environment());
+        next.start(QCoreApplication::applicationDirPath() + "/factory_heaterwindowchild",
+                   {"program", "OL462 Lamp On", "Log Olvan Routine A"});
+        QVERIFY(next.waitForStarted(10'000));
+        // Logged, and the program ended: dark, its heater switched off ("A1") as every program's end does.
+        const auto logged = [&] {
+            return QFileInfo::exists(LogRoutineAFile()) && !source.lampOn() && board->commands().contains("A1");
+        };
+        QVERIFY2(QTest::qWaitFor([&] { return logged() || next.state() == QProcess::NotRunning; }, 60'000),
+                 qPrintable(QString::fromLocal8Bit(next.readAllStandardError())));
+        QVERIFY(logged());
+        QTest::qWait(300);   // the switch-off answered
+        Signal(next, SIGTERM);
+        QVERIFY2(Ends(next, 30'000), "the program still runs");
+        QCOMPARE(next.exitCode(), 0);
+        const QByteArray nextSaid = next.readAllStandardError();
+        QVERIFY2(nextSaid.isEmpty(), nextSaid.constData());   // no message: the run went right
+        QVERIFY(!heaterPowered && !board->powerOn() && !source.lampOn());
+        const QStringList f = OnlyLogRoutineALine(LogRoutineAFile());   // the header block and one line
+        QVERIFY(!f.isEmpty());
+        // The source's 50 fL in nits (50 x 3.4262591), read beside each reading: the lamp was lit.
+        QCOMPARE(f.value(59), QString("OL465 nits"));
+        for (int i = 0; i < 10; ++i)
+            QCOMPARE(f.value(60 + i), QString("171.3130"));
+        // The head's readings, each its own request's: the ten last asked before the counts,
+        // all asked by this program.
+        QVERIFY2(n5AtFirstM6 - 9 > n5AtRestart, qPrintable(QStringLiteral("%1 %2").arg(n5AtFirstM6).arg(n5AtRestart)));
+        const QString others = HeadReadingsOtherThan(f, n5AtFirstM6 - 9);
+        QVERIFY2(others.isEmpty(), qPrintable(others));
     }
 
     // A second signal while the close waits for a silent board ends the program at once.

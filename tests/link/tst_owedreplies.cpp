@@ -1,8 +1,8 @@
 // Replies the head still owes, over the runs on the head: a reading late past the link's
-// 2-s time-out (the head measures the resend after it), Hold, Stop or the comm menu crossing a
-// slow reading, and a run started while the program's own range exchange is on its way. Every
-// reading kept answers a request of its own exchange, the run goes on, and the next plain run
-// finds one request at a time at the head. The simulated head measures requests in turn; the
+// 2-s time-out (the head measures the resend after it), Hold, Stop, the comm menu or a new
+// hook-up crossing a slow reading, and a run started while the program's own range exchange is
+// on its way. Every reading kept answers a request of its own exchange, the run goes on, and the
+// next plain run finds one request at a time at the head. The simulated head measures requests in turn; the
 // reading of its k-th request has Y = 20 + k, so a reply taken by the wrong request shows. The
 // gamma run reads a simulated display fed by a Quantum Data instead: its luminance differs at
 // every level, so a reading of another level shows.
@@ -42,7 +42,7 @@ namespace {
 afrmMain& f() { return MainForm(); }
 
 enum class Run { Measure, Stability, DataLog, Gamma };
-enum class Fault { LateOnce, LateTwice, HoldCrossing, ReopenCrossing, RangeThenStart, CloseThenBegin };
+enum class Fault { LateOnce, LateTwice, HoldCrossing, ReopenCrossing, HookUpCrossing, RangeThenStart, CloseThenBegin };
 
 const QString kWaiting = "We are waiting for a response from the previous command";
 const QString kAdvice = "Before testing, it is recommended that you turn Range Lock Off, then\r"
@@ -71,7 +71,8 @@ QList<int> ReadingTimes(Fault fault)
     case Fault::LateOnce: return {2600, 2600, 300};
     case Fault::LateTwice: return {2600, 2600, 300, 300, 3500, 3500, 300};
     case Fault::HoldCrossing:
-    case Fault::ReopenCrossing: return {3500, 300};
+    case Fault::ReopenCrossing:
+    case Fault::HookUpCrossing: return {3500, 300};
     case Fault::RangeThenStart:
     case Fault::CloseThenBegin: return {900};
     }
@@ -286,6 +287,8 @@ private slots:
         QTest::newRow("measure, Hold and Measure across a slow reading") << Run::Measure << Fault::HoldCrossing;
         QTest::newRow("measure, the comm menu opens the port again across a slow reading")
             << Run::Measure << Fault::ReopenCrossing;
+        QTest::newRow("measure, a new hook-up opens the port again across a slow reading")
+            << Run::Measure << Fault::HookUpCrossing;
         QTest::newRow("stability, a reading late past the time-out") << Run::Stability << Fault::LateOnce;
         QTest::newRow("stability, Stop and Run across a slow reading") << Run::Stability << Fault::HoldCrossing;
         QTest::newRow("stability, Run just after Range Lock On") << Run::Stability << Fault::RangeThenStart;
@@ -310,7 +313,20 @@ private slots:
             RangeLock(run);
             RunFor(400);
         }
+        sim().clearHeldMost();
         Start(run);
+        if (fault == Fault::HookUpCrossing) {
+            // The main window hooks the head up anew (a restart): a second later its port is closed
+            // and opened again on the same head, whose slow reading is still coming; "P4" waits
+            // for it (one request at the head), and the loaded matrix starts measuring again.
+            f().tmrStartupPause_Timer();   // the program's start-up pause is long over
+            RunFor(1000);
+            f().RestartProgram();
+            QTRY_VERIFY_WITH_TIMEOUT(gbooMatrixLoaded && gbooStartupStringReceived, 15000);
+            QVERIFY2(sim().requestsHeldMost() == 1, qPrintable(QString::fromLatin1(sim().commands().join(' '))));
+            if (!Running(run))
+                Start(run);
+        }
         if (fault == Fault::HoldCrossing || fault == Fault::ReopenCrossing || fault == Fault::CloseThenBegin) {
             RunFor(1000);
             if (fault == Fault::HoldCrossing) {

@@ -89,8 +89,7 @@ private slots:
         ledger.Sent(ReplyLedger::Shape::Length(5), 8000, 1);
         ledger.Sent(ReplyLedger::Shape::Length(5), 8000, 1);
         QCOMPARE(ledger.Sends(), 2);
-        QVERIFY(!ledger.EndRun(2));   // not that run's exchange
-        QVERIFY(ledger.EndRun(1));
+        ledger.Abandon();
         QCOMPARE(ledger.OwedReplies(), 2);
         ledger.Sent(ReplyLedger::Shape::Length(5), 8000, 2);
         QCOMPARE(ledger.Sends(), 1);
@@ -98,6 +97,44 @@ private slots:
         ledger.Forget();
         QVERIFY(!ledger.Owes());
         QVERIFY(!ledger.OnItsWay());
+    }
+
+    // The port opened again: on the device the debt is owed by, it is still owed (its bytes are
+    // dropped as they come); on another device, or with none, nothing is owed or on its way.
+    void theDebtStaysWithItsDevice_data()
+    {
+        QTest::addColumn<QStringList>("attached");   // in turn, after the send and its abandon
+        QTest::addColumn<bool>("forgotten");           // what the last one returned
+        QTest::addColumn<QByteArray>("kept");
+        QTest::newRow("the same device") << QStringList{"/dev/pts/7"} << false << QByteArray("next");
+        QTest::newRow("another device") << QStringList{"/dev/pts/8"} << true << QByteArray("AAAA\rnext");
+        QTest::newRow("none") << QStringList{""} << true << QByteArray("AAAA\rnext");
+        QTest::newRow("none, then the same device") << QStringList{"", "/dev/pts/7"} << true
+                                                    << QByteArray("AAAA\rnext");
+        QTest::newRow("another device, then the first again") << QStringList{"/dev/pts/8", "/dev/pts/7"} << true
+                                                               << QByteArray("AAAA\rnext");
+    }
+    void theDebtStaysWithItsDevice()
+    {
+        QFETCH(QStringList, attached);
+        QFETCH(bool, forgotten);
+        QFETCH(QByteArray, kept);
+        ReplyLedger ledger;
+        QVERIFY(ledger.Attach("/dev/pts/7"));   // the first device: nothing was owed before it
+        QVERIFY(!ledger.Attach("/dev/pts/7"));
+        ledger.Sent(ReplyLedger::Shape::Length(5), 8000, 1);
+        ledger.Sent(ReplyLedger::Shape::Length(5), 8000, 1);
+        ledger.Answered();   // the resend's reply is owed
+        ledger.Sent(ReplyLedger::Shape::Length(5), 8000, 2);
+        bool last = false;
+        for (const QString& device : attached)
+            last = ledger.Attach(device);
+        QCOMPARE(last, forgotten);
+        QCOMPARE(ledger.OnItsWay(), !forgotten);
+        QCOMPARE(ledger.OwedReplies(), forgotten ? 0 : 1);
+        QByteArray got("AAAA\rnext");
+        ledger.DropOwed(got);
+        QCOMPARE(got, kept);
     }
 
     void theRestOfAReplyAlreadyComingIsOwed()

@@ -38,8 +38,7 @@ void ResetLink(MemorySettings& store, const QString& devicePath)
     gstrRefClmtrReply.clear();
     giRefClmtrReplyLength = giRefClmtrTimeoutSec = giRefClmtrTickCount = 0;
     gbooRefClmtrHookupComplete = false;
-    gRefClmtrLedger.Forget();
-    gstrRefClmtrLedgerDevice.clear();
+    gRefClmtrLedger.Attach({});
     gbooRefClmtrLinkGaveUp = false;
     giRefClmtrCommPortNumber = 0;
     glngPR650LuxMode = 0;

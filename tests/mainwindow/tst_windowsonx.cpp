@@ -14,6 +14,8 @@
 #include "link/FormMyMessageBox.h"
 #include "link/modPublicVariables.h"
 #include "mainwindow/afrmMain.h"
+#include "multihead/frmMultiColorimeters.h"
+#include "multihead/frmMultiColorimetersSetup.h"
 #include "patterns/FormPatGenControl.h"
 #include "patterns/FormPatGenLocator.h"
 #include "patterns/FormPatGenPicture.h"
@@ -22,8 +24,10 @@
 #include "platform/PictureBox.h"
 #include "platform/Printer.h"
 #include "platform/ScrolledContent.h"
+#include "platform/SettingsStore.h"
 #include "sim/SimDisplay.h"
 #include "sim/SimHead.h"
+#include "support/LayoutCheck.h"
 #include "support/TestSupport.h"
 #include "support/WindowOpeners.h"
 #include "support/XvfbSession.h"
@@ -668,6 +672,78 @@ private slots:
             else if (below > 16)
                 faults << QStringLiteral("%1 px empty below the message line").arg(below);
         });
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join("\n")));
+    }
+
+    // The station's setup window, opened from the station as the user opens it, on each
+    // screen: the limit rows of every box the layout tests shown one under the other, each
+    // seen on the screen (scrolled to where the window is too small), nothing over another,
+    // no caption cut, nothing past the window's edge.
+    void stationSetupShowsItsRows_data()
+    {
+        QTest::addColumn<long>("layout");
+        QTest::addColumn<bool>("flicker");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("nine boxes, colour") << 6L << false << 9;
+        QTest::newRow("five boxes, flicker") << 3L << true << 5;
+    }
+    void stationSetupShowsItsRows()
+    {
+        QFETCH(long, layout);
+        QFETCH(bool, flicker);
+        QFETCH(int, rows);
+        const QString name = QStringLiteral("frmMultiColorimetersSetup-layout%1-%2").arg(layout).arg(flicker ? "flicker" : "colour");
+        SaveSetting("Settings", "MultiColorimeterTestProbeQty", QString::number(layout));
+        const Opener station{"frmMultiColorimeters", [flicker] {
+                                 if (flicker)
+                                     f().mnuFFT_RippleAdjust_Click();
+                                 else
+                                     f().mnuMultipleColorimeters_Click();
+                             }};
+        QStringList faults;
+        bool seen = false;
+        OpenCheckAndClose(station, [&](QWidget* s) {
+            if (!Framed(s))
+                faults << "the station not framed";
+            OnNextModal([&](QWidget* w) {
+                seen = true;
+                auto* setup = qobject_cast<frmMultiColorimetersSetup*>(w);
+                if (!Framed(w) || !setup) {
+                    faults << "the setup window not framed";
+                    return;
+                }
+                InsideOnX(*w);
+                Picture(name);
+                FrameInsideTheWorkArea(*w, name, faults);
+                faults << Faults(w);
+                faults << ControlsCutByTheWindowsEdge(*w, name);
+                for (const QString& c : OverlapsAndCutCaptions(w, {"frameMultiClmtr"}))
+                    faults << name + ": " + c;
+                // Each shown row's name box, scrolled into view, is what the screen shows at
+                // its place: its own white field, under nothing.
+                int shown = 0;
+                QScrollArea* scroll = ContentScrollArea(*w);
+                for (int k = 1; k <= kStationBoxes; ++k) {
+                    QLineEdit* box = setup->text_BoxName[k];
+                    if (!box->isVisible())
+                        continue;
+                    ++shown;
+                    if (scroll)
+                        scroll->ensureWidgetVisible(box);
+                    RunFor(50);
+                    const QPoint at = box->mapToGlobal(QPoint(box->width() / 2, 4));
+                    const QColor c = QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), 1, 1).toImage().pixelColor(0, 0);
+                    if (c != box->palette().color(QPalette::Base))
+                        faults << QStringLiteral("%1: the name box of box %2 not seen at %3,%4 (%5 there)")
+                                      .arg(name).arg(k).arg(at.x()).arg(at.y()).arg(c.name());
+                }
+                if (shown != rows)
+                    faults << QStringLiteral("%1: %2 limit rows shown, %3 boxes tested").arg(name).arg(shown).arg(rows);
+                w->close();
+            });
+            qobject_cast<frmMultiColorimeters*>(s)->mnuMultiColorimeterSetup_Click();
+        });
+        QVERIFY(seen);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join("\n")));
     }
 

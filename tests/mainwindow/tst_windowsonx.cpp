@@ -146,8 +146,9 @@ struct PageFaults {
     QStringList labels;    // a panel's own texts over one another
 };
 
-// Texts of a graph page over one another, or over a panel they do not belong to.
-PageFaults FaultsOfPage(const frmMeasGamma& g)
+// Texts of a graph page over one another, or over a panel they do not belong to (with
+// `panels`: the gamut chart has none of its own).
+PageFaults FaultsOfPage(const frmMeasGamma& g, bool panels = true)
 {
     PageFaults out;
     const double px = PictureImage::kUnitsPerPixel / 2;   // less than half a pixel is no overlap
@@ -165,7 +166,7 @@ PageFaults FaultsOfPage(const frmMeasGamma& g)
                 (texts[i].panel == 0 || texts[j].panel == 0 ? out.heading : out.labels)
                     << QStringLiteral("'%1' over '%2'").arg(texts[j].text, texts[i].text);
         for (const GammaDrawnPanel& p : g.drawnPanels)
-            if (p.panel != texts[i].panel && overlaps(box(texts[i]), p.rect))
+            if (panels && p.panel != texts[i].panel && overlaps(box(texts[i]), p.rect))
                 out.heading << QStringLiteral("'%1' over panel %2").arg(texts[i].text).arg(p.panel);
     }
     return out;
@@ -823,6 +824,21 @@ private slots:
         w.btnCloseGraph->click();
         backInPlace("view7");
         faults << CaptionsWithoutTheirBox(w, "after view7");
+        // A note longer than the chart has room for above its legend, even in its smallest
+        // type: the chart's texts stay apart, on the chart.
+        const QString note = w.textUserGraphNotes->text();
+        w.textUserGraphNotes->setText(QString(note + "; ").repeated(5));
+        w.btnShowNTSC_RGB_graph->click();
+        RunFor(300);
+        Picture("frmMeasGamma-view7-long-note");
+        faults << ChartFaults(w);
+        faults << HeadingFaults(w);
+        const PageFaults chart = FaultsOfPage(w, false);
+        for (const QString& p : chart.heading + chart.labels)
+            faults << "view7, long note: " + p;
+        w.btnCloseGraph->click();
+        backInPlace("view7, long note");
+        w.textUserGraphNotes->setText(note);
         // A graph page after the gamut chart: nothing the chart raised stands over it.
         w.btnShowGammaAnd_xyGraph->click();
         CheckGraphView(w, "frmMeasGamma-view3-after-view7", faults);

@@ -8,6 +8,7 @@
 // names as it starts.
 #include "calfiles/frmCalFileRecall.h"
 #include "colour/modGammaCode.h"
+#include "flicker/modFFT_run.h"
 #include "gamma/frmMeasGamma.h"
 #include "gamma/modGammaSettings.h"
 #include "gamma/modGammaStepData.h"
@@ -644,11 +645,22 @@ private slots:
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join("\n")));
     }
 
-    // The data logging window on each screen: its log list takes the height the window has
-    // below the header (five lines and more even at 800 x 600), the save message line just
-    // under it, in sight, with no more than a margin below it.
+    // The data logging window on each screen, for colour and for flicker (the widest, with
+    // its range frames): its log list takes the height the window has below the header (five
+    // lines and more even at 800 x 600), the save message line just under it, in the window,
+    // with no more than a margin below it; the frame in the work area, every control in reach.
+    void dataLogListFillsTheWindow_data()
+    {
+        QTest::addColumn<bool>("flicker");
+        QTest::newRow("colour") << false;
+        QTest::newRow("flicker") << true;
+    }
     void dataLogListFillsTheWindow()
     {
+        QFETCH(bool, flicker);
+        gbooFFT_WindowShowing = gbooFlickerRunning = flicker;
+        const auto colourAgain = qScopeGuard([] { gbooFFT_WindowShowing = gbooFlickerRunning = false; });
+        const QString name = QStringLiteral("frmSinglePointDataLogging-log-%1").arg(flicker ? "flicker" : "colour");
         Opener logging;
         for (const Opener& o : Openers())
             if (QString(o.window) == "frmSinglePointDataLogging")
@@ -658,7 +670,11 @@ private slots:
         OpenCheckAndClose(logging, [&](QWidget* w) {
             QVERIFY(Framed(w));
             RunFor(300);
-            Picture("frmSinglePointDataLogging-log");
+            InsideOnX(*w);
+            Picture(name);
+            FrameInsideTheWorkArea(*w, name, faults);
+            faults << Faults(w);
+            faults << ControlsCutByTheWindowsEdge(*w, name);
             auto* list = w->findChild<QTableView*>("ListBoxDataLog");
             auto* message = w->findChild<QLineEdit*>("TextSaveDataToFileMsgBox");
             QVERIFY(list && message);

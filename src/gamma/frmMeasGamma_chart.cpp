@@ -344,13 +344,21 @@ void frmMeasGamma::DrawCIE2(PictureSurface& s, long target)
         const double legendTop = Convert_y_to_PicY(0.635) - std::max(50.0, 12 * legendFont);
         const double blockTop = s.CurrentY;
         const double edge = s.ScaleWidth() * 0.98;
-        const auto laidOut = [&] {
+        // noteRoom: the lines the note may take at most, its last one then ending in "...".
+        const auto laidOut = [&](qsizetype noteRoom = -1) {
             QList<std::pair<double, QString>> lines;
             for (const auto& [chartX, text] : block) {
                 const double left = Convert_x_to_PicX(chartX);
-                const QStringList pieces = text == noteLead
+                QStringList pieces = text == noteLead
                     ? WrappedToWidth(s, noteLead + strUserGraphNotes, edge - left)
                     : QStringList{text};
+                if (text == noteLead && noteRoom >= 0 && pieces.size() > noteRoom) {
+                    pieces = pieces.mid(0, std::max<qsizetype>(1, noteRoom));
+                    QString& last = pieces.last();
+                    while (!last.isEmpty() && left + s.TextWidth(last + "...") > edge)
+                        last.chop(1);
+                    last += "...";
+                }
                 for (const QString& piece : pieces)
                     lines.append({left, piece});
             }
@@ -367,6 +375,12 @@ void frmMeasGamma::DrawCIE2(PictureSurface& s, long target)
         for (int size = int(s.FontSize()); size > 5 && !fits(lines); --size) {
             s.SetFontSize(size - 1);
             lines = laidOut();
+        }
+        // A note too long for the room even at the smallest size is cut short on the chart
+        // rather than written over the legend; the data log and the files keep it whole.
+        if (!fits(lines)) {
+            const qsizetype room = qsizetype((legendTop - blockTop) / s.TextHeight()) - (block.size() - 1);
+            lines = laidOut(std::max<qsizetype>(1, room));
         }
         for (const auto& [left, text] : lines) {
             s.CurrentX = left;

@@ -333,6 +333,8 @@ private slots:
         const int tick = f().tmrAccumCommMsg->interval();
         f().tmrAccumCommMsg->setInterval(5);
         if (unplugged) {
+            // Unplugged while it measures, as a real head takes seconds to measure black.
+            sim().setBlackMeasureDelay(20000);
             W().btnBlackLevelCalibrate->click();
             QTRY_COMPARE_WITH_TIMEOUT(CountOf(sim().commands(), "B9"), 1, 5000);
             sim().vanish();

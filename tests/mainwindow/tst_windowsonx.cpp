@@ -8,12 +8,15 @@
 // names as it starts.
 #include "calfiles/frmCalFileRecall.h"
 #include "colour/modGammaCode.h"
+#include "flicker/modFFT_run.h"
 #include "gamma/frmMeasGamma.h"
 #include "gamma/modGammaSettings.h"
 #include "gamma/modGammaStepData.h"
 #include "link/FormMyMessageBox.h"
 #include "link/modPublicVariables.h"
 #include "mainwindow/afrmMain.h"
+#include "multihead/frmMultiColorimeters.h"
+#include "multihead/frmMultiColorimetersSetup.h"
 #include "patterns/FormPatGenControl.h"
 #include "patterns/FormPatGenLocator.h"
 #include "patterns/FormPatGenPicture.h"
@@ -22,8 +25,10 @@
 #include "platform/PictureBox.h"
 #include "platform/Printer.h"
 #include "platform/ScrolledContent.h"
+#include "platform/SettingsStore.h"
 #include "sim/SimDisplay.h"
 #include "sim/SimHead.h"
+#include "support/LayoutCheck.h"
 #include "support/TestSupport.h"
 #include "support/WindowOpeners.h"
 #include "support/XvfbSession.h"
@@ -142,8 +147,9 @@ struct PageFaults {
     QStringList labels;    // a panel's own texts over one another
 };
 
-// Texts of a graph page over one another, or over a panel they do not belong to.
-PageFaults FaultsOfPage(const frmMeasGamma& g)
+// Texts of a graph page over one another, or over a panel they do not belong to (with
+// `panels`: the gamut chart has none of its own).
+PageFaults FaultsOfPage(const frmMeasGamma& g, bool panels = true)
 {
     PageFaults out;
     const double px = PictureImage::kUnitsPerPixel / 2;   // less than half a pixel is no overlap
@@ -161,7 +167,7 @@ PageFaults FaultsOfPage(const frmMeasGamma& g)
                 (texts[i].panel == 0 || texts[j].panel == 0 ? out.heading : out.labels)
                     << QStringLiteral("'%1' over '%2'").arg(texts[j].text, texts[i].text);
         for (const GammaDrawnPanel& p : g.drawnPanels)
-            if (p.panel != texts[i].panel && overlaps(box(texts[i]), p.rect))
+            if (panels && p.panel != texts[i].panel && overlaps(box(texts[i]), p.rect))
                 out.heading << QStringLiteral("'%1' over panel %2").arg(texts[i].text).arg(p.panel);
     }
     return out;
@@ -639,11 +645,22 @@ private slots:
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join("\n")));
     }
 
-    // The data logging window on each screen: its log list takes the height the window has
-    // below the header (five lines and more even at 800 x 600), the save message line just
-    // under it, in sight, with no more than a margin below it.
+    // The data logging window on each screen, for colour and for flicker (the widest, with
+    // its range frames): its log list takes the height the window has below the header (five
+    // lines and more even at 800 x 600), the save message line just under it, in the window,
+    // with no more than a margin below it; the frame in the work area, every control in reach.
+    void dataLogListFillsTheWindow_data()
+    {
+        QTest::addColumn<bool>("flicker");
+        QTest::newRow("colour") << false;
+        QTest::newRow("flicker") << true;
+    }
     void dataLogListFillsTheWindow()
     {
+        QFETCH(bool, flicker);
+        gbooFFT_WindowShowing = gbooFlickerRunning = flicker;
+        const auto colourAgain = qScopeGuard([] { gbooFFT_WindowShowing = gbooFlickerRunning = false; });
+        const QString name = QStringLiteral("frmSinglePointDataLogging-log-%1").arg(flicker ? "flicker" : "colour");
         Opener logging;
         for (const Opener& o : Openers())
             if (QString(o.window) == "frmSinglePointDataLogging")
@@ -653,7 +670,11 @@ private slots:
         OpenCheckAndClose(logging, [&](QWidget* w) {
             QVERIFY(Framed(w));
             RunFor(300);
-            Picture("frmSinglePointDataLogging-log");
+            InsideOnX(*w);
+            Picture(name);
+            FrameInsideTheWorkArea(*w, name, faults);
+            faults << Faults(w);
+            faults << ControlsCutByTheWindowsEdge(*w, name);
             auto* list = w->findChild<QTableView*>("ListBoxDataLog");
             auto* message = w->findChild<QLineEdit*>("TextSaveDataToFileMsgBox");
             QVERIFY(list && message);
@@ -668,6 +689,78 @@ private slots:
             else if (below > 16)
                 faults << QStringLiteral("%1 px empty below the message line").arg(below);
         });
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join("\n")));
+    }
+
+    // The station's setup window, opened from the station as the user opens it, on each
+    // screen: the limit rows of every box the layout tests shown one under the other, each
+    // seen on the screen (scrolled to where the window is too small), nothing over another,
+    // no caption cut, nothing past the window's edge.
+    void stationSetupShowsItsRows_data()
+    {
+        QTest::addColumn<long>("layout");
+        QTest::addColumn<bool>("flicker");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("nine boxes, colour") << 6L << false << 9;
+        QTest::newRow("five boxes, flicker") << 3L << true << 5;
+    }
+    void stationSetupShowsItsRows()
+    {
+        QFETCH(long, layout);
+        QFETCH(bool, flicker);
+        QFETCH(int, rows);
+        const QString name = QStringLiteral("frmMultiColorimetersSetup-layout%1-%2").arg(layout).arg(flicker ? "flicker" : "colour");
+        SaveSetting("Settings", "MultiColorimeterTestProbeQty", QString::number(layout));
+        const Opener station{"frmMultiColorimeters", [flicker] {
+                                 if (flicker)
+                                     f().mnuFFT_RippleAdjust_Click();
+                                 else
+                                     f().mnuMultipleColorimeters_Click();
+                             }};
+        QStringList faults;
+        bool seen = false;
+        OpenCheckAndClose(station, [&](QWidget* s) {
+            if (!Framed(s))
+                faults << "the station not framed";
+            OnNextModal([&](QWidget* w) {
+                seen = true;
+                auto* setup = qobject_cast<frmMultiColorimetersSetup*>(w);
+                if (!Framed(w) || !setup) {
+                    faults << "the setup window not framed";
+                    return;
+                }
+                InsideOnX(*w);
+                Picture(name);
+                FrameInsideTheWorkArea(*w, name, faults);
+                faults << Faults(w);
+                faults << ControlsCutByTheWindowsEdge(*w, name);
+                for (const QString& c : OverlapsAndCutCaptions(w, {"frameMultiClmtr"}))
+                    faults << name + ": " + c;
+                // Each shown row's name box, scrolled into view, is what the screen shows at
+                // its place: its own white field, under nothing.
+                int shown = 0;
+                QScrollArea* scroll = ContentScrollArea(*w);
+                for (int k = 1; k <= kStationBoxes; ++k) {
+                    QLineEdit* box = setup->text_BoxName[k];
+                    if (!box->isVisible())
+                        continue;
+                    ++shown;
+                    if (scroll)
+                        scroll->ensureWidgetVisible(box);
+                    RunFor(50);
+                    const QPoint at = box->mapToGlobal(QPoint(box->width() / 2, 4));
+                    const QColor c = QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), 1, 1).toImage().pixelColor(0, 0);
+                    if (c != box->palette().color(QPalette::Base))
+                        faults << QStringLiteral("%1: the name box of box %2 not seen at %3,%4 (%5 there)")
+                                      .arg(name).arg(k).arg(at.x()).arg(at.y()).arg(c.name());
+                }
+                if (shown != rows)
+                    faults << QStringLiteral("%1: %2 limit rows shown, %3 boxes tested").arg(name).arg(shown).arg(rows);
+                w->close();
+            });
+            qobject_cast<frmMultiColorimeters*>(s)->mnuMultiColorimeterSetup_Click();
+        });
+        QVERIFY(seen);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join("\n")));
     }
 
@@ -747,6 +840,21 @@ private slots:
         w.btnCloseGraph->click();
         backInPlace("view7");
         faults << CaptionsWithoutTheirBox(w, "after view7");
+        // A note longer than the chart has room for above its legend, even in its smallest
+        // type: the chart's texts stay apart, on the chart.
+        const QString note = w.textUserGraphNotes->text();
+        w.textUserGraphNotes->setText(QString(note + "; ").repeated(5));
+        w.btnShowNTSC_RGB_graph->click();
+        RunFor(300);
+        Picture("frmMeasGamma-view7-long-note");
+        faults << ChartFaults(w);
+        faults << HeadingFaults(w);
+        const PageFaults chart = FaultsOfPage(w, false);
+        for (const QString& p : chart.heading + chart.labels)
+            faults << "view7, long note: " + p;
+        w.btnCloseGraph->click();
+        backInPlace("view7, long note");
+        w.textUserGraphNotes->setText(note);
         // A graph page after the gamut chart: nothing the chart raised stands over it.
         w.btnShowGammaAnd_xyGraph->click();
         CheckGraphView(w, "frmMeasGamma-view3-after-view7", faults);

@@ -187,6 +187,14 @@ void FactoryHotBlackStep()
     if (frmFactoryBlackAndRangeCal* w = frmFactoryBlackAndRangeCal::Instance())
         w->PrintReturningBlackMatrixRAM_ToFactoryBlackCalForm();   // nothing is stored after a hot capture
 }
+// Step 90 answers two requests: the factory window's "P4" and the second command of a range
+// change, whose answer has nothing to take; the factory's handler must never get the latter.
+void SecondRangeOrFactorySerialStep()
+{
+    if (gstrClmtrLastMsg.startsWith("P4"))
+        FactoryRecordStep<&frmCalFileMakeFactory::GotSerialOnPortNowGoOn>();
+}
+
 const char* const kNoScanWindow = "you are accessing a nonexistant FrmMonochromatorScan";
 
 const Step kSteps[] = {
@@ -323,8 +331,7 @@ const Step kSteps[] = {
      &gbooFrmCalFileMakeFactoryIsOpen, nullptr, ErrorCode::Handler},
     {89, FactoryRecordStep<&frmCalFileMakeFactory::Step2ofStoreFactoryMatrixProcessParseAndPrintSN>,
      WhenClosed::Dropped, &gbooFrmCalFileMakeFactoryIsOpen, nullptr},
-    {90, FactoryRecordStep<&frmCalFileMakeFactory::GotSerialOnPortNowGoOn>, WhenClosed::Dropped,
-     &gbooFrmCalFileMakeFactoryIsOpen, nullptr},
+    {90, SecondRangeOrFactorySerialStep, WhenClosed::Always, nullptr, nullptr},
     {91, WhiteSpecEditStep, WhenClosed::Dropped, &gbooFrmCalFileEditMakeWhiteSpecIsOpen, nullptr, ErrorCode::Handler},
 };
 

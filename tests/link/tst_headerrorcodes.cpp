@@ -24,7 +24,7 @@
 
 namespace {
 
-enum class Reply { StartupString, FileAtHookUp, FileRecalled, NameList, FlickerRatios, Range, BlackCounts,
+enum class Reply { StartupString, FileAtHookUp, FileRecalled, NameList, FlickerRatios, Range, RangeSecond, BlackCounts,
                    BlackCoefficients, BlackMeasurement, RangeRecord };
 
 SimCalFile PanelFile()
@@ -125,6 +125,8 @@ private slots:
                                         << "the command 'T4'" << false;
         QTest::newRow("range") << Reply::Range << QByteArray("J7") << QList<QByteArray>{"X", "J7"} << "the command 'J7'"
                                << false;
+        QTest::newRow("range, its second command") << Reply::RangeSecond << QByteArray("J3")
+                                                   << QList<QByteArray>{"X", "J7", "J3"} << "the command 'J3'" << false;
         QTest::newRow("black counts") << Reply::BlackCounts << QByteArray("B4") << QList<QByteArray>{"B4"}
                                       << "the command 'B4'" << false;
         QTest::newRow("black coefficients") << Reply::BlackCoefficients << QByteArray("S0") << QList<QByteArray>{"S0"}
@@ -171,6 +173,7 @@ private slots:
             RequestFFTRatiosFromHead();
             break;
         case Reply::Range:
+        case Reply::RangeSecond:
             sim().failAtCommand(refused, 1, SimHead::FailAt::Refuse);
             f().btnRangeSelect_Click(3);
             break;
@@ -235,6 +238,8 @@ private slots:
             break;
         case Reply::Range:
             break;   // the range's second command never went out
+        case Reply::RangeSecond:
+            break;   // an answer with nothing to take: the one message is what matters
         case Reply::BlackCounts:
         case Reply::BlackCoefficients:
         case Reply::BlackMeasurement:

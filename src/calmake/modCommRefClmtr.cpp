@@ -233,12 +233,8 @@ void SendRefClmtrMsg(const QByteArray& msg, int replyLen, int timeoutSec, long n
     QByteArray in = msg.isEmpty() ? QByteArray() : p->input();
     // A new request over one still on its way does not silence the instrument: what it still
     // sends for the earlier one is owed, so it is never read as this one's answer.
-    if (!msg.isEmpty() && gRefClmtrLedger.OnItsWay()) {
-        in.prepend(gstrRefClmtrReply);
-        gstrRefClmtrReply.clear();
-        gRefClmtrLedger.Abandon(in);
-        in.clear();
-    }
+    if (!msg.isEmpty())
+        AbandonRefClmtrExchange();
     gRefClmtrLedger.DropOwed(in);
     if (!msg.isEmpty() && gRefClmtrLedger.Owes()) {
         g_sendHeld = true;
